@@ -1,0 +1,22 @@
+# Shared helpers for the project's CMake files.
+
+# playbox_module(NAME SOURCES... [DEPS libs...])
+# A static library engine_<NAME> or <NAME>, include root at the project top.
+function(playbox_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# playbox_test(NAME LABEL label SOURCES... DEPS libs...)
+# One GoogleTest executable, registered with CTest under the given label (top-level folder).
+function(playbox_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()

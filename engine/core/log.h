@@ -1,0 +1,26 @@
+// The platform log: diagnostic lines exactly as the caller gives them, one per line.
+// Lines go to stderr, to an optional file and to an in-memory capture that tests read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// Writes one line to the platform log (stderr, the --log file, the capture).
+void log(std::string_view line);
+
+namespace logging {
+/// Also write every line to this file (appending). Empty path closes it.
+void setFile(const std::string& path);
+/// Turns stderr output on or off (tests keep it off to stay quiet).
+void setStderr(bool on);
+/// Every line logged since the last clearCaptured(), oldest first.
+const std::vector<std::string>& captured();
+void clearCaptured();
+/// True when some captured line equals `line` exactly.
+bool wasLogged(std::string_view line);
+}  // namespace logging
+
+}  // namespace engine
