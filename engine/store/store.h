@@ -1,0 +1,72 @@
+// Stored settings: ints, floats and strings by case-sensitive key, kept in SQLite.
+//
+// File <data dir>/settings.sqlite3, table
+//   settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')),
+//            value NOT NULL)
+// WAL journal, synchronous NORMAL. Every set is committed before it returns; reads come from
+// memory, loaded at open. A store that cannot be opened or written never stops the game: one
+// log line, and it goes on in memory. A corrupt or foreign file is moved aside to
+// settings.sqlite3.corrupt-<time> and a fresh one is started.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Store {
+ public:
+  enum class Kind { Int, Float, String };
+  using Value = std::variant<int, float, std::string>;
+
+  /// Opens (or creates) <dataDir>/settings.sqlite3. Never fails: falls back to memory.
+  static std::unique_ptr<Store> open(const std::filesystem::path& dataDir);
+  /// A store that keeps everything in memory only.
+  static std::unique_ptr<Store> inMemory();
+  ~Store();
+
+  /// Reading a key as another kind than it holds returns `def`.
+  int getInt(const std::string& key, int def = 0) const;
+  float getFloat(const std::string& key, float def = 0.0f) const;
+  std::string getString(const std::string& key, const std::string& def = "") const;
+  bool hasKey(const std::string& key) const;
+  std::optional<Kind> kindOf(const std::string& key) const;
+
+  /// Each set is committed to disk before it returns. Returns false when the disk write failed
+  /// (the value is still kept in memory for this run).
+  bool setInt(const std::string& key, int value);
+  bool setFloat(const std::string& key, float value);
+  bool setString(const std::string& key, const std::string& value);
+  bool deleteKey(const std::string& key);
+  bool deleteAll();
+  /// Sets are already durable; this only checkpoints the journal.
+  void save();
+
+  /// Every key, sorted, for `playbox settings list`.
+  std::vector<std::string> keys() const;
+  /// True while backed by a file (false after a fallback to memory).
+  bool persistent() const;
+  const std::filesystem::path& path() const;
+
+  struct Impl;
+
+ private:
+  explicit Store(std::unique_ptr<Impl> impl);
+  bool write(const std::string& key, Value value);
+  std::unique_ptr<Impl> impl_;
+};
+
+/// The store of the running (or simulated) process. An in-memory store until one is set.
+Store& store();
+void setStore(std::unique_ptr<Store> s);
+
+/// The data folder: the given one, else $XDG_DATA_HOME/playbox, else ~/.local/share/playbox.
+std::filesystem::path defaultDataDir();
+
+}  // namespace engine
