@@ -20,3 +20,10 @@ function(playbox_test name)
   gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}"
                        DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# playbox_bench(NAME SOURCES... DEPS libs...)
+function(playbox_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
