@@ -1,0 +1,92 @@
+#include "engine/core/input.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine {
+
+Key keyFromName(const std::string& name) {
+  std::string n;
+  for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+  if (n == "escape" || n == "back") return Key::Escape;
+  if (n == "space") return Key::Space;
+  if (n == "return" || n == "enter") return Key::Return;
+  if (n == "backspace") return Key::Backspace;
+  if (n == "left") return Key::Left;
+  if (n == "right") return Key::Right;
+  if (n == "up") return Key::Up;
+  if (n == "down") return Key::Down;
+  if (n.size() == 2 && n[0] == 'f' && n[1] >= '1' && n[1] <= '4') return Key(int(Key::F1) + n[1] - '1');
+  if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return Key(int(Key::A) + n[0] - 'a');
+  if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return Key(int(Key::Num0) + n[0] - '0');
+  return Key::None;
+}
+
+bool Input::getMouseButtonDown(int b) const { return b == 0 && buttonDown_; }
+bool Input::getMouseButton(int b) const { return b == 0 && (buttonHeld_ || buttonDown_); }
+bool Input::getMouseButtonUp(int b) const { return b == 0 && buttonUp_; }
+bool Input::getKeyDown(Key k) const { return keyDown_[int(k)]; }
+bool Input::getKey(Key k) const { return keyHeld_[int(k)] || keyDown_[int(k)]; }
+bool Input::getKeyUp(Key k) const { return keyUp_[int(k)]; }
+bool Input::anyKeyDown() const {
+  return buttonDown_ || std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
+}
+
+void Input::beginFrame() {
+  buttonDown_ = buttonUp_ = false;
+  std::fill(std::begin(keyDown_), std::end(keyDown_), false);
+  std::fill(std::begin(keyUp_), std::end(keyUp_), false);
+  // Touches that ended last frame go; the rest stand still until moved.
+  std::erase_if(touches_, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
+  for (Touch& t : touches_) {
+    t.phase = TouchPhase::Stationary;
+    t.deltaPosition = {};
+  }
+  frameEvents_.swap(queued_);
+  queued_.clear();
+  for (const Event& e : frameEvents_) {
+    auto touch = std::find_if(touches_.begin(), touches_.end(),
+                              [&](const Touch& t) { return t.fingerId == e.finger; });
+    switch (e.kind) {
+      case EventKind::PointerDown:
+        if (e.finger == 0) {
+          buttonDown_ = true;
+          buttonHeld_ = true;
+          pointer_ = e.position;
+        }
+        if (touch == touches_.end()) touches_.push_back({e.finger, e.position, {}, TouchPhase::Began});
+        break;
+      case EventKind::PointerMove:
+        if (e.finger == 0) pointer_ = e.position;
+        if (touch != touches_.end()) {
+          touch->deltaPosition += e.position - touch->position;
+          touch->position = e.position;
+          if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
+        }
+        break;
+      case EventKind::PointerUp:
+        if (e.finger == 0) {
+          buttonUp_ = true;
+          buttonHeld_ = false;
+          pointer_ = e.position;
+        }
+        if (touch != touches_.end()) {
+          touch->position = e.position;
+          touch->phase = TouchPhase::Ended;
+        }
+        break;
+      case EventKind::KeyDown:
+        keyDown_[int(e.key)] = true;
+        keyHeld_[int(e.key)] = true;
+        break;
+      case EventKind::KeyUp:
+        keyUp_[int(e.key)] = true;
+        keyHeld_[int(e.key)] = false;
+        break;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// Pointer, touch and key input as the games poll it. Back ends (SDL, the simulator, input
+// scripts) queue events; the world applies them at the start of each frame.
+//
+// Screen points are pixels with the origin at the bottom-left corner, y up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+
+enum class Key { None, Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F3, F4,
+                 A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+                 Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9 };
+/// "Escape", "Space", "A".."Z" (either case), "0".."9"; Key::None when unknown.
+Key keyFromName(const std::string& name);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+struct Touch {
+  int fingerId = 0;
+  Vec2 position;
+  Vec2 deltaPosition;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  // Polling, as the games use it. Button 0 is the primary pointer (mouse or first finger).
+  bool getMouseButtonDown(int button) const;
+  bool getMouseButton(int button) const;
+  bool getMouseButtonUp(int button) const;
+  Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
+  int touchCount() const { return int(touches_.size()); }
+  Touch getTouch(int i) const { return touches_.at(i); }
+  bool getKeyDown(Key k) const;
+  bool getKey(Key k) const;
+  bool getKeyUp(Key k) const;
+  bool anyKeyDown() const;
+
+  // Feeding, by back ends. Positions in screen pixels, bottom-left origin.
+  enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  struct Event {
+    EventKind kind;
+    int finger = 0;  // 0 = primary pointer
+    Vec2 position;
+    Key key = Key::None;
+  };
+  void queue(Event e) { queued_.push_back(e); }
+  void pointerDown(Vec2 p, int finger = 0) { queue({EventKind::PointerDown, finger, p}); }
+  void pointerMove(Vec2 p, int finger = 0) { queue({EventKind::PointerMove, finger, p}); }
+  void pointerUp(Vec2 p, int finger = 0) { queue({EventKind::PointerUp, finger, p}); }
+  void keyDown(Key k) { queue({EventKind::KeyDown, 0, {}, k}); }
+  void keyUp(Key k) { queue({EventKind::KeyUp, 0, {}, k}); }
+
+  /// Applies the queued events as this frame's input (called by the world).
+  void beginFrame();
+  /// The events applied this frame, in order (the UI reads them).
+  const std::vector<Event>& frameEvents() const { return frameEvents_; }
+
+ private:
+  static constexpr int kKeys = int(Key::Num9) + 1;
+  std::vector<Event> queued_, frameEvents_;
+  std::vector<Touch> touches_;
+  Vec2 pointer_;
+  bool buttonHeld_ = false, buttonDown_ = false, buttonUp_ = false;
+  bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
+};
+
+/// Screen size in pixels (the window's drawable, or the simulator's screen).
+struct Screen {
+  int width = 540;
+  int height = 960;
+  float dpi = 160;
+};
+
+}  // namespace engine

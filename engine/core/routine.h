@@ -1,0 +1,149 @@
+// Routines: C++20 coroutines owned by a component, resumed by the world at fixed points of the
+// frame. Write a member function returning Routine and co_await one of the waits:
+//
+//   Routine Door::open() {
+//     co_await wait::seconds(0.5f);      // scaled game time (paused by time scale 0)
+//     co_await wait::nextFrame();
+//     co_await wait::until([this] { return ready_; });
+//   }
+//   startRoutine(open());
+//
+// Capture nothing by reference in a lambda coroutine: member functions are the safe form.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+enum class WaitKind : uint8_t {
+  None,         // just started: runs at once
+  NextFrame,    // after the frame steps of a later frame
+  Seconds,      // scaled game time reached
+  RealSeconds,  // unscaled time reached
+  EndOfFrame,   // after drawing, this frame
+  FixedStep,    // after the next physics step
+  Until,        // condition true, checked once a frame
+  Routine,      // another routine finished
+};
+
+struct RoutineStatus {
+  bool done = false;
+  bool stopRequested = false;
+};
+
+/// Refers to a started routine; can stop it or be awaited until it ends.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  explicit RoutineHandle(std::shared_ptr<RoutineStatus> s) : status_(std::move(s)) {}
+  bool valid() const { return status_ != nullptr; }
+  /// True once it has returned or been stopped (an empty handle counts as done).
+  bool done() const { return !status_ || status_->done; }
+  const std::shared_ptr<RoutineStatus>& status() const { return status_; }
+
+  bool await_ready() const noexcept { return done(); }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) noexcept {
+    h.promise().kind = WaitKind::Routine;
+    h.promise().awaited = status_;
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  std::shared_ptr<RoutineStatus> status_;
+};
+
+namespace detail {
+float gameTime();   // scaled
+float realTime();   // unscaled
+int frameCount();
+}  // namespace detail
+
+class Routine {
+ public:
+  struct promise_type {
+    WaitKind kind = WaitKind::None;
+    float wakeAt = 0;
+    int yieldFrame = 0;
+    std::function<bool()> condition;
+    std::shared_ptr<RoutineStatus> awaited;
+
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept { std::terminate(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+  /// Hands the coroutine to the scheduler.
+  Handle release() { return std::exchange(handle_, {}); }
+  bool valid() const { return bool(handle_); }
+
+ private:
+  Handle handle_;
+};
+
+namespace wait {
+
+namespace detail {
+struct Awaiter {
+  WaitKind kind;
+  float seconds = 0;
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept {
+    auto& p = h.promise();
+    p.kind = kind;
+    p.yieldFrame = engine::detail::frameCount();
+    if (kind == WaitKind::Seconds) p.wakeAt = engine::detail::gameTime() + seconds;
+    if (kind == WaitKind::RealSeconds) p.wakeAt = engine::detail::realTime() + seconds;
+    p.condition = std::move(condition);
+  }
+  void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+/// Resumes after the frame steps of the next frame.
+inline detail::Awaiter nextFrame() { return {WaitKind::NextFrame}; }
+/// Resumes once this much scaled game time has passed (never while time scale is 0).
+inline detail::Awaiter seconds(float s) { return {WaitKind::Seconds, s}; }
+/// Resumes once this much real (unscaled) time has passed.
+inline detail::Awaiter realSeconds(float s) { return {WaitKind::RealSeconds, s}; }
+/// Resumes at the end of this frame, after drawing.
+inline detail::Awaiter endOfFrame() { return {WaitKind::EndOfFrame}; }
+/// Resumes after the next physics step.
+inline detail::Awaiter fixedStep() { return {WaitKind::FixedStep}; }
+/// Resumes on the first later frame on which the condition holds.
+inline detail::Awaiter until(std::function<bool()> condition) {
+  return {WaitKind::Until, 0, std::move(condition)};
+}
+/// Resumes on the first later frame on which the condition no longer holds.
+inline detail::Awaiter whileTrue(std::function<bool()> condition) {
+  return {WaitKind::Until, 0, [c = std::move(condition)] { return !c(); }};
+}
+
+}  // namespace wait
+}  // namespace engine
