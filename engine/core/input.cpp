@@ -16,20 +16,34 @@ Key keyFromName(const std::string& name) {
   if (n == "right") return Key::Right;
   if (n == "up") return Key::Up;
   if (n == "down") return Key::Down;
-  if (n.size() == 2 && n[0] == 'f' && n[1] >= '1' && n[1] <= '4') return Key(int(Key::F1) + n[1] - '1');
+  if (n.size() == 2 && n[0] == 'f' && n[1] >= '1' && n[1] <= '4')
+    return Key(int(Key::F1) + n[1] - '1');
   if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return Key(int(Key::A) + n[0] - 'a');
   if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return Key(int(Key::Num0) + n[0] - '0');
   return Key::None;
 }
 
-bool Input::getMouseButtonDown(int b) const { return b == 0 && buttonDown_; }
-bool Input::getMouseButton(int b) const { return b == 0 && (buttonHeld_ || buttonDown_); }
-bool Input::getMouseButtonUp(int b) const { return b == 0 && buttonUp_; }
-bool Input::getKeyDown(Key k) const { return keyDown_[int(k)]; }
-bool Input::getKey(Key k) const { return keyHeld_[int(k)] || keyDown_[int(k)]; }
-bool Input::getKeyUp(Key k) const { return keyUp_[int(k)]; }
+bool Input::getMouseButtonDown(int b) const {
+  return b == 0 && buttonDown_;
+}
+bool Input::getMouseButton(int b) const {
+  return b == 0 && (buttonHeld_ || buttonDown_);
+}
+bool Input::getMouseButtonUp(int b) const {
+  return b == 0 && buttonUp_;
+}
+bool Input::getKeyDown(Key k) const {
+  return keyDown_[int(k)];
+}
+bool Input::getKey(Key k) const {
+  return keyHeld_[int(k)] || keyDown_[int(k)];
+}
+bool Input::getKeyUp(Key k) const {
+  return keyUp_[int(k)];
+}
 bool Input::anyKeyDown() const {
-  return buttonDown_ || std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
+  return buttonDown_ ||
+         std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
 }
 
 void Input::beginFrame() {
@@ -56,7 +70,8 @@ void Input::beginFrame() {
           buttonHeld_ = true;
           pointer_ = e.position;
         }
-        if (touch == touches_.end()) touches_.push_back({e.finger, e.position, {}, TouchPhase::Began});
+        if (touch == touches_.end())
+          touches_.push_back({e.finger, e.position, {}, TouchPhase::Began});
         break;
       case EventKind::PointerMove:
         if (e.finger == 0) pointer_ = e.position;

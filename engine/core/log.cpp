@@ -38,9 +38,15 @@ void setFile(const std::string& path) {
   s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
   if (!path.empty() && !s.file) log("Could not open log file " + path);
 }
-void setStderr(bool on) { state().toStderr = on; }
-const std::vector<std::string>& captured() { return state().captured; }
-void clearCaptured() { state().captured.clear(); }
+void setStderr(bool on) {
+  state().toStderr = on;
+}
+const std::vector<std::string>& captured() {
+  return state().captured;
+}
+void clearCaptured() {
+  state().captured.clear();
+}
 bool wasLogged(std::string_view line) {
   for (const auto& l : state().captured)
     if (l == line) return true;

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Object* Collision::otherObject() const { return other.get(); }
+Object* Collision::otherObject() const {
+  return other.get();
+}
 
 // --- Transform ---------------------------------------------------------------------------------
 
@@ -60,7 +62,8 @@ void Transform::setRotation(Quat q) {
 
 Vec3 Transform::lossyScale() const {
   Vec3 s = localScale_;
-  for (Object* p = parent_; p; p = p->transform_.parent_) s = Vec3::scale(s, p->transform_.localScale_);
+  for (Object* p = parent_; p; p = p->transform_.parent_)
+    s = Vec3::scale(s, p->transform_.localScale_);
   return s;
 }
 
@@ -77,9 +80,13 @@ void Transform::rotate(Vec3 eulerDeg, Space space) {
     setRotation(r * rotation());
 }
 
-void Transform::lookAt(Vec3 p, Vec3 up) { setRotation(Quat::lookRotation(p - position(), up)); }
+void Transform::lookAt(Vec3 p, Vec3 up) {
+  setRotation(Quat::lookRotation(p - position(), up));
+}
 
-Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
+Transform* Transform::parent() const {
+  return parent_ ? &parent_->transform_ : nullptr;
+}
 
 Transform* Transform::child(int i) const {
   if (i < 0 || i >= int(children_.size())) return nullptr;
@@ -171,10 +178,18 @@ void Transform::detachChildren() {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-const std::string& Component::name() const { return object_->name(); }
-const std::string& Component::tag() const { return object_->tag(); }
-bool Component::compareTag(std::string_view t) const { return object_->tag() == t; }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+const std::string& Component::name() const {
+  return object_->name();
+}
+const std::string& Component::tag() const {
+  return object_->tag();
+}
+bool Component::compareTag(std::string_view t) const {
+  return object_->tag() == t;
+}
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
@@ -190,8 +205,12 @@ bool Component::isActiveAndEnabled() const {
 RoutineHandle Component::startRoutine(Routine routine) {
   return object_->world().startRoutine(*this, std::move(routine));
 }
-void Component::stopRoutine(RoutineHandle handle) { object_->world().stopRoutine(handle); }
-void Component::stopAllRoutines() { object_->world().stopRoutines(this); }
+void Component::stopRoutine(RoutineHandle handle) {
+  object_->world().stopRoutine(handle);
+}
+void Component::stopAllRoutines() {
+  object_->world().stopRoutines(this);
+}
 
 void Component::expose(std::string name, Method method) {
   for (auto& m : methods_)
@@ -221,12 +240,18 @@ void Component::invokeRepeating(const std::string& name, float delay, float rate
                                 std::function<void()> call) {
   object_->world().addInvoke(*this, name, delay, rate, std::move(call));
 }
-void Component::cancelInvoke() { object_->world().cancelInvokes(this, nullptr); }
-void Component::cancelInvoke(const std::string& name) { object_->world().cancelInvokes(this, &name); }
+void Component::cancelInvoke() {
+  object_->world().cancelInvokes(this, nullptr);
+}
+void Component::cancelInvoke(const std::string& name) {
+  object_->world().cancelInvokes(this, &name);
+}
 bool Component::isInvoking(const std::string& name) const {
   return object_->world().isInvoking(this, &name);
 }
-bool Component::isInvoking() const { return object_->world().isInvoking(this, nullptr); }
+bool Component::isInvoking() const {
+  return object_->world().isInvoking(this, nullptr);
+}
 
 // --- Object ------------------------------------------------------------------------------------
 

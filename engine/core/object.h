@@ -27,11 +27,11 @@ class World;
 // ---------------------------------------------------------------------------------------------
 // Collision: what a contact or trigger callback receives.
 struct Collision {
-  Ref<Object> other;          // the other collider's object
+  Ref<Object> other;  // the other collider's object
   Ref<Component> otherCollider;
-  std::string otherTag;       // the other object's tag at the time of contact
-  std::vector<Vec3> points;   // world contact points (2D: z = 0)
-  Vec3 normal;                // from the other towards this one
+  std::string otherTag;      // the other object's tag at the time of contact
+  std::vector<Vec3> points;  // world contact points (2D: z = 0)
+  Vec3 normal;               // from the other towards this one
   Vec3 relativeVelocity;
   Object* otherObject() const;
 };

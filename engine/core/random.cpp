@@ -12,7 +12,9 @@ uint64_t splitmix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
   return z ^ (z >> 31);
 }
-uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Random::setSeed(uint64_t seed) {
@@ -47,9 +49,13 @@ int Random::range(int lo, int hi) {
   return int(int64_t(lo) + int64_t(r % span));
 }
 
-float Random::value() { return float(nextU32() >> 8) / float((1u << 24) - 1); }
+float Random::value() {
+  return float(nextU32() >> 8) / float((1u << 24) - 1);
+}
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::range(float lo, float hi) {
+  return lo + (hi - lo) * value();
+}
 
 Vec3 Random::insideUnitSphere() {
   for (;;) {
@@ -76,6 +82,8 @@ Vec2 Random::insideUnitCircle() {
 namespace {
 Static<Random> gRandom;
 }
-Random& random() { return *gRandom; }
+Random& random() {
+  return *gRandom;
+}
 
 }  // namespace engine

@@ -59,8 +59,8 @@ class RoutineHandle {
 };
 
 namespace detail {
-float gameTime();   // scaled
-float realTime();   // unscaled
+float gameTime();  // scaled
+float realTime();  // unscaled
 int frameCount();
 }  // namespace detail
 
@@ -127,15 +127,25 @@ struct Awaiter {
 }  // namespace detail
 
 /// Resumes after the frame steps of the next frame.
-inline detail::Awaiter nextFrame() { return {WaitKind::NextFrame}; }
+inline detail::Awaiter nextFrame() {
+  return {WaitKind::NextFrame};
+}
 /// Resumes once this much scaled game time has passed (never while time scale is 0).
-inline detail::Awaiter seconds(float s) { return {WaitKind::Seconds, s}; }
+inline detail::Awaiter seconds(float s) {
+  return {WaitKind::Seconds, s};
+}
 /// Resumes once this much real (unscaled) time has passed.
-inline detail::Awaiter realSeconds(float s) { return {WaitKind::RealSeconds, s}; }
+inline detail::Awaiter realSeconds(float s) {
+  return {WaitKind::RealSeconds, s};
+}
 /// Resumes at the end of this frame, after drawing.
-inline detail::Awaiter endOfFrame() { return {WaitKind::EndOfFrame}; }
+inline detail::Awaiter endOfFrame() {
+  return {WaitKind::EndOfFrame};
+}
 /// Resumes after the next physics step.
-inline detail::Awaiter fixedStep() { return {WaitKind::FixedStep}; }
+inline detail::Awaiter fixedStep() {
+  return {WaitKind::FixedStep};
+}
 /// Resumes on the first later frame on which the condition holds.
 inline detail::Awaiter until(std::function<bool()> condition) {
   return {WaitKind::Until, 0, std::move(condition)};

@@ -10,7 +10,9 @@ std::vector<std::function<void()>>& resets() {
 }
 }  // namespace
 
-void registerProcessReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+void registerProcessReset(std::function<void()> reset) {
+  resets().push_back(std::move(reset));
+}
 
 void resetProcessStatics() {
   for (auto& r : resets()) r();

@@ -25,12 +25,20 @@ World& world() {
   }
   return *gWorld;
 }
-void setWorld(World* w) { gWorld = w; }
+void setWorld(World* w) {
+  gWorld = w;
+}
 
 namespace detail {
-float gameTime() { return world().time().time(); }
-float realTime() { return world().time().unscaledTime(); }
-int frameCount() { return world().time().frameCount(); }
+float gameTime() {
+  return world().time().time();
+}
+float realTime() {
+  return world().time().unscaledTime();
+}
+int frameCount() {
+  return world().time().frameCount();
+}
 }  // namespace detail
 
 void registerScene(SceneInfo info) {
@@ -54,22 +62,29 @@ const SceneInfo* findScene(int buildIndex) {
 std::vector<const SceneInfo*> allScenes() {
   std::vector<const SceneInfo*> out;
   for (auto& s : sceneRegistry()) out.push_back(s.get());
-  std::sort(out.begin(), out.end(),
-            [](auto* a, auto* b) { return a->buildIndex < b->buildIndex; });
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->buildIndex < b->buildIndex; });
   return out;
 }
 
 namespace application {
-void quit() { gQuit = true; }
-bool quitRequested() { return gQuit; }
-void resetQuit() { gQuit = false; }
+void quit() {
+  gQuit = true;
+}
+bool quitRequested() {
+  return gQuit;
+}
+void resetQuit() {
+  gQuit = false;
+}
 void openURL(const std::string& url) {
   if (gOpenURL)
     gOpenURL(url);
   else
     log("Open URL: " + url);
 }
-void setOpenURLHandler(std::function<void(const std::string&)> h) { gOpenURL = std::move(h); }
+void setOpenURLHandler(std::function<void(const std::string&)> h) {
+  gOpenURL = std::move(h);
+}
 }  // namespace application
 
 // --- construction ------------------------------------------------------------------------------
@@ -351,7 +366,8 @@ void World::compact() {
 
 Object* World::findInList(std::string_view name, bool requireActive) const {
   for (auto& o : objects_)
-    if (o && !o->markedForDestroy_ && o->name_ == name && (!requireActive || o->activeInHierarchy()))
+    if (o && !o->markedForDestroy_ && o->name_ == name &&
+        (!requireActive || o->activeInHierarchy()))
       return o.get();
   return nullptr;
 }
@@ -377,7 +393,8 @@ Object* World::findWithTag(std::string_view tag) const {
 std::vector<Object*> World::findObjectsWithTag(std::string_view tag) const {
   std::vector<Object*> out;
   for (auto& o : objects_)
-    if (o && !o->markedForDestroy_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+    if (o && !o->markedForDestroy_ && o->tag_ == tag && o->activeInHierarchy())
+      out.push_back(o.get());
   return out;
 }
 
@@ -464,7 +481,8 @@ bool World::sendMessage(std::string_view object, std::string_view method, const 
       any = true;
     }
   }
-  if (!any) log("SendMessage " + std::string(method) + " has no receiver on '" + std::string(object) + "'");
+  if (!any)
+    log("SendMessage " + std::string(method) + " has no receiver on '" + std::string(object) + "'");
   return any;
 }
 
@@ -555,14 +573,23 @@ void World::resumeRoutines(WaitKind phase) {
       due = p.kind == WaitKind::EndOfFrame;
     } else {
       switch (p.kind) {
-        case WaitKind::NextFrame: due = frame > p.yieldFrame; break;
-        case WaitKind::Seconds: due = frame > p.yieldFrame && time_.time_ >= p.wakeAt; break;
+        case WaitKind::NextFrame:
+          due = frame > p.yieldFrame;
+          break;
+        case WaitKind::Seconds:
+          due = frame > p.yieldFrame && time_.time_ >= p.wakeAt;
+          break;
         case WaitKind::RealSeconds:
           due = frame > p.yieldFrame && time_.unscaledTime_ >= p.wakeAt;
           break;
-        case WaitKind::Until: due = frame > p.yieldFrame && p.condition && p.condition(); break;
-        case WaitKind::Routine: due = !p.awaited || p.awaited->done; break;
-        default: break;
+        case WaitKind::Until:
+          due = frame > p.yieldFrame && p.condition && p.condition();
+          break;
+        case WaitKind::Routine:
+          due = !p.awaited || p.awaited->done;
+          break;
+        default:
+          break;
       }
     }
     if (due) {

@@ -44,12 +44,12 @@ struct Template {
 class System {
  public:
   virtual ~System() = default;
-  virtual void earlyUpdate() {}         // after input, before any step
+  virtual void earlyUpdate() {}          // after input, before any step
   virtual void physicsStep(float dt) {}  // one fixed step, then its callbacks
   virtual void update() {}               // after the components' frame steps
   virtual void lateUpdate() {}           // after the late frame steps
   virtual void beforeDraw() {}
-  virtual void endOfFrame() {}           // after deferred destroys
+  virtual void endOfFrame() {}  // after deferred destroys
   virtual void onObjectDestroyed(Object&) {}
 };
 
@@ -70,8 +70,7 @@ class World {
   Object* createObject(std::string name, Transform* parent = nullptr);
   /// Builds a template's tree and places it; its components wake once the tree is built.
   Object* instantiate(const Template& t, Transform* parent = nullptr);
-  Object* instantiate(const Template& t, Vec3 position, Quat rotation,
-                      Transform* parent = nullptr);
+  Object* instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
   /// Deferred to the end of the frame (or after `delaySeconds` of game time).
   void destroy(Object* o, float delaySeconds = 0);
   void destroy(Component* c);
@@ -89,7 +88,8 @@ class World {
   T* findObjectOfType(bool includeInactive = false) const {
     for (Component* c : components_)
       if (c && !c->markedForDestroy())
-        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->object().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c);
+            t && (includeInactive || c->object().activeInHierarchy()))
           return t;
     return nullptr;
   }
@@ -98,7 +98,8 @@ class World {
     std::vector<T*> out;
     for (Component* c : components_)
       if (c && !c->markedForDestroy())
-        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->object().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c);
+            t && (includeInactive || c->object().activeInHierarchy()))
           out.push_back(t);
     return out;
   }
@@ -224,7 +225,9 @@ const SceneInfo* findScene(int buildIndex);
 std::vector<const SceneInfo*> allScenes();
 
 // Short forms for game code.
-inline Object* find(std::string_view name) { return world().find(name); }
+inline Object* find(std::string_view name) {
+  return world().find(name);
+}
 inline Object* instantiate(const Template& t, Vec3 p, Quat r, Transform* parent = nullptr) {
   return world().instantiate(t, p, r, parent);
 }
@@ -234,9 +237,15 @@ inline Object* instantiate(const Template& t, Transform* parent = nullptr) {
 inline void destroy(Object* o, float delay = 0) {
   if (o) world().destroy(o, delay);
 }
-inline Time& time() { return world().time(); }
-inline Input& input() { return world().input(); }
-inline Screen& screen() { return world().screen(); }
+inline Time& time() {
+  return world().time();
+}
+inline Input& input() {
+  return world().input();
+}
+inline Screen& screen() {
+  return world().screen();
+}
 
 namespace application {
 /// Asks the run loop to end after this frame.

@@ -26,7 +26,9 @@ float deltaAngle(float current, float target) {
   return d;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+  return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
@@ -39,8 +41,8 @@ float moveTowardsAngle(float current, float target, float maxDelta) {
   return moveTowards(current, current + d, maxDelta);
 }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float maxSpeed, float deltaTime) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                 float deltaTime) {
   smoothTime = std::max(0.0001f, smoothTime);
   float omega = 2.0f / smoothTime;
   float k = omega * deltaTime;
@@ -61,8 +63,7 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
   return result;
 }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float deltaTime) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
   return smoothDamp(current, target, velocity, smoothTime, kInfinity, deltaTime);
 }
 
@@ -79,11 +80,21 @@ float smoothStep(float from, float to, float t) {
   return to * t + from * (1.0f - t);
 }
 
-float roundHalfEven(float v) { return std::nearbyint(v); }  // default FE_TONEAREST is half-even
-int roundToInt(float v) { return static_cast<int>(roundHalfEven(v)); }
-int floorToInt(float v) { return static_cast<int>(std::floor(v)); }
-int ceilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-float sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
+float roundHalfEven(float v) {
+  return std::nearbyint(v);
+}  // default FE_TONEAREST is half-even
+int roundToInt(float v) {
+  return static_cast<int>(roundHalfEven(v));
+}
+int floorToInt(float v) {
+  return static_cast<int>(std::floor(v));
+}
+int ceilToInt(float v) {
+  return static_cast<int>(std::ceil(v));
+}
+float sign(float v) {
+  return v >= 0 ? 1.0f : -1.0f;
+}
 bool approximately(float a, float b) {
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f * 8);
 }

@@ -15,7 +15,9 @@ std::vector<std::function<void()>>& startHooks() {
 }
 }  // namespace
 
-void addSimStartHook(std::function<void()> hook) { startHooks().push_back(std::move(hook)); }
+void addSimStartHook(std::function<void()> hook) {
+  startHooks().push_back(std::move(hook));
+}
 
 Sim::Sim() : Sim(Options{}) {}
 
@@ -52,7 +54,9 @@ Sim::~Sim() {
   }
 }
 
-void Sim::loadScene(std::string_view name) { world_->loadSceneNow(name); }
+void Sim::loadScene(std::string_view name) {
+  world_->loadSceneNow(name);
+}
 
 void Sim::runFrames(int n) {
   for (int i = 0; i < n; ++i) world_->step(options_.frameSeconds);
@@ -77,9 +81,15 @@ Vec2 Sim::point(float fx, float fy) const {
   return {fx * float(world_->screen().width), (1.0f - fy) * float(world_->screen().height)};
 }
 
-void Sim::down(Vec2 p, int finger) { world_->input().pointerDown(p, finger); }
-void Sim::move(Vec2 p, int finger) { world_->input().pointerMove(p, finger); }
-void Sim::up(Vec2 p, int finger) { world_->input().pointerUp(p, finger); }
+void Sim::down(Vec2 p, int finger) {
+  world_->input().pointerDown(p, finger);
+}
+void Sim::move(Vec2 p, int finger) {
+  world_->input().pointerMove(p, finger);
+}
+void Sim::up(Vec2 p, int finger) {
+  world_->input().pointerUp(p, finger);
+}
 
 void Sim::tap(Vec2 p) {
   down(p);
@@ -100,7 +110,11 @@ void Sim::reopenStore() {
   setStore(Store::open(dataDir_));
 }
 
-const std::vector<std::string>& Sim::logLines() const { return logging::captured(); }
-bool Sim::logged(std::string_view line) const { return logging::wasLogged(line); }
+const std::vector<std::string>& Sim::logLines() const {
+  return logging::captured();
+}
+bool Sim::logged(std::string_view line) const {
+  return logging::wasLogged(line);
+}
 
 }  // namespace engine::testing

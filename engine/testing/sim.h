@@ -82,3 +82,8 @@ class Sim {
 void addSimStartHook(std::function<void()> hook);
 
 }  // namespace engine::testing
+
+namespace engine {
+/// Short name: tests usually say `using namespace engine;`, which makes `testing` ambiguous.
+using Sim = testing::Sim;
+}  // namespace engine

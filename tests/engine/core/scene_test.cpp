@@ -1,0 +1,90 @@
+// Scene loading at the end of the frame, survivors, message dispatch.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/testing/sim.h"
+
+using namespace engine;
+
+namespace {
+
+class Receiver : public Component {
+ public:
+  std::vector<std::string> got;
+  void awake() override {
+    expose("GetVideoCallback", [this](const std::string& arg) { got.push_back(arg); });
+  }
+};
+
+void registerTestScenes() {
+  registerScene({"SceneA", 0, [] {
+                   world().createObject("Main Camera")->addComponent<Receiver>();
+                   world().createObject("OnlyInA");
+                 }});
+  registerScene({"SceneB", 1, [] { world().createObject("OnlyInB"); }});
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerTestScenes();
+    sim.loadScene("SceneA");
+  }
+  Sim sim;
+};
+
+TEST_F(SceneTest, LoadHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
+  Object* keeper = sim.world().createObject("Keeper");
+  sim.world().dontDestroyOnLoad(keeper);
+  Object* keeperChild = sim.world().createObject("KeeperChild", &keeper->transform());
+  struct Loader : Component {
+    bool sawOldSceneAfterRequest = false;
+    void update() override {
+      if (time().frameCount() != 1) return;
+      world().loadScene("SceneB");
+      sawOldSceneAfterRequest = world().find("OnlyInA") != nullptr;
+    }
+  };
+  auto* loader = sim.find("OnlyInA")->addComponent<Loader>();
+  Ref<Loader> loaderRef(loader);
+  sim.frame();
+  EXPECT_FALSE(loaderRef);  // went with its scene
+  EXPECT_EQ(sim.world().activeSceneName(), "SceneB");
+  EXPECT_EQ(sim.world().activeSceneIndex(), 1);
+  EXPECT_EQ(sim.find("OnlyInA"), nullptr);
+  EXPECT_NE(sim.find("OnlyInB"), nullptr);
+  EXPECT_EQ(sim.find("Keeper"), keeper);
+  EXPECT_EQ(sim.find("Keeper/KeeperChild"), keeperChild);
+}
+
+TEST_F(SceneTest, LoadByBuildIndexAndUnknownScenes) {
+  sim.world().loadScene(1);
+  sim.frame();
+  EXPECT_EQ(sim.world().activeSceneName(), "SceneB");
+  sim.world().loadScene("NoSuchScene");
+  sim.frame();
+  EXPECT_EQ(sim.world().activeSceneName(), "SceneB");
+  EXPECT_TRUE(sim.logged("Scene 'NoSuchScene' couldn't be loaded: it is not in the build"));
+}
+
+TEST_F(SceneTest, MessagesAreDeliveredBetweenFramesToTheRegisteredMethod) {
+  auto* r = sim.get<Receiver>("Main Camera");
+  ASSERT_NE(r, nullptr);
+  sim.world().postMessage("Main Camera", "GetVideoCallback", "true");
+  EXPECT_TRUE(r->got.empty());  // not before the next frame
+  sim.frame();
+  EXPECT_EQ(r->got, std::vector<std::string>{"true"});
+}
+
+TEST_F(SceneTest, MessagesToMissingMethodsOrObjectsLogAndChangeNothing) {
+  auto* r = sim.get<Receiver>("Main Camera");
+  sim.world().postMessage("Main Camera", "NoSuchMethod", "1");
+  sim.world().postMessage("Nobody", "GetVideoCallback", "1");
+  sim.frame();
+  EXPECT_TRUE(r->got.empty());
+  EXPECT_TRUE(sim.logged("SendMessage NoSuchMethod has no receiver on 'Main Camera'"));
+  EXPECT_TRUE(sim.logged("SendMessage: no object named 'Nobody'"));
+}
+
+}  // namespace
