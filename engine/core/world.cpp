@@ -15,6 +15,7 @@ std::vector<std::unique_ptr<SceneInfo>>& sceneRegistry() {
   return r;
 }
 bool gQuit = false;
+bool gAutoplay = false;
 std::function<void(const std::string&)> gOpenURL;
 }  // namespace
 
@@ -84,6 +85,12 @@ void openURL(const std::string& url) {
 }
 void setOpenURLHandler(std::function<void(const std::string&)> h) {
   gOpenURL = std::move(h);
+}
+void setAutoplay(bool on) {
+  gAutoplay = on;
+}
+bool autoplay() {
+  return gAutoplay;
 }
 }  // namespace application
 

@@ -255,6 +255,9 @@ void resetQuit();
 /// Opens a link in the system browser (set by the platform; logs in headless runs).
 void openURL(const std::string& url);
 void setOpenURLHandler(std::function<void(const std::string&)> h);
+/// --autoplay: scenes that have an autoplayer hand the player's input to it.
+void setAutoplay(bool on);
+bool autoplay();
 }  // namespace application
 
 }  // namespace engine

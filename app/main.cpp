@@ -1,0 +1,87 @@
+// playbox: the program. Parses the command line, opens the stored settings, registers the
+// scenes and runs the first one, in a window or headless on the simulated clock.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "app/input_script.h"
+#include "app/run.h"
+#include "app/settings_command.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/store/store.h"
+#include "scenes/registry.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Playbox: six casual games"};
+  playbox::RunOptions run;
+  std::string dataDir, logFile, inputFile, recordFile;
+  std::optional<uint64_t> seed;
+  app.add_option("--scene", run.scene, "First scene (default: the start-up scene)");
+  app.add_option("--data-dir", dataDir, "Folder of the stored settings");
+  app.add_option("--seed", seed, "Seed of the random generator (repeatable runs)");
+  app.add_flag("--headless", run.headless, "No window: the simulated clock, as fast as it goes");
+  app.add_option("--frames", run.frames, "End after this many frames");
+  app.add_option("--seconds", run.seconds, "End after this many seconds of game clock");
+  app.add_option("--input", inputFile, "Input script to play");
+  app.add_option("--record", recordFile, "Write the player's input as an input script");
+  app.add_option("--log", logFile, "Also write the platform log to this file");
+  app.add_flag("--autoplay", run.autoplay, "Let the scene's autoplayer play");
+  app.add_option("--screenshot", run.screenshots, "Write the window as PNG (with --at)");
+  app.add_option("--at", run.screenshotTimes, "Seconds at which each --screenshot is taken");
+  app.add_option("--mic-file", run.micFile, "Play this WAV into the microphone");
+  playbox::addRunOptions(app, run);
+
+  std::vector<std::string> settingsArgs;
+  std::string settingsDataDir;
+  CLI::App* settings = app.add_subcommand("settings", "Read and change the stored settings");
+  settings->add_option("--data-dir", settingsDataDir, "Folder of the stored settings");
+  settings->add_option("command", settingsArgs,
+                       "list | get KEY | set KEY KIND VALUE | delete KEY | clear");
+  settings->positionals_at_end(false);
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (settings->parsed()) {
+    std::string dir = !settingsDataDir.empty() ? settingsDataDir : dataDir;
+    return playbox::runSettingsCommand(
+        dir.empty() ? engine::defaultDataDir() : std::filesystem::path(dir), settingsArgs,
+        std::cout, std::cerr);
+  }
+
+  if (!logFile.empty()) engine::logging::setFile(logFile);
+  if (run.screenshots.size() != run.screenshotTimes.size()) {
+    std::cerr << "Each --screenshot needs one --at\n";
+    return 2;
+  }
+  if (run.headless && run.frames <= 0 && run.seconds <= 0) {
+    std::cerr << "--headless needs --frames N or --seconds S\n";
+    return 2;
+  }
+  if (!inputFile.empty()) {
+    playbox::ParsedScript script = playbox::loadInputScript(inputFile);
+    if (!script.ok()) {
+      std::cerr << inputFile << ": " << script.error << "\n";
+      return 2;
+    }
+    run.script = std::move(script.events);
+    run.fixedStep = true;  // a scripted run replays exactly
+  }
+  run.recordFile = recordFile;
+
+  engine::setStore(engine::Store::open(dataDir.empty() ? engine::defaultDataDir()
+                                                       : std::filesystem::path(dataDir)));
+  run.dataDir = dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(dataDir);
+  if (seed) {
+    engine::random().setSeed(*seed);
+    run.fixedStep = true;
+  } else {
+    engine::random().setSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+  engine::application::setAutoplay(run.autoplay);
+  playbox::registerAllScenes();
+  return playbox::runProgram(run);
+}

@@ -1,0 +1,33 @@
+// Running the program: the first scene, the frame loop (headless or windowed), scripted input.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
+
+namespace playbox {
+
+struct RunOptions {
+  std::string scene;
+  bool headless = false;
+  int frames = 0;
+  double seconds = 0;
+  bool autoplay = false;
+  bool fixedStep = false;
+  std::vector<std::string> screenshots;
+  std::vector<double> screenshotTimes;
+  std::string micFile;
+  std::vector<ScriptEvent> script;
+  std::string recordFile;
+  std::filesystem::path dataDir;
+};
+
+/// Options of the modules linked into the program (the host, for example).
+void addRunOptions(CLI::App& app, RunOptions& run);
+int runProgram(const RunOptions& run);
+
+}  // namespace playbox
