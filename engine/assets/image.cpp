@@ -1,0 +1,43 @@
+#include "engine/assets/image.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <string>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine::assets {
+
+std::optional<Image> loadPng(const std::filesystem::path& path) {
+  // The flag is global to stb; set it each time so another user cannot flip our rows.
+  stbi_set_flip_vertically_on_load(0);
+  int w = 0, h = 0, channels = 0;
+  uint8_t* pixels = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    log("Could not load image " + path.string() + ": " + stbi_failure_reason());
+    return std::nullopt;
+  }
+  Image image{w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * h * 4)};
+  stbi_image_free(pixels);
+  return image;
+}
+
+bool writePng(const std::filesystem::path& path, const Image& image) {
+  if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    log("Could not write image " + path.string() + ": the pixel data does not match " +
+        std::to_string(image.width) + "x" + std::to_string(image.height));
+    return false;
+  }
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.rgba.data(),
+                      image.width * 4)) {
+    log("Could not write image " + path.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine::assets

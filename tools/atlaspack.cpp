@@ -1,0 +1,265 @@
+// atlaspack: packs PNG pictures into atlas pages plus a JSON catalogue.
+//
+//   atlaspack --name <atlas> --out <dir> [--max-size 2048] [--padding 2] <picture.png>...
+//
+// Writes <dir>/<atlas>-0.png, <atlas>-1.png, ... and <dir>/<atlas>.json:
+// {
+//   "atlas": "<atlas>", "padding": 2,
+//   "pages": [{"file": "<atlas>-0.png", "width": 256, "height": 128}],
+//   "pictures": [{"name": "<file stem>", "page": 0, "x": 2, "y": 2, "w": 30, "h": 30,
+//                 "sourceW": 30, "sourceH": 30}]
+// }
+// Each picture is surrounded by `padding` pixels copied from its own edge, so bilinear
+// sampling at the border never picks up a neighbour. Pages are powers of two, at most
+// max-size square; pictures go onto shelves, tallest first. Output is deterministic.
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Source {
+  std::string name;
+  fs::path file;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+};
+
+struct Placement {
+  int page = 0, x = 0, y = 0;  // top-left of the picture itself, inside its padding
+};
+
+struct Packing {
+  std::vector<Placement> places;              // parallel to the sources
+  std::vector<std::pair<int, int>> pageUsed;  // furthest x and y used on each page
+};
+
+int powerOfTwoAtLeast(int v) {
+  int p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+// Shelves across a page `width` wide; a new page when the next shelf would pass maxHeight.
+Packing packShelves(const std::vector<Source>& sources, const std::vector<size_t>& order, int width,
+                    int maxHeight, int pad) {
+  Packing result;
+  result.places.resize(sources.size());
+  int page = 0, x = 0, y = 0, shelf = 0;
+  result.pageUsed.push_back({0, 0});
+  for (size_t index : order) {
+    const int cw = sources[index].w + 2 * pad, ch = sources[index].h + 2 * pad;
+    if (x + cw > width) {
+      x = 0;
+      y += shelf;
+      shelf = 0;
+    }
+    if (y + ch > maxHeight) {
+      ++page;
+      x = y = shelf = 0;
+      result.pageUsed.push_back({0, 0});
+    }
+    result.places[index] = {page, x + pad, y + pad};
+    x += cw;
+    shelf = std::max(shelf, ch);
+    auto& used = result.pageUsed[page];
+    used.first = std::max(used.first, x);
+    used.second = std::max(used.second, y + ch);
+  }
+  return result;
+}
+
+// Smallest single page when everything fits on one, else full-width pages.
+Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
+  std::vector<size_t> order(sources.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (sources[a].h != sources[b].h) return sources[a].h > sources[b].h;
+    if (sources[a].w != sources[b].w) return sources[a].w > sources[b].w;
+    return sources[a].name < sources[b].name;
+  });
+  std::optional<Packing> best;
+  long long bestArea = 0;
+  int bestSide = 0;
+  for (int width = 16; width <= maxSize; width *= 2) {
+    bool fitsWidth = true;
+    for (const Source& s : sources) fitsWidth = fitsWidth && s.w + 2 * pad <= width;
+    if (!fitsWidth) continue;
+    Packing p = packShelves(sources, order, width, maxSize, pad);
+    if (p.pageUsed.size() != 1) continue;
+    const int w = powerOfTwoAtLeast(std::max(1, p.pageUsed[0].first));
+    const int h = powerOfTwoAtLeast(std::max(1, p.pageUsed[0].second));
+    const long long area = 1LL * w * h;
+    const int side = std::max(w, h);
+    if (!best || area < bestArea || (area == bestArea && side < bestSide)) {
+      best = std::move(p);
+      bestArea = area;
+      bestSide = side;
+    }
+  }
+  if (best) return *best;
+  return packShelves(sources, order, maxSize, maxSize, pad);
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
+  const fs::path temp = path.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  return !ec;
+}
+
+void appendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+}
+
+int fail(const std::string& message) {
+  std::cerr << "atlaspack: " << message << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name;
+  fs::path outDir;
+  int maxSize = 2048, pad = 2;
+  std::vector<fs::path> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "atlaspack: " << arg << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--name")
+      name = value();
+    else if (arg == "--out")
+      outDir = value();
+    else if (arg == "--max-size")
+      maxSize = std::atoi(value().c_str());
+    else if (arg == "--padding")
+      pad = std::atoi(value().c_str());
+    else if (arg.starts_with("--"))
+      return fail("unknown option " + arg);
+    else
+      files.emplace_back(arg);
+  }
+  if (name.empty() || outDir.empty()) {
+    std::cerr << "usage: atlaspack --name <atlas> --out <dir> [--max-size N] [--padding N] "
+                 "<picture.png>...\n";
+    return 2;
+  }
+  if (maxSize < 16 || pad < 0) return fail("--max-size must be 16 or more, --padding 0 or more");
+
+  std::vector<Source> sources;
+  std::map<std::string, fs::path> seen;
+  stbi_set_flip_vertically_on_load(0);
+  for (const fs::path& file : files) {
+    Source s;
+    s.name = file.stem().string();
+    s.file = file;
+    if (auto [it, fresh] = seen.emplace(s.name, file); !fresh)
+      return fail("two pictures named \"" + s.name + "\": " + it->second.string() + " and " +
+                  file.string());
+    int channels = 0;
+    uint8_t* pixels = stbi_load(file.string().c_str(), &s.w, &s.h, &channels, 4);
+    if (!pixels) return fail("cannot read " + file.string() + ": " + stbi_failure_reason());
+    s.rgba.assign(pixels, pixels + static_cast<size_t>(s.w) * s.h * 4);
+    stbi_image_free(pixels);
+    if (s.w + 2 * pad > maxSize || s.h + 2 * pad > maxSize)
+      return fail(file.string() + " (" + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                  ") does not fit on a " + std::to_string(maxSize) + "x" + std::to_string(maxSize) +
+                  " page with its padding");
+    sources.push_back(std::move(s));
+  }
+
+  const Packing packing = pack(sources, maxSize, pad);
+  const int pageCount = sources.empty() ? 0 : static_cast<int>(packing.pageUsed.size());
+  std::vector<std::pair<int, int>> pageSize;
+  for (int p = 0; p < pageCount; ++p)
+    pageSize.push_back({std::min(maxSize, powerOfTwoAtLeast(packing.pageUsed[p].first)),
+                        std::min(maxSize, powerOfTwoAtLeast(packing.pageUsed[p].second))});
+
+  std::vector<std::vector<uint8_t>> pages(pageCount);
+  for (int p = 0; p < pageCount; ++p)
+    pages[p].assign(static_cast<size_t>(pageSize[p].first) * pageSize[p].second * 4, 0);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const Source& s = sources[i];
+    const Placement& at = packing.places[i];
+    std::vector<uint8_t>& page = pages[at.page];
+    const int pageW = pageSize[at.page].first;
+    // The padding ring repeats the nearest edge pixel (edge extrusion).
+    for (int dy = -pad; dy < s.h + pad; ++dy) {
+      const int sy = std::clamp(dy, 0, s.h - 1);
+      for (int dx = -pad; dx < s.w + pad; ++dx) {
+        const int sx = std::clamp(dx, 0, s.w - 1);
+        std::memcpy(&page[(static_cast<size_t>(at.y + dy) * pageW + (at.x + dx)) * 4],
+                    &s.rgba[(static_cast<size_t>(sy) * s.w + sx) * 4], 4);
+      }
+    }
+  }
+
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (ec) return fail("cannot create " + outDir.string() + ": " + ec.message());
+
+  nlohmann::json doc;
+  doc["atlas"] = name;
+  doc["padding"] = pad;
+  doc["pages"] = nlohmann::json::array();
+  for (int p = 0; p < pageCount; ++p) {
+    const std::string file = name + "-" + std::to_string(p) + ".png";
+    std::string bytes;
+    const auto [w, h] = pageSize[p];
+    if (!stbi_write_png_to_func(appendBytes, &bytes, w, h, 4, pages[p].data(), w * 4) ||
+        !writeFileAtomically(outDir / file, bytes))
+      return fail("cannot write " + (outDir / file).string());
+    doc["pages"].push_back({{"file", file}, {"width", w}, {"height", h}});
+  }
+  // Pages left over from an earlier, larger packing would confuse a reader of the folder.
+  for (int p = pageCount;; ++p) {
+    const fs::path stale = outDir / (name + "-" + std::to_string(p) + ".png");
+    if (!fs::remove(stale, ec)) break;
+  }
+
+  std::vector<size_t> byName(sources.size());
+  for (size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(),
+            [&](size_t a, size_t b) { return sources[a].name < sources[b].name; });
+  doc["pictures"] = nlohmann::json::array();
+  for (size_t i : byName) {
+    const Source& s = sources[i];
+    const Placement& at = packing.places[i];
+    doc["pictures"].push_back({{"name", s.name},
+                               {"page", at.page},
+                               {"x", at.x},
+                               {"y", at.y},
+                               {"w", s.w},
+                               {"h", s.h},
+                               {"sourceW", s.w},
+                               {"sourceH", s.h}});
+  }
+  const fs::path jsonPath = outDir / (name + ".json");
+  if (!writeFileAtomically(jsonPath, doc.dump(1) + "\n"))
+    return fail("cannot write " + jsonPath.string());
+  return 0;
+}
