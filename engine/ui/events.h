@@ -1,0 +1,124 @@
+// Pointer events for UI objects, and the per-world event system that sends them.
+//
+// Each frame, right after input is read (System::earlyUpdate), the event system takes
+// World::input().frameEvents() in order and, for every pointer (finger), raycasts the UI: the
+// hit is the topmost Graphic with raycastTarget under the point, across root canvases by
+// sortingOrder, then in reverse draw (hierarchy) order, skipping inactive or disabled objects,
+// points outside masks, and subtrees whose CanvasGroups do not block raycasts.
+//
+// A component receives an event by implementing the matching interface below; an event goes
+// to the nearest object from the hit upwards that has a handler for it (so a button's label
+// passes taps to the button). Enter and exit go to every object of the hit's chain that the
+// pointer entered or left. A click is sent on release over the object that took the press.
+// Objects under a non-interactable CanvasGroup still take the hit (and block what is behind
+// them) but receive no down, up, click or drag.
+//
+// The UI never swallows input: Input::getMouseButtonDown and the touches still report every
+// tap. Games that must ignore taps on buttons ask ui::isPointerOverUI().
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/math/vec.h"
+
+namespace engine::ui {
+
+class Graphic;
+
+struct PointerEvent {
+  int pointerId = 0;    // finger; 0 = the primary pointer (mouse or first touch)
+  Vec2 position;        // screen pixels, bottom-left origin
+  Vec2 delta;           // since the previous event of this pointer
+  Vec2 pressPosition;   // where the current press began
+  Ref<Object> hit;      // object of the topmost graphic under the pointer, if any
+  Ref<Object> pressed;  // object that took the current press, if any
+};
+
+class PointerEnterHandler {
+ public:
+  virtual ~PointerEnterHandler() = default;
+  virtual void onPointerEnter(const PointerEvent& e) = 0;
+};
+class PointerExitHandler {
+ public:
+  virtual ~PointerExitHandler() = default;
+  virtual void onPointerExit(const PointerEvent& e) = 0;
+};
+class PointerDownHandler {
+ public:
+  virtual ~PointerDownHandler() = default;
+  virtual void onPointerDown(const PointerEvent& e) = 0;
+};
+/// Sent to the object that took the press, wherever the pointer is released.
+class PointerUpHandler {
+ public:
+  virtual ~PointerUpHandler() = default;
+  virtual void onPointerUp(const PointerEvent& e) = 0;
+};
+class PointerClickHandler {
+ public:
+  virtual ~PointerClickHandler() = default;
+  virtual void onPointerClick(const PointerEvent& e) = 0;
+};
+/// Moves of a held pointer, sent to the object that took the press (no threshold).
+class DragHandler {
+ public:
+  virtual ~DragHandler() = default;
+  virtual void onBeginDrag(const PointerEvent&) {}
+  virtual void onDrag(const PointerEvent& e) = 0;
+  virtual void onEndDrag(const PointerEvent&) {}
+};
+
+class EventSystem : public System {
+ public:
+  void earlyUpdate() override;
+  void beforeDraw() override;
+
+  /// The topmost raycast-target graphic at a screen point, or null (valid this frame only).
+  Graphic* raycast(Vec2 screen);
+  /// True when the pointer's last known position is over a UI graphic that blocks raycasts.
+  bool isPointerOver(int pointerId = 0) const;
+  /// The object under the pointer at its last event, or null.
+  Object* hovered(int pointerId = 0) const;
+  /// The object holding the pointer's current press, or null.
+  Object* pressed(int pointerId = 0) const;
+
+  /// Set by the renderer: maps a world point to screen pixels through the main camera (empty
+  /// when behind it). Without it world-space canvases take no pointer events.
+  std::function<std::optional<Vec2>(Vec3)> worldToScreen;
+
+ private:
+  struct Pointer {
+    int id = 0;
+    Vec2 position;
+    Vec2 pressPosition;
+    bool down = false;
+    bool dragging = false;
+    bool overUI = false;
+    Ref<Object> hit;
+    std::vector<Ref<Object>> entered;  // objects that received enter and not yet exit
+    Ref<Object> pressTarget;           // receives up (and drags)
+    Ref<Object> clickTarget;           // receives the click if released over it
+    Ref<Object> dragTarget;
+  };
+  Pointer& pointer(int id);
+  const Pointer* findPointer(int id) const;
+  void handle(const Input::Event& e);
+  void updateHover(Pointer& p, Object* hitObject, const PointerEvent& ev);
+  PointerEvent eventFor(const Pointer& p, Vec2 delta) const;
+  std::vector<Pointer> pointers_;
+};
+
+/// The event system of the current world (engine::world()).
+EventSystem& eventSystem();
+/// True when the pointer (0 = primary) is over a UI graphic that blocks raycasts; games use it
+/// to ignore taps meant for buttons.
+bool isPointerOverUI(int pointerId = 0);
+/// The screen point (pixels, bottom-left origin) at the centre of an active UI object's rect;
+/// empty when it has no rect, is inactive or is not on a canvas that maps to the screen.
+std::optional<Vec2> screenCentre(const Object& object);
+
+}  // namespace engine::ui
