@@ -116,6 +116,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     localPosition_ = np ? np->transform_.inverseTransformPoint(wp) : wp;
   }
   markDirty();
+  object_->refreshHierarchyActive();
   bool nowActive = object_->activeInHierarchy();
   if (wasActive != nowActive) object_->world().activationChanged(*object_, nowActive);
 }
@@ -197,11 +198,6 @@ void Component::setEnabled(bool on) {
   object_->world().componentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !markedForDestroy_ && !object_->markedForDestroy() &&
-         object_->activeInHierarchy();
-}
-
 RoutineHandle Component::startRoutine(Routine routine) {
   return object_->world().startRoutine(*this, std::move(routine));
 }
@@ -261,16 +257,16 @@ Object::Object(World* world, std::string name) : world_(world), name_(std::move(
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->transform_.parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+void Object::refreshHierarchyActive() {
+  hierarchyActive_ = activeSelf_ && (!transform_.parent_ || transform_.parent_->hierarchyActive_);
+  for (Object* c : transform_.children_) c->refreshHierarchyActive();
 }
 
 void Object::setActive(bool on) {
   if (activeSelf_ == on) return;
   bool was = activeInHierarchy();
   activeSelf_ = on;
+  refreshHierarchyActive();
   bool now = activeInHierarchy();
   if (was != now) world_->activationChanged(*this, now);
 }

@@ -212,7 +212,7 @@ class Object : public Live {
   void setLayer(int l) { layer_ = l; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return hierarchyActive_; }
   void setActive(bool on);
 
   Transform& transform() { return transform_; }
@@ -272,6 +272,7 @@ class Object : public Live {
   friend class Component;
   Object(World* world, std::string name);
   void attach(std::unique_ptr<Component> c);
+  void refreshHierarchyActive();
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (includeInactive || activeInHierarchy())
@@ -284,12 +285,18 @@ class Object : public Live {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool hierarchyActive_ = true;  // activeSelf_ of this object and every parent
   bool markedForDestroy_ = false;
   bool dontDestroyOnLoad_ = false;
   size_t worldSlot_ = 0;  // index in the world's object list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !markedForDestroy_ && !object_->markedForDestroy() &&
+         object_->activeInHierarchy();
+}
 
 inline bool Component::markedForDestroy() const {
   return markedForDestroy_ || object_->markedForDestroy();

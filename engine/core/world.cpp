@@ -117,6 +117,7 @@ Object* World::createObject(std::string name, Transform* parent) {
     raw->transform_.parent_ = &parent->object();
     parent->object().transform_.children_.push_back(raw);
     raw->transform_.markDirty();
+    raw->refreshHierarchyActive();
   }
   return raw;
 }
@@ -530,6 +531,7 @@ void World::resumeRecord(size_t index) {
   // The vector may have grown while the body ran.
   RoutineRecord& rec = routines_[index];
   rec.running = false;
+  rec.kind = h.done() ? WaitKind::None : h.promise().kind;
   if (h.done() || status->stopRequested) {
     h.destroy();
     rec.handle = {};
@@ -572,12 +574,16 @@ void World::resumeRoutines(WaitKind phase) {
   for (size_t i = 0; i < n; ++i) {
     RoutineRecord& r = routines_[i];
     if (!r.handle || r.running) continue;
+    // The record's copy of the wait kind spares a visit to every coroutine frame.
+    if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {
+      if (r.kind != phase) continue;
+    } else if (r.kind == WaitKind::FixedStep || r.kind == WaitKind::EndOfFrame) {
+      continue;
+    }
     auto& p = r.handle.promise();
     bool due = false;
-    if (phase == WaitKind::FixedStep) {
-      due = p.kind == WaitKind::FixedStep;
-    } else if (phase == WaitKind::EndOfFrame) {
-      due = p.kind == WaitKind::EndOfFrame;
+    if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {
+      due = true;
     } else {
       switch (p.kind) {
         case WaitKind::NextFrame:

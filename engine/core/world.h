@@ -166,6 +166,7 @@ class World {
     Component* owner = nullptr;
     Routine::Handle handle;
     std::shared_ptr<RoutineStatus> status;
+    WaitKind kind = WaitKind::None;  // what it waits for, copied after each resume
     bool running = false;
   };
   struct InvokeRecord {

@@ -19,11 +19,13 @@ Vec3 Vec3::moveTowards(Vec3 current, Vec3 target, float maxDelta) {
 }
 
 Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
-  // q = qy * qx * qz: z is applied first, then x, then y.
-  Quat qx = angleAxis(xDeg, Vec3::right());
-  Quat qy = angleAxis(yDeg, Vec3::up());
-  Quat qz = angleAxis(zDeg, Vec3::forward());
-  return qy * qx * qz;
+  // q = qy * qx * qz (z applied first, then x, then y), expanded.
+  const float h = mathf::kDeg2Rad * 0.5f;
+  float sx = std::sin(xDeg * h), cx = std::cos(xDeg * h);
+  float sy = std::sin(yDeg * h), cy = std::cos(yDeg * h);
+  float sz = std::sin(zDeg * h), cz = std::cos(zDeg * h);
+  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
 }
 
 Quat Quat::angleAxis(float deg, Vec3 axis) {

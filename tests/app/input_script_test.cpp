@@ -1,0 +1,99 @@
+// Input scripts: parsing, refusal of malformed lines, and playback into a world.
+#include <gtest/gtest.h>
+
+#include "app/input_script.h"
+#include "engine/testing/sim.h"
+
+using namespace playbox;
+
+namespace {
+
+TEST(InputScript, ParsesEveryEventKindAndSkipsComments) {
+  ParsedScript s = parseInputScript(
+      "# a demo\n"
+      "0.5 tap 0.5 0.25\n"
+      "\n"
+      "1 down 0 1   # corner\n"
+      "1.1 move 0.2 0.8\n"
+      "1.2 up 0.2 0.8\n"
+      "2 key Escape\n"
+      "2.5 host GetVideoCallback true\n"
+      "3 click Canvas/Shop/Buy1\n");
+  ASSERT_TRUE(s.ok()) << s.error;
+  ASSERT_EQ(s.events.size(), 7u);
+  EXPECT_EQ(s.events[0].kind, ScriptEvent::Kind::Tap);
+  EXPECT_FLOAT_EQ(s.events[0].y, 0.25f);
+  EXPECT_EQ(s.events[4].name, "Escape");
+  EXPECT_EQ(s.events[5].name, "GetVideoCallback");
+  EXPECT_EQ(s.events[5].argument, "true");
+  EXPECT_EQ(s.events[6].name, "Canvas/Shop/Buy1");
+}
+
+TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0 tap 0.5\n", "line 1: tap needs X and Y"},
+      {"0 tap 0.5 0.5\nx tap 0.5 0.5\n", "line 2: bad time 'x'"},
+      {"1 tap 0.5 0.5\n0.5 tap 0.5 0.5\n", "line 2: time goes backwards"},
+      {"0 tap 1.5 0.5\n", "line 1: tap needs X and Y between 0 and 1"},
+      {"#c\n\n0 jump 1 1\n", "line 3: unknown event 'jump'"},
+      {"0 key NoSuchKey\n", "line 1: key needs one known key name"},
+      {"0 host\n", "line 1: host needs METHOD and an optional ARG"},
+      {"0\n", "line 1: missing event"},
+  };
+  for (auto [text, error] : cases) {
+    ParsedScript s = parseInputScript(text);
+    EXPECT_EQ(s.error, error) << text;
+    EXPECT_TRUE(s.events.empty());
+  }
+}
+
+TEST(InputScript, PlaybackFeedsEventsWhenTheirTimeComes) {
+  engine::Sim sim;
+  ParsedScript s = parseInputScript("0.1 tap 0.5 0.25\n0.2 key Space\n0.2 host Ping hello\n");
+  ASSERT_TRUE(s.ok());
+  ScriptPlayer player(s.events, nullptr);
+  struct Watch : engine::Component {
+    int downs = 0, ups = 0, spaces = 0;
+    engine::Vec3 at;
+    std::string ping;
+    void awake() override {
+      expose("Ping", [this](const std::string& a) { ping = a; });
+    }
+    void update() override {
+      auto& in = engine::input();
+      if (in.getMouseButtonDown(0)) {
+        ++downs;
+        at = in.mousePosition();
+      }
+      ups += in.getMouseButtonUp(0);
+      spaces += in.getKeyDown(engine::Key::Space);
+    }
+  };
+  auto* w = sim.world().createObject("Main Camera")->addComponent<Watch>();
+  double now = 0;
+  for (int i = 0; i < 30; ++i, now += 1 / 60.0) {
+    player.feed(sim.world(), now);
+    sim.frame();
+  }
+  EXPECT_EQ(w->downs, 1);
+  EXPECT_EQ(w->ups, 1);
+  EXPECT_EQ(w->spaces, 1);
+  EXPECT_EQ(w->ping, "hello");
+  // 0.25 from the top of a 960 px screen is 720 px from the bottom.
+  EXPECT_FLOAT_EQ(w->at.x, 270);
+  EXPECT_FLOAT_EQ(w->at.y, 720);
+  EXPECT_TRUE(player.finished());
+}
+
+TEST(InputScript, ClickOnAMissingObjectIsLoggedAndSkipped) {
+  engine::Sim sim;
+  ScriptPlayer player(parseInputScript("0 click Nope\n").events, [](const engine::Object&) {
+    return std::optional<engine::Vec2>({1, 1});
+  });
+  player.feed(sim.world(), 0);
+  sim.frame();
+  EXPECT_FALSE(sim.world().input().getMouseButtonDown(0));
+  EXPECT_TRUE(sim.logged("Input script: click Nope matches no active UI object; skipped"));
+}
+
+}  // namespace
