@@ -1,0 +1,640 @@
+#include "engine/store/store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/log.h"
+
+namespace fs = std::filesystem;
+using engine::Store;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "playbox-store-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng() & 0xff);
+  return s;
+}
+
+// Runs SQL on a database file directly, as another program would.
+void execSql(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+std::vector<fs::path> asideFiles(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("settings.sqlite3.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos)
+      out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Checks kind and value; floats compare bit for bit so -0.0 and 0.0 stay apart.
+void expectHolds(const Store& s, const std::string& key, const Store::Value& want) {
+  SCOPED_TRACE("key '" + key + "'");
+  auto kind = s.kindOf(key);
+  ASSERT_TRUE(kind.has_value());
+  ASSERT_EQ(static_cast<size_t>(*kind), want.index());
+  if (const int* i = std::get_if<int>(&want)) {
+    EXPECT_EQ(s.getInt(key, *i ^ 1), *i);
+  } else if (const float* f = std::get_if<float>(&want)) {
+    float got = s.getFloat(key, 12345.0f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(*f)) << got << " vs " << *f;
+  } else {
+    EXPECT_EQ(s.getString(key, "<default>"), std::get<std::string>(want));
+  }
+}
+
+void set(Store& s, const std::string& key, const Store::Value& v) {
+  if (const int* i = std::get_if<int>(&v)) {
+    EXPECT_TRUE(s.setInt(key, *i));
+  } else if (const float* f = std::get_if<float>(&v)) {
+    EXPECT_TRUE(s.setFloat(key, *f));
+  } else {
+    EXPECT_TRUE(s.setString(key, std::get<std::string>(v)));
+  }
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::logging::setStderr(false);
+    engine::logging::clearCaptured();
+  }
+  void TearDown() override { engine::setStore(nullptr); }
+
+  fs::path dataDir() const { return tmp_.path / "data"; }
+  fs::path file() const { return dataDir() / "settings.sqlite3"; }
+  static size_t logLines() { return engine::logging::captured().size(); }
+  static std::string logText() {
+    std::string out;
+    for (const auto& l : engine::logging::captured()) out += l + "\n";
+    return out;
+  }
+
+  TempDir tmp_;
+};
+
+TEST_F(StoreTest, EveryKindReadsBackAfterReopening) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<std::string, Store::Value>> cases = {
+      {"int.zero", 0},
+      {"int.negative", -1},
+      {"int.min", INT_MIN},
+      {"int.max", INT_MAX},
+      {"float.tenth", 0.1f},
+      {"float.whole", 3.0f},
+      {"float.negative_zero", -0.0f},
+      {"float.denormal", std::numeric_limits<float>::denorm_min()},
+      {"float.max", std::numeric_limits<float>::max()},
+      {"float.lowest", std::numeric_limits<float>::lowest()},
+      {"float.inf", inf},
+      {"float.minus_inf", -inf},
+      {"float.third", 1.0f / 3.0f},
+      {"string.empty", std::string()},
+      {"string.utf8", std::string("h\xc3\xa9llo \xe2\x9c\x93")},
+      {"string.nul", std::string("a\0b", 3)},
+      {"string.sql", std::string("'); DROP TABLE settings; --")},
+      {"string.long", std::string(100000, 'x')},
+      {"", 7},
+      {"Key", 1},
+      {"key", 2},
+      {std::string("k\0ey", 4), 4},
+  };
+  {
+    auto s = Store::open(dataDir());
+    ASSERT_TRUE(s->persistent());
+    EXPECT_EQ(s->path(), file());
+    for (const auto& [k, v] : cases) set(*s, k, v);
+    for (const auto& [k, v] : cases) expectHolds(*s, k, v);
+  }
+  auto s = Store::open(dataDir());
+  ASSERT_TRUE(s->persistent());
+  for (const auto& [k, v] : cases) expectHolds(*s, k, v);
+  std::vector<std::string> want;
+  for (const auto& [k, v] : cases) want.push_back(k);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(s->keys(), want);
+  EXPECT_EQ(logLines(), 0u) << logText();
+}
+
+TEST_F(StoreTest, LastSetWinsAcrossKindsAndReopening) {
+  struct Case {
+    Store::Value first, second;
+  };
+  const std::vector<Case> cases = {
+      {1, 2},
+      {1, 1.5f},
+      {1.5f, std::string("text")},
+      {std::string("text"), 9},
+      {0.0f, -0.0f},
+      {std::string("long"), std::string()},
+  };
+  {
+    auto s = Store::open(dataDir());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      set(*s, "k" + std::to_string(i), cases[i].first);
+      set(*s, "k" + std::to_string(i), cases[i].second);
+    }
+  }
+  auto s = Store::open(dataDir());
+  for (size_t i = 0; i < cases.size(); ++i)
+    expectHolds(*s, "k" + std::to_string(i), cases[i].second);
+}
+
+TEST_F(StoreTest, ReadingAsAnotherKindGivesTheDefault) {
+  {
+    auto s = Store::open(dataDir());
+    s->setInt("i", 5);
+    s->setFloat("f", 2.5f);
+    s->setString("s", "hello");
+  }
+  // Reopened, so the kinds come from the file.
+  auto s = Store::open(dataDir());
+  struct Case {
+    std::string key;
+    int asInt;
+    float asFloat;
+    std::string asString;
+    std::optional<Store::Kind> kind;
+  };
+  const Case cases[] = {
+      {"i", 5, -7.0f, "dflt", Store::Kind::Int},
+      {"f", -7, 2.5f, "dflt", Store::Kind::Float},
+      {"s", -7, -7.0f, "hello", Store::Kind::String},
+      {"missing", -7, -7.0f, "dflt", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(s->getInt(c.key, -7), c.asInt);
+    EXPECT_EQ(s->getFloat(c.key, -7.0f), c.asFloat);
+    EXPECT_EQ(s->getString(c.key, "dflt"), c.asString);
+    EXPECT_EQ(s->kindOf(c.key), c.kind);
+    EXPECT_EQ(s->hasKey(c.key), c.kind.has_value());
+  }
+}
+
+TEST_F(StoreTest, RowsThatDoNotFitTheirKindAreSkippedWithOneLine) {
+  Store::open(dataDir())->setInt("good", 1);
+  execSql(file(),
+          "INSERT INTO settings VALUES('text as int', 'int', 'abc');"
+          "INSERT INTO settings VALUES('too big', 'int', 1099511627776);"
+          "INSERT INTO settings VALUES('blob as string', 'string', x'00ff');"
+          "INSERT INTO settings VALUES('whole float', 'float', 2);");
+  auto s = Store::open(dataDir());
+  EXPECT_TRUE(s->persistent());
+  EXPECT_EQ(s->keys(), (std::vector<std::string>{"good", "whole float"}));
+  EXPECT_EQ(s->getFloat("whole float"), 2.0f);
+  EXPECT_EQ(logLines(), 1u) << logText();
+}
+
+TEST_F(StoreTest, DeletesPersist) {
+  {
+    auto s = Store::open(dataDir());
+    s->setInt("a", 1);
+    s->setFloat("b", 2.0f);
+    s->setString("c", "3");
+    EXPECT_TRUE(s->deleteKey("b"));
+    EXPECT_FALSE(s->hasKey("b"));
+  }
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_EQ(s->keys(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(s->deleteAll());
+    EXPECT_TRUE(s->keys().empty());
+  }
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->keys().empty());
+    EXPECT_TRUE(s->setInt("after", 4));
+  }
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->keys(), std::vector<std::string>{"after"});
+  EXPECT_EQ(logLines(), 0u) << logText();
+}
+
+TEST_F(StoreTest, NaNIsKeptForTheRunButNotSaved) {
+  {
+    auto s = Store::open(dataDir());
+    s->setFloat("f", 1.5f);
+    EXPECT_FALSE(s->setFloat("f", std::nanf("")));
+    EXPECT_FALSE(s->setFloat("f", std::nanf("")));
+    EXPECT_TRUE(std::isnan(s->getFloat("f")));
+    EXPECT_TRUE(s->setInt("other", 1));
+  }
+  EXPECT_EQ(logLines(), 1u) << logText();
+  auto s = Store::open(dataDir());
+  EXPECT_FALSE(s->hasKey("f"));
+  EXPECT_EQ(s->getInt("other"), 1);
+}
+
+struct BadFile {
+  const char* name;
+  void (*make)(const fs::path& file);
+};
+
+const BadFile kBadFiles[] = {
+    {"random bytes", [](const fs::path& f) { writeFile(f, randomBytes(8192, 1)); }},
+    {"short text", [](const fs::path& f) { writeFile(f, "not a database\n"); }},
+    {"damaged sqlite header",
+     [](const fs::path& f) {
+       writeFile(f, std::string("SQLite format 3\0", 16) + randomBytes(4080, 2));
+     }},
+    {"another program's tables",
+     [](const fs::path& f) {
+       execSql(f,
+               "CREATE TABLE scores(name TEXT, points INTEGER);"
+               "INSERT INTO scores VALUES('ann', 10);");
+     }},
+    {"settings table of another layout",
+     [](const fs::path& f) {
+       execSql(f,
+               "CREATE TABLE settings(key TEXT, value TEXT);"
+               "INSERT INTO settings VALUES('volume', 'loud');");
+     }},
+    {"extra table beside ours",
+     [](const fs::path& f) {
+       execSql(f,
+               "CREATE TABLE settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+               "('int','float','string')), value NOT NULL);"
+               "CREATE TABLE cache(x);");
+     }},
+};
+
+class BadFileTest : public StoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFileTest, IsMovedAsideAndAFreshStoreStarts) {
+  fs::create_directories(dataDir());
+  GetParam().make(file());
+  const std::string original = readFile(file());
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->persistent());
+    EXPECT_TRUE(s->keys().empty());
+    ASSERT_EQ(logLines(), 1u) << logText();
+    EXPECT_NE(engine::logging::captured()[0].find("moved it to"), std::string::npos) << logText();
+    EXPECT_TRUE(s->setInt("fresh", 42));
+  }
+  auto aside = asideFiles(dataDir());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(readFile(aside[0]) == original) << "the file was changed before it was moved";
+  EXPECT_NE(engine::logging::captured()[0].find(aside[0].string()), std::string::npos);
+
+  auto s = Store::open(dataDir());
+  EXPECT_TRUE(s->persistent());
+  EXPECT_EQ(s->keys(), std::vector<std::string>{"fresh"});
+  EXPECT_EQ(s->getInt("fresh"), 42);
+  EXPECT_EQ(logLines(), 1u) << logText();
+  EXPECT_EQ(asideFiles(dataDir()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BadFileTest, ::testing::ValuesIn(kBadFiles), [](const auto& info) {
+  std::string n = info.param.name;
+  std::replace_if(
+      n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+  return n;
+});
+
+TEST_F(StoreTest, EachBadFileGetsItsOwnAsideName) {
+  fs::create_directories(dataDir());
+  for (unsigned seed = 0; seed < 3; ++seed) {
+    writeFile(file(), randomBytes(4096, seed + 10));
+    EXPECT_TRUE(Store::open(dataDir())->persistent());
+  }
+  auto aside = asideFiles(dataDir());
+  ASSERT_EQ(aside.size(), 3u);
+  std::vector<std::string> contents;
+  for (const auto& p : aside) contents.push_back(readFile(p));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(std::unique(contents.begin(), contents.end()), contents.end());
+}
+
+struct BadPlace {
+  const char* name;
+  // Returns the data dir to open, or empty to skip the case here.
+  fs::path (*make)(const fs::path& tmp);
+};
+
+const BadPlace kBadPlaces[] = {
+    {"parent is a regular file",
+     [](const fs::path& tmp) {
+       writeFile(tmp / "plain", "x");
+       return tmp / "plain" / "data";
+     }},
+    {"settings file is a folder",
+     [](const fs::path& tmp) {
+       fs::create_directories(tmp / "data" / "settings.sqlite3");
+       return tmp / "data";
+     }},
+    {"system folder nobody may write",
+     [](const fs::path&) {
+       // Unlike chmod, this stops root too.
+       fs::path p = "/proc/self";
+       return fs::is_directory(p) ? p : fs::path();
+     }},
+    {"folder without write permission",
+     [](const fs::path& tmp) {
+       if (geteuid() == 0) return fs::path();  // root ignores the mode bits
+       fs::create_directories(tmp / "data");
+       fs::permissions(tmp / "data", fs::perms::owner_read | fs::perms::owner_exec);
+       return tmp / "data";
+     }},
+};
+
+class BadPlaceTest : public StoreTest, public ::testing::WithParamInterface<BadPlace> {};
+
+TEST_P(BadPlaceTest, GoesOnInMemoryWithOneLogLine) {
+  fs::path dir = GetParam().make(tmp_.path);
+  if (dir.empty()) GTEST_SKIP() << "cannot make this case here";
+  auto s = Store::open(dir);
+  EXPECT_FALSE(s->persistent());
+  EXPECT_EQ(s->path(), dir / "settings.sqlite3");
+  // The value is not on disk, and the caller is told so.
+  EXPECT_FALSE(s->setInt("a", 1));
+  EXPECT_FALSE(s->setString("b", "two"));
+  EXPECT_FALSE(s->setFloat("c", 3.0f));
+  EXPECT_EQ(s->getInt("a"), 1);
+  EXPECT_EQ(s->getString("b"), "two");
+  EXPECT_EQ(s->getFloat("c"), 3.0f);
+  EXPECT_FALSE(s->deleteKey("a"));
+  EXPECT_FALSE(s->hasKey("a"));
+  s->save();
+  EXPECT_EQ(logLines(), 1u) << logText();
+  // Nothing here is a bad file, so nothing may be moved aside.
+  if (fs::is_directory(tmp_.path / "data")) {
+    EXPECT_TRUE(asideFiles(tmp_.path / "data").empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BadPlaceTest, ::testing::ValuesIn(kBadPlaces),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           std::replace_if(
+                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return n;
+                         });
+
+TEST_F(StoreTest, ReadOnlyFileIsLoadedAndChangesStayInMemory) {
+  if (geteuid() == 0) GTEST_SKIP() << "root can write a read-only file";
+  Store::open(dataDir())->setInt("kept", 5);
+  fs::permissions(file(), fs::perms::owner_read);
+  auto s = Store::open(dataDir());
+  EXPECT_FALSE(s->persistent());
+  EXPECT_EQ(s->getInt("kept"), 5);
+  EXPECT_FALSE(s->setInt("kept", 6));
+  EXPECT_EQ(s->getInt("kept"), 6);
+  EXPECT_EQ(logLines(), 1u) << logText();
+  s.reset();
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Store::open(dataDir())->getInt("kept"), 5);
+}
+
+// Stands in for a full disk: the journal may not grow past its present size. Works as root.
+class DiskFull {
+ public:
+  explicit DiskFull(const fs::path& journal) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old_;
+    lim.rlim_cur = fs::file_size(journal);
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~DiskFull() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+TEST_F(StoreTest, FailedSetsLogOnceKeepTheValueAndAreSavedLater) {
+  const std::string big(64 * 1024, 'b');
+  {
+    auto s = Store::open(dataDir());
+    ASSERT_TRUE(s->setInt("before", 1));
+    ASSERT_TRUE(s->setInt("gone", 1));
+    {
+      DiskFull full(file().string() + "-wal");
+      EXPECT_FALSE(s->setString("big", big));
+      EXPECT_FALSE(s->setInt("before", 2));
+      EXPECT_FALSE(s->deleteKey("gone"));
+      EXPECT_FALSE(s->setFloat("f", 0.5f));
+      EXPECT_TRUE(s->persistent());
+      EXPECT_EQ(s->getString("big"), big);
+      EXPECT_EQ(s->getInt("before"), 2);
+      EXPECT_FALSE(s->hasKey("gone"));
+      EXPECT_EQ(logLines(), 1u) << logText();
+    }
+    EXPECT_TRUE(s->setInt("after", 3));
+    EXPECT_EQ(logLines(), 1u) << logText();
+  }
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->keys(), (std::vector<std::string>{"after", "before", "big", "f"}));
+  EXPECT_EQ(s->getString("big"), big);
+  EXPECT_EQ(s->getInt("before"), 2);
+  EXPECT_EQ(s->getFloat("f"), 0.5f);
+}
+
+TEST_F(StoreTest, FailedDeleteAllIsRedoneBySave) {
+  {
+    auto s = Store::open(dataDir());
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(s->setInt("old" + std::to_string(i), i));
+    {
+      DiskFull full(file().string() + "-wal");
+      EXPECT_FALSE(s->deleteAll());
+      EXPECT_FALSE(s->setInt("new", 1));
+      EXPECT_EQ(s->keys(), std::vector<std::string>{"new"});
+    }
+    s->save();
+  }
+  EXPECT_EQ(logLines(), 1u) << logText();
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->keys(), std::vector<std::string>{"new"});
+}
+
+// A child sets keys and reports each one right after its set returns; the parent kills it at
+// random moments. Whatever was reported must be there afterwards.
+TEST_F(StoreTest, EveryReturnedSetSurvivesSigkill) {
+  constexpr int kOpened = -1;
+  std::mt19937 rng(20261222);
+  std::uniform_int_distribution<int> earlyUs(200, 8000), laterUs(1000, 6000);
+  std::map<int, int> reported;
+  int next = 0;
+  int waitedRounds = 0, waitedRoundsWithSets = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      auto s = Store::open(dataDir());
+      if (!s->persistent()) _exit(2);
+      if (write(fds[1], &kOpened, sizeof kOpened) != sizeof kOpened) _exit(4);
+      for (int i = next;; ++i) {
+        if (!s->setInt("k" + std::to_string(i), i * 3 + round) || !s->setInt("last", i)) _exit(3);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+      }
+    }
+    close(fds[1]);
+    // Every fourth round may land while the child is still starting up or opening; the others
+    // wait until it is setting keys, so that most rounds kill it in the middle of sets.
+    bool waited = round % 4 != 0;
+    int first = 0;
+    if (waited) {
+      ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+      ASSERT_EQ(first, kOpened);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(waited ? laterUs(rng) : earlyUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "child ended by itself, status " << status;
+    int i = 0;
+    int got = 0;
+    while (read(fds[0], &i, sizeof i) == sizeof i) {
+      if (i == kOpened) continue;
+      reported[i] = i * 3 + round;
+      next = i + 1;
+      ++got;
+    }
+    close(fds[0]);
+    waitedRounds += waited;
+    waitedRoundsWithSets += waited && got > 0;
+
+    auto s = Store::open(dataDir());
+    ASSERT_TRUE(s->persistent()) << logText();
+    for (const auto& [k, v] : reported) ASSERT_EQ(s->getInt("k" + std::to_string(k), -1), v) << k;
+    // The set after the last report may also have landed, but nothing beyond it.
+    int last = s->getInt("last", -1);
+    EXPECT_TRUE(last == next - 1 || last == next) << last << " vs " << next;
+  }
+  // Otherwise the kills all came before any set and the test proved little.
+  EXPECT_GE(waitedRoundsWithSets, waitedRounds / 2);
+  EXPECT_EQ(logLines(), 0u) << logText();
+  EXPECT_TRUE(asideFiles(dataDir()).empty());
+}
+
+TEST_F(StoreTest, ProcessStoreIsInMemoryUntilOneIsSet) {
+  engine::setStore(nullptr);
+  EXPECT_FALSE(engine::store().persistent());
+  EXPECT_TRUE(engine::store().path().empty());
+  EXPECT_TRUE(engine::store().setInt("x", 1));
+  EXPECT_TRUE(engine::store().deleteKey("x"));
+  EXPECT_TRUE(engine::store().setInt("x", 2));
+  EXPECT_EQ(engine::store().getInt("x"), 2);
+
+  engine::setStore(Store::open(dataDir()));
+  EXPECT_TRUE(engine::store().persistent());
+  EXPECT_EQ(engine::store().path(), file());
+  EXPECT_FALSE(engine::store().hasKey("x"));
+  engine::store().setInt("y", 3);
+  engine::setStore(nullptr);
+
+  EXPECT_FALSE(engine::store().persistent());
+  EXPECT_FALSE(engine::store().hasKey("y"));
+  EXPECT_EQ(Store::open(dataDir())->getInt("y"), 3);
+  EXPECT_EQ(logLines(), 0u) << logText();
+}
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DefaultDataDir, FollowsXdgThenHome) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/x/data", "/home/p", "/x/data/playbox"},
+      {nullptr, "/home/p", "/home/p/.local/share/playbox"},
+      {"", "/home/p", "/home/p/.local/share/playbox"},
+      {"relative/dir", "/home/p", "/home/p/.local/share/playbox"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+    EnvVar xdg("XDG_DATA_HOME", c.xdg);
+    EnvVar home("HOME", c.home);
+    EXPECT_EQ(engine::defaultDataDir(), fs::path(c.want));
+  }
+}
+
+}  // namespace
