@@ -514,10 +514,9 @@ TEST_F(StoreTest, FailedDeleteAllIsRedoneBySave) {
 TEST_F(StoreTest, EveryReturnedSetSurvivesSigkill) {
   constexpr int kOpened = -1;
   std::mt19937 rng(20261222);
-  std::uniform_int_distribution<int> earlyUs(200, 8000), laterUs(1000, 6000);
+  std::uniform_int_distribution<int> earlyUs(200, 8000), laterUs(0, 3000), setsFirst(1, 20);
   std::map<int, int> reported;
   int next = 0;
-  int waitedRounds = 0, waitedRoundsWithSets = 0;
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
@@ -535,31 +534,37 @@ TEST_F(StoreTest, EveryReturnedSetSurvivesSigkill) {
       }
     }
     close(fds[1]);
-    // Every fourth round may land while the child is still starting up or opening; the others
-    // wait until it is setting keys, so that most rounds kill it in the middle of sets.
-    bool waited = round % 4 != 0;
-    int first = 0;
-    if (waited) {
-      ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
-      ASSERT_EQ(first, kOpened);
+    // A failed assertion below must not leave the child running.
+    std::unique_ptr<pid_t, void (*)(pid_t*)> reaper(&pid, [](pid_t* p) {
+      kill(*p, SIGKILL);
+      waitpid(*p, nullptr, 0);
+      *p = -1;
+    });
+    auto note = [&](int i) {
+      if (i == kOpened) return;
+      reported[i] = i * 3 + round;
+      next = i + 1;
+    };
+    int i = 0;
+    if (round % 4 == 0) {
+      // May land while the child is still starting up, opening or recovering the journal.
+      std::this_thread::sleep_for(std::chrono::microseconds(earlyUs(rng)));
+    } else {
+      // Lands somewhere in a stream of sets, however slow the machine is.
+      for (int n = setsFirst(rng) + 1; n > 0; --n) {
+        ASSERT_EQ(read(fds[0], &i, sizeof i), static_cast<ssize_t>(sizeof i));
+        note(i);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(laterUs(rng)));
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(waited ? laterUs(rng) : earlyUs(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    reaper.release();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "child ended by itself, status " << status;
-    int i = 0;
-    int got = 0;
-    while (read(fds[0], &i, sizeof i) == sizeof i) {
-      if (i == kOpened) continue;
-      reported[i] = i * 3 + round;
-      next = i + 1;
-      ++got;
-    }
+    while (read(fds[0], &i, sizeof i) == sizeof i) note(i);
     close(fds[0]);
-    waitedRounds += waited;
-    waitedRoundsWithSets += waited && got > 0;
 
     auto s = Store::open(dataDir());
     ASSERT_TRUE(s->persistent()) << logText();
@@ -568,8 +573,6 @@ TEST_F(StoreTest, EveryReturnedSetSurvivesSigkill) {
     int last = s->getInt("last", -1);
     EXPECT_TRUE(last == next - 1 || last == next) << last << " vs " << next;
   }
-  // Otherwise the kills all came before any set and the test proved little.
-  EXPECT_GE(waitedRoundsWithSets, waitedRounds / 2);
   EXPECT_EQ(logLines(), 0u) << logText();
   EXPECT_TRUE(asideFiles(dataDir()).empty());
 }
