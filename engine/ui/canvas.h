@@ -95,4 +95,7 @@ struct GroupState {
 };
 GroupState groupStateOf(const Object& object);
 
+/// The outermost enabled canvas at or above this object (its render mode rules), or null.
+Canvas* rootCanvasOf(const Object& object);
+
 }  // namespace engine::ui

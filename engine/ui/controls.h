@@ -100,7 +100,10 @@ class ToggleGroup : public Component {
   void registerToggle(Toggle& t);
   void unregisterToggle(Toggle& t);
   /// Turns the others off because `t` turned on.
-  void notifyToggleOn(Toggle& t);
+  void notifyToggleOn(Toggle& t, bool notify = true);
+
+  /// Makes the group valid once its toggles are set up: with allowSwitchOff false, one on.
+  void start() override;
 
  private:
   std::vector<Ref<Toggle>> toggles_;

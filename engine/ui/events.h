@@ -10,8 +10,8 @@
 // to the nearest object from the hit upwards that has a handler for it (so a button's label
 // passes taps to the button). Enter and exit go to every object of the hit's chain that the
 // pointer entered or left. A click is sent on release over the object that took the press.
-// Objects under a non-interactable CanvasGroup still take the hit (and block what is behind
-// them) but receive no down, up, click or drag.
+// A CanvasGroup with interactable false leaves the events flowing; the controls under it
+// (Selectable) stop reacting, as with their own interactable flag.
 //
 // The UI never swallows input: Input::getMouseButtonDown and the touches still report every
 // tap. Games that must ignore taps on buttons ask ui::isPointerOverUI().
@@ -95,6 +95,7 @@ class EventSystem : public System {
     int id = 0;
     Vec2 position;
     Vec2 pressPosition;
+    bool known = false;  // has had an event (position is real)
     bool down = false;
     bool dragging = false;
     bool overUI = false;

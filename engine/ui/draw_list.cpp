@@ -1,0 +1,119 @@
+// Walks every root canvas in order and lists its visible graphics (see draw_list.h).
+#include "engine/ui/draw_list.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace engine::ui {
+
+namespace {
+
+struct WalkState {
+  GroupState groups;
+  bool clipped = false;
+  Rect clip;
+  int stencilMask = -1;
+};
+
+Rect screenBounds(const std::array<Vec3, 4>& c) {
+  Vec2 lo = c[0].xy(), hi = c[0].xy();
+  for (const Vec3& p : c) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  return Rect::fromMinMax(lo, hi);
+}
+
+class Walker {
+ public:
+  Walker(DrawList& out, bool overlay) : out_(out), overlay_(overlay) {}
+
+  void walk(Object& o, WalkState s) {
+    if (!o.activeSelf()) return;
+    for (CanvasGroup* g : o.getComponents<CanvasGroup>()) {
+      if (!g->enabled()) continue;
+      if (g->ignoreParentGroups()) s.groups = GroupState{};
+      s.groups.alpha *= g->alpha();
+      s.groups.interactable = s.groups.interactable && g->interactable();
+      s.groups.blocksRaycasts = s.groups.blocksRaycasts && g->blocksRaycasts();
+    }
+    Mask* mask = o.getComponent<Mask>();
+    if (mask && !mask->enabled()) mask = nullptr;
+    int maskItem = -1;
+    for (const auto& c : o.components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (!g || !g->enabled()) continue;
+      int index = add(*g, s);
+      if (mask && maskItem < 0) {
+        maskItem = index;
+        out_.items[index].maskOnly = !mask->showMaskGraphic();
+      }
+    }
+    RectMask2D* rectMask = o.getComponent<RectMask2D>();
+    bool clipsChildren = mask || (rectMask && rectMask->enabled());
+    if (clipsChildren && overlay_) {
+      Rect bounds = screenBounds(rectOf(o)->worldCorners());
+      s.clip = s.clipped ? Rect::intersect(s.clip, bounds) : bounds;
+      s.clipped = true;
+    }
+    if (maskItem >= 0) s.stencilMask = maskItem;
+    Transform& t = o.transform();
+    for (int i = 0; i < t.childCount(); ++i) walk(t.child(i)->object(), s);
+  }
+
+ private:
+  int add(const Graphic& g, const WalkState& s) {
+    DrawItem item;
+    item.graphic = &g;
+    RectTransform* rt = rectOf(g.object());
+    item.localToScreen = g.transform().localToWorld();
+    item.rect = rt->rect();
+    const Rect& r = item.rect;
+    const Mat4& m = item.localToScreen;
+    item.corners = {m.transformPoint({r.x, r.y, 0}), m.transformPoint({r.x, r.y + r.height, 0}),
+                    m.transformPoint({r.x + r.width, r.y + r.height, 0}),
+                    m.transformPoint({r.x + r.width, r.y, 0})};
+    item.color = g.color() * g.tint();
+    item.color.a *= s.groups.alpha;
+    item.clipped = s.clipped;
+    item.clip = s.clip;
+    item.stencilMask = s.stencilMask;
+    item.raycastable = g.raycastTarget() && s.groups.blocksRaycasts;
+    item.interactable = s.groups.interactable;
+    out_.items.push_back(item);
+    return int(out_.items.size()) - 1;
+  }
+
+  DrawList& out_;
+  bool overlay_;
+};
+
+}  // namespace
+
+void buildDrawList(World& world, DrawList& out) {
+  out.canvases.clear();
+  out.items.clear();
+  for (Canvas* c : world.findObjectsOfType<Canvas>())
+    if (c->enabled() && c->isRootCanvas())
+      out.canvases.push_back({c, c->renderMode(), c->sortingOrder(), 0, 0});
+  // World-space canvases draw with the scene, under every overlay; then by sortingOrder,
+  // equal orders in creation order.
+  std::stable_sort(out.canvases.begin(), out.canvases.end(),
+                   [](const CanvasDraw& a, const CanvasDraw& b) {
+                     bool aOverlay = a.renderMode == Canvas::RenderMode::ScreenSpaceOverlay;
+                     bool bOverlay = b.renderMode == Canvas::RenderMode::ScreenSpaceOverlay;
+                     if (aOverlay != bOverlay) return bOverlay;
+                     return a.sortingOrder < b.sortingOrder;
+                   });
+  for (CanvasDraw& cd : out.canvases) {
+    cd.firstItem = int(out.items.size());
+    Object& root = cd.canvas->object();
+    WalkState start;
+    if (Transform* parent = root.transform().parent())
+      start.groups = groupStateOf(parent->object());
+    Walker(out, cd.renderMode == Canvas::RenderMode::ScreenSpaceOverlay).walk(root, start);
+    cd.itemCount = int(out.items.size()) - cd.firstItem;
+  }
+}
+
+}  // namespace engine::ui
