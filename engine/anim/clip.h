@@ -56,13 +56,9 @@ class AnimationClip {
   /// A colour from four channel curves through a setter.
   void addColor(std::string path, std::function<void(Object&, Color)> set, Curve r, Curve g,
                 Curve b, Curve a);
-  /// Calls `event` when playback passes `time` (once per pass; loops call it again).
-  void addEvent(float time, std::function<void(Object&)> event);
 
   /// Applies every curve at `seconds` (clip time, already wrapped) to the tree under `root`.
   void sample(Object& root, float seconds) const;
-  /// Fires the events with from < time <= to (forward playback between two samples).
-  void fireEvents(Object& root, float from, float to) const;
   /// Clip time for `playedSeconds` of playback under its wrap mode.
   float wrapTime(float playedSeconds) const;
 
@@ -74,10 +70,7 @@ class AnimationClip {
     Curve curves[4];
     std::function<void(Object&, float)> setFloat;
     std::function<void(Object&, Color)> setColor;
-  };
-  struct Event {
-    float time;
-    std::function<void(Object&)> call;
+    mutable bool warned = false;  // missing path logged
   };
   void applyBinding(const Binding& b, Object& root, float t) const;
 
@@ -85,7 +78,6 @@ class AnimationClip {
   WrapMode wrapMode_;
   float length_ = -1;  // < 0: from the keys
   std::vector<Binding> bindings_;
-  std::vector<Event> events_;
 };
 
 using ClipRef = std::shared_ptr<const AnimationClip>;

@@ -78,13 +78,14 @@ struct ParticleShapeSettings {
 enum class SimulationSpace { Local, World };
 
 struct Particle {
-  Vec3 position;       // world units, ready to draw
-  Vec3 velocity;       // world units per second (local frame with Local simulation)
-  float size = 1;      // world units, after size over lifetime
-  float rotation = 0;  // degrees about the view axis
-  Color color;         // after colour over lifetime
-  float age = 0;       // seconds since birth
-  float lifetime = 1;  // seconds it lives
+  Vec3 position;              // world units, ready to draw
+  Vec3 velocity;              // world units per second (local frame with Local simulation)
+  float size = 1;             // world units, after size over lifetime
+  float rotation = 0;         // degrees about the view axis
+  float angularVelocity = 0;  // degrees per second
+  Color color;                // after colour over lifetime
+  float age = 0;              // seconds since birth
+  float lifetime = 1;         // seconds it lives
   // Start values the over-lifetime modules scale.
   float startSize = 1;
   Color startColor;

@@ -41,9 +41,8 @@ enum class Ease {
 /// How far back and elastic easings overshoot unless a tween says otherwise.
 inline constexpr float kDefaultOvershoot = 1.70158f;
 
-/// The eased fraction for `t` in 0..1 (t outside is clamped). `overshoot` shapes back easings
-/// (1.70158 gives about 10 % overshoot) and, for elastic ones, the amplitude (values below 1
-/// count as 1).
+/// The eased fraction for `t` in 0..1 (t outside is clamped). `overshoot` shapes the back
+/// easings only (1.70158 gives about 10 % overshoot).
 float ease(Ease e, float t, float overshoot = kDefaultOvershoot);
 
 }  // namespace engine

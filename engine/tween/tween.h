@@ -42,7 +42,7 @@ class Tween {
   // --- settings (chainable; each returns this handle) ----------------------------------------
   /// The default ease is OutQuad.
   Tween setEase(Ease e) const;
-  /// `overshoot` shapes back easings and the amplitude of elastic ones.
+  /// `overshoot` shapes the back easings.
   Tween setEase(Ease e, float overshoot) const;
   /// A keyframed curve as the ease: sampled over its own key span, so keys from (0, 0) to
   /// (1, 1) map the elapsed fraction straight to the fraction done.
