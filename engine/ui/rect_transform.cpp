@@ -43,67 +43,57 @@ Vec2 RectTransform::parentSize() const {
   return p ? p->rect().size() : Vec2{};
 }
 
-Rect RectTransform::rect() const {
-  Vec2 size = scale2(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
+Rect RectTransform::rectIn(Vec2 parent) const {
+  Vec2 size = scale2(parent, anchorMax_ - anchorMin_) + sizeDelta_;
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Rect RectTransform::rect() const {
+  return rectIn(parentSize());
+}
+
+Vec2 RectTransform::referenceIn(const Rect& parentRect) const {
+  Vec2 a = anchorMin_ + scale2(anchorMax_ - anchorMin_, pivot_);
+  return parentRect.min() + scale2(parentRect.size(), a);
 }
 
 Vec2 RectTransform::anchorReference() const {
   RectTransform* p = parentRect();
-  if (!p) return {};
-  Rect pr = p->rect();
-  Vec2 a = anchorMin_ + scale2(anchorMax_ - anchorMin_, pivot_);
-  return pr.min() + scale2(pr.size(), a);
+  return p ? referenceIn(p->rect()) : Vec2{};
 }
 
 Vec2 RectTransform::anchoredPosition() const {
-  Object* parent = transform().parent() ? &transform().parent()->object() : nullptr;
-  bool placed = applied_ && appliedParent_.get() == parent;
-  return transform().localPosition().xy() - (placed ? appliedReference_ : anchorReference());
+  return transform().localPosition().xy() - anchorReference();
 }
 
-void RectTransform::syncWithParent() {
-  Object* parent = transform().parent() ? &transform().parent()->object() : nullptr;
-  Vec2 reference = anchorReference();
-  if (applied_ && appliedParent_.get() == parent && !(reference == appliedReference_)) {
-    Vec3 p = transform().localPosition();
-    Vec2 moved = p.xy() + (reference - appliedReference_);
-    transform().setLocalPosition({moved.x, moved.y, p.z});
-  }
-  applied_ = true;
-  appliedParent_ = parent;
-  appliedReference_ = reference;
-}
-
-namespace {
-void syncChildren(Transform& t) {
+// `t`'s rect was `oldRect` and has changed: children keep their anchored positions, so each
+// moves by the change of its anchor reference, and their own children follow in turn.
+void RectTransform::keepChildrenAnchored(Transform& t, const Rect& oldRect) {
   for (int i = 0; i < t.childCount(); ++i) {
     Transform* c = t.child(i);
-    if (auto* r = c->object().getComponent<RectTransform>()) r->syncWithParent();
-    syncChildren(*c);
+    auto* rt = c->object().getComponent<RectTransform>();
+    if (!rt) continue;
+    Rect childOld = rt->rectIn(oldRect.size());
+    Vec2 moveBy = rt->anchorReference() - rt->referenceIn(oldRect);
+    if (!(moveBy == Vec2{})) {
+      Vec3 p = c->localPosition();
+      c->setLocalPosition({p.x + moveBy.x, p.y + moveBy.y, p.z});
+    }
+    keepChildrenAnchored(*c, childOld);
   }
-}
-}  // namespace
-
-void RectTransform::syncSubtree() {
-  syncWithParent();
-  syncChildren(transform());
 }
 
 void RectTransform::changeLayout(Vec2 newAnchorMin, Vec2 newAnchorMax, Vec2 newPivot,
                                  Vec2 newSizeDelta, Vec2 newAnchoredPosition) {
+  Rect oldRect = rect();
   anchorMin_ = newAnchorMin;
   anchorMax_ = newAnchorMax;
   pivot_ = newPivot;
   sizeDelta_ = newSizeDelta;
-  Vec2 reference = anchorReference();
   Vec3 p = transform().localPosition();
-  Vec2 local = reference + newAnchoredPosition;
+  Vec2 local = anchorReference() + newAnchoredPosition;
   if (!(local == p.xy())) transform().setLocalPosition({local.x, local.y, p.z});
-  applied_ = true;
-  appliedParent_ = transform().parent() ? &transform().parent()->object() : nullptr;
-  appliedReference_ = reference;
-  syncChildren(transform());
+  if (!(rect() == oldRect)) keepChildrenAnchored(transform(), oldRect);
 }
 
 void RectTransform::setAnchorMin(Vec2 v) {

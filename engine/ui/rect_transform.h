@@ -10,7 +10,9 @@
 // where parentRect is the parent's rect() in the parent's local units (0 x 0 without a parent
 // rect). When a parent's rect changes (its size, pivot or anchors, or the canvas following the
 // screen), its children keep their anchoredPosition: their localPosition moves with the anchor
-// reference. Re-parenting keeps the local position (as Transform::setParent(p, false) does).
+// reference (every rect change goes through a RectTransform setter, which moves the subtree).
+// Re-parenting keeps the local position, so the anchored position is then measured in the new
+// parent.
 //
 // Units are the parent canvas's reference units (1080 x 1920 on a portrait screen-space canvas).
 // Corners are listed bottom-left, top-left, top-right, bottom-right.
@@ -90,12 +92,11 @@ class RectTransform : public Component {
   /// The RectTransform of the parent object, or null.
   RectTransform* parentRect() const;
 
-  /// Re-applies the anchor reference after a parent's rect changed by other means; the UI
-  /// system calls this for every rect each frame, setters call it for the subtree.
-  void syncWithParent();
-  void syncSubtree();
-
  private:
+  friend class Canvas;
+  Vec2 referenceIn(const Rect& parentRect) const;
+  Rect rectIn(Vec2 parentSize) const;
+  static void keepChildrenAnchored(Transform& t, const Rect& oldRect);
   Vec2 anchorReference() const;
   Vec2 parentSize() const;
   void changeLayout(Vec2 newAnchorMin, Vec2 newAnchorMax, Vec2 newPivot, Vec2 newSizeDelta,
@@ -105,10 +106,6 @@ class RectTransform : public Component {
   Vec2 anchorMax_{0.5f, 0.5f};
   Vec2 pivot_{0.5f, 0.5f};
   Vec2 sizeDelta_{100, 100};
-  // The anchor reference the local position was last placed against, and the parent then.
-  Vec2 appliedReference_;
-  Ref<Object> appliedParent_;
-  bool applied_ = false;
 };
 
 /// The object's RectTransform, added (with default values) when it has none.
