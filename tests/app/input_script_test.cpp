@@ -97,3 +97,35 @@ TEST(InputScript, ClickOnAMissingObjectIsLoggedAndSkipped) {
 }
 
 }  // namespace
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
+
+namespace {
+
+TEST(InputScript, ClickPressesTheNamedButtonAtItsCentre) {
+  engine::Sim sim;
+  engine::Object* canvas = sim.world().createObject("Canvas");
+  canvas->addComponent<engine::ui::Canvas>();
+  engine::Object* shop = sim.world().createObject("Shop", &canvas->transform());
+  engine::ui::rectOf(*shop)->stretch();
+  engine::Object* buy = sim.world().createObject("Buy1", &shop->transform());
+  engine::ui::rectOf(*buy)->place({0.8f, 0.2f}, {0, 0}, {200, 120});
+  buy->addComponent<engine::ui::Image>();
+  auto* button = buy->addComponent<engine::ui::Button>();
+  int clicks = 0;
+  button->onClick.add([&] { ++clicks; });
+  sim.frame();  // canvases fit the screen
+  ScriptPlayer player(parseInputScript("0 click Canvas/Shop/Buy1\n").events,
+                      [](const engine::Object& o) { return engine::ui::screenCentre(o); });
+  double now = 0;
+  for (int i = 0; i < 3; ++i, now += 1 / 60.0) {
+    player.feed(sim.world(), now);
+    sim.frame();
+  }
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
