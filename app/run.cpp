@@ -20,7 +20,7 @@ std::string firstScene(const RunOptions& run) {
 }
 
 UiCentreFinder uiCentreFinder() {
-  return nullptr;
+  return [](const engine::Object& o) { return engine::ui::screenCentre(o); };
 }
 
 int runHeadless(engine::World& world, const RunOptions& run) {
