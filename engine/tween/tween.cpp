@@ -33,6 +33,9 @@ struct Extras {
   std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onRewind, onKill;
 };
 
+// Frame times summed in floats fall a hair short of a tween's length; this close counts as there.
+constexpr float kEndSlack = 1e-5f;
+
 // Process-wide, so a handle from an earlier world (an earlier test) never names a new tween.
 uint32_t gNextGeneration = 1;
 
@@ -65,7 +68,7 @@ struct Record {
   int loopsDone(float pos) const {
     if (loops >= 0 && pos >= total()) return loops;
     if (duration <= 0) return 0;
-    return int(std::floor(pos / duration));
+    return int(std::floor((pos + kEndSlack) / duration));
   }
 };
 
@@ -262,10 +265,10 @@ class TweenSystem : public System {
     uint32_t gen = r.generation;
     float total = r.total();
     float old = r.position;
-    bool reachedEnd = !r.backwards && pos >= total;
-    bool reachedStart = r.backwards && pos <= 0;
-    if (pos > total) pos = total;
-    if (pos < 0) pos = 0;
+    bool reachedEnd = !r.backwards && pos >= total - kEndSlack;
+    bool reachedStart = r.backwards && pos <= kEndSlack;
+    if (reachedEnd) pos = total;
+    if (reachedStart) pos = 0;
     r.position = pos;
     if (reachedEnd || reachedStart) r.playing = false;
     int crossed = r.backwards ? 0 : r.loopsDone(pos) - r.loopsDone(old);
