@@ -143,6 +143,9 @@ class Slider : public Selectable, public DragHandler {
   /// Called with the new value whenever value changes.
   Listeners<float> onValueChanged;
 
+  /// A slider does not shrink when pressed: the track must stay under the finger.
+  Slider() { setPressedScale(1); }
+
   float minValue() const { return minValue_; }
   float maxValue() const { return maxValue_; }
   void setMinValue(float v);

@@ -1,0 +1,324 @@
+// Pointer events through the event system: taps and clicks on buttons, what is on top, what
+// blocks or lets taps through, enter/exit/down/up order, and that game input still sees taps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui_scene.h"
+
+namespace uitest {
+namespace {
+
+/// Records the pointer events it receives as "name:kind".
+class Recorder : public Component,
+                 public PointerEnterHandler,
+                 public PointerExitHandler,
+                 public PointerDownHandler,
+                 public PointerUpHandler,
+                 public PointerClickHandler {
+ public:
+  explicit Recorder(std::vector<std::string>* log) : log_(log) {}
+  void onPointerEnter(const PointerEvent&) override { note("enter"); }
+  void onPointerExit(const PointerEvent&) override { note("exit"); }
+  void onPointerDown(const PointerEvent&) override { note("down"); }
+  void onPointerUp(const PointerEvent&) override { note("up"); }
+  void onPointerClick(const PointerEvent&) override { note("click"); }
+
+ private:
+  void note(const char* kind) { log_->push_back(name() + ":" + kind); }
+  std::vector<std::string>* log_;
+};
+
+class ButtonTaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    canvas = makeCanvas(sim.world(), "Canvas");
+    play = makeButton(canvas, "Play", {0, 0}, {400, 160}, &clicks);
+    sim.frame();
+  }
+  Sim sim;
+  Object* canvas = nullptr;
+  Button* play = nullptr;
+  int clicks = 0;
+};
+
+TEST_F(ButtonTaps, ATapClicksOnceAndIsStillATapForTheGame) {
+  Vec2 centre = centreOf(play->object());
+  EXPECT_EQ(centre, (Vec2{270, 480}));
+  sim.down(centre);
+  sim.frame();
+  EXPECT_TRUE(sim.world().input().getMouseButtonDown(0)) << "the UI must not swallow the tap";
+  EXPECT_TRUE(isPointerOverUI());
+  EXPECT_EQ(clicks, 0) << "a click waits for the release";
+  sim.up(centre);
+  sim.frame();
+  EXPECT_TRUE(sim.world().input().getMouseButtonUp(0));
+  EXPECT_EQ(clicks, 1);
+  sim.runFrames(5);
+  EXPECT_EQ(clicks, 1);
+
+  sim.tap(sim.point(0.5f, 0.9f));  // well below the button
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(isPointerOverUI());
+}
+
+TEST_F(ButtonTaps, AClickNeedsThePressAndTheReleaseOnTheButton) {
+  Vec2 on = centreOf(play->object());
+  Vec2 off = sim.point(0.5f, 0.1f);
+  struct Path {
+    const char* name;
+    Vec2 press, moveTo, release;
+    int wantClicks;
+  };
+  const Path paths[] = {
+      {"press, leave, release outside", on, off, off, 0},
+      {"press outside, release on it", off, on, on, 0},
+      {"press, leave, come back, release on it", on, off, on, 1},
+      {"press and slide within it", on, on + Vec2{60, 10}, on + Vec2{60, 10}, 1},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    clicks = 0;
+    sim.down(p.press);
+    sim.frame();
+    sim.move(p.moveTo);
+    sim.frame();
+    sim.move(p.release);
+    sim.up(p.release);
+    sim.frame();
+    EXPECT_EQ(clicks, p.wantClicks);
+  }
+}
+
+TEST_F(ButtonTaps, ThePressedButtonShrinksAndTintsThenRestores) {
+  Vec2 centre = centreOf(play->object());
+  Graphic* image = play->targetGraphic();
+  ASSERT_NE(image, nullptr);
+  sim.down(centre);
+  sim.frame();
+  EXPECT_TRUE(play->isPressed());
+  EXPECT_NEAR(play->transform().localScale().x, 0.95f, 1e-6f);
+  EXPECT_EQ(image->tint(), play->colors().pressed);
+  EXPECT_FLOAT_EQ(image->color().r, 1) << "the tint leaves the colour for tweens";
+  sim.move(sim.point(0.5f, 0.1f));
+  sim.frame();
+  EXPECT_FALSE(play->isPressed()) << "not pressed while the finger is off it";
+  EXPECT_EQ(play->transform().localScale(), (Vec3{1, 1, 1}));
+  sim.move(centre);
+  sim.frame();
+  sim.up(centre);
+  sim.frame();
+  EXPECT_EQ(play->transform().localScale(), (Vec3{1, 1, 1}));
+  EXPECT_NE(image->tint(), play->colors().pressed);
+}
+
+TEST_F(ButtonTaps, DisabledControlsDoNotClick) {
+  Vec2 centre = centreOf(play->object());
+  play->setInteractable(false);
+  sim.tap(centre);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(play->targetGraphic()->drawColor().a, 0.5f) << "disabled buttons show at half alpha";
+  EXPECT_TRUE(isPointerOverUI()) << "a disabled button still covers what is behind it";
+
+  play->setInteractable(true);
+  CanvasGroup* group = canvas->addComponent<CanvasGroup>();
+  group->setInteractable(false);
+  sim.tap(centre);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(play->isInteractable());
+
+  group->setInteractable(true);
+  sim.tap(centre);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(play->click() == false);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ButtonTaps, ListenersCanBeRemovedAndClearedEvenWhileClicking) {
+  Vec2 centre = centreOf(play->object());
+  std::vector<std::string> order;
+  int second = play->onClick.add([&] { order.push_back("second"); });
+  play->onClick.add([&] {
+    order.push_back("third");
+    play->onClick.clear();  // a listener that clears the list mid-call
+  });
+  sim.tap(centre);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"second", "third"}));
+  EXPECT_FALSE(play->onClick.remove(second)) << "already cleared";
+  order.clear();
+  int again = play->onClick.add([&] { order.push_back("again"); });
+  EXPECT_TRUE(play->onClick.remove(again));
+  sim.tap(centre);
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTaps, AButtonThatDestroysItselfOnClickIsSafe) {
+  Vec2 centre = centreOf(play->object());
+  play->onClick.add([this] { sim.world().destroyImmediate(&play->object()); });
+  sim.down(centre);
+  sim.up(centre);  // down and up within one frame
+  sim.frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(sim.find("Play"), nullptr);
+  sim.tap(centre);
+  EXPECT_FALSE(isPointerOverUI());
+}
+
+TEST(PointerTargets, TheTopmostRaycastTargetTakesTheTap) {
+  struct Case {
+    const char* name;
+    void (*arrange)(Object* back, Object* front, Object* backCanvas, Object* frontCanvas);
+    const char* winner;  // "back", "front" or "" for none
+  };
+  const Case cases[] = {
+      {"later sibling is on top", [](Object*, Object*, Object*, Object*) {}, "front"},
+      {"moved first sibling goes under",
+       [](Object*, Object* front, Object*, Object*) { front->transform().setAsFirstSibling(); },
+       "back"},
+      {"higher canvas order wins over hierarchy",
+       [](Object* back, Object*, Object* backCanvas, Object*) {
+         back->transform().setParent(&backCanvas->transform(), false);
+         backCanvas->getComponent<Canvas>()->setSortingOrder(5);
+       },
+       "back"},
+      {"inactive front lets the tap through",
+       [](Object*, Object* front, Object*, Object*) { front->setActive(false); }, "back"},
+      {"front without raycast target lets it through",
+       [](Object*, Object* front, Object*, Object*) {
+         front->getComponent<Image>()->setRaycastTarget(false);
+       },
+       "back"},
+      {"front group not blocking raycasts lets it through",
+       [](Object*, Object* front, Object*, Object*) {
+         front->addComponent<CanvasGroup>()->setBlocksRaycasts(false);
+       },
+       "back"},
+      {"front image disabled lets it through",
+       [](Object*, Object* front, Object*, Object*) {
+         front->getComponent<Image>()->setEnabled(false);
+       },
+       "back"},
+      {"disabled canvas takes nothing",
+       [](Object*, Object*, Object*, Object* frontCanvas) {
+         frontCanvas->getComponent<Canvas>()->setEnabled(false);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sim sim;
+    Object* canvasB = makeCanvas(sim.world(), "CanvasB");  // empty unless a case moves into it
+    Object* canvasA = makeCanvas(sim.world(), "CanvasA");
+    int backClicks = 0, frontClicks = 0;
+    Object* back = &makeButton(canvasA, "Back", {0, 0}, {300, 300}, &backClicks)->object();
+    Object* front = &makeButton(canvasA, "Front", {50, 0}, {300, 300}, &frontClicks)->object();
+    c.arrange(back, front, canvasB, canvasA);
+    sim.frame();
+    sim.tap({270 + 25, 480});  // inside both
+    std::string winner = backClicks ? "back" : frontClicks ? "front" : "";
+    EXPECT_EQ(winner, c.winner);
+    EXPECT_EQ(backClicks + frontClicks, winner.empty() ? 0 : 1);
+  }
+}
+
+TEST(PointerTargets, MasksClipTheTapsOfWhatTheyHide) {
+  for (bool useRectMask : {true, false}) {
+    SCOPED_TRACE(useRectMask ? "RectMask2D" : "Mask");
+    Sim sim;
+    Object* canvas = makeCanvas(sim.world(), "Canvas");
+    int behind = 0, inside = 0;
+    makeButton(canvas, "Behind", {0, 0}, {800, 800}, &behind);
+    Object* viewport = makeBox(canvas, "Viewport", {0, 0}, {200, 200});
+    if (useRectMask) {
+      viewport->addComponent<RectMask2D>();
+    } else {
+      viewport->addComponent<Image>()->setRaycastTarget(false);
+      viewport->addComponent<Mask>();
+    }
+    // A wide button in the viewport, mostly outside it.
+    makeButton(viewport, "Row", {0, 0}, {600, 100}, &inside);
+    sim.frame();
+    sim.tap({270, 480});        // the visible part
+    sim.tap({270 + 120, 480});  // 240 units right: outside the viewport, still on the row
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(behind, 1);
+  }
+}
+
+TEST(PointerTargets, EventsGoUpToTheNearestHandlerInOrder) {
+  Sim sim;
+  std::vector<std::string> log;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  Object* card = makeBox(canvas, "Card", {0, 0}, {400, 400});
+  card->addComponent<Image>();
+  card->addComponent<Recorder>(&log);
+  Object* label = makeBox(card, "Label", {0, 0}, {200, 80});
+  label->addComponent<Image>();  // a raycast target with no handlers of its own
+  Object* badge = makeBox(card, "Badge", {150, 150}, {60, 60});
+  badge->addComponent<Image>();
+  badge->addComponent<Recorder>(&log);
+  sim.frame();
+
+  Vec2 onLabel = centreOf(*label), onBadge = centreOf(*badge);
+  sim.move(onLabel);
+  sim.frame();
+  sim.down(onLabel);
+  sim.frame();
+  sim.move(onBadge);
+  sim.frame();
+  sim.move(onLabel);
+  sim.up(onLabel);
+  sim.frame();
+  sim.move(sim.point(0.5f, 0.05f));
+  sim.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"Card:enter", "Card:down", "Badge:enter", "Badge:exit",
+                                           "Card:up", "Card:click", "Card:exit"}));
+}
+
+TEST(PointerTargets, ScreenCentreFindsActiveUIObjectsOnly) {
+  Sim sim;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  Object* box = makeBox(canvas, "Box", {100, -200}, {50, 50}, {0, 1});
+  sim.frame();
+  // Top-left anchored, pivot top-left: centre 125 right of the left edge, 225 below the top.
+  std::optional<Vec2> c = screenCentre(*box);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_NEAR(c->x, 125 * 0.5f, 1e-3f);
+  EXPECT_NEAR(c->y, 960 - 225 * 0.5f, 1e-3f);
+  box->setActive(false);
+  EXPECT_FALSE(screenCentre(*box).has_value());
+  Object* plain = sim.world().createObject("NotUI");
+  EXPECT_FALSE(screenCentre(*plain).has_value());
+}
+
+TEST(PointerTargets, WorldSpaceCanvasesTakeTapsThroughTheCamera) {
+  Sim sim;
+  Object* canvasObject = makeCanvas(sim.world(), "WorldCanvas");
+  Canvas* canvas = canvasObject->getComponent<Canvas>();
+  canvas->setRenderMode(Canvas::RenderMode::WorldSpace);
+  rectOf(*canvasObject)->setSizeDelta({400, 400});
+  canvasObject->transform().setLocalScale({0.01f, 0.01f, 0.01f});  // 4 x 4 world units
+  canvasObject->transform().setPosition({2, 0, 0});
+  int clicks = 0;
+  Button* b = makeButton(canvasObject, "Aim", {0, 0}, {100, 100}, &clicks);
+  sim.frame();
+  EXPECT_FALSE(screenCentre(b->object()).has_value()) << "no camera mapping yet";
+  // An orthographic camera: 100 px per world unit, world origin at the screen centre.
+  eventSystem().worldToScreen = [](Vec3 w) -> std::optional<Vec2> {
+    return Vec2{270 + w.x * 100, 480 + w.y * 100};
+  };
+  std::optional<Vec2> c = screenCentre(b->object());
+  ASSERT_TRUE(c.has_value());
+  EXPECT_NEAR(c->x, 470, 1e-3f);
+  EXPECT_NEAR(c->y, 480, 1e-3f);
+  sim.tap(*c);
+  EXPECT_EQ(clicks, 1);
+  sim.tap(*c + Vec2{60, 0});  // 0.6 units right: outside the 1-unit button
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace uitest
