@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
 
 namespace engine::ui {
 
@@ -31,7 +32,13 @@ RectTransform* rectOf(Object& object) {
 
 RectTransform* RectTransform::parentRect() const {
   Transform* p = transform().parent();
-  return p ? p->object().getComponent<RectTransform>() : nullptr;
+  if (!p) return nullptr;
+  Object& parent = p->object();
+  if (auto* r = parent.getComponent<RectTransform>()) return r;
+  // Inside a template build a canvas or graphic wakes (and adds its rect) only after its
+  // children were placed; give it its rect now so they are placed in it, not at its pivot.
+  if (parent.getComponent<Canvas>() || parent.getComponent<Graphic>()) return rectOf(parent);
+  return nullptr;
 }
 
 Canvas* RectTransform::canvas() const {

@@ -61,6 +61,10 @@ TEST_F(ButtonTaps, ATapClicksOnceAndIsStillATapForTheGame) {
   sim.tap(sim.point(0.5f, 0.9f));  // well below the button
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(isPointerOverUI());
+
+  sim.world().time().setTimeScale(0);  // a paused game's menu still answers
+  sim.tap(centre);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(ButtonTaps, AClickNeedsThePressAndTheReleaseOnTheButton) {

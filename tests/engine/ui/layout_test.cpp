@@ -164,6 +164,29 @@ TEST(RectLayout, ReparentingKeepsTheLocalPosition) {
   expectNear(rectOf(*item)->anchoredPosition(), {-80, -70}, "kept through B's resize");
 }
 
+TEST(RectLayout, AUITreeBuiltFromATemplateLaysOutAsOneBuiltDirectly) {
+  // Inside a template build the canvas wakes only after its children were placed, so it fits
+  // the screen after them; the children must keep their anchored places through that.
+  Sim sim;
+  Template hud{"Hud", [&sim] {
+                 Object* canvas = makeCanvas(sim.world(), "Hud");
+                 makeBox(canvas, "Score", {0, -48}, {600, 120}, {0.5f, 1});
+                 Object* bar = sim.world().createObject("Bar", &canvas->transform());
+                 rectOf(*bar)->stretch({48, 0}, {48, 1760});
+                 return canvas;
+               }};
+  Object* built = sim.world().instantiate(hud);
+  sim.frame();
+  Object* score =
+      built->transform().find("Score") ? &built->transform().find("Score")->object() : nullptr;
+  ASSERT_NE(score, nullptr);
+  expectNear(centreOf(*score), {270, 960 - (48 + 60) * 0.5f}, "score under the top edge");
+  Object* bar = &built->transform().find("Bar")->object();
+  EXPECT_EQ(rectOf(*bar)->rect().size(), (Vec2{1080 - 96, 160}));
+  auto corners = rectOf(*bar)->screenCorners().value();
+  expectNear(corners[1], {24, 160 * 0.5f}, "bar: the bottom 160 units, inset 48 at the sides");
+}
+
 struct ScaleCase {
   int width, height;
   float match;
