@@ -1,0 +1,45 @@
+// Lighting for meshes: one directional light (the first enabled Light, shining along its
+// transform's +z) plus the world's ambient light. Sprites, text and the UI are not lit.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+
+class Light : public Component {
+ public:
+  Color color() const { return color_; }
+  void setColor(Color c) { color_ = c; }
+  float intensity() const { return intensity_; }
+  void setIntensity(float i) { intensity_ = i < 0 ? 0 : i; }
+  /// The way the light travels, in world space.
+  Vec3 direction() const { return transform().forward(); }
+
+  /// The light of the current world's scene, or null.
+  static Light* main();
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  template <class T>
+  friend class Registry;
+  Color color_{1, 0.96f, 0.9f, 1};
+  float intensity_ = 1;
+  size_t registrySlot_ = 0;
+  bool registered_ = false;
+};
+
+/// Per-world light settings, kept until a scene sets others.
+struct RenderSettings {
+  Color ambientLight{0.42f, 0.44f, 0.52f, 1};
+};
+RenderSettings& renderSettings(World& w);
+/// Of the current world.
+RenderSettings& renderSettings();
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// engine::picture(): the atlas catalogue turned into pictures with texture coordinates.
+#include "engine/render/picture.h"
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "engine/render/catalogue.h"
+
+namespace engine {
+namespace {
+
+struct Catalogue {
+  assets::AtlasSet atlases;
+  std::deque<Picture> pictures;  // a deque: the pointers handed out stay valid
+  std::map<std::string, const Picture*, std::less<>> byName;
+};
+
+Picture fromAtlas(const assets::Picture& p, const assets::AtlasPage& page) {
+  Picture out;
+  out.name = p.name;
+  out.page = p.page;
+  // Pages hold rows top first, so v grows downwards: v0 is the picture's top edge.
+  out.u0 = float(p.x) / float(page.width);
+  out.v0 = float(p.y) / float(page.height);
+  out.u1 = float(p.x + p.w) / float(page.width);
+  out.v1 = float(p.y + p.h) / float(page.height);
+  out.width = p.sourceW > 0 ? p.sourceW : p.w;
+  out.height = p.sourceH > 0 ? p.sourceH : p.h;
+  return out;
+}
+
+Catalogue& catalogue() {
+  static Catalogue c;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    c.atlases.load();
+    for (const assets::Picture* p : c.atlases.pictures()) {
+      c.pictures.push_back(fromAtlas(*p, c.atlases.pages()[size_t(p->page)]));
+      c.byName.emplace(p->name, &c.pictures.back());
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+namespace render {
+const assets::AtlasSet& pictureCatalogue() {
+  return catalogue().atlases;
+}
+}  // namespace render
+
+const Picture* picture(std::string_view name) {
+  Catalogue& c = catalogue();
+  if (auto it = c.byName.find(name); it != c.byName.end()) return it->second;
+  c.atlases.find(name);  // logs a missing name, once
+  return nullptr;
+}
+
+const Picture* whitePicture() {
+  static const Picture white = [] {
+    Picture p;
+    p.name = "white";
+    return p;
+  }();
+  return &white;
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+// Sprites: a picture drawn flat in the object's x-y plane, tinted, at its pixels-per-unit size.
+// A negative scale mirrors it, as flipX / flipY do (about the pivot).
+#pragma once
+
+#include <array>
+
+#include "engine/math/vec.h"
+#include "engine/render/picture.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class SpriteRenderer : public Renderer {
+ public:
+  /// Null draws nothing.
+  const Picture* picture() const { return picture_; }
+  void setPicture(const Picture* p) { picture_ = p; }
+  Color color() const { return color_; }
+  void setColor(Color c) { color_ = c; }
+  bool flipX() const { return flipX_; }
+  void setFlipX(bool on) { flipX_ = on; }
+  bool flipY() const { return flipY_; }
+  void setFlipY(bool on) { flipY_ = on; }
+
+  /// The picture's rectangle in local units (flips applied), bottom-left and top-right.
+  Vec2 localMin() const;
+  Vec2 localMax() const;
+  /// Corners in world space: bottom-left, top-left, top-right, bottom-right of the picture.
+  std::array<Vec3, 4> worldCorners() const;
+  Bounds bounds() const override;
+
+ private:
+  const Picture* picture_ = nullptr;
+  Color color_ = Color::white();
+  bool flipX_ = false, flipY_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// World-space text: style, anchoring and the cached layout.
+#include "engine/render/text_mesh.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+int horizontalPart(TextMesh::Anchor a) {
+  return int(a) % 3;  // 0 left, 1 centre, 2 right
+}
+int verticalPart(TextMesh::Anchor a) {
+  return int(a) / 3;  // 0 upper, 1 middle, 2 lower
+}
+
+}  // namespace
+
+void TextMesh::setText(std::string s) {
+  if (s == text_) return;
+  text_ = std::move(s);
+  changed();
+}
+
+void TextMesh::setSize(float worldUnits) {
+  if (!(worldUnits > 0)) {
+    log("TextMesh size must be positive, not " + std::to_string(worldUnits));
+    return;
+  }
+  if (worldUnits == size_) return;
+  size_ = worldUnits;
+  changed();
+}
+
+void TextMesh::setAnchor(Anchor a) {
+  if (a == anchor_) return;
+  anchor_ = a;
+  changed();
+}
+
+void TextMesh::setAlignment(Alignment a) {
+  if (a == alignment_) return;
+  alignment_ = a;
+  changed();
+}
+
+void TextMesh::setBold(bool on) {
+  if (on == bold_) return;
+  bold_ = on;
+  changed();
+}
+
+void TextMesh::setLineSpacing(float s) {
+  if (!(s > 0)) {
+    log("TextMesh line spacing must be positive, not " + std::to_string(s));
+    return;
+  }
+  if (s == lineSpacing_) return;
+  lineSpacing_ = s;
+  changed();
+}
+
+text::TextStyle TextMesh::style() const {
+  text::TextStyle st;
+  st.size = size_;
+  st.bold = bold_;
+  st.hAlign = alignment_ == Alignment::Left     ? text::HAlign::Left
+              : alignment_ == Alignment::Center ? text::HAlign::Centre
+                                                : text::HAlign::Right;
+  const int v = verticalPart(anchor_);
+  st.vAlign = v == 0 ? text::VAlign::Top : v == 1 ? text::VAlign::Middle : text::VAlign::Bottom;
+  st.lineSpacing = 1.25f * lineSpacing_;
+  st.box = {0, 0};  // aligned around the origin
+  return st;
+}
+
+// Lines are aligned around x = 0 by `alignment`; the anchor decides where the whole block sits.
+Vec2 TextMesh::blockShift(float width) const {
+  const float offsets[3] = {0, -0.5f, -1};
+  return {(offsets[horizontalPart(anchor_)] - offsets[int(alignment_)]) * width, 0};
+}
+
+Vec2 TextMesh::localMin() const {
+  text::Size s = text::fonts().measure(style(), text_);
+  const float bottoms[3] = {-s.height, -s.height * 0.5f, 0};
+  const float lefts[3] = {0, -0.5f, -1};
+  return {lefts[horizontalPart(anchor_)] * s.width, bottoms[verticalPart(anchor_)]};
+}
+
+Vec2 TextMesh::localMax() const {
+  text::Size s = text::fonts().measure(style(), text_);
+  Vec2 lo = localMin();
+  return {lo.x + s.width, lo.y + s.height};
+}
+
+Bounds TextMesh::bounds() const {
+  Vec2 lo = localMin(), hi = localMax();
+  return Bounds::fromMinMax({lo.x, lo.y, 0}, {hi.x, hi.y, 0})
+      .transformed(transform().localToWorld());
+}
+
+const text::TextLayout& TextMesh::layout(float pixelsPerUnit) const {
+  const int raster = text::Fonts::rasterSize(size_ * pixelsPerUnit);
+  if (laidOutVersion_ == version_ && laidOutRaster_ == raster) return layout_;
+  text::Fonts& fonts = text::fonts();
+  const float previous = fonts.pixelsPerUnit();
+  fonts.setPixelsPerUnit(pixelsPerUnit);
+  fonts.layout(style(), text_, layout_);
+  fonts.setPixelsPerUnit(previous);
+  const Vec2 shift = blockShift(layout_.width);
+  for (text::GlyphQuad& q : layout_.quads) {
+    const float top = -q.y0, bottom = -q.y1;
+    q.x0 += shift.x;
+    q.x1 += shift.x;
+    q.y0 = bottom;
+    q.y1 = top;
+  }
+  laidOutVersion_ = version_;
+  laidOutRaster_ = raster;
+  return layout_;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// World-space text: a string drawn in the object's x-y plane (facing -z, like sprites), sized
+// in world units, placed by an anchor point at the object's origin.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/math/vec.h"
+#include "engine/render/renderer.h"
+#include "engine/text/text.h"
+
+namespace engine {
+
+class TextMesh : public Renderer {
+ public:
+  /// Which point of the text block sits at the object's origin.
+  enum class Anchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+  };
+  /// How lines line up with each other inside the block.
+  enum class Alignment { Left, Center, Right };
+
+  const std::string& text() const { return text_; }
+  void setText(std::string s);
+  /// Em height in world units; must be positive.
+  float size() const { return size_; }
+  void setSize(float worldUnits);
+  Color color() const { return color_; }
+  void setColor(Color c) { color_ = c; }
+  Anchor anchor() const { return anchor_; }
+  void setAnchor(Anchor a);
+  Alignment alignment() const { return alignment_; }
+  void setAlignment(Alignment a);
+  bool bold() const { return bold_; }
+  void setBold(bool on);
+  /// Baseline to baseline in multiples of the normal line height.
+  float lineSpacing() const { return lineSpacing_; }
+  void setLineSpacing(float s);
+
+  /// The block's rectangle in local units (y up), from the font's metrics; no rasterising.
+  Vec2 localMin() const;
+  Vec2 localMax() const;
+  Bounds bounds() const override;
+
+  /// Glyph quads in local units with y up: (x0, y0) is a glyph's bottom-left corner and
+  /// (x0, y1) its top-left, which samples (u0, v0). Laid out for about `pixelsPerUnit` screen
+  /// pixels per world unit; re-laid only when something changed. For the renderer; do not keep
+  /// the reference.
+  const text::TextLayout& layout(float pixelsPerUnit) const;
+
+ private:
+  text::TextStyle style() const;
+  void changed() { ++version_; }
+  Vec2 blockShift(float width) const;
+
+  std::string text_;
+  float size_ = 1;
+  Color color_ = Color::white();
+  Anchor anchor_ = Anchor::UpperLeft;
+  Alignment alignment_ = Alignment::Left;
+  bool bold_ = false;
+  float lineSpacing_ = 1;
+  uint64_t version_ = 1;
+  mutable uint64_t laidOutVersion_ = 0;
+  mutable int laidOutRaster_ = 0;
+  mutable text::TextLayout layout_;
+};
+
+}  // namespace engine
