@@ -94,7 +94,7 @@ void EventSystem::beforeDraw() {
 }
 
 Graphic* EventSystem::raycast(Vec2 screen) {
-  DrawList list;
+  DrawList& list = scratch_;
   buildDrawList(world(), list);
   for (auto canvas = list.canvases.rbegin(); canvas != list.canvases.rend(); ++canvas) {
     bool overlay = canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay;
@@ -177,6 +177,22 @@ void EventSystem::updateHover(Pointer& p, Object* hitObject, const PointerEvent&
   }
 }
 
+void EventSystem::release(Pointer& q, Object* hitObject, PointerEvent ev, bool mayClick) {
+  Object* pressTarget = q.pressTarget.get();
+  Object* clickTarget = q.clickTarget.get();
+  Object* dragTarget = q.dragging ? q.dragTarget.get() : nullptr;
+  q.down = false;
+  q.dragging = false;
+  q.pressTarget.reset();
+  q.clickTarget.reset();
+  q.dragTarget.reset();
+  ev.pressed = pressTarget;
+  sendTo<PointerUpHandler>(pressTarget, [&](PointerUpHandler& h) { h.onPointerUp(ev); });
+  if (mayClick && clickTarget && handlerObject<PointerClickHandler>(hitObject) == clickTarget)
+    sendTo<PointerClickHandler>(clickTarget, [&](PointerClickHandler& h) { h.onPointerClick(ev); });
+  if (dragTarget) sendTo<DragHandler>(dragTarget, [&](DragHandler& h) { h.onEndDrag(ev); });
+}
+
 void EventSystem::handle(const Input::Event& e) {
   Pointer& p = pointer(e.finger);
   int id = p.id;
@@ -194,6 +210,8 @@ void EventSystem::handle(const Input::Event& e) {
 
   switch (e.kind) {
     case Input::EventKind::PointerDown: {
+      // A press whose release never came (a lost touch) ends before the new one begins.
+      if (pointer(id).down) release(pointer(id), hitObject, ev, false);
       Pointer& q = pointer(id);
       q.down = true;
       q.dragging = false;
@@ -219,22 +237,8 @@ void EventSystem::handle(const Input::Event& e) {
       break;
     }
     case Input::EventKind::PointerUp: {
-      Pointer& q = pointer(id);
-      if (!q.down) break;
-      Object* pressTarget = q.pressTarget.get();
-      Object* clickTarget = q.clickTarget.get();
-      Object* dragTarget = q.dragging ? q.dragTarget.get() : nullptr;
-      q.down = false;
-      q.dragging = false;
-      q.pressTarget.reset();
-      q.clickTarget.reset();
-      q.dragTarget.reset();
-      ev.pressed = pressTarget;
-      sendTo<PointerUpHandler>(pressTarget, [&](PointerUpHandler& h) { h.onPointerUp(ev); });
-      if (clickTarget && handlerObject<PointerClickHandler>(hitObject) == clickTarget)
-        sendTo<PointerClickHandler>(clickTarget,
-                                    [&](PointerClickHandler& h) { h.onPointerClick(ev); });
-      if (dragTarget) sendTo<DragHandler>(dragTarget, [&](DragHandler& h) { h.onEndDrag(ev); });
+      if (!pointer(id).down) break;
+      release(pointer(id), hitObject, ev, true);
       if (id != 0) {
         // A lifted finger leaves whatever it was over; the primary pointer may be a mouse and
         // keeps hovering.

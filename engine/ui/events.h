@@ -23,6 +23,7 @@
 
 #include "engine/core/world.h"
 #include "engine/math/vec.h"
+#include "engine/ui/draw_list.h"
 
 namespace engine::ui {
 
@@ -110,7 +111,9 @@ class EventSystem : public System {
   void handle(const Input::Event& e);
   void updateHover(Pointer& p, Object* hitObject, const PointerEvent& ev);
   PointerEvent eventFor(const Pointer& p, Vec2 delta) const;
+  void release(Pointer& p, Object* hitObject, PointerEvent ev, bool mayClick);
   std::vector<Pointer> pointers_;
+  DrawList scratch_;  // reused by raycast so taps allocate nothing once it has grown
 };
 
 /// The event system of the current world (engine::world()).

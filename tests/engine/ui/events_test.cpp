@@ -115,6 +115,15 @@ TEST_F(ButtonTaps, ThePressedButtonShrinksAndTintsThenRestores) {
   sim.frame();
   EXPECT_EQ(play->transform().localScale(), (Vec3{1, 1, 1}));
   EXPECT_NE(image->tint(), play->colors().pressed);
+
+  // A press whose release is lost (a second down comes first) does not stay pressed.
+  sim.down(centre);
+  sim.frame();
+  sim.down(sim.point(0.5f, 0.1f));
+  sim.frame();
+  EXPECT_FALSE(play->isPressed());
+  EXPECT_EQ(play->transform().localScale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(clicks, 1) << "only the completed tap clicked";
 }
 
 TEST_F(ButtonTaps, DisabledControlsDoNotClick) {
