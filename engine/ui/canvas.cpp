@@ -92,8 +92,9 @@ GroupState groupStateOf(const Object& object) {
   for (const Object* o = &object; o;
        o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
     bool stop = false;
-    for (CanvasGroup* g : o->getComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
+    for (const auto& c : o->components()) {
+      auto* g = dynamic_cast<CanvasGroup*>(c.get());
+      if (!g || !g->enabled()) continue;
       s.alpha *= g->alpha();
       s.interactable = s.interactable && g->interactable();
       s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();

@@ -15,6 +15,12 @@ struct WalkState {
   int stencilMask = -1;
 };
 
+std::array<Vec3, 4> corners(const Mat4& m, const Rect& r) {
+  return {m.transformPoint({r.x, r.y, 0}), m.transformPoint({r.x, r.y + r.height, 0}),
+          m.transformPoint({r.x + r.width, r.y + r.height, 0}),
+          m.transformPoint({r.x + r.width, r.y, 0})};
+}
+
 Rect screenBounds(const std::array<Vec3, 4>& c) {
   Vec2 lo = c[0].xy(), hi = c[0].xy();
   for (const Vec3& p : c) {
@@ -28,51 +34,54 @@ class Walker {
  public:
   Walker(DrawList& out, bool overlay) : out_(out), overlay_(overlay) {}
 
-  void walk(Object& o, WalkState s) {
+  void walk(Object& o, WalkState s, Vec2 parentSize) {
     if (!o.activeSelf()) return;
-    for (CanvasGroup* g : o.getComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
-      if (g->ignoreParentGroups()) s.groups = GroupState{};
-      s.groups.alpha *= g->alpha();
-      s.groups.interactable = s.groups.interactable && g->interactable();
-      s.groups.blocksRaycasts = s.groups.blocksRaycasts && g->blocksRaycasts();
+    // One pass over the components: groups first (they apply to this object's graphics too).
+    Mask* mask = nullptr;
+    bool rectMask = false;
+    for (const auto& c : o.components()) {
+      Component* comp = c.get();
+      if (!comp->enabled()) continue;
+      if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+        if (g->ignoreParentGroups()) s.groups = GroupState{};
+        s.groups.alpha *= g->alpha();
+        s.groups.interactable = s.groups.interactable && g->interactable();
+        s.groups.blocksRaycasts = s.groups.blocksRaycasts && g->blocksRaycasts();
+      } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+        if (!mask) mask = m;
+      } else if (dynamic_cast<RectMask2D*>(comp)) {
+        rectMask = true;
+      }
     }
-    Mask* mask = o.getComponent<Mask>();
-    if (mask && !mask->enabled()) mask = nullptr;
+    RectTransform* rt = o.getComponent<RectTransform>();
+    Rect rect = rt ? rt->rectIn(parentSize) : Rect{};
     int maskItem = -1;
     for (const auto& c : o.components()) {
       auto* g = dynamic_cast<Graphic*>(c.get());
       if (!g || !g->enabled()) continue;
-      int index = add(*g, s);
+      int index = add(*g, s, rect);
       if (mask && maskItem < 0) {
         maskItem = index;
         out_.items[index].maskOnly = !mask->showMaskGraphic();
       }
     }
-    RectMask2D* rectMask = o.getComponent<RectMask2D>();
-    bool clipsChildren = mask || (rectMask && rectMask->enabled());
-    if (clipsChildren && overlay_) {
-      Rect bounds = screenBounds(rectOf(o)->worldCorners());
+    if ((mask || rectMask) && overlay_ && rt) {
+      Rect bounds = screenBounds(corners(o.transform().localToWorld(), rect));
       s.clip = s.clipped ? Rect::intersect(s.clip, bounds) : bounds;
       s.clipped = true;
     }
     if (maskItem >= 0) s.stencilMask = maskItem;
     Transform& t = o.transform();
-    for (int i = 0; i < t.childCount(); ++i) walk(t.child(i)->object(), s);
+    for (int i = 0; i < t.childCount(); ++i) walk(t.child(i)->object(), s, rect.size());
   }
 
  private:
-  int add(const Graphic& g, const WalkState& s) {
+  int add(const Graphic& g, const WalkState& s, const Rect& rect) {
     DrawItem item;
     item.graphic = &g;
-    RectTransform* rt = rectOf(g.object());
     item.localToScreen = g.transform().localToWorld();
-    item.rect = rt->rect();
-    const Rect& r = item.rect;
-    const Mat4& m = item.localToScreen;
-    item.corners = {m.transformPoint({r.x, r.y, 0}), m.transformPoint({r.x, r.y + r.height, 0}),
-                    m.transformPoint({r.x + r.width, r.y + r.height, 0}),
-                    m.transformPoint({r.x + r.width, r.y, 0})};
+    item.rect = rect;
+    item.corners = corners(item.localToScreen, rect);
     item.color = g.color() * g.tint();
     item.color.a *= s.groups.alpha;
     item.clipped = s.clipped;
@@ -111,7 +120,10 @@ void buildDrawList(World& world, DrawList& out) {
     WalkState start;
     if (Transform* parent = root.transform().parent())
       start.groups = groupStateOf(parent->object());
-    Walker(out, cd.renderMode == Canvas::RenderMode::ScreenSpaceOverlay).walk(root, start);
+    RectTransform* parentRect = rectOf(root)->parentRect();
+    Vec2 parentSize = parentRect ? parentRect->rect().size() : Vec2{};
+    Walker(out, cd.renderMode == Canvas::RenderMode::ScreenSpaceOverlay)
+        .walk(root, start, parentSize);
     cd.itemCount = int(out.items.size()) - cd.firstItem;
   }
 }

@@ -77,6 +77,8 @@ class RectTransform : public Component {
 
   /// The rect in local units, relative to the pivot (x = -pivot.x * width).
   Rect rect() const;
+  /// rect() under a parent rect of this size (saves walking up when the size is known).
+  Rect rectIn(Vec2 parentSize) const;
   /// Corners in world space (screen pixels for objects on a screen-space canvas).
   std::array<Vec3, 4> worldCorners() const;
   /// Corners in screen pixels (bottom-left origin); empty for a world-space canvas whose camera
@@ -95,7 +97,6 @@ class RectTransform : public Component {
  private:
   friend class Canvas;
   Vec2 referenceIn(const Rect& parentRect) const;
-  Rect rectIn(Vec2 parentSize) const;
   static void keepChildrenAnchored(Transform& t, const Rect& oldRect);
   Vec2 anchorReference() const;
   Vec2 parentSize() const;
