@@ -114,7 +114,8 @@ void Animation::advance(float dt) {
   ClipRef clip = e->clip;  // a setter may replace the clip while it is sampled
   time_ += dt * speed;
   float length = clip->length();
-  if (clip->wrapMode() == WrapMode::Once && time_ >= length) {
+  // Frame times summed in floats fall a hair short of the length; that close counts as ended.
+  if (clip->wrapMode() == WrapMode::Once && time_ >= length - 1e-5f) {
     time_ = length;
     playing_ = false;
   }

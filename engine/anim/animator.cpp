@@ -185,7 +185,8 @@ float Animator::normalizedTime() const {
 }
 
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
-  if (t.hasExitTime && normalizedTime() < t.exitTime) return false;
+  // Frame times summed in floats fall a hair short of a whole pass; that close counts.
+  if (t.hasExitTime && normalizedTime() < t.exitTime - 1e-4f) return false;
   for (const AnimatorCondition& c : t.conditions) {
     int i = controller_->findParameter(c.parameter);
     if (i < 0) return false;
@@ -228,6 +229,10 @@ void Animator::advance(float dt) {
   if (!controller_ || state_ < 0) return;
   ControllerRef ctl = controller_;  // a clip setter may swap the controller
   stateTime_ += dt * speed * ctl->states()[state_].speed;
+  // The state shows its pose for this time first, so a state left at its exit time still
+  // shows its last frame.
+  sampleState();
+  if (!controller_ || controller_ != ctl || state_ < 0) return;
 
   const std::string& current = ctl->states()[state_].name;
   const AnimatorTransition* chosen = nullptr;
@@ -242,15 +247,17 @@ void Animator::advance(float dt) {
         break;
       }
     }
-  if (chosen) {
-    for (const AnimatorCondition& c : chosen->conditions) {
-      int i = ctl->findParameter(c.parameter);
-      if (ctl->parameters()[i].type == ParameterType::Trigger) values_[i] = 0;
-    }
-    enterState(ctl->findState(chosen->to), 0);
+  if (!chosen) return;
+  for (const AnimatorCondition& c : chosen->conditions) {
+    int i = ctl->findParameter(c.parameter);
+    if (ctl->parameters()[i].type == ParameterType::Trigger) values_[i] = 0;
   }
+  enterState(ctl->findState(chosen->to), 0);
+  sampleState();
+}
 
-  const ClipRef& clip = ctl->states()[state_].clip;
+void Animator::sampleState() {
+  ClipRef clip = controller_->states()[state_].clip;
   if (clip) clip->sample(object(), clip->wrapTime(stateTime_));
 }
 

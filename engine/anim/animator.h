@@ -10,12 +10,12 @@
 //   ctl->addTransition({.from = "Show", .to = "Idle", .hasExitTime = true, .exitTime = 1});
 //   dialog->addComponent<Animator>()->setController(ctl);
 //
-// Once a frame, after the frame steps: the state's time advances; the first transition whose
-// conditions hold (any-state ones first, then the current state's, each in the order added)
-// switches state at once (no blending) and consumes the triggers it used; then the state's
-// clip is sampled. Enabling the component again (or activating its object) starts it over in
-// the default state with default parameter values. Unknown parameter or state names log one
-// line and change nothing.
+// Once a frame, after the frame steps: the state's time advances and its clip is sampled; then
+// the first transition whose conditions hold (any-state ones first, then the current state's,
+// each in the order added) switches state at once (no blending), consumes the triggers it
+// used and samples the new state's clip at its start. Enabling the component again (or activating
+// its object) starts it over in the default state with default parameter values. Unknown parameter
+// or state names log one line and change nothing.
 #pragma once
 
 #include <memory>
@@ -136,6 +136,7 @@ class Animator : public Component {
   void resetToDefaults();
   bool conditionsHold(const AnimatorTransition& t) const;
   void enterState(int state, float normalizedTime);
+  void sampleState();
 
   ControllerRef controller_;
   std::vector<float> values_;  // one per parameter
