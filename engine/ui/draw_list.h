@@ -16,8 +16,10 @@ namespace engine::ui {
 
 struct DrawItem {
   const Graphic* graphic = nullptr;  // dynamic_cast to Image or Text for their parameters
-  /// Maps the graphic's local units (rect(), Image::drawRect, Text layout after flipping y)
-  /// to screen pixels (overlay canvases) or world space (world-space canvases).
+  /// Maps the graphic's local units to screen pixels (overlay canvases) or world space
+  /// (world-space canvases). Image: drawRect() and fillShape() points (u, v) are at
+  /// (r.x + u * r.width, r.y + v * r.height) of r = drawRect(). Text: a layout point (x, y)
+  /// (y down from the rect's top-left) is at (rect.x + x, rect.y + rect.height - y).
   Mat4 localToScreen;
   Rect rect;  // the graphic's rect(), local units
   std::array<Vec3, 4>
