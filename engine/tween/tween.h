@@ -10,8 +10,8 @@
 // by target.
 //
 // A tween belongs to its target object's world and is stepped once a frame after the frame
-// steps (World::system<TweenSystem>, see engine/core/world.h). Its start value is read when it
-// starts (after its delay), so a tween made now and played later starts from where the
+// steps (a per-world system, see the frame order in engine/core/world.h). Its start value is read
+// when it starts (after its delay), so a tween made now and played later starts from where the
 // target is then. A tween whose target (or guard component) is destroyed ends silently, with
 // no callbacks. A Tween is a weak handle: once the tween has been killed or has completed and
 // auto-killed itself, every call on it does nothing and every query reads as inactive.
