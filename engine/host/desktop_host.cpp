@@ -1,0 +1,318 @@
+// The desktop host: a queue of host screens on a top canvas that survives scene loads.
+//
+// Sections: building blocks - the overlay driver - requests - screens - pause and answers.
+#include "engine/host/desktop_host.h"
+
+#include <cmath>
+#include <functional>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+
+namespace engine::host {
+namespace {
+
+constexpr int kOverlayOrder = 30000;  // above every game canvas
+constexpr Color kInk = Color::hex(0x2b2b3a);
+constexpr Color kSheet = Color::hex(0xf7f5ff);
+constexpr Color kAdBack = Color::hex(0x141428);
+constexpr Color kGreen = Color::hex(0x3ddc84);
+constexpr Color kGreenEdge = Color::hex(0x26a862);
+constexpr Color kGrey = Color::hex(0xd9d6e6);
+constexpr Color kGreyEdge = Color::hex(0xaaa6bd);
+constexpr Color kGold = Color::hex(0xffc93c);
+
+// --- building blocks -----------------------------------------------------------------------------
+
+ui::RectTransform* placeNode(Object* o, Vec2 anchor, Vec2 pos, Vec2 size) {
+  ui::RectTransform* r = ui::rectOf(*o);
+  r->place(anchor, pos, size);
+  return r;
+}
+
+Object* node(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+  Object* o = world().createObject(name, &parent->transform());
+  placeNode(o, anchor, pos, size);
+  return o;
+}
+
+ui::Image* box(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+               Color colour, const char* pictureName = "ui_round") {
+  Object* o = node(parent, name, anchor, pos, size);
+  auto* img = o->addComponent<ui::Image>();
+  img->setColor(colour);
+  if (pictureName) {
+    img->setPicture(picture(pictureName));
+    img->setType(ui::Image::Type::Sliced);
+    img->setBorder({16, 16, 16, 16});
+  }
+  return img;
+}
+
+ui::Text* label(Object* parent, const std::string& name, const std::string& text, float size,
+                Color colour, bool bold, Vec2 anchor, Vec2 pos, Vec2 box) {
+  Object* o = node(parent, name, anchor, pos, box);
+  auto* t = o->addComponent<ui::Text>();
+  t->setText(text);
+  t->setFontSize(size);
+  t->setColor(colour);
+  t->setBold(bold);
+  t->setAlignment(ui::Text::Anchor::MiddleCenter);
+  t->setRaycastTarget(false);
+  return t;
+}
+
+// A rounded button with a darker bottom edge, as every button of the collection.
+Object* button(Object* parent, const std::string& name, const std::string& text, Color face,
+               Color edge, Color ink, Vec2 anchor, Vec2 pos, Vec2 size,
+               std::function<void()> onClick) {
+  Object* o = node(parent, name, anchor, pos, size);
+  box(o, "Edge", {0.5f, 0.5f}, {0, -3}, {size.x, size.y}, edge)->setRaycastTarget(false);
+  ui::Image* faceImage = box(o, "Face", {0.5f, 0.5f}, {0, 3}, {size.x, size.y - 6}, face);
+  label(faceImage ? &faceImage->object() : o, "Label", text, 52, ink, true, {0.5f, 0.5f}, {0, 0},
+        {size.x - 24, size.y - 6});
+  auto* b = o->addComponent<ui::Button>();
+  b->setTargetGraphic(faceImage);
+  b->onClick.add(std::move(onClick));
+  return o;
+}
+
+// --- the overlay driver --------------------------------------------------------------------------
+
+// Lives on the overlay root; advances the host's timers with unscaled time.
+class OverlayDriver : public Component {
+ public:
+  DesktopHost* host = nullptr;  // cleared by the host before it goes away
+  void update() override {
+    if (host) host->tick(world().time().unscaledDeltaTime());
+  }
+};
+
+std::string screenName(Screen s) {
+  switch (s) {
+    case Screen::Video:
+      return "HostVideo";
+    case Screen::Pay:
+      return "HostPay";
+    case Screen::Rating:
+      return "HostRating";
+    case Screen::Permission:
+      return "HostPermission";
+    case Screen::Interstitial:
+      return "HostInterstitial";
+    default:
+      return "HostScreen";
+  }
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(Reports reports) : reports_(reports) {}
+
+DesktopHost::~DesktopHost() {
+  if (Object* root = root_.get()) {
+    if (auto* d = root->getComponent<OverlayDriver>()) d->host = nullptr;
+    root->world().destroy(root);
+  }
+}
+
+Object* DesktopHost::overlay() {
+  if (Object* r = root_.get()) return r;
+  Object* root = world().createObject("HostOverlay");
+  auto* canvas = root->addComponent<ui::Canvas>();
+  canvas->setSortingOrder(kOverlayOrder);
+  root->addComponent<OverlayDriver>()->host = this;
+  world().dontDestroyOnLoad(root);
+  root_ = root;
+  return root;
+}
+
+// --- requests ------------------------------------------------------------------------------------
+
+void DesktopHost::call(const Call& call) {
+  const Request* request = findRequest(call.method);
+  if (!request) {
+    log("Host: no method '" + call.method + "'");
+    return;
+  }
+  switch (request->screen) {
+    case Screen::None:
+      if (request->kind != AnswerKind::None)
+        postAnswer(std::string(request->answer), automaticAnswer(*request, reports_, true));
+      return;
+    case Screen::Toast:
+      showToast(call.textArg(0));
+      return;
+    case Screen::Notice:
+      showToast(call.method == "JD_MoreGame" ? "（模拟）打开更多游戏" : "（模拟）打开推广应用");
+      return;
+    case Screen::Exit:
+      application::quit();
+      return;
+    default:
+      break;
+  }
+  queue_.push_back({call, request});
+  if (!covering_) {
+    Pending next = queue_.front();
+    queue_.pop_front();
+    open(next);
+  }
+}
+
+Screen DesktopHost::showing() const {
+  return covering_ ? current_.request->screen : Screen::None;
+}
+
+std::string DesktopHost::toastText() const {
+  return toast_.get() ? toastText_ : "";
+}
+
+float DesktopHost::videoSecondsLeft() const {
+  return showing() == Screen::Video ? videoLeft_ : 0.0f;
+}
+
+void DesktopHost::tick(float dt) {
+  if (showing() == Screen::Video && videoLeft_ > 0) {
+    videoLeft_ = std::max(0.0f, videoLeft_ - dt);
+    if (auto* t = countdownText_.get() ? countdownText_->getComponent<ui::Text>() : nullptr)
+      t->setText(videoLeft_ > 0 ? std::to_string(int(std::ceil(videoLeft_))) : "✓");
+    if (videoLeft_ <= 0)
+      if (Object* w = watchedButton_.get())
+        if (auto* b = w->getComponent<ui::Button>()) b->setInteractable(true);
+  }
+  if (Object* t = toast_.get()) {
+    toastLeft_ -= dt;
+    float fade = std::min({1.0f, toastLeft_ / 0.25f, (kToastSeconds - toastLeft_) / 0.15f});
+    if (auto* g = t->getComponent<ui::CanvasGroup>()) g->setAlpha(std::max(0.0f, fade));
+    if (toastLeft_ <= 0) {
+      t->world().destroy(t);
+      toast_.reset();
+    }
+  }
+}
+
+// --- screens -------------------------------------------------------------------------------------
+
+void DesktopHost::showToast(const std::string& text) {
+  Object* root = overlay();
+  if (Object* old = toast_.get()) old->world().destroyImmediate(old);
+  float width = std::min(960.0f, 120.0f + 40.0f * float(text.size()) / 3.0f + 80.0f);
+  Object* t = node(root, "HostToast", {0.5f, 0.0f}, {0, 360}, {width, 120});
+  t->addComponent<ui::CanvasGroup>()->setBlocksRaycasts(false);
+  box(t, "Back", {0.5f, 0.5f}, {0, 0}, {width, 120}, Color::hex(0x2b2b3a, 0.92f));
+  label(t, "Text", text, 40, Color::white(), false, {0.5f, 0.5f}, {0, 0}, {width - 48, 110});
+  toast_ = t;
+  toastText_ = text;
+  toastLeft_ = kToastSeconds;
+}
+
+void DesktopHost::buildScreen(const Pending& p) {
+  Object* root = overlay();
+  Object* s = world().createObject(screenName(p.request->screen), &root->transform());
+  ui::rectOf(*s)->stretch();
+  screen_ = s;
+  auto dim = box(s, "Dim", {0.5f, 0.5f}, {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f), nullptr);
+  ui::rectOf(dim->object())->stretch();
+
+  auto yes = [this] { choose(true); };
+  auto no = [this] { choose(false); };
+  switch (p.request->screen) {
+    case Screen::Video: {
+      dim->setColor(kAdBack);
+      label(s, "Title", "激励视频", 80, Color::white(), true, {0.5f, 1}, {0, -260}, {900, 120});
+      label(s, "Note", "桌面模拟：看完可领取奖励", 40, Color::hex(0xc9c6e0), false, {0.5f, 1},
+            {0, -380}, {900, 80});
+      box(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, kGold, "circle");
+      box(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, Color::hex(0x23234a), "circle");
+      countdownText_ = &label(s, "Countdown", std::to_string(int(std::ceil(kVideoSeconds))), 160,
+                              Color::white(), true, {0.5f, 0.5f}, {0, 160}, {320, 320})
+                            ->object();
+      button(s, "Closed", "关闭", kGrey, kGreyEdge, kInk, {0.5f, 0}, {-250, 360}, {420, 140}, no);
+      watchedButton_ = button(s, "Watched", "看完了", kGreen, kGreenEdge, kInk, {0.5f, 0},
+                              {250, 360}, {420, 140}, yes);
+      watchedButton_->getComponent<ui::Button>()->setInteractable(false);
+      videoLeft_ = kVideoSeconds;
+      break;
+    }
+    case Screen::Interstitial: {
+      dim->setColor(kAdBack);
+      label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, 200}, {900, 120});
+      label(s, "Note", "桌面模拟", 40, Color::hex(0xc9c6e0), false, {0.5f, 0.5f}, {0, 80},
+            {900, 80});
+      button(s, "Closed", "关闭", kGrey, kGreyEdge, kInk, {0.5f, 0}, {0, 360}, {480, 140}, no);
+      break;
+    }
+    default: {
+      // A bottom sheet: payment, rating and permission.
+      Object* sheet = &box(s, "Sheet", {0.5f, 0}, {0, 330}, {1080, 700}, kSheet)->object();
+      std::string title, body, yesText, noText;
+      if (p.request->screen == Screen::Pay) {
+        title = "确认支付";
+        body = "订单 " + std::to_string(p.call.intArg(1)) + " · 商品 " +
+               std::to_string(p.call.intArg(0)) + "\n桌面模拟，不会扣款";
+        yesText = "确认支付";
+        noText = "取消";
+      } else if (p.request->screen == Screen::Rating) {
+        title = "喜欢这个游戏吗？";
+        body = "★★★★★\n给我们一个好评吧";
+        yesText = "去评分";
+        noText = "以后再说";
+      } else {
+        title = "麦克风权限";
+        body = "允许“游戏盒子”录音，\n用声音控制小鸟";
+        yesText = "允许";
+        noText = "拒绝";
+      }
+      label(sheet, "Title", title, 72, kInk, true, {0.5f, 1}, {0, -90}, {980, 110});
+      label(sheet, "Body", body, 40, kInk, false, {0.5f, 1}, {0, -250}, {980, 160});
+      button(sheet, "No", noText, kGrey, kGreyEdge, kInk, {0.5f, 0}, {-250, 120}, {420, 140}, no);
+      button(sheet, "Yes", yesText, kGreen, kGreenEdge, kInk, {0.5f, 0}, {250, 120}, {420, 140},
+             yes);
+      break;
+    }
+  }
+}
+
+// --- pause and answers ---------------------------------------------------------------------------
+
+void DesktopHost::open(const Pending& p) {
+  covering_ = true;
+  current_ = p;
+  buildScreen(p);
+  Time& t = world().time();
+  savedTimeScale_ = t.timeScale();
+  t.setTimeScale(0);
+  world().sendApplicationPause(true);
+}
+
+bool DesktopHost::choose(bool positive) {
+  if (!covering_) return false;
+  if (positive && current_.request->screen == Screen::Video && videoLeft_ > 0) return false;
+  close(positive);
+  return true;
+}
+
+void DesktopHost::close(bool positive) {
+  if (Object* s = screen_.get()) {
+    s->setActive(false);
+    s->world().destroy(s);
+  }
+  screen_.reset();
+  watchedButton_.reset();
+  countdownText_.reset();
+  covering_ = false;
+  Time& t = world().time();
+  if (t.timeScale() == 0) t.setTimeScale(savedTimeScale_);  // unless the game changed it
+  world().sendApplicationPause(false);
+  if (current_.request->kind == AnswerKind::Confirm)
+    postAnswer(std::string(current_.request->answer), positive ? "true" : "false");
+  if (!queue_.empty()) {
+    Pending next = queue_.front();
+    queue_.pop_front();
+    open(next);
+  }
+}
+
+}  // namespace engine::host

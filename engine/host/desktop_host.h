@@ -1,0 +1,71 @@
+// The desktop simulator of the phone's host activity, drawn over the game on its own top
+// canvas. A rewarded video is a short count-down screen with "watched" and "closed"; a payment,
+// a rating, the microphone permission and an interstitial are confirmation screens; toasts
+// fade in and out at the bottom. While a screen covers the game the game is paused, as a
+// phone pauses an app under another activity (time scale 0 and application pause), and the
+// answer is posted when it resumes. Value queries are answered on the next frame.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "engine/core/handle.h"
+#include "engine/host/host.h"
+
+namespace engine {
+class Object;
+}
+
+namespace engine::host {
+
+class DesktopHost : public Host {
+ public:
+  /// Seconds a rewarded video runs before "watched" can be chosen.
+  static constexpr float kVideoSeconds = 3.0f;
+  /// Seconds a toast stays.
+  static constexpr float kToastSeconds = 2.0f;
+
+  explicit DesktopHost(Reports reports);
+  ~DesktopHost() override;
+  void call(const Call& call) override;
+
+  /// The screen covering the game (Screen::None when none does).
+  Screen showing() const;
+  /// Answers the shown screen as its positive or negative button would. False when no screen
+  /// is shown, or for "watched" while the video still counts down.
+  bool choose(bool positive);
+  /// The text of the newest toast still shown (empty when none).
+  std::string toastText() const;
+  /// Seconds left on the video's count-down (0 when none runs).
+  float videoSecondsLeft() const;
+
+  /// Called by the overlay once per frame with unscaled time (the game may be paused).
+  void tick(float unscaledSeconds);
+
+ private:
+  struct Pending {
+    Call call;
+    const Request* request;
+  };
+  Object* overlay();
+  void open(const Pending& p);
+  void close(bool positive);
+  void showToast(const std::string& text);
+  void buildScreen(const Pending& p);
+
+  Reports reports_;
+  std::deque<Pending> queue_;
+  bool covering_ = false;
+  Pending current_{};
+  Ref<Object> root_;
+  Ref<Object> screen_;
+  Ref<Object> toast_;
+  Ref<Object> watchedButton_;
+  Ref<Object> countdownText_;
+  float videoLeft_ = 0;
+  float toastLeft_ = 0;
+  std::string toastText_;
+  float savedTimeScale_ = 1;
+};
+
+}  // namespace engine::host

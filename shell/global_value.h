@@ -1,0 +1,103 @@
+// The values every game shares, read and written through the stored settings on every access
+// (so a coin earned in one scene is seen at once everywhere), the record array
+// TheRecordNumber and the two prize-draw date-times.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/core/statics.h"
+
+namespace shell {
+
+/// Local date-times of the prize draw, to the second.
+using DateTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
+
+class GlobalValue {
+ public:
+  // Stored keys.
+  static inline const std::string coin = "Coin";
+  static inline const std::string apple = "apple";
+  static inline const std::string videoAppear = "videoAppear";
+  static inline const std::string commentAppear = "commentAppear";
+  static inline const std::string uiTpyeAppear = "uiTpyeAppear";
+  static inline const std::string hutuiAppear = "hutuiAppear";
+  static inline const std::string allSoundPlay = "allSoundPlay";
+  static inline const std::string getNoTest_BL = "getNoTest_BL";
+  static inline const std::string getShowAdsLevel = "getShowAdsLevel";
+  static inline const std::string sevenDayValue = "sevenDayValue";
+  static inline const std::string budan = "budan";
+  static inline const std::string item1 = "item1";
+  static inline const std::string item2 = "item2";
+  static inline const std::string item3 = "item3";
+  static inline const std::string theRecordNumber = "TheRecordNumber";
+  static inline const std::string lastChoujiangTime = "LastChoujiangTime";
+  static inline const std::string lastAutoOpenChoujiangTime = "LastAutoOpenChoujiangTime";
+
+  /// The shared coin wallet.
+  static int Coin();
+  static void SetCoin(int v);
+  /// Apples of the knife-throw game. Setting refreshes the knife game's apple label when its
+  /// "GeneralFunction" object is in the scene.
+  static int Apple();
+  static void SetApple(int v);
+  // Host switches; a missing key is written with its default at the first read.
+  static int VideoAppear();
+  static void SetVideoAppear(int v);
+  static int CommentAppear();
+  static void SetCommentAppear(int v);
+  /// Hub layout: 1 = "Main", 2 = "Main1".
+  static int UITpyeAppear();
+  static void SetUITpyeAppear(int v);
+  static int HutuiAppear();
+  static void SetHutuiAppear(int v);
+  /// True exactly when the stored int is 1.
+  static bool AllSoundPlay();
+  static void SetAllSoundPlay(bool v);
+  static int GetNoTest_BL();
+  static void SetGetNoTest_BL(int v);
+  static int GetShowAdsLevel();
+  static void SetGetShowAdsLevel(int v);
+  static int SevenDayValue();
+  static void SetSevenDayValue(int v);
+  static int Budan();
+  static void SetBudan(int v);
+  static int Item1();
+  static void SetItem1(int v);
+  static int Item2();
+  static void SetItem2(int v);
+  static int Item3();
+  static void SetItem3(int v);
+
+  /// Process state: the record array and the two date-times.
+  struct State {
+    std::vector<int> TheRecordNumber = std::vector<int>(10, 0);
+    DateTime LastChoujiangTime{};
+    DateTime LastAutoOpenChoujiangTime{};
+  };
+  static inline engine::Static<State> state;
+
+  /// Ten flags (see the element table in the docs); read from the store by LoadRecordNumber.
+  static std::vector<int>& TheRecordNumber() { return state->TheRecordNumber; }
+  /// Replaces TheRecordNumber with the stored array (ten zeros when the key is missing).
+  static void LoadRecordNumber();
+  /// Sets one element and stores the whole array at once. Bad indices log and do nothing.
+  static void SetRecord(int index, int value);
+  /// Element `index`, 0 for an index the array does not have.
+  static int Record(int index);
+
+  static DateTime& LastChoujiangTime() { return state->LastChoujiangTime; }
+  static DateTime& LastAutoOpenChoujiangTime() { return state->LastAutoOpenChoujiangTime; }
+  static void ReadLastChoujiangTime();
+  static void RefreshLastChoujiangTime();
+  static void ReadLastAutoOpenChoujiangTime();
+  static void RefreshLastAutoOpenChoujiangTime();
+
+  /// Local date-time text "YYYY-MM-DD HH:MM:SS", and back (false when it does not parse).
+  static std::string DateTimeText(DateTime t);
+  static bool ParseDateTime(const std::string& text, DateTime& out);
+  static DateTime Now();
+};
+
+}  // namespace shell

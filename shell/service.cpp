@@ -1,0 +1,331 @@
+// The host bridge: requests, answers and the reward-id table.
+#include "shell/service.h"
+
+#include <charconv>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/host/host.h"
+#include "engine/store/store.h"
+#include "shell/exposed.h"
+#include "shell/global_value.h"
+
+namespace shell {
+namespace {
+
+// --- the reward-id table -------------------------------------------------------------------------
+
+enum class Target {
+  None,
+  Object,    // `method` on the scene object named `object`
+  Scroller,  // `method` on the bridge's VodUdidCharacterScroller
+  Every,     // `method` on every component exposing it
+  FlagKey,   // the stored int named by the stored string `argKey` set to 1, then saved
+};
+
+struct Reward {
+  int id;
+  std::string_view wallet;  // stored int raised by `amount` ("" for none)
+  int amount;
+  Target target;
+  std::string_view object;
+  std::string_view method;
+  std::string_view argKey;  // stored string passed as the argument ("" passes "")
+  std::string_view then;    // a second method on the same object, with `thenArg`
+  std::string_view thenArg;
+};
+
+constexpr Reward kRewards[] = {
+    {1, "Coin", 500, Target::None, "", "", "", "", ""},
+    {2, "Bill", 100, Target::None, "", "", "", "", ""},
+    {3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", ""},
+    {4, "TARVIK_COINS", 30, Target::Scroller, "", "UpdateTotalCoins", "", "", ""},
+    {5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", ""},
+    {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", ""},
+    {7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "relifeTimer", "-1"},
+    {8, "", 0, Target::Every, "", "VideoUnlock", "", "", ""},
+    {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", ""},
+    {10, "", 0, Target::FlagKey, "", "", "characterName1", "", ""},
+    {11, "", 0, Target::Every, "", "VideoOnClick", "UnClickBirdKey", "", ""},
+};
+
+const Reward* findReward(int id) {
+  for (const Reward& r : kRewards)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+// Coins of pay orders 1..5; order 6 delivers nothing.
+int payCoins(int order) {
+  switch (order) {
+    case 1:
+      return 500;
+    case 2:
+      return 1000;
+    case 3:
+      return 5000;
+    case 4:
+      return 10000;
+    case 5:
+      return 20000;
+    default:
+      return 0;
+  }
+}
+
+void hostCall(const char* method, std::vector<engine::host::Arg> args = {}) {
+  engine::host::call(method, std::move(args));
+}
+
+std::optional<bool> boolArg(const char* message, const std::string& arg) {
+  std::optional<bool> v = Service::ParseBool(arg);
+  if (!v) engine::log(std::string(message) + ": '" + arg + "' is not true or false");
+  return v;
+}
+
+std::optional<int> intArg(const char* message, const std::string& arg) {
+  std::optional<int> v = Service::ParseInt(arg);
+  if (!v) engine::log(std::string(message) + ": '" + arg + "' is not a whole number");
+  return v;
+}
+
+}  // namespace
+
+std::optional<bool> Service::ParseBool(std::string_view text) {
+  std::string lower;
+  for (char c : text) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "true") return true;
+  if (lower == "false") return false;
+  return std::nullopt;
+}
+
+std::optional<int> Service::ParseInt(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;  // "+3" is decimal text too
+  int v = 0;
+  auto [stop, ec] = std::from_chars(begin, end, v);
+  if (begin == end || ec != std::errc() || stop != end) return std::nullopt;
+  return v;
+}
+
+Service* Service::Find() {
+  engine::Object* o = engine::world().find(engine::host::kAnswerObject);
+  return o ? o->getComponent<Service>() : nullptr;
+}
+
+void Service::awake() {
+  expose("GetPayCallback", [this](const std::string& a) { GetPayCallback(a); });
+  expose("GetBudanCallback", [this](const std::string& a) { GetBudanCallback(a); });
+  expose("GetVideoCallback", [this](const std::string& a) { GetVideoCallback(a); });
+  expose("GetCmCallback", [this](const std::string& a) { GetCmCallback(a); });
+  expose("GetValueOfVideoCallback", [this](const std::string& a) { GetValueOfVideoCallback(a); });
+  expose("GetValueOfCommentCallback",
+         [this](const std::string& a) { GetValueOfCommentCallback(a); });
+  expose("GetValueOfHutuiCallback", [this](const std::string& a) { GetValueOfHutuiCallback(a); });
+  expose("GetUIType", [this](const std::string& a) { GetUIType(a); });
+  expose("GetPercentCallback", [this](const std::string& a) { GetPercentCallback(a); });
+  expose("GetShowAdsLevel", [this](const std::string& a) { GetShowAdsLevel(a); });
+
+  GlobalValue::LoadRecordNumber();
+  engine::world().time().setTimeScale(1);  // every scene starts unpaused
+  if (NoHost()) return;
+  if (engine::world().activeSceneName() == "Main") CallCheckAgain();
+  CallVideoAppeared();
+  CallCommentAppeared();
+}
+
+// --- requests ------------------------------------------------------------------------------------
+
+void Service::CallPay(int index, int order) {
+  order_num() = order;
+  hostCall("SDKPay", {index, order});
+}
+
+void Service::CallVideo(int rewardId) {
+  rewardID() = rewardId;
+  hostCall("show_Inter_Video_Ad", {rewardId});
+}
+
+void Service::CallComment(int num) {
+  order_num2() = num;
+  hostCall("show_Cm_Dialog", {num});
+}
+
+void Service::CallShowAds() {
+  hostCall("show_Inter_Ad");
+}
+void Service::CallShowToast(const std::string& str0) {
+  hostCall("showToast", {str0});
+}
+void Service::CallUIType() {
+  hostCall("get_UI_Type");
+}
+void Service::CallVideoAppeared() {
+  hostCall("get_Show_Video_Button");
+}
+void Service::CallCommentAppeared() {
+  hostCall("get_Show_Cm_Button");
+}
+void Service::CallCheckAgain() {
+  hostCall("checkSendFlag_Again");
+}
+void Service::CallHutuiAppeared() {
+  hostCall("get_Show_Hutui_Button");
+}
+void Service::CallHutui() {
+  hostCall("go_To_Hutui_App_Detail");
+}
+void Service::OpenMoreGame() {
+  hostCall("JD_MoreGame");
+}
+void Service::CallGetNoTest_BL() {
+  hostCall("get_NoTest_BL");
+}
+void Service::CallShowAdsLevel() {
+  hostCall("get_Show_Ad_Level");
+}
+void Service::CallBudan() {
+  hostCall("check_Budan_Now");
+}
+void Service::CallInMenu() {
+  hostCall("in_Maps_Screen");
+}
+void Service::CallInGame() {
+  hostCall("in_Game_Screen");
+}
+void Service::Show_Need_Recording_Permission_Dialog() {
+  hostCall("show_Need_Recording_Permission_Dialog");
+}
+
+void Service::GameExit() {
+  const std::string& scene = engine::world().activeSceneName();
+  if (scene == "Main" || scene == "Main1") hostCall("gameExit");
+}
+
+void Service::OpenInfo() {
+  engine::Object* canvas = engine::world().find("Canvas");
+  if (!canvas) return;
+  if (engine::Transform* info = canvas->transform().find("Information"))
+    info->object().setActive(true);
+}
+
+// --- answers -------------------------------------------------------------------------------------
+
+void Service::deliverPay(int order) {
+  if (int coins = payCoins(order)) GlobalValue::SetCoin(GlobalValue::Coin() + coins);
+  if (order == 1) {
+    GlobalValue::SetRecord(0, 1);
+    if (engine::Object* canvas = engine::world().find("Canvas"))
+      if (engine::Transform* buy = canvas->transform().find(
+              "MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity1/Buy1"))
+        buy->object().setActive(false);
+  }
+}
+
+void Service::GetPayCallback(const std::string& arg) {
+  std::optional<bool> ok = boolArg("GetPayCallback", arg);
+  if (!ok || !*ok) return;  // a refused payment stays pending
+  if (order_num() == kNone) {
+    engine::log("GetPayCallback: no payment pending");
+    return;
+  }
+  deliverPay(order_num());
+  order_num() = kNone;
+}
+
+void Service::GetBudanCallback(const std::string& arg) {
+  std::optional<int> order = intArg("GetBudanCallback", arg);
+  if (!order || *order == 0) return;
+  // An undelivered order from an earlier run: deliver it without dropping a payment that is
+  // pending now (unless it is that same order).
+  int pending = order_num();
+  deliverPay(*order);
+  order_num() = pending == *order ? kNone : pending;
+}
+
+void Service::applyReward(int id) {
+  const Reward* r = findReward(id);
+  if (!r) return;
+  engine::Store& store = engine::store();
+  if (!r->wallet.empty()) {
+    std::string key(r->wallet);
+    if (key == GlobalValue::apple)
+      GlobalValue::SetApple(GlobalValue::Apple() + r->amount);
+    else
+      store.setInt(key, store.getInt(key, 0) + r->amount);
+  }
+  std::string arg = r->argKey.empty() ? "" : store.getString(std::string(r->argKey), "");
+  switch (r->target) {
+    case Target::None:
+      break;
+    case Target::Object:
+      callOn(r->object, r->method, arg);
+      if (!r->then.empty()) callOn(r->object, r->then, std::string(r->thenArg));
+      break;
+    case Target::Scroller:
+      callOn(VodUdidCharacterScroller.get(), r->method, arg);
+      break;
+    case Target::Every:
+      if (!r->argKey.empty() && arg.empty()) {
+        engine::log("Reward " + std::to_string(id) + ": no " + std::string(r->argKey) + " stored");
+        break;
+      }
+      callOnEvery(r->method, arg);
+      break;
+    case Target::FlagKey:
+      if (arg.empty()) {
+        engine::log("Reward " + std::to_string(id) + ": no " + std::string(r->argKey) + " stored");
+        break;
+      }
+      store.setInt(arg, 1);
+      store.save();
+      break;
+  }
+}
+
+void Service::GetVideoCallback(const std::string& arg) {
+  std::optional<bool> ok = boolArg("GetVideoCallback", arg);
+  if (!ok || !*ok) return;  // not watched: the request stays
+  if (rewardID() == kNone) {
+    engine::log("GetVideoCallback: no video pending");
+    return;
+  }
+  int id = rewardID();
+  rewardID() = kNone;  // before the effect, so a reward that asks again keeps its new request
+  applyReward(id);
+}
+
+void Service::GetCmCallback(const std::string& arg) {
+  std::optional<bool> ok = boolArg("GetCmCallback", arg);
+  if (!ok || !*ok) return;
+  if (order_num2() == kNone) {
+    engine::log("GetCmCallback: no rating pending");
+    return;
+  }
+  if (order_num2() == 1) GlobalValue::SetCoin(GlobalValue::Coin() + 5000);
+  if (order_num2() == 1 || order_num2() == 2) GlobalValue::SetRecord(6, 1);
+  order_num2() = kNone;
+  CallCommentAppeared();
+}
+
+void Service::GetValueOfVideoCallback(const std::string& arg) {
+  if (auto v = intArg("GetValueOfVideoCallback", arg)) GlobalValue::SetVideoAppear(*v);
+}
+void Service::GetValueOfCommentCallback(const std::string& arg) {
+  if (auto v = intArg("GetValueOfCommentCallback", arg)) GlobalValue::SetCommentAppear(*v);
+}
+void Service::GetValueOfHutuiCallback(const std::string& arg) {
+  if (auto v = intArg("GetValueOfHutuiCallback", arg)) GlobalValue::SetHutuiAppear(*v);
+}
+void Service::GetUIType(const std::string& arg) {
+  if (auto v = intArg("GetUIType", arg)) GlobalValue::SetUITpyeAppear(*v);
+}
+void Service::GetPercentCallback(const std::string& arg) {
+  if (auto v = intArg("GetPercentCallback", arg)) GlobalValue::SetGetNoTest_BL(*v);
+}
+void Service::GetShowAdsLevel(const std::string& arg) {
+  if (auto v = intArg("GetShowAdsLevel", arg)) GlobalValue::SetGetShowAdsLevel(*v);
+}
+
+}  // namespace shell

@@ -1,0 +1,325 @@
+// The host bridge: bridge creation, pay, restore, rewarded video, rating and value reports,
+// with negative answers, repeats and bad text.
+#include <gtest/gtest.h>
+
+#include "bridge_fixture.h"
+#include "engine/store/store.h"
+#include "shell/global_value.h"
+
+using shell::GlobalValue;
+using shell::Service;
+using shelltest::BridgeScene;
+
+namespace {
+
+TEST(ServiceCreation, LoadsTheRecordUnpausesAndAsksWhatTheHostOffers) {
+  engine::Sim sim;
+  shelltest::registerBridgeScene("BridgeTest");
+  engine::store().setString("TheRecordNumber", "0|0|0|0|0|0|1|0|0|0");
+  sim.world().time().setTimeScale(0);
+  sim.loadScene("BridgeTest");
+  EXPECT_EQ(GlobalValue::Record(6), 1);
+  EXPECT_EQ(sim.world().time().timeScale(), 1.0f);
+  auto& calls = engine::host::scripted()->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].method, "get_Show_Video_Button");
+  EXPECT_EQ(calls[1].method, "get_Show_Cm_Button");
+}
+
+TEST(ServiceCreation, HubMainAlsoChecksAgainAndTheNoHostSwitchAsksNothing) {
+  engine::Sim sim;
+  shelltest::registerBridgeScene("Main");
+  sim.loadScene("Main");
+  auto& calls = engine::host::scripted()->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].method, "checkSendFlag_Again");
+
+  engine::host::scripted()->clear();
+  Service::SetNoHost(true);
+  sim.world().time().setTimeScale(0);
+  sim.loadScene("Main");
+  EXPECT_TRUE(engine::host::scripted()->calls().empty());
+  EXPECT_EQ(sim.world().time().timeScale(), 1.0f);  // still unpaused
+}
+
+TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
+  const std::pair<int, int> coinsByOrder[] = {{1, 500},   {2, 1000},  {3, 5000},
+                                              {4, 10000}, {5, 20000}, {6, 0}};
+  for (auto [order, coins] : coinsByOrder) {
+    SCOPED_TRACE(order);
+    BridgeScene s;
+    GlobalValue::SetCoin(10);
+    Service::CallPay(4, order);
+    auto pay = s.host().callsTo("SDKPay");
+    ASSERT_EQ(pay.size(), 1u);
+    EXPECT_EQ(pay[0].intArg(0), 4);
+    EXPECT_EQ(pay[0].intArg(1), order);
+    EXPECT_EQ(Service::order_num(), order);
+
+    s.answer("GetPayCallback", "false");  // refused: still pending, nothing paid
+    EXPECT_EQ(Service::order_num(), order);
+    EXPECT_EQ(GlobalValue::Coin(), 10);
+
+    s.answer("GetPayCallback", "True");
+    EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
+    EXPECT_EQ(Service::order_num(), Service::kNone);
+
+    s.answer("GetPayCallback", "true");  // a repeat pays nothing
+    EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
+    EXPECT_EQ(GlobalValue::Record(0), order == 1 ? 1 : 0);
+  }
+}
+
+TEST(ServicePay, TheOneTimePackHidesItsBuyButtonWhenTheShopIsOpen) {
+  BridgeScene s;
+  engine::World& w = s.sim.world();
+  engine::Object* canvas = w.createObject("Canvas");
+  engine::Object* at = canvas;
+  for (const char* n : {"MainMenuBackground", "Shop", "MainMenuShop(Clone)", "Commodity1", "Buy1"})
+    at = w.createObject(n, &at->transform());
+  Service::CallPay1(0);
+  s.answer("GetPayCallback", "true");
+  EXPECT_FALSE(at->activeSelf());
+  EXPECT_EQ(GlobalValue::Coin(), 500);
+  EXPECT_EQ(engine::store().getString("TheRecordNumber"), "1|0|0|0|0|0|0|0|0|0");
+}
+
+TEST(ServicePay, ThePayMethodsNumberTheirOrders) {
+  BridgeScene s;
+  void (*pays[])(int) = {&Service::CallPay1, &Service::CallPay2, &Service::CallPay3,
+                         &Service::CallPay4, &Service::CallPay5, &Service::CallPay6};
+  for (int i = 0; i < 6; ++i) {
+    pays[i](20 + i);
+    EXPECT_EQ(Service::order_num(), i + 1);
+    EXPECT_EQ(s.host().calls().back().intArg(0), 20 + i);
+    EXPECT_EQ(s.host().calls().back().intArg(1), i + 1);
+  }
+}
+
+TEST(ServiceRestore, DeliversTheNamedOrderAndKeepsAPaymentInProgress) {
+  BridgeScene s;
+  s.answer("GetBudanCallback", "0");
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  s.answer("GetBudanCallback", "4");  // needs no pending request
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
+  EXPECT_EQ(Service::order_num(), Service::kNone);
+
+  Service::CallPay3(1);
+  s.answer("GetBudanCallback", "2");
+  EXPECT_EQ(GlobalValue::Coin(), 11000);
+  EXPECT_EQ(Service::order_num(), 3);  // the payment still pays when its answer comes
+  s.answer("GetPayCallback", "true");
+  EXPECT_EQ(GlobalValue::Coin(), 16000);
+
+  Service::CallPay2(1);
+  s.answer("GetBudanCallback", "2");  // restoring the pending order delivers it once
+  s.answer("GetPayCallback", "true");
+  EXPECT_EQ(GlobalValue::Coin(), 17000);
+
+  s.answer("GetBudanCallback", "seven");
+  s.answer("GetBudanCallback", "9");
+  EXPECT_EQ(GlobalValue::Coin(), 17000);
+  EXPECT_TRUE(s.sim.logged("GetBudanCallback: 'seven' is not a whole number"));
+}
+
+// One reward id: what is stored before, what a watched video must change and call.
+struct RewardCase {
+  int id;
+  std::vector<std::pair<std::string, std::string>> storedStrings;
+  std::string wallet;  // starts at 7
+  int walletAfter;
+  std::string probeObject;
+  std::vector<std::pair<std::string, std::string>> expectedCalls;
+};
+
+TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
+  const RewardCase cases[] = {
+      {1, {}, "Coin", 507, "", {}},
+      {2, {}, "Bill", 107, "", {}},
+      {3, {}, "SPECIALPOINTS", 37, "", {}},
+      {4, {}, "TARVIK_COINS", 37, "Scroller", {{"UpdateTotalCoins", ""}}},
+      {5, {}, "", 0, "GamePlayManager", {{"ContinuePlay", ""}}},
+      {6, {}, "apple", 107, "GeneralFunction", {{"UpdateApple", ""}, {"UpdateApple", ""}}},
+      {7, {}, "", 0, "PlayerManager", {{"_Continue", ""}, {"relifeTimer", "-1"}}},
+      {8, {}, "", 0, "KnifeShop", {{"VideoUnlock", ""}}},
+      {9, {}, "", 0, "ShopHandler", {{"selectedItem.VideoBuy", ""}}},
+      {10, {{"characterName1", "Robo"}}, "Robo", 1, "", {}},
+      {11, {{"UnClickBirdKey", "bird3"}}, "", 0, "Panel", {{"VideoOnClick", "bird3"}}},
+  };
+  const std::vector<std::string> everyMethod = {
+      "UpdateTotalCoins", "ContinuePlay", "UpdateApple",           "_Continue",
+      "relifeTimer",      "VideoUnlock",  "selectedItem.VideoBuy", "VideoOnClick"};
+  for (const RewardCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    BridgeScene s;
+    for (auto& [k, v] : c.storedStrings) engine::store().setString(k, v);
+    if (!c.wallet.empty()) engine::store().setInt(c.wallet, 7);
+    shelltest::Probe* probe = nullptr;
+    if (!c.probeObject.empty()) probe = shelltest::addProbe(c.probeObject, everyMethod);
+    if (c.id == 4) Service::Find()->VodUdidCharacterScroller = probe;
+    // A look-alike elsewhere must not be called for the by-object rewards.
+    shelltest::Probe* bystander = shelltest::addProbe("Bystander", {"ContinuePlay", "_Continue"});
+
+    Service::CallVideo(c.id);
+    EXPECT_EQ(s.host().callsTo("show_Inter_Video_Ad").at(0).intArg(0), c.id);
+    s.answer("GetVideoCallback", "false");
+    EXPECT_EQ(Service::rewardID(), c.id);
+    if (probe) {
+      EXPECT_TRUE(probe->calls.empty());
+    }
+
+    s.answer("GetVideoCallback", "true");
+    EXPECT_EQ(Service::rewardID(), Service::kNone);
+    if (!c.wallet.empty()) {
+      EXPECT_EQ(engine::store().getInt(c.wallet), c.walletAfter);
+    }
+    if (probe) {
+      EXPECT_EQ(probe->calls, c.expectedCalls);
+    }
+    EXPECT_TRUE(bystander->calls.empty());
+
+    s.answer("GetVideoCallback", "true");  // a repeat does nothing
+    if (!c.wallet.empty()) {
+      EXPECT_EQ(engine::store().getInt(c.wallet), c.walletAfter);
+    }
+    if (probe) {
+      EXPECT_EQ(probe->calls.size(), c.expectedCalls.size());
+    }
+  }
+}
+
+TEST(ServiceVideo, MissingTargetsAndUnknownIdsDoNothing) {
+  for (int id : {4, 5, 6, 7, 8, 9, 10, 11, 0, 12, -3}) {
+    SCOPED_TRACE(id);
+    BridgeScene s;
+    GlobalValue::SetCoin(3);
+    Service::CallVideo(id);
+    s.answer("GetVideoCallback", "true");
+    EXPECT_EQ(Service::rewardID(), Service::kNone);
+    EXPECT_EQ(GlobalValue::Coin(), 3);
+  }
+  BridgeScene s;  // id 10 with no character named: no key "" is written
+  Service::CallVideo(10);
+  s.answer("GetVideoCallback", "true");
+  EXPECT_FALSE(engine::store().hasKey(""));
+}
+
+TEST(ServiceRating, RatingRequestsUnlockAndGiftOnce) {
+  struct Case {
+    int num;
+    int coins;
+    int record6;
+  };
+  for (Case c : {Case{1, 5000, 1}, Case{2, 0, 1}, Case{3, 0, 0}}) {
+    SCOPED_TRACE(c.num);
+    BridgeScene s;
+    s.host().clear();
+    Service::CallComment(c.num);
+    EXPECT_EQ(s.host().callsTo("show_Cm_Dialog").at(0).intArg(0), c.num);
+    s.answer("GetCmCallback", "false");
+    EXPECT_EQ(Service::order_num2(), c.num);
+    EXPECT_EQ(GlobalValue::Record(6), 0);
+
+    s.answer("GetCmCallback", "true");
+    EXPECT_EQ(GlobalValue::Coin(), c.coins);
+    EXPECT_EQ(GlobalValue::Record(6), c.record6);
+    EXPECT_EQ(Service::order_num2(), Service::kNone);
+    EXPECT_EQ(s.host().count("get_Show_Cm_Button"), 1);  // asked again
+
+    s.answer("GetCmCallback", "true");
+    EXPECT_EQ(GlobalValue::Coin(), c.coins);
+    EXPECT_EQ(s.host().count("get_Show_Cm_Button"), 1);
+  }
+}
+
+TEST(ServiceReports, ValueReportsStoreTheirSwitch) {
+  const std::pair<const char*, const char*> reports[] = {
+      {"GetValueOfVideoCallback", "videoAppear"}, {"GetValueOfCommentCallback", "commentAppear"},
+      {"GetValueOfHutuiCallback", "hutuiAppear"}, {"GetUIType", "uiTpyeAppear"},
+      {"GetPercentCallback", "getNoTest_BL"},     {"GetShowAdsLevel", "getShowAdsLevel"}};
+  BridgeScene s;
+  for (auto [message, key] : reports) {
+    SCOPED_TRACE(message);
+    s.answer(message, "2");
+    EXPECT_EQ(engine::store().getInt(key), 2);
+    s.answer(message, "-15");
+    EXPECT_EQ(engine::store().getInt(key), -15);
+    for (const char* bad : {"", "abc", "1.5", " 3", "3 ", "true", "99999999999", "0x10"}) {
+      s.answer(message, bad);
+      EXPECT_EQ(engine::store().getInt(key), -15) << "'" << bad << "'";
+    }
+  }
+  EXPECT_TRUE(s.sim.logged("GetUIType: '1.5' is not a whole number"));
+}
+
+TEST(ServiceAnswers, BadTextAndUnknownMessagesChangeNothing) {
+  BridgeScene s;
+  Service::CallPay2(0);
+  Service::CallVideo(1);
+  Service::CallComment(1);
+  for (const char* message : {"GetPayCallback", "GetVideoCallback", "GetCmCallback"})
+    for (const char* bad : {"", "yes", "1", "truee", " true"}) s.answer(message, bad);
+  s.answer("", "true");
+  s.answer("GetCoins", "500");
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  EXPECT_EQ(Service::order_num(), 2);
+  EXPECT_EQ(Service::rewardID(), 1);
+  EXPECT_EQ(Service::order_num2(), 1);
+  EXPECT_TRUE(s.sim.logged("GetPayCallback: 'yes' is not true or false"));
+  EXPECT_TRUE(s.sim.logged("SendMessage GetCoins has no receiver on 'Main Camera'"));
+}
+
+TEST(ServiceCalls, EachOperationCallsItsHostMethod) {
+  const std::pair<void (*)(), const char*> calls[] = {
+      {&Service::CallShowAds, "show_Inter_Ad"},
+      {&Service::CallUIType, "get_UI_Type"},
+      {&Service::CallVideoAppeared, "get_Show_Video_Button"},
+      {&Service::CallCommentAppeared, "get_Show_Cm_Button"},
+      {&Service::CallCheckAgain, "checkSendFlag_Again"},
+      {&Service::CallHutuiAppeared, "get_Show_Hutui_Button"},
+      {&Service::CallHutui, "go_To_Hutui_App_Detail"},
+      {&Service::OpenMoreGame, "JD_MoreGame"},
+      {&Service::CallGetNoTest_BL, "get_NoTest_BL"},
+      {&Service::CallShowAdsLevel, "get_Show_Ad_Level"},
+      {&Service::CallBudan, "check_Budan_Now"},
+      {&Service::CallInMenu, "in_Maps_Screen"},
+      {&Service::CallInGame, "in_Game_Screen"},
+      {&Service::Show_Need_Recording_Permission_Dialog, "show_Need_Recording_Permission_Dialog"},
+  };
+  BridgeScene s;
+  for (auto [operation, method] : calls) {
+    s.host().clear();
+    operation();
+    ASSERT_EQ(s.host().calls().size(), 1u) << method;
+    EXPECT_EQ(s.host().calls()[0].method, method);
+    EXPECT_TRUE(s.host().calls()[0].args.empty());
+    EXPECT_NE(engine::host::findRequest(method), nullptr) << method;  // the hosts offer it
+  }
+  s.host().clear();
+  Service::CallShowToast("金币不足");
+  EXPECT_EQ(s.host().calls().at(0).method, "showToast");
+  EXPECT_EQ(s.host().calls().at(0).textArg(0), "金币不足");
+}
+
+TEST(ServiceCalls, GameExitOnlyFromAHub) {
+  for (const char* scene : {"Main", "Main1", "Snake", "BridgeTest"}) {
+    SCOPED_TRACE(scene);
+    BridgeScene s(scene);
+    s.host().clear();
+    Service::GameExit();
+    bool hub = std::string(scene) == "Main" || std::string(scene) == "Main1";
+    EXPECT_EQ(s.host().count("gameExit"), hub ? 1 : 0);
+  }
+}
+
+TEST(ServiceCalls, OpenInfoShowsTheInformationPanelWhenThereIsOne) {
+  BridgeScene s;
+  Service::OpenInfo();  // no canvas: nothing
+  engine::Object* canvas = s.sim.world().createObject("Canvas");
+  engine::Object* info = s.sim.world().createObject("Information", &canvas->transform());
+  info->setActive(false);
+  Service::OpenInfo();
+  EXPECT_TRUE(info->activeSelf());
+}
+
+}  // namespace
