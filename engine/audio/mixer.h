@@ -1,0 +1,50 @@
+// The speakers' side of playback: mixes the voices the engine hands over into stereo float
+// frames. Our own small mixer rather than SDL_mixer: the engine already owns every voice's
+// position, so all the device needs is "these clips, from here, at this gain", and a mixer
+// of its channels would be a second copy of that state to keep in step.
+//
+// Threads: publish() runs on the game thread once a frame; render() runs on the device's
+// callback thread. They meet under one mutex that render() only try-locks (it never waits
+// and never frees memory: clips it no longer uses go back to the game thread to be released).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio/audio.h"
+
+namespace engine::audio {
+
+struct MixVoice {
+  uint64_t id = 0;        // the same id in the next hand-over carries on where it is
+  Clip clip;              // an ordinary clip (recording clips are not played)
+  double startFrame = 0;  // where a new id starts, in clip frames
+  double step = 1;        // clip frames per output frame (pitch x clip rate / device rate)
+  float gain = 1;         // volume x one-shot scale x master x distance, 0 when muted
+  bool loop = false;
+};
+
+class Mixer {
+ public:
+  /// Replaces the voices to play. Game thread.
+  void publish(std::vector<MixVoice> voices);
+  /// Writes `frames` interleaved stereo frames into `out`. Callback thread.
+  void render(float* out, int frames);
+
+ private:
+  struct Playing {
+    MixVoice voice;
+    double cursor = 0;
+    bool finished = false;
+  };
+  void adoptPending();
+
+  std::mutex lock_;
+  bool hasPending_ = false;
+  std::vector<Playing> pending_;  // game thread -> callback
+  std::vector<Playing> retired_;  // callback -> game thread, released at the next publish
+  std::vector<Playing> current_;  // the callback's own
+};
+
+}  // namespace engine::audio

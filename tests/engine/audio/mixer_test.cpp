@@ -1,0 +1,160 @@
+// What reaches the speakers: the mixer's rendering and the engine's hand-over to it.
+#include <gtest/gtest.h>
+
+#include "audio_fixture.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/mixer.h"
+
+namespace {
+
+using namespace engine;
+using audio::MixVoice;
+
+// Frames: left, right interleaved.
+std::vector<float> render(audio::Mixer& mixer, int frames) {
+  std::vector<float> out(size_t(frames) * 2, -99.0f);
+  mixer.render(out.data(), frames);
+  return out;
+}
+
+Clip ramp(std::vector<float> samples, int channels = 1) {
+  return AudioClip::create("ramp", std::move(samples), channels, 44100);
+}
+
+TEST(Mixer, SumsVoicesAtTheirGainsKeepingStereo) {
+  audio::Mixer mixer;
+  Clip mono = ramp({0.1f, 0.2f, 0.3f, 0.4f});
+  Clip stereo = ramp({0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f, 0.4f, -0.4f}, 2);
+  mixer.publish({{1, mono, 0, 1, 0.5f, false}, {2, stereo, 0, 1, 1.0f, false}});
+  std::vector<float> out = render(mixer, 4);
+  for (int i = 0; i < 4; ++i) {
+    const float m = 0.05f * float(i + 1);
+    EXPECT_FLOAT_EQ(out[2 * i], m + 0.1f * float(i + 1)) << i;
+    EXPECT_FLOAT_EQ(out[2 * i + 1], m - 0.1f * float(i + 1)) << i;
+  }
+}
+
+TEST(Mixer, LoopsWrapAndOneShotsFallSilent) {
+  Clip clip = ramp({0.1f, 0.2f, 0.3f, 0.4f});
+  for (bool loop : {true, false}) {
+    audio::Mixer mixer;
+    mixer.publish({{1, clip, 2, 1, 1.0f, loop}});
+    std::vector<float> out = render(mixer, 8);
+    const std::vector<float> looped = {0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f};
+    for (int i = 0; i < 8; ++i) {
+      const float expected = loop ? looped[i] : (i < 2 ? looped[i] : 0.0f);
+      EXPECT_FLOAT_EQ(out[2 * i], expected) << "loop " << loop << " frame " << i;
+    }
+  }
+}
+
+TEST(Mixer, SameIdCarriesOnAndANewIdStartsWhereTheEngineSays) {
+  audio::Mixer mixer;
+  Clip clip = ramp({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
+  mixer.publish({{7, clip, 0, 1, 1.0f, false}});
+  render(mixer, 2);
+  mixer.publish({{7, clip, 0, 1, 1.0f, false}});  // the engine's estimate; the device's own wins
+  EXPECT_FLOAT_EQ(render(mixer, 1)[0], 0.3f);
+  mixer.publish({{8, clip, 4, 1, 1.0f, false}});  // a jump: restart from the engine's place
+  EXPECT_FLOAT_EQ(render(mixer, 1)[0], 0.5f);
+  render(mixer, 4);
+  mixer.publish({{8, clip, 4, 1, 1.0f, false}});
+  EXPECT_FLOAT_EQ(render(mixer, 1)[0], 0.0f) << "a finished voice does not start again";
+}
+
+TEST(Mixer, ResamplesByInterpolatingAndClampsLoudSums) {
+  audio::Mixer mixer;
+  Clip clip = ramp({0.0f, 0.4f, 0.8f, 0.8f});
+  mixer.publish({{1, clip, 0, 0.5, 1.0f, false}});
+  std::vector<float> out = render(mixer, 4);
+  EXPECT_FLOAT_EQ(out[0], 0.0f);
+  EXPECT_FLOAT_EQ(out[2], 0.2f);
+  EXPECT_FLOAT_EQ(out[4], 0.4f);
+  EXPECT_FLOAT_EQ(out[6], 0.6f);
+
+  Clip loud = ramp({0.8f, 0.8f});
+  mixer.publish({{2, loud, 0, 1, 1.0f, false}, {3, loud, 0, 1, 1.0f, false}});
+  EXPECT_FLOAT_EQ(render(mixer, 1)[0], 1.0f);
+}
+
+// --- the engine's voices as the speakers get them ------------------------------------------------
+
+class HandOverTest : public ::testing::Test {
+ protected:
+  Sim sim;
+  Clip clip = audio_test::toneClip(1.0f);
+  AudioSource* make(const char* name, Vec3 at = {}) {
+    Object* o = sim.world().createObject(name);
+    o->transform().setPosition(at);
+    auto* s = o->addComponent<AudioSource>();
+    s->setClip(clip);
+    return s;
+  }
+  std::vector<MixVoice> voices() { return sim.world().system<AudioSystem>().mix(44100); }
+};
+
+TEST_F(HandOverTest, GainsCombineVolumeMasterAndMute) {
+  AudioSource* a = make("a");
+  a->setVolume(0.5f);
+  a->play();
+  AudioSource* b = make("b");
+  b->play();
+  b->setMute(true);
+  AudioListener::setVolume(0.5f);
+  sim.runSeconds(0.1f);
+
+  std::vector<MixVoice> v = voices();
+  ASSERT_EQ(v.size(), 2u) << "a muted source still plays, silently";
+  EXPECT_FLOAT_EQ(v[0].gain, 0.25f);
+  EXPECT_FLOAT_EQ(v[1].gain, 0.0f);
+  EXPECT_NEAR(v[0].startFrame, a->time() * 44100.0, 1.0);
+
+  // The speakers get the clip's own samples at that gain, from where the engine is.
+  audio::Mixer mixer;
+  mixer.publish(v);
+  std::vector<float> out = render(mixer, 64);
+  const int first = int(v[0].startFrame);
+  for (int i = 0; i < 64; i += 9)
+    EXPECT_NEAR(out[2 * i], 0.25f * audio_test::signalAt(first + i), 1e-3f) << i;
+}
+
+TEST_F(HandOverTest, PausedStoppedAndInactiveSourcesAreNotHanded) {
+  AudioSource* paused = make("paused");
+  paused->play();
+  paused->pause();
+  AudioSource* stopped = make("stopped");
+  stopped->play();
+  stopped->stop();
+  AudioSource* hidden = make("hidden");
+  hidden->play();
+  hidden->object().setActive(false);
+  AudioSource* pitched = make("pitched");
+  pitched->setPitch(2);
+  pitched->playOneShot(clip, 0.5f);
+  sim.frame();
+  std::vector<MixVoice> v = voices();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_DOUBLE_EQ(v[0].step, 2.0) << "pitch 2 at the clip's own rate";
+  EXPECT_FLOAT_EQ(v[0].gain, 0.5f) << "one-shot scale";
+}
+
+TEST_F(HandOverTest, ThreeDSoundFadesWithDistanceToTheListener) {
+  AudioSource* flat = make("flat", {0, 0, 0});
+  flat->play();
+  audio::playClipAtPoint(clip, {0, 0, 0});
+  sim.frame();
+  std::vector<MixVoice> v = voices();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_FLOAT_EQ(v[1].gain, 1.0f) << "no listener: heard at full volume";
+
+  Object* camera = sim.world().createObject("Main Camera");
+  camera->addComponent<AudioListener>();
+  camera->transform().setPosition({0, 0, -10});
+  v = voices();
+  EXPECT_FLOAT_EQ(v[0].gain, 1.0f) << "a 2D source ignores distance";
+  EXPECT_FLOAT_EQ(v[1].gain, 0.1f) << "1 / distance beyond the near distance";
+  camera->transform().setPosition({0, 0, -0.5f});
+  EXPECT_FLOAT_EQ(voices()[1].gain, 1.0f) << "full volume within the near distance";
+}
+
+}  // namespace
