@@ -302,11 +302,12 @@ class TweenSystem : public System {
     const size_t n = records_.size();
     for (size_t i = 0; i < n; ++i) {
       Record& r = records_[i];
-      if (!r.generation || r.fresh || !r.playing) continue;
-      if (!targetsAlive(r)) {
+      if (!r.generation || r.fresh) continue;
+      if (!targetsAlive(r)) {  // paused and kept tweens go too, or they would pile up
         release(uint32_t(i), false);
         continue;
       }
+      if (!r.playing) continue;
       float dt = r.unscaled ? unscaled : scaled;
       if (!r.begun) {
         if (r.backwards) {  // nothing played yet: already at the start

@@ -198,13 +198,19 @@ TEST_F(TweenTest, EndsSilentlyWhenItsTargetIsDestroyed) {
   Tween t = tween::localMoveY(knife, 5, 1).onComplete([&] { completed = true; }).onKill([&] {
     killed = true;
   });
+  Object* chick = make("Chicken(Clone)");
+  Tween leg = tween::localMoveY(chick, -1.3f, 1).setAutoKill(false);
+  leg.pause();
   sim.frame();
+  EXPECT_EQ(tween::activeCount(), 2);
   destroy(knife);
+  destroy(chick);
   sim.runFrames(3);
+  EXPECT_EQ(tween::activeCount(), 0);  // the paused one is gone too, not left in the pool
+  EXPECT_FALSE(leg.isActive());
   EXPECT_FALSE(t.isActive());
   EXPECT_FALSE(completed);
   EXPECT_FALSE(killed);
-  EXPECT_EQ(tween::activeCount(), 0);
   t.playBackwards();  // a dead handle does nothing
   t.kill(true);
   EXPECT_FALSE(completed);
