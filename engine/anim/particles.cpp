@@ -81,6 +81,7 @@ void ParticleSystem::clear() {
 }
 
 void ParticleSystem::emit(int count) {
+  count = std::min(count, maxParticles - int(particles_.size()));
   for (int i = 0; i < count; ++i) emitOne();
   refreshWorldPositions();
 }
@@ -145,9 +146,12 @@ void ParticleSystem::emitOne() {
 // Emits what the cycle asks for between two cycle times (from inclusive, to exclusive).
 void ParticleSystem::runEmission(float from, float to) {
   if (!emission.enabled || to <= from) return;
-  rateCarry_ += emission.rateOverTime * (to - from);
-  int n = int(rateCarry_);
+  // Room left bounds every loop below, so absurd rates or counts cannot stall a frame.
+  auto room = [this] { return std::max(0, maxParticles - int(particles_.size())); };
+  rateCarry_ += std::max(0.0f, emission.rateOverTime) * (to - from);
+  int n = int(std::min(rateCarry_, float(room() + 1)));
   rateCarry_ -= float(n);
+  if (rateCarry_ > 1) rateCarry_ = 0;  // capped by room: drop what could not be born
   for (int i = 0; i < n; ++i) emitOne();
   for (const ParticleBurst& b : emission.bursts) {
     float interval = b.interval > 0 ? b.interval : 0.01f;
@@ -157,6 +161,7 @@ void ParticleSystem::runEmission(float from, float to) {
       if (at < from) continue;
       int count =
           b.minCount >= b.maxCount ? b.minCount : random().range(b.minCount, b.maxCount + 1);
+      count = std::min(count, room());
       for (int i = 0; i < count; ++i) emitOne();
     }
   }

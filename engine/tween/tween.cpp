@@ -39,6 +39,12 @@ constexpr float kEndSlack = 1e-5f;
 // Process-wide, so a handle from an earlier world (an earlier test) never names a new tween.
 uint32_t gNextGeneration = 1;
 
+// Whole loops in `pos`, kept inside int even for absurdly short endless tweens.
+int loopIndex(float pos, float duration) {
+  double loops = std::floor((double(pos) + kEndSlack) / double(duration));
+  return loops > 1e9 ? 1000000000 : int(loops);
+}
+
 struct Record {
   uint32_t generation = 0;  // 0: free slot
   Property property = Property::Custom;
@@ -68,7 +74,7 @@ struct Record {
   int loopsDone(float pos) const {
     if (loops >= 0 && pos >= total()) return loops;
     if (duration <= 0) return 0;
-    return int(std::floor((pos + kEndSlack) / duration));
+    return loopIndex(pos, duration);
   }
 };
 
@@ -186,7 +192,7 @@ void apply(const Record& r) {
     loop = (r.loops < 0 ? 1 : r.loops) - 1;
     fraction = 1;
   } else {
-    loop = int(std::floor(r.position / r.duration));
+    loop = loopIndex(r.position - kEndSlack, r.duration);
     float local = r.position - float(loop) * r.duration;
     if (r.loops >= 0 && loop >= r.loops) {
       loop = r.loops - 1;

@@ -87,6 +87,15 @@ TEST_F(ParticlesTest, RateOverTimeAndLoopingBursts) {
   ps->maxParticles = 60;
   sim.runSeconds(1.0f);
   EXPECT_EQ(ps->particleCount(), 60);
+
+  // A runaway rate or burst fills the room and no more (and does not stall the frame).
+  ps->clear();
+  ps->emission.rateOverTime = 1e12f;
+  ps->emission.bursts = {{.time = 0, .minCount = 2000000000, .maxCount = 2000000000}};
+  sim.frame();
+  EXPECT_EQ(ps->particleCount(), 60);
+  ps->emit(1000000000);
+  EXPECT_EQ(ps->particleCount(), 60);
 }
 
 TEST_F(ParticlesTest, StopEndsEmissionClearRemovesTheLiving) {
