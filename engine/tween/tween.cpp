@@ -266,7 +266,7 @@ class TweenSystem : public System {
   }
 
   // Moves to `pos` and runs the callbacks that crossing it calls for.
-  void moveTo(uint32_t index, float pos, bool withCallbacks) {
+  void moveTo(uint32_t index, float pos) {
     Record& r = records_[index];
     uint32_t gen = r.generation;
     float total = r.total();
@@ -279,7 +279,7 @@ class TweenSystem : public System {
     if (reachedEnd || reachedStart) r.playing = false;
     int crossed = r.backwards ? 0 : r.loopsDone(pos) - r.loopsDone(old);
     apply(r);
-    if (!withCallbacks || !same(index, gen)) return;
+    if (!same(index, gen)) return;
     if (!fire(index, &Extras::onUpdate)) return;
     for (int i = 0; i < crossed; ++i)
       if (!fire(index, &Extras::onStepComplete)) return;
@@ -327,7 +327,8 @@ class TweenSystem : public System {
         if (!begin(uint32_t(i)) || !same(uint32_t(i), gen)) continue;
       }
       Record& live = records_[i];
-      moveTo(uint32_t(i), live.backwards ? live.position - dt : live.position + dt, true);
+      if (dt <= 0 && live.total() > 0) continue;  // paused clock: nothing moves, no callbacks
+      moveTo(uint32_t(i), live.backwards ? live.position - dt : live.position + dt);
     }
     for (uint32_t index : freshList_)
       if (index < records_.size()) records_[index].fresh = false;

@@ -251,11 +251,13 @@ TEST_F(TweenTest, ValueTweensReachThroughCallbacksAndStopWithTheirGuard) {
 TEST_F(TweenTest, ScaledTweensPauseWithTimeScaleZeroUnscaledOnesRun) {
   Object* a = make("Scaled");
   Object* b = make("Real");
-  tween::localMoveX(a, 1, 0.2f).setEase(Ease::Linear);
+  int updates = 0;
+  tween::localMoveX(a, 1, 0.2f).setEase(Ease::Linear).onUpdate([&] { ++updates; });
   tween::localMoveX(b, 1, 0.2f).setEase(Ease::Linear).setUnscaledTime();
   sim.world().time().setTimeScale(0);
   sim.runFrames(5);
   EXPECT_EQ(a->transform().localPosition().x, 0);
+  EXPECT_EQ(updates, 0);  // a frozen tween reports no steps
   EXPECT_NEAR(b->transform().localPosition().x, 0.5f, 1e-4f);
   sim.world().time().setTimeScale(1);
   sim.runFrames(5);
