@@ -61,13 +61,16 @@ TEST_F(DiskDriverTest, MicrophoneRecordsWhatTheCaptureDeviceHears) {
   audio_test::writeRawFloats(dir.path() / "mic.raw", signal(4 * kRate));
   Sim sim;
   ASSERT_TRUE(audio::startDevice());
-  EXPECT_FALSE(Microphone::devices().empty());
-  Clip clip = Microphone::start("", true, 10, kRate);
-  ASSERT_TRUE(Microphone::isRecording(""));
+  // The way a game asks: the first microphone by name.
+  const std::vector<std::string> names = Microphone::devices();
+  ASSERT_FALSE(names.empty());
+  const std::string& first = names.front();
+  Clip clip = Microphone::start(first, true, 10, kRate);
+  ASSERT_TRUE(Microphone::isRecording(first));
 
-  ASSERT_TRUE(runUntil(sim, [] { return Microphone::getPosition("") >= 8192; }))
+  ASSERT_TRUE(runUntil(sim, [&] { return Microphone::getPosition(first) >= 8192; }))
       << "the capture device delivered nothing";
-  const int recorded = Microphone::getPosition("");
+  const int recorded = Microphone::getPosition(first);
   EXPECT_EQ(audio_test::read(*clip, recorded, 0), signal(recorded));
 }
 
