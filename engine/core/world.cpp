@@ -663,11 +663,9 @@ void World::runInvokes() {
 
 void World::runPendingStarts() {
   if (pendingStart_.empty()) return;
-  std::vector<Ref<Component>> pending;
-  pending.reserve(pendingStart_.size());
-  for (Component* c : pendingStart_) pending.emplace_back(c);
+  std::vector<Ref<Component>> pending = std::move(pendingStart_);
   pendingStart_.clear();
-  std::vector<Component*> keep;
+  std::vector<Ref<Component>> keep;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = pending[i].get();
     if (!c || c->markedForDestroy() || c->started_) continue;
@@ -675,12 +673,12 @@ void World::runPendingStarts() {
       c->started_ = true;
       c->start();
     } else {
-      keep.push_back(c);
+      keep.push_back(pending[i]);
     }
   }
   // Components that became pending while starts ran are already in pendingStart_.
-  for (Component* c : keep)
-    if (Ref<Component>(c)) pendingStart_.push_back(c);
+  for (const Ref<Component>& c : keep)
+    if (c) pendingStart_.push_back(c);
 }
 
 void World::step(float realDt) {
