@@ -1,0 +1,366 @@
+// Scene parts of the kit: object trees, animators and clips in the kit's look.
+//
+// Sections: look (colours, sizes) - animators and clips - dialogs - toast, overlay, players.
+#include "kit/scene_parts.h"
+
+#include <memory>
+
+#include "engine/render/picture.h"
+#include "engine/tween/ease.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+
+namespace kit {
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::ui::Text;
+
+// --- look --------------------------------------------------------------------------------
+constexpr Color kTitleColour = Color::hex(0xffffff);
+constexpr Color kBodyColour = Color::hex(0xe4e1f5);
+constexpr Color kToastTextColour = Color::hex(0xffffff);
+constexpr float kToastY = 420;  // above the bottom 320 of main buttons
+constexpr float kToastHeight = 104;
+constexpr float kPanelBorder = 48;   // nine-slice border of the panel picture
+constexpr float kButtonBorder = 40;  // and of the button pictures
+constexpr float kButtonHeight = 136;
+
+Object* child(const std::string& name, Object* parent) {
+  return engine::world().createObject(name, &parent->transform());
+}
+
+engine::ui::Image* slicedImage(Object* o, const char* pictureName, float border) {
+  auto* image = o->addComponent<engine::ui::Image>();
+  image->setPicture(engine::picture(pictureName));
+  image->setType(engine::ui::Image::Type::Sliced);
+  image->setBorder({border, border, border, border});
+  return image;
+}
+
+Text* label(Object* o, const std::string& text, float size, bool bold, Color colour) {
+  auto* t = o->addComponent<Text>();
+  t->setText(text);
+  t->setFontSize(size);
+  t->setBold(bold);
+  t->setColor(colour);
+  t->setAlignment(Text::Anchor::MiddleCenter);
+  t->setRaycastTarget(false);
+  return t;
+}
+
+// --- animators and clips -----------------------------------------------------------------
+
+void setPanelScale(Object& o, float s) {
+  o.transform().setLocalScale({s, s, 1});
+}
+
+void setGroupAlpha(Object& o, float a) {
+  if (auto* g = o.getComponent<engine::ui::CanvasGroup>()) g->setAlpha(a);
+}
+
+engine::ClipRef restClip() {
+  auto clip = std::make_shared<engine::AnimationClip>("DialogRest");
+  clip->addFloat("Panel", setPanelScale, engine::Curve::linear(0, 1, 1, 1));
+  clip->addFloat("Panel", setGroupAlpha, engine::Curve::linear(0, 1, 1, 1));
+  return clip;
+}
+
+engine::ClipRef showClip() {
+  // Grows from half size with the out-back overshoot, fading in over its first half.
+  auto clip = std::make_shared<engine::AnimationClip>("DialogShow");
+  clip->addFloat(
+      "Panel",
+      [](Object& o, float t) {
+        setPanelScale(o, 0.5f + 0.5f * engine::ease(engine::Ease::OutBack, t));
+      },
+      engine::Curve::linear(0, 0, 0.25f, 1));
+  clip->addFloat("Panel", setGroupAlpha, engine::Curve::linear(0, 0, 0.12f, 1));
+  return clip;
+}
+
+engine::ClipRef hideClip() {
+  auto clip = std::make_shared<engine::AnimationClip>("DialogHide");
+  clip->addFloat(
+      "Panel",
+      [](Object& o, float t) {
+        setPanelScale(o, 1 - 0.2f * engine::ease(engine::Ease::InQuad, t));
+      },
+      engine::Curve::linear(0, 0, 0.15f, 1));
+  clip->addFloat("Panel", setGroupAlpha, engine::Curve::linear(0, 1, 0.15f, 0));
+  return clip;
+}
+
+// The toast slides up a little as it fades in.
+void setToastRise(Object& o, float rise) {
+  engine::ui::rectOf(o)->setAnchoredPosition({0, kToastY - 24 * (1 - rise)});
+}
+
+}  // namespace
+
+engine::ClipRef dialogHidingClip() {
+  static const engine::ClipRef clip = hideClip();
+  return clip;
+}
+
+engine::ControllerRef dialogAnimator() {
+  static const engine::ControllerRef controller = [] {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->addTrigger("show");
+    c->addTrigger("hide");
+    c->addState("Idle", restClip());
+    c->addState("Show", showClip());
+    c->addState("Hide", dialogHidingClip());
+    c->addTransition({.from = "Idle", .to = "Show", .conditions = {{"show"}}});
+    c->addTransition({.from = "Show", .to = "Idle", .hasExitTime = true, .exitTime = 1});
+    c->addTransition({.from = "Idle", .to = "Hide", .conditions = {{"hide"}}});
+    return c;
+  }();
+  return controller;
+}
+
+engine::ControllerRef toastAnimator() {
+  static const engine::ControllerRef controller = [] {
+    auto hidden = std::make_shared<engine::AnimationClip>("ToastHidden");
+    hidden->addFloat("", setGroupAlpha, engine::Curve::linear(0, 0, 1, 0));
+    auto shown =
+        std::make_shared<engine::AnimationClip>("ToastShown", engine::WrapMode::ClampForever);
+    shown->addFloat("", setGroupAlpha, engine::Curve::linear(0, 0, 0.2f, 1));
+    shown->addFloat(
+        "", [](Object& o, float t) { setToastRise(o, engine::ease(engine::Ease::OutCubic, t)); },
+        engine::Curve::linear(0, 0, 0.25f, 1));
+    auto leaving =
+        std::make_shared<engine::AnimationClip>("ToastLeaving", engine::WrapMode::ClampForever);
+    leaving->addFloat("", setGroupAlpha, engine::Curve::linear(0, 1, 0.3f, 0));
+
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->addBool("show");
+    c->addState("Hidden", hidden);
+    c->addState("Shown", shown);
+    c->addState("Leaving", leaving);
+    using engine::ConditionMode;
+    c->addTransition({.from = "Hidden", .to = "Shown", .conditions = {{"show"}}});
+    c->addTransition({.from = "Leaving", .to = "Shown", .conditions = {{"show"}}});
+    c->addTransition(
+        {.from = "Shown", .to = "Leaving", .conditions = {{"show", ConditionMode::IfNot}}});
+    return c;
+  }();
+  return controller;
+}
+
+engine::Object* makeCanvas(const std::string& name, int sortingOrder) {
+  Object* root = engine::world().createObject(name);
+  root->addComponent<engine::ui::Canvas>()->setSortingOrder(sortingOrder);
+  return root;
+}
+
+// --- dialogs -----------------------------------------------------------------------------
+namespace {
+
+engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pictureName,
+                                 const std::string& text, float x, float width) {
+  Object* o = child(name, panel);
+  engine::ui::rectOf(*o)->place({0.5f, 0}, {x, 64 + kButtonHeight / 2}, {width, kButtonHeight});
+  slicedImage(o, pictureName, kButtonBorder);
+  auto* button = o->addComponent<engine::ui::Button>();
+  Object* l = child("Label", o);
+  engine::ui::rectOf(*l)->stretch({0, 6}, {0, 0});  // above the darker bottom edge
+  label(l, text, 52, true, kTitleColour);
+  return button;
+}
+
+Object* buildDialog(const DialogLook& look) {
+  Object* root = makeCanvas(look.name, kDialogSortingOrder);
+  KDialog* dialog = nullptr;
+  if (look.buttons == DialogLook::Buttons::YesNo)
+    dialog = root->addComponent<KYesNoDialog>();
+  else if (look.shop)
+    dialog = root->addComponent<KShopDialog>();
+  else
+    dialog = root->addComponent<KDialog>();
+  auto* anim = root->addComponent<engine::Animator>();
+  anim->setController(dialogAnimator());
+  dialog->anim = anim;
+  dialog->hidingAnimation = dialogHidingClip();
+
+  Object* panel = child("Panel", root);
+  engine::ui::rectOf(*panel)->place({0.5f, 0.5f}, {0, 0}, look.size);
+  panel->addComponent<engine::ui::CanvasGroup>();
+  slicedImage(panel, "kit_dialog_panel", kPanelBorder);
+
+  Object* title = child("Title", panel);
+  engine::ui::rectOf(*title)->place({0.5f, 1}, {0, -40 - 56}, {look.size.x - 96, 112});
+  dialog->title = label(title, look.title, 76, true, kTitleColour);
+
+  float buttonsTop = look.buttons == DialogLook::Buttons::None ? 48 : 64 + kButtonHeight;
+  float messageHeight = look.size.y - 152 - buttonsTop - 32;
+  Object* message = child("Message", panel);
+  engine::ui::rectOf(*message)->place({0.5f, 1}, {0, -152 - messageHeight / 2},
+                                      {look.size.x - 128, messageHeight});
+  dialog->message = label(message, look.message, 40, false, kBodyColour);
+
+  engine::Ref<KDialog> self(dialog);
+  if (look.buttons == DialogLook::Buttons::YesNo) {
+    engine::Ref<KYesNoDialog> yesNo(static_cast<KYesNoDialog*>(dialog));
+    float width = (look.size.x - 96 - 40) / 2;
+    dialogButton(panel, "NoButton", "kit_button_no", look.noText, -(width + 40) / 2, width)
+        ->onClick.add([yesNo] {
+          if (yesNo) yesNo->OnNoClick();
+        });
+    dialogButton(panel, "YesButton", "kit_button_yes", look.yesText, (width + 40) / 2, width)
+        ->onClick.add([yesNo] {
+          if (yesNo) yesNo->OnYesClick();
+        });
+  } else if (look.buttons == DialogLook::Buttons::Ok) {
+    dialogButton(panel, "OkButton", "kit_button", look.okText, 0, 400)->onClick.add([self] {
+      if (!self) return;
+      self->PlayButton();
+      self->Close();
+    });
+  }
+
+  if (look.shop) {
+    auto* shop = static_cast<KShopDialog*>(dialog);
+    const char* amounts[] = {"100", "550", "1200"};
+    const char* prices[] = {"¥6", "¥30", "¥60"};
+    for (int i = 0; i < 3; ++i) {
+      Object* row = child("Pack" + std::to_string(i), panel);
+      engine::ui::rectOf(*row)->place({0.5f, 1}, {0, -230 - 120.0f * i}, {look.size.x - 128, 104});
+      slicedImage(row, "kit_row", 32);
+      Object* amount = child("Amount", row);
+      engine::ui::rectOf(*amount)->place({0, 0.5f}, {40 + 160, 0}, {320, 104});
+      Text* a = label(amount, std::string(amounts[i]) + " 宝石", 44, true, kTitleColour);
+      a->setAlignment(Text::Anchor::MiddleLeft);
+      Object* price = child("Price", row);
+      engine::ui::rectOf(*price)->place({1, 0.5f}, {-40 - 100, 0}, {200, 104});
+      Text* p = label(price, prices[i], 44, true, Color::hex(0xffc93c));
+      p->setAlignment(Text::Anchor::MiddleRight);
+      shop->numRubyTexts.emplace_back(a);
+      shop->priceTexts.emplace_back(p);
+    }
+  }
+  return root;
+}
+
+}  // namespace
+
+engine::Template dialogTemplate(DialogLook look) {
+  std::string name = look.name;
+  return {name, [look] { return buildDialog(look); }};
+}
+
+std::vector<engine::Template> standardDialogs() {
+  using B = DialogLook::Buttons;
+  std::vector<DialogLook> looks(kDialogTypeCount);
+  looks[int(DialogType::QuitGame)] = {.name = "QuitGameDialog",
+                                      .title = "退出游戏",
+                                      .message = "确定要退出游戏吗？",
+                                      .buttons = B::YesNo,
+                                      .yesText = "退出",
+                                      .noText = "再玩会"};
+  looks[int(DialogType::Pause)] = {.name = "PauseDialog",
+                                   .title = "暂停",
+                                   .message = "休息一下，准备好了就继续。",
+                                   .okText = "继续"};
+  looks[int(DialogType::Settings)] = {.name = "SettingsDialog",
+                                      .title = "设置",
+                                      .message = "音效和音乐可以在主页里开关。",
+                                      .okText = "关闭"};
+  looks[int(DialogType::YesNo)] = {.name = "YesNoDialog", .title = "提示", .buttons = B::YesNo};
+  looks[int(DialogType::Ok)] = {.name = "OkDialog", .title = "提示"};
+  looks[int(DialogType::Shop)] = {.name = "ShopDialog",
+                                  .title = "宝石商店",
+                                  .okText = "关闭",
+                                  .size = {840, 820},
+                                  .shop = true};
+  looks[int(DialogType::Win)] = {
+      .name = "WinDialog", .title = "胜利！", .message = "漂亮！这一关完成了。", .okText = "继续"};
+  looks[int(DialogType::RateGame)] = {.name = "RateGameDialog",
+                                      .title = "喜欢这个游戏吗？",
+                                      .message = "给我们打个分吧，谢谢你的支持！",
+                                      .buttons = B::YesNo,
+                                      .yesText = "去评分",
+                                      .noText = "以后再说"};
+  std::vector<engine::Template> templates;
+  for (DialogLook& look : looks) templates.push_back(dialogTemplate(std::move(look)));
+  return templates;
+}
+
+// --- toast, overlay, players -------------------------------------------------------------
+
+KToast* buildToast() {
+  Object* canvas = makeCanvas("ToastCanvas", kToastSortingOrder);
+  Object* root = child("Toast", canvas);
+  engine::ui::rectOf(*root)->place({0.5f, 0}, {0, kToastY}, {1000, kToastHeight});
+  root->addComponent<engine::ui::CanvasGroup>()->setBlocksRaycasts(false);
+  root->addComponent<engine::Animator>()->setController(toastAnimator());
+
+  Object* bar = child("Bar", root);
+  engine::ui::rectOf(*bar)->place({0.5f, 0.5f}, {0, 0}, {400, kToastHeight});
+  auto* barImage = slicedImage(bar, "kit_toast_bar", 40);
+  barImage->setRaycastTarget(false);
+
+  Object* message = child("Message", root);
+  engine::ui::rectOf(*message)->place({0.5f, 0.5f}, {0, 0}, {1000, kToastHeight});
+  Text* text = label(message, "", 40, false, kToastTextColour);
+  text->setHorizontalOverflow(Text::HorizontalOverflow::Overflow);
+
+  auto* toast = root->addComponent<KToast>();
+  toast->backgroundTransform = engine::ui::rectOf(*bar);
+  toast->messageTransform = engine::ui::rectOf(*message);
+  return toast;
+}
+
+KDialogOverlay* buildDialogOverlay() {
+  Object* canvas = makeCanvas("DialogOverlayCanvas", kOverlaySortingOrder);
+  Object* layer = child("DialogOverlay", canvas);
+  engine::ui::rectOf(*layer)->stretch();
+  auto* image = layer->addComponent<engine::ui::Image>();
+  image->setColor(Color(0, 0, 0, 0.55f));
+  return layer->addComponent<KDialogOverlay>();
+}
+
+KDialogController* buildDialogController(std::vector<engine::Template> templates) {
+  Object* o = engine::world().createObject("KDialogController");
+  auto* controller = o->addComponent<KDialogController>();
+  controller->baseDialogs = std::move(templates);
+  return controller;
+}
+
+KSound* buildSoundPlayer(std::vector<engine::Clip> otherClips) {
+  Object* o = engine::world().createObject("KSound");
+  auto* effects = o->addComponent<engine::AudioSource>();
+  auto* longer = o->addComponent<engine::AudioSource>();
+  auto* sound = o->addComponent<KSound>();
+  sound->audioSource = effects;
+  sound->loopAudioSource = longer;
+  sound->buttonClips = {engine::audio::clip("kit/click")};
+  sound->otherClips = std::move(otherClips);
+  return sound;
+}
+
+KMusic* buildMusicPlayer(std::vector<engine::Clip> musicClips) {
+  Object* o = engine::world().createObject("KMusic");
+  auto* source = o->addComponent<engine::AudioSource>();
+  source->setLoop(true);
+  auto* music = o->addComponent<KMusic>();
+  music->audioSource = source;
+  music->musicClips = std::move(musicClips);
+  return music;
+}
+
+KitObjects addKitObjects(const KitOptions& options) {
+  KitObjects out;
+  out.dialogs = buildDialogController(options.dialogs);
+  out.overlay = buildDialogOverlay();
+  out.toast = buildToast();
+  out.sound = buildSoundPlayer(options.otherSounds);
+  if (!options.music.empty()) out.music = buildMusicPlayer(options.music);
+  out.jobs = engine::world().createObject("KJobWorker")->addComponent<KJobWorker>();
+  return out;
+}
+
+}  // namespace kit
