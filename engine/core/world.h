@@ -198,7 +198,7 @@ class World {
   Screen screen_;
   std::vector<std::unique_ptr<Object>> objects_;  // every object, creation order
   std::vector<Component*> components_;            // every component, creation order
-  std::vector<Ref<Component>> pendingStart_;  // weak: one may be destroyed before it starts
+  std::vector<Ref<Component>> pendingStart_;      // weak: one may be destroyed before it starts
   std::vector<Component*> pendingWake_;
   std::vector<RoutineRecord> routines_;
   std::vector<InvokeRecord> invokes_;
