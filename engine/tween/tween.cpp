@@ -339,7 +339,7 @@ class TweenSystem : public System {
   // Jumps to the end with the completion callbacks (and auto-kill).
   void completeNow(uint32_t index) {
     Record& r = records_[index];
-    if (r.loops < 0) return;
+    if (r.loops < 0 || r.atEnd()) return;  // endless, or already there: nothing to complete
     uint32_t gen = r.generation;
     if (!r.begun && !begin(index)) return;
     if (!same(index, gen)) return;

@@ -140,11 +140,9 @@ TEST_F(TweenTest, KillStopsWhereItStandsOrCompletes) {
 TEST_F(TweenTest, KeptTweenPlaysForwardThenBackwardsToItsStart) {
   // A leg: a paused tween kept after completion, dipped for 0.2 s and brought back.
   Object* leg = make("Left", {0, -1, 0});
-  int rewound = 0;
-  Tween dip =
-      tween::localMoveY(leg, -1.35f, 1.0f).setEase(Ease::Linear).setAutoKill(false).onRewind([&] {
-        ++rewound;
-      });
+  int rewound = 0, completed = 0;
+  Tween dip = tween::localMoveY(leg, -1.35f, 1.0f).setEase(Ease::Linear).setAutoKill(false);
+  dip.onRewind([&] { ++rewound; }).onComplete([&] { ++completed; });
   dip.pause();
   sim.runFrames(5);
   EXPECT_EQ(y(leg), -1);                             // paused tweens do not move
@@ -167,6 +165,9 @@ TEST_F(TweenTest, KeptTweenPlaysForwardThenBackwardsToItsStart) {
   EXPECT_NEAR(y(leg), -1.35f, 1e-4f);
   EXPECT_TRUE(dip.isComplete());
   EXPECT_TRUE(dip.isActive());
+  EXPECT_EQ(completed, 1);
+  dip.complete();  // already at its end: no second completion
+  EXPECT_EQ(completed, 1);
   dip.playBackwards();
   sim.runSeconds(1.5f);
   EXPECT_NEAR(y(leg), -1.1f, 1e-4f);
