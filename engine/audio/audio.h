@@ -124,7 +124,7 @@ class AudioSource : public Component {
   void playOneShot(const Clip& clip, float volumeScale = 1.0f);
   /// The clip or a one-shot is sounding (not paused, not finished); mute does not matter.
   bool isPlaying() const;
-  /// Seconds into the clip (0 when stopped or finished).
+  /// Seconds into the clip; 0 once finished; while stopped, where play() will start.
   float time() const;
   /// Jumps within the clip (clamped to its length); while stopped, sets where play() starts.
   void setTime(float seconds);
@@ -190,10 +190,12 @@ void playClipAtPoint(const Clip& clip, Vec3 position, float volume = 1.0f);
 // time: starting another ends the one before.
 class Microphone {
  public:
-  /// Names of the microphones (the file's name when a microphone file is set).
+  /// Names of the microphones (the file's name when a microphone file is set). Often empty
+  /// (no device started, no permission): ask for "" rather than devices()[0].
   static std::vector<std::string> devices();
-  /// Starts recording and returns the clip it fills. Null (and one log line) for a length or
-  /// frequency of 0 or less.
+  /// Starts recording and returns the clip it fills; with nothing to record from, a clip that
+  /// stays silent. Null (and one log line) for a length or frequency of 0 or less, or more
+  /// frames than an int counts.
   static Clip start(const std::string& device, bool loop, int lengthSeconds, int frequency);
   static void end(const std::string& device);
   /// True while the device records (a silent fallback does not count).
@@ -214,7 +216,8 @@ bool startDevice();
 void stopDevice();
 bool deviceStarted();
 /// Feeds the microphone from this WAV file instead of the capture device (mixed to mono), in
-/// real time by the engine clock; silence after its end. An empty path turns it off.
+/// real time by the engine clock; silence after its end. Taken by the next Microphone::start.
+/// An empty path turns it off; a file that cannot be read (one log line) gives silence.
 void setMicrophoneFile(const std::filesystem::path& path);
 }  // namespace audio
 
