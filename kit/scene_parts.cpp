@@ -23,7 +23,8 @@ using engine::ui::Text;
 constexpr Color kTitleColour = Color::hex(0xffffff);
 constexpr Color kBodyColour = Color::hex(0xe4e1f5);
 constexpr Color kToastTextColour = Color::hex(0xffffff);
-constexpr float kToastY = 420;  // above the bottom 320 of main buttons
+constexpr Color kDarkText = Color::hex(0x2b2b3a);  // on the light green and coral buttons
+constexpr float kToastY = 420;                     // above the bottom 320 of main buttons
 constexpr float kToastHeight = 104;
 constexpr float kPanelBorder = 48;   // nine-slice border of the panel picture
 constexpr float kButtonBorder = 40;  // and of the button pictures
@@ -161,14 +162,14 @@ engine::Object* makeCanvas(const std::string& name, int sortingOrder) {
 namespace {
 
 engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pictureName,
-                                 const std::string& text, float x, float width) {
+                                 const std::string& text, Color textColour, float x, float width) {
   Object* o = child(name, panel);
   engine::ui::rectOf(*o)->place({0.5f, 0}, {x, 64 + kButtonHeight / 2}, {width, kButtonHeight});
   slicedImage(o, pictureName, kButtonBorder);
   auto* button = o->addComponent<engine::ui::Button>();
   Object* l = child("Label", o);
   engine::ui::rectOf(*l)->stretch({0, 6}, {0, 0});  // above the darker bottom edge
-  label(l, text, 52, true, kTitleColour);
+  label(l, text, 52, true, textColour);
   return button;
 }
 
@@ -206,20 +207,23 @@ Object* buildDialog(const DialogLook& look) {
   if (look.buttons == DialogLook::Buttons::YesNo) {
     engine::Ref<KYesNoDialog> yesNo(static_cast<KYesNoDialog*>(dialog));
     float width = (look.size.x - 96 - 40) / 2;
-    dialogButton(panel, "NoButton", "kit_button_no", look.noText, -(width + 40) / 2, width)
+    dialogButton(panel, "NoButton", "kit_button_no", look.noText, kDarkText, -(width + 40) / 2,
+                 width)
         ->onClick.add([yesNo] {
           if (yesNo) yesNo->OnNoClick();
         });
-    dialogButton(panel, "YesButton", "kit_button_yes", look.yesText, (width + 40) / 2, width)
+    dialogButton(panel, "YesButton", "kit_button_yes", look.yesText, kDarkText, (width + 40) / 2,
+                 width)
         ->onClick.add([yesNo] {
           if (yesNo) yesNo->OnYesClick();
         });
   } else if (look.buttons == DialogLook::Buttons::Ok) {
-    dialogButton(panel, "OkButton", "kit_button", look.okText, 0, 400)->onClick.add([self] {
-      if (!self) return;
-      self->PlayButton();
-      self->Close();
-    });
+    dialogButton(panel, "OkButton", "kit_button", look.okText, kTitleColour, 0, 400)
+        ->onClick.add([self] {
+          if (!self) return;
+          self->PlayButton();
+          self->Close();
+        });
   }
 
   if (look.shop) {
