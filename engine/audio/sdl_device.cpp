@@ -18,6 +18,12 @@ struct Device {
   int outputRate = 0;
   SDL_AudioDeviceID capture = 0;
   Mixer mixer;
+  // A program that ends without stopDevice() must not leave the callback running into a
+  // destroyed mixer.
+  ~Device() {
+    if (output) SDL_CloseAudioDevice(output);
+    if (capture) SDL_CloseAudioDevice(capture);
+  }
 };
 
 Device& device() {
