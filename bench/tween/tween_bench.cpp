@@ -69,4 +69,13 @@ void BM_FrameWithParticles(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithParticles)->Unit(benchmark::kMicrosecond);
 
+// The same world with no tweens: what the frame costs without them.
+void BM_FrameWithoutTweens(benchmark::State& state) {
+  Sim sim;
+  for (int i = 0; i < int(state.range(0)); ++i) sim.world().createObject("Still");
+  sim.frame();
+  for (auto _ : state) sim.frame();
+}
+BENCHMARK(BM_FrameWithoutTweens)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
