@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/render/picture.h"
+#include "engine/store/store.h"
 #include "engine/tween/ease.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -173,6 +174,53 @@ engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pi
   return button;
 }
 
+// Shows the stored switches of the kit's players and stores what the player flips.
+class KitSwitches : public engine::Component {
+ public:
+  engine::Ref<engine::ui::Toggle> sound, music;
+  void start() override {
+    if (auto* t = sound.get()) {
+      t->setIsOnWithoutNotify(KSound::IsEnabled());
+      t->onValueChanged.add([](bool on) {
+        if (KSound* s = KSound::instance())
+          s->SetEnabled(on);
+        else
+          engine::store().setInt(KSound::kEnabledKey, on ? 1 : 0);
+      });
+    }
+    if (auto* t = music.get()) {
+      t->setIsOnWithoutNotify(KMusic::IsEnabled());
+      t->onValueChanged.add([](bool on) {
+        if (KMusic* m = KMusic::instance())
+          m->SetEnabled(on, true);
+        else
+          engine::store().setInt(KMusic::kEnabledKey, on ? 1 : 0);
+      });
+    }
+  }
+};
+
+engine::ui::Toggle* switchRow(Object* panel, const char* name, const std::string& text, float y,
+                              float width) {
+  Object* row = child(std::string(name) + "Row", panel);
+  engine::ui::rectOf(*row)->place({0.5f, 1}, {0, y}, {width, 120});
+  slicedImage(row, "kit_row", 32);
+  Object* caption = child("Label", row);
+  engine::ui::rectOf(*caption)->place({0, 0.5f}, {40 + 200, 0}, {400, 120});
+  label(caption, text, 48, true, kTitleColour)->setAlignment(Text::Anchor::MiddleLeft);
+  Object* o = child(name, row);
+  engine::ui::rectOf(*o)->place({1, 0.5f}, {-36 - 80, 0}, {160, 88});
+  o->addComponent<engine::ui::Image>()->setPicture(engine::picture("kit_switch_off"));
+  auto* toggle = o->addComponent<engine::ui::Toggle>();
+  Object* on = child("On", o);
+  engine::ui::rectOf(*on)->stretch();
+  auto* onImage = on->addComponent<engine::ui::Image>();
+  onImage->setPicture(engine::picture("kit_switch_on"));
+  onImage->setRaycastTarget(false);
+  toggle->setGraphic(onImage);
+  return toggle;
+}
+
 Object* buildDialog(const DialogLook& look) {
   Object* root = makeCanvas(look.name, kDialogSortingOrder);
   KDialog* dialog = nullptr;
@@ -226,6 +274,12 @@ Object* buildDialog(const DialogLook& look) {
         });
   }
 
+  if (look.switches) {
+    auto* switches = root->addComponent<KitSwitches>();
+    switches->sound = switchRow(panel, "SoundSwitch", "音效", -200, look.size.x - 128);
+    switches->music = switchRow(panel, "MusicSwitch", "音乐", -340, look.size.x - 128);
+  }
+
   if (look.shop) {
     auto* shop = static_cast<KShopDialog*>(dialog);
     const char* amounts[] = {"100", "550", "1200"};
@@ -269,10 +323,8 @@ std::vector<engine::Template> standardDialogs() {
                                    .title = "暂停",
                                    .message = "休息一下，准备好了就继续。",
                                    .okText = "继续"};
-  looks[int(DialogType::Settings)] = {.name = "SettingsDialog",
-                                      .title = "设置",
-                                      .message = "音效和音乐可以在主页里开关。",
-                                      .okText = "关闭"};
+  looks[int(DialogType::Settings)] = {
+      .name = "SettingsDialog", .title = "设置", .okText = "关闭", .switches = true};
   looks[int(DialogType::YesNo)] = {.name = "YesNoDialog", .title = "提示", .buttons = B::YesNo};
   looks[int(DialogType::Ok)] = {.name = "OkDialog", .title = "提示"};
   looks[int(DialogType::Shop)] = {.name = "ShopDialog",

@@ -47,6 +47,7 @@ struct DialogLook {
   std::string noText = "取消";
   engine::Vec2 size{840, 640};  // the panel, in reference units
   bool shop = false;            // a KShopDialog with three price rows
+  bool switches = false;        // "SoundSwitch" and "MusicSwitch" rows for KSound and KMusic
 };
 
 /// A dialog template: a canvas root with the KDialog (KYesNoDialog, KShopDialog), the animator

@@ -47,11 +47,11 @@ void KSound::onDestroy() {
 }
 
 bool KSound::IsEnabled() {
-  return engine::store().getInt("sound_enabled", 1) == 1;
+  return engine::store().getInt(kEnabledKey, 1) == 1;
 }
 
 void KSound::SetEnabled(bool enabled) {
-  engine::store().setInt("sound_enabled", enabled ? 1 : 0);
+  engine::store().setInt(kEnabledKey, enabled ? 1 : 0);
   UpdateSetting();
 }
 
@@ -108,11 +108,11 @@ void KMusic::onDestroy() {
 }
 
 bool KMusic::IsEnabled() {
-  return engine::store().getInt("music_enabled", 1) == 1;
+  return engine::store().getInt(kEnabledKey, 1) == 1;
 }
 
 void KMusic::SetEnabled(bool enabled, bool updateMusic) {
-  engine::store().setInt("music_enabled", enabled ? 1 : 0);
+  engine::store().setInt(kEnabledKey, enabled ? 1 : 0);
   if (updateMusic) UpdateSetting();
 }
 

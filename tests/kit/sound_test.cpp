@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/store/store.h"
+#include "engine/ui/controls.h"
 #include "kit/music.h"
 #include "kit/scene_parts.h"
 #include "kit/sound.h"
@@ -138,6 +139,33 @@ TEST(KitDialogSound, DialogButtonsClickThroughTheSoundPlayer) {
   engine::Object* ok = &controller->current->transform().find("Panel/OkButton")->object();
   ASSERT_TRUE(kittest::tapObject(sim, ok));
   EXPECT_TRUE(kit::KSound::instance()->audioSource->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitSettingsDialog, SwitchesShowAndStoreThePlayersSettings) {
+  engine::Sim sim;
+  kittest::registerKitScenes();
+  engine::store().setInt("music_enabled", 0);
+  sim.loadScene("KitScene");
+  sim.frame();
+  auto* controller = kit::KDialogController::instance();
+  controller->ShowDialog(kit::DialogType::Settings, kit::DialogShow::STACK);
+  sim.runSeconds(0.3f);
+  engine::Transform& dialog = controller->current->transform();
+  auto* soundSwitch =
+      dialog.find("Panel/SoundSwitchRow/SoundSwitch")->object().getComponent<engine::ui::Toggle>();
+  auto* musicSwitch =
+      dialog.find("Panel/MusicSwitchRow/MusicSwitch")->object().getComponent<engine::ui::Toggle>();
+  EXPECT_TRUE(soundSwitch->isOn());
+  EXPECT_FALSE(musicSwitch->isOn());
+  ASSERT_TRUE(kittest::tapObject(sim, &soundSwitch->object()));
+  EXPECT_EQ(engine::store().getInt("sound_enabled", -1), 0);
+  EXPECT_TRUE(kit::KSound::instance()->audioSource->mute());
+  ASSERT_TRUE(kittest::tapObject(sim, &musicSwitch->object()));
+  EXPECT_EQ(engine::store().getInt("music_enabled", -1), 1);
 }
 
 }  // namespace
