@@ -520,8 +520,9 @@ void Tween::play() const {
   if (lookup(*this, &s)) setPlaying(*s, {*this}, true);
 }
 
-void Tween::pause() const {
+Tween Tween::pause() const {
   if (Record* r = lookup(*this)) r->playing = false;
+  return *this;
 }
 
 void Tween::playForward() const {

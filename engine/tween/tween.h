@@ -71,7 +71,8 @@ class Tween {
 
   // --- control ---------------------------------------------------------------------------
   void play() const;  // resumes in its current direction
-  void pause() const;
+  /// Returns the handle, so a tween can be made paused: `t = tween::scale(...).pause();`.
+  Tween pause() const;
   void playForward() const;
   void playBackwards() const;
   /// Back to the start and playing forward.

@@ -142,8 +142,7 @@ TEST_F(TweenTest, KeptTweenPlaysForwardThenBackwardsToItsStart) {
   Object* leg = make("Left", {0, -1, 0});
   int rewound = 0, completed = 0;
   Tween dip = tween::localMoveY(leg, -1.35f, 1.0f).setEase(Ease::Linear).setAutoKill(false);
-  dip.onRewind([&] { ++rewound; }).onComplete([&] { ++completed; });
-  dip.pause();
+  dip.onRewind([&] { ++rewound; }).onComplete([&] { ++completed; }).pause();
   sim.runFrames(5);
   EXPECT_EQ(y(leg), -1);                             // paused tweens do not move
   leg->transform().setLocalPosition({0, -1.1f, 0});  // the start is read when it first plays
