@@ -104,8 +104,12 @@ void PhysicsWorld2D::addBody(Rigidbody2D& rb) {
   r->slot = bodies_.size();
   rb.record_ = r;
   bodies_.push_back(std::move(record));
-  updateMass(*r);  // so an impulse given right away sees the body's mass
   ownersDirty_ = true;
+  // Colliders already below it join at once, so an impulse given right away sees the shapes.
+  float dt = rb.object().world().time().fixedDeltaTime();
+  for (Collider2D* c : rb.object().getComponentsInChildren<Collider2D>())
+    if (c->record_) syncCollider(*c->record_, dt);
+  updateMass(*r);
 }
 
 void PhysicsWorld2D::addCollider(Collider2D& c) {
@@ -116,6 +120,11 @@ void PhysicsWorld2D::addCollider(Collider2D& c) {
   record->slot = colliders_.size();
   c.record_ = record.get();
   colliders_.push_back(std::move(record));
+  // A collider added to a live body counts for its mass at once.
+  if (Rigidbody2D* rb = c.object().getComponentInParent<Rigidbody2D>(); rb && rb->record_) {
+    syncCollider(*c.record_, c.object().world().time().fixedDeltaTime());
+    updateMass(*rb->record_);
+  }
 }
 
 void PhysicsWorld2D::destroyFixtures(ColliderRecord& r) {
@@ -286,9 +295,13 @@ void PhysicsWorld2D::syncCollider(ColliderRecord& r, float dt) {
 
   Affine2 relative = r.relative;
   if (moved || r.fixtures.empty()) {
-    b2Transform xf = r.owner->body->GetTransform();
-    Affine2 bodyFrame = Affine2::rigid(fromB2(xf.p), xf.q.GetAngle());
-    relative = bodyFrame.inverse() * Affine2::fromMat4(t.localToWorld());
+    // Measured between the two transforms (not against Box2D's copy of the body's pose), so
+    // float noise from writing poses back does not look like a moved collider.
+    Object* ownerObject = r.owner->object.get();
+    if (!ownerObject) return;
+    Pose2 frame = poseOf(ownerObject->transform());
+    relative =
+        Affine2::rigid(frame.position, frame.angle).inverse() * Affine2::fromMat4(t.localToWorld());
   }
   int layer = layerIndex(c->object().layer());
   bool layerChanged = layer != r.layer || matrixVersion_ != settings().matrixVersion;
