@@ -2,11 +2,18 @@
 // renderer reads the page files from here.
 #pragma once
 
+#include <vector>
+
 #include "engine/assets/atlas.h"
 
 namespace engine::render {
 
 /// The loaded atlas catalogue (loads it on first call).
 const assets::AtlasSet& pictureCatalogue();
+
+/// Pages whose pictures have been looked up, in the order first asked for. Scene builders look
+/// pictures up while they build, so the renderer can upload these pages before the scene's
+/// first frame instead of in the middle of play.
+const std::vector<int>& pagesAskedFor();
 
 }  // namespace engine::render

@@ -29,6 +29,7 @@ class MeshFilter : public Component {
 
 class MeshRenderer : public Renderer {
  public:
+  MeshRenderer() : Renderer(Kind::Mesh) {}
   /// Slot 0 (null when there are none).
   MaterialRef sharedMaterial() const;
   void setSharedMaterial(MaterialRef m);

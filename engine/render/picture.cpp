@@ -14,6 +14,8 @@ struct Catalogue {
   assets::AtlasSet atlases;
   std::deque<Picture> pictures;  // a deque: the pointers handed out stay valid
   std::map<std::string, const Picture*, std::less<>> byName;
+  std::vector<bool> asked;  // per page
+  std::vector<int> askedOrder;
 };
 
 Picture fromAtlas(const assets::Picture& p, const assets::AtlasPage& page) {
@@ -36,6 +38,7 @@ Catalogue& catalogue() {
   if (!loaded) {
     loaded = true;
     c.atlases.load();
+    c.asked.assign(c.atlases.pages().size(), false);
     for (const assets::Picture* p : c.atlases.pictures()) {
       c.pictures.push_back(fromAtlas(*p, c.atlases.pages()[size_t(p->page)]));
       c.byName.emplace(p->name, &c.pictures.back());
@@ -50,11 +53,22 @@ namespace render {
 const assets::AtlasSet& pictureCatalogue() {
   return catalogue().atlases;
 }
+
+const std::vector<int>& pagesAskedFor() {
+  return catalogue().askedOrder;
+}
 }  // namespace render
 
 const Picture* picture(std::string_view name) {
   Catalogue& c = catalogue();
-  if (auto it = c.byName.find(name); it != c.byName.end()) return it->second;
+  if (auto it = c.byName.find(name); it != c.byName.end()) {
+    const int page = it->second->page;
+    if (page >= 0 && !c.asked[size_t(page)]) {
+      c.asked[size_t(page)] = true;
+      c.askedOrder.push_back(page);
+    }
+    return it->second;
+  }
   c.atlases.find(name);  // logs a missing name, once
   return nullptr;
 }

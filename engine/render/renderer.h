@@ -11,6 +11,11 @@ namespace engine {
 
 class Renderer : public Component {
  public:
+  enum class Kind { Sprite, Mesh, Text };
+  explicit Renderer(Kind kind) : kind_(kind) {}
+  /// What sort of renderer this is (the GL renderer switches on it instead of casting).
+  Kind kind() const { return kind_; }
+
   /// Draw order among see-through renderers: higher draws later (on top); equal orders draw
   /// far to near.
   int sortingOrder() const { return sortingOrder_; }
@@ -25,6 +30,7 @@ class Renderer : public Component {
  private:
   template <class T>
   friend class Registry;
+  Kind kind_;
   int sortingOrder_ = 0;
   size_t registrySlot_ = 0;
   bool registered_ = false;

@@ -12,6 +12,7 @@ namespace engine {
 
 class SpriteRenderer : public Renderer {
  public:
+  SpriteRenderer() : Renderer(Kind::Sprite) {}
   /// Null draws nothing.
   const Picture* picture() const { return picture_; }
   void setPicture(const Picture* p) { picture_ = p; }

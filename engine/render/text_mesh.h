@@ -13,6 +13,7 @@ namespace engine {
 
 class TextMesh : public Renderer {
  public:
+  TextMesh() : Renderer(Kind::Text) {}
   /// Which point of the text block sits at the object's origin.
   enum class Anchor {
     UpperLeft,

@@ -1,0 +1,25 @@
+// What the device offers the games beyond drawing: vibration and screenshots. Headless runs
+// only log; the windowed back end (engine/platform/sdl) adds the real effect.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine::platform {
+
+/// Vibrates the device briefly. Always logs "Vibrate"; in a window it also nudges the picture
+/// and rumbles a connected game controller.
+void vibrate();
+
+/// Writes the frame last drawn as a PNG file (creating its folder). False, with a log line,
+/// when there is no window to read (headless) or the file cannot be written.
+bool captureScreenshot(const std::string& path);
+
+/// The hooks a windowed back end installs while it runs (empty ones do nothing).
+struct Backend {
+  std::function<void()> vibrate;
+  std::function<bool(const std::string& path)> captureScreenshot;
+};
+void setBackend(Backend backend);
+
+}  // namespace engine::platform

@@ -1,0 +1,47 @@
+// The windowed run loop on SDL2 + OpenGL 3.3 core: a resizable portrait window, HiDPI aware,
+// 4x multisampling, vsync paced to Time::targetFrameRate (60 when unset); the mouse and touch
+// fingers as pointers, keys (Escape is the back key), focus as application focus and pause.
+//
+//   engine::platform::WindowedRunOptions o;
+//   o.maxSeconds = 2;
+//   o.screenshots = {{"shot.png", 1.0}};
+//   return engine::platform::runWindowed(world, o);
+//
+// No SDL or GL types here; the app includes this header.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace engine::platform {
+
+struct ScheduledScreenshot {
+  std::string path;
+  double atSeconds = 0;  // of the run's clock (simulated with fixedStep)
+};
+
+struct WindowedRunOptions {
+  int width = 540;  // window size in screen points; the drawable may be larger (HiDPI)
+  int height = 960;
+  std::string title = "Playbox";
+  /// Every frame advances exactly 1/60 s, so a scripted run matches a headless one.
+  bool fixedStep = false;
+  /// End after this many frames or seconds of the run's clock (0 = until the window closes).
+  int maxFrames = 0;
+  double maxSeconds = 0;
+  /// Each is written as PNG after the first frame that ends at or after its time.
+  std::vector<ScheduledScreenshot> screenshots;
+  /// Runs before each frame's step (scripted input goes in here).
+  std::function<void()> beforeFrame;
+  int multisamples = 4;
+};
+
+/// Opens the window, runs frames until the window closes, application::quit() is called or a
+/// limit is reached, then closes it. 0 on a normal end; 1 when no window or GL context could
+/// be made; 3 when a scheduled screenshot could not be written.
+int runWindowed(World& world, const WindowedRunOptions& options);
+
+}  // namespace engine::platform

@@ -1,0 +1,196 @@
+// Batched drawing of textured, tinted triangles.
+#include "engine/render/gl/batch.h"
+
+#include "engine/render/gl/textures.h"
+
+namespace engine::render::gl {
+namespace {
+
+const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+// Pictures are premultiplied; glyph pages hold coverage in red.
+const char* kFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uCoverage;
+uniform float uAlphaClip;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  vec4 c = uCoverage == 1 ? vColor * t.r : vColor * t;
+  if (c.a <= uAlphaClip) discard;
+  fragColor = c;
+}
+)";
+
+}  // namespace
+
+void Batcher::init() {
+  program_ = buildProgram("sprite", kVertexShader, kFragmentShader);
+  viewProjectionLoc_ = glGetUniformLocation(program_, "uViewProjection");
+  coverageLoc_ = glGetUniformLocation(program_, "uCoverage");
+  alphaClipLoc_ = glGetUniformLocation(program_, "uAlphaClip");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &buffer_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glBindVertexArray(0);
+  checkError("batcher init");
+}
+
+void Batcher::shutdown() {
+  if (buffer_) glDeleteBuffers(1, &buffer_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+  buffer_ = vao_ = program_ = 0;
+}
+
+void Batcher::begin() {
+  vertices_.clear();
+  commands_.clear();
+  state_ = {};
+}
+
+Vertex* Batcher::triangles(int count) {
+  const uint32_t first = uint32_t(vertices_.size());
+  if (!commands_.empty() && commands_.back().external < 0 && commands_.back().state == state_)
+    commands_.back().count += uint32_t(count);
+  else
+    commands_.push_back({state_, first, uint32_t(count), -1});
+  vertices_.resize(vertices_.size() + size_t(count));
+  return &vertices_[first];
+}
+
+void Batcher::quad(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, Color color) {
+  Vertex* v = triangles(6);
+  const Vec2 uvs[4] = {uv0, {uv0.x, uv1.y}, uv1, {uv1.x, uv0.y}};
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) {
+    const int k = order[i];
+    v[i] = {c[k].x, c[k].y, c[k].z, uvs[k].x, uvs[k].y, 0, 0, 0, 0};
+    setColor(v[i], color);
+  }
+}
+
+void Batcher::command(int index) {
+  commands_.push_back({state_, 0, 0, index});
+}
+
+void Batcher::useSpriteProgram(const Mat4& viewProjection) {
+  glUseProgram(program_);
+  glUniformMatrix4fv(viewProjectionLoc_, 1, GL_FALSE, viewProjection.m);
+  glBindVertexArray(vao_);
+}
+
+void Batcher::applyState(const DrawState& s, Textures& textures) {
+  glActiveTexture(GL_TEXTURE0);
+  GLuint tex = s.texture >= 0                   ? textures.page(s.texture)
+               : s.texture == TextureId::kWhite ? textures.white()
+                                                : textures.glyphPage(-2 - s.texture);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glUniform1i(coverageLoc_, s.coverage ? 1 : 0);
+  if (s.scissor) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(s.scissorX, s.scissorY, s.scissorW, s.scissorH);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (s.depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(GL_FALSE);
+  const bool writesMask = s.stencil == StencilMode::Push || s.stencil == StencilMode::Pop;
+  glColorMask(!writesMask, !writesMask, !writesMask, !writesMask);
+  // A mask's clear pixels (a rounded corner) must not count as inside it.
+  glUniform1f(alphaClipLoc_, writesMask ? 0.01f : 0.0f);
+  switch (s.stencil) {
+    case StencilMode::Off:
+      glDisable(GL_STENCIL_TEST);
+      break;
+    case StencilMode::Test:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, s.stencilRef, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      break;
+    case StencilMode::Push:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, s.stencilRef - 1, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+      break;
+    case StencilMode::Pop:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, s.stencilRef, 0xff);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+      break;
+  }
+}
+
+void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunner* runner) {
+  if (commands_.empty()) return;
+  // Glyphs rasterised while the commands were recorded must be on the GPU before drawing.
+  textures.updateGlyphPages();
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  if (bytes > bufferCapacity_) {
+    bufferCapacity_ = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_), nullptr, GL_STREAM_DRAW);
+  } else {
+    // Orphan the old storage so the driver need not wait for draws still reading it.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  useSpriteProgram(viewProjection);
+  for (const Command& c : commands_) {
+    if (c.external >= 0) {
+      if (runner) runner->runCommand(c.external);
+      useSpriteProgram(viewProjection);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDisable(GL_CULL_FACE);
+      continue;
+    }
+    applyState(c.state, textures);
+    glDrawArrays(GL_TRIANGLES, GLint(c.first), GLsizei(c.count));
+    ++drawCalls_;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  checkError("batch flush");
+  commands_.clear();
+  vertices_.clear();
+}
+
+}  // namespace engine::render::gl

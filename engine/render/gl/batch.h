@@ -1,0 +1,104 @@
+// The batcher: textured, tinted triangles (sprites, glyphs, particles, UI) collected into one
+// vertex buffer per flush and drawn with as few calls as the texture and clip changes allow.
+// Other draws (see-through meshes) sit between batches as commands run by the caller.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/vec.h"
+#include "engine/render/gl/gl.h"
+
+namespace engine::render::gl {
+
+class Textures;
+
+struct Vertex {
+  float x, y, z;
+  float u, v;
+  uint8_t r, g, b, a;  // straight colour; the shader premultiplies
+};
+
+/// Texture names a batch refers to, resolved when the batch is drawn (glyph pages may still
+/// be filling while commands are recorded).
+struct TextureId {
+  static constexpr int kWhite = -1;
+  static int glyphPage(int i) { return -2 - i; }
+};
+
+enum class StencilMode : uint8_t {
+  Off,   // no stencil test
+  Test,  // draw where the stencil equals ref
+  Push,  // where the stencil equals ref - 1, raise it to ref (writes no colour)
+  Pop,   // where the stencil equals ref, lower it to ref - 1 (writes no colour)
+};
+
+struct DrawState {
+  int texture = TextureId::kWhite;
+  bool coverage = false;  // the texture holds glyph coverage in its red channel
+  bool scissor = false;
+  int scissorX = 0, scissorY = 0, scissorW = 0, scissorH = 0;
+  StencilMode stencil = StencilMode::Off;
+  int stencilRef = 0;
+  bool depthTest = true;
+  bool operator==(const DrawState&) const = default;
+};
+
+class Batcher {
+ public:
+  /// Runs the commands that are not batches (the index given to command()).
+  class CommandRunner {
+   public:
+    virtual ~CommandRunner() = default;
+    virtual void runCommand(int index) = 0;
+  };
+
+  void init();
+  void shutdown();
+
+  /// Starts a new list of draws.
+  void begin();
+  void setState(const DrawState& s) { state_ = s; }
+  const DrawState& state() const { return state_; }
+  /// Room for `count` vertices (whole triangles) drawn with the current state.
+  Vertex* triangles(int count);
+  /// A quad from corners bottom-left, top-left, top-right, bottom-right with texture
+  /// coordinates for the bottom-left and top-right corners.
+  void quad(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight, Color color);
+  /// A non-batch draw, run in order by the runner passed to flush().
+  void command(int index);
+
+  /// Uploads the vertices and draws everything in order with `viewProjection`.
+  void flush(const Mat4& viewProjection, Textures& textures, CommandRunner* runner);
+
+  int drawCalls() const { return drawCalls_; }
+  void resetStats() { drawCalls_ = 0; }
+
+ private:
+  struct Command {
+    DrawState state;
+    uint32_t first = 0, count = 0;  // vertices
+    int external = -1;              // >= 0: run by the CommandRunner
+  };
+  void applyState(const DrawState& s, Textures& textures);
+  void useSpriteProgram(const Mat4& viewProjection);
+
+  std::vector<Vertex> vertices_;
+  std::vector<Command> commands_;
+  DrawState state_;
+  GLuint program_ = 0, vao_ = 0, buffer_ = 0;
+  GLint viewProjectionLoc_ = -1, coverageLoc_ = -1, alphaClipLoc_ = -1;
+  size_t bufferCapacity_ = 0;  // bytes
+  int drawCalls_ = 0;
+};
+
+/// Straight colour to bytes, clamped.
+inline void setColor(Vertex& v, Color c) {
+  auto byte = [](float f) { return uint8_t(f <= 0 ? 0 : f >= 1 ? 255 : f * 255 + 0.5f); };
+  v.r = byte(c.r);
+  v.g = byte(c.g);
+  v.b = byte(c.b);
+  v.a = byte(c.a);
+}
+
+}  // namespace engine::render::gl

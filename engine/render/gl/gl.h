@@ -1,0 +1,19 @@
+// Private to the GL renderer: the GL entry points (through libepoxy) and small helpers for
+// shaders and errors. Nothing outside engine/render/gl and engine/platform includes this.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace engine::render::gl {
+
+/// Compiles and links a program from shader bodies written in the GLES 3.0 subset; the version
+/// line is prepended here. Returns 0 (and logs the compiler's message) on failure.
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody);
+
+/// Logs the first GL error seen at `where` (once per place), so a broken driver shows up in the
+/// log without flooding it.
+void checkError(const char* where);
+
+}  // namespace engine::render::gl

@@ -1,0 +1,609 @@
+// The GL renderer's frame.
+//
+// Sections: targets (the multisampled frame picture) - meshes (the lit shader) - the camera
+// pass (queues and emission) - the frame - presenting and reading back.
+#include "engine/render/gl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "engine/anim/particles.h"
+#include "engine/core/log.h"
+#include "engine/math/mathf.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/batch.h"
+#include "engine/render/gl/gl.h"
+#include "engine/render/gl/meshes.h"
+#include "engine/render/gl/textures.h"
+#include "engine/render/gl/ui_draw.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/registry.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/draw_list.h"
+#include "engine/ui/events.h"
+
+namespace engine::render {
+using namespace gl;
+
+namespace {
+
+const char* kMeshVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModelViewProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvRect;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vNormal = uNormalMatrix * aNormal;
+  vUv = uUvRect.xy + aUv * uUvRect.zw;
+  gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+// Lambert light plus an ambient that is a little brighter from above, for soft depth.
+const char* kMeshFragmentShader = R"(
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uLit;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 base = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
+  vec3 light = vec3(1.0);
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    light = uAmbient * (0.85 + 0.15 * n.y) + uLightColor * diffuse;
+  }
+  fragColor = vec4(base.rgb * light, base.a);
+}
+)";
+
+struct QueueItem {
+  enum class Kind : uint8_t { Sprite, Text, Particles, MeshPart };
+  int order = 0;
+  float depth = 0;
+  uint32_t sequence = 0;
+  Kind kind = Kind::Sprite;
+  int meshDraw = -1;                // MeshPart: index into the frame's mesh draws
+  const Component* item = nullptr;  // valid for this frame only
+};
+
+struct MeshDraw {
+  const MeshRenderer* renderer = nullptr;
+  const GpuMesh* gpu = nullptr;
+  const Material* material = nullptr;
+  int subMesh = 0;
+};
+
+const Material& defaultMaterial() {
+  static const Material m("Default", Color::white());
+  return m;
+}
+
+// 3x3 inverse transpose of the model matrix's upper left, for normals under any scale.
+void normalMatrix(const Mat4& m, float out[9]) {
+  const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+  const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+  const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+  const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+  float det = a * A + b * B + c * C;
+  if (std::fabs(det) < 1e-12f) det = 1e-12f;
+  // Inverse transpose = cofactor matrix / det; stored column-major for GL.
+  const float cof[9] = {A, B, C, D, E, F, G, H, I};  // row-major cofactors
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) out[col * 3 + row] = cof[row * 3 + col] / det;
+}
+
+float determinant3(const Mat4& m) {
+  return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+         m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+         m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
+Camera* mainCameraOf(World& world) {
+  Camera* first = nullptr;
+  for (const Ref<Camera>& ref : renderRegistry(world).cameras.items()) {
+    Camera* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    if (c->compareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl : Batcher::CommandRunner {
+  bool ready = false;
+  Textures textures;
+  Meshes meshes;
+  Batcher batcher;
+  FrameStats stats;
+
+  // The frame picture.
+  int samples = 0;
+  int width = 0, height = 0;
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
+  bool hasFrame = false;
+
+  // The lit shader.
+  GLuint meshProgram = 0;
+  GLint mvpLoc = -1, normalLoc = -1, uvRectLoc = -1, colorLoc = -1, toLightLoc = -1,
+        lightColorLoc = -1, ambientLoc = -1, litLoc = -1;
+  Mat4 viewProjection;
+  Vec3 toLight;
+  Vec3 lightColor;
+  Vec3 ambient;
+
+  // Reused every frame.
+  std::vector<Camera*> cameras;
+  std::vector<QueueItem> queue;
+  std::vector<MeshDraw> meshDraws;
+  std::vector<Ref<ParticleSystem>> particleSystems;
+  size_t objectCountSeen = size_t(-1);
+  ui::DrawList uiList;
+  UiDrawer uiDrawer;
+  int frames = 0;
+
+  bool init(int wantedSamples);
+  void shutdown();
+  void ensureTargets(int w, int h);
+  void destroyTargets();
+  void render(World& world, int w, int h);
+  void drawCamera(World& world, Camera& camera, bool isMain);
+  void collectParticles(World& world);
+  void drawMesh(const MeshDraw& d, bool transparent);
+  void emitSprite(const SpriteRenderer& s);
+  void emitText(const TextMesh& t, const Camera& camera);
+  void emitParticles(const ParticleSystem& ps, const Camera& camera);
+  void runCommand(int index) override { drawMesh(meshDraws[size_t(index)], true); }
+};
+
+// --- targets ---------------------------------------------------------------------------------
+
+bool GlRenderer::Impl::init(int wantedSamples) {
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples = std::clamp(wantedSamples, 0, int(maxSamples));
+  textures.init();
+  batcher.init();
+  meshProgram = buildProgram("mesh", kMeshVertexShader, kMeshFragmentShader);
+  if (!meshProgram) return false;
+  mvpLoc = glGetUniformLocation(meshProgram, "uModelViewProjection");
+  normalLoc = glGetUniformLocation(meshProgram, "uNormalMatrix");
+  uvRectLoc = glGetUniformLocation(meshProgram, "uUvRect");
+  colorLoc = glGetUniformLocation(meshProgram, "uColor");
+  toLightLoc = glGetUniformLocation(meshProgram, "uToLight");
+  lightColorLoc = glGetUniformLocation(meshProgram, "uLightColor");
+  ambientLoc = glGetUniformLocation(meshProgram, "uAmbient");
+  litLoc = glGetUniformLocation(meshProgram, "uLit");
+  glUseProgram(meshProgram);
+  glUniform1i(glGetUniformLocation(meshProgram, "uTexture"), 0);
+  checkError("renderer init");
+  ready = true;
+  return true;
+}
+
+void GlRenderer::Impl::shutdown() {
+  if (!ready) return;
+  destroyTargets();
+  meshes.shutdown();
+  textures.shutdown();
+  batcher.shutdown();
+  if (meshProgram) glDeleteProgram(meshProgram);
+  meshProgram = 0;
+  ready = false;
+}
+
+void GlRenderer::Impl::destroyTargets() {
+  if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+  if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+  GLuint buffers[3] = {msaaColor, msaaDepth, resolveColor};
+  glDeleteRenderbuffers(3, buffers);
+  msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveColor = 0;
+  width = height = 0;
+  hasFrame = false;
+}
+
+void GlRenderer::Impl::ensureTargets(int w, int h) {
+  if (w == width && h == height && msaaFbo) return;
+  destroyTargets();
+  width = w;
+  height = h;
+  glGenRenderbuffers(1, &msaaColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glGenRenderbuffers(1, &msaaDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+  glGenFramebuffers(1, &msaaFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            msaaDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log("The multisampled frame buffer is incomplete");
+  glGenRenderbuffers(1, &resolveColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glGenFramebuffers(1, &resolveFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log("The frame picture buffer is incomplete");
+  checkError("frame targets");
+}
+
+// --- meshes ----------------------------------------------------------------------------------
+
+void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
+  const GpuMesh& gpu = *d.gpu;
+  if (d.subMesh >= int(gpu.subMeshes.size()) || gpu.subMeshes[size_t(d.subMesh)].count == 0) return;
+  const Mat4& model = d.renderer->transform().localToWorld();
+  const Mat4 mvp = viewProjection * model;
+  float normals[9];
+  normalMatrix(model, normals);
+  glUseProgram(meshProgram);
+  glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, mvp.m);
+  glUniformMatrix3fv(normalLoc, 1, GL_FALSE, normals);
+  const Material& mat = *d.material;
+  const Color c = mat.color();
+  glUniform4f(colorLoc, c.r, c.g, c.b, c.a);
+  glUniform1i(litLoc, mat.unlit() ? 0 : 1);
+  glUniform3f(toLightLoc, toLight.x, toLight.y, toLight.z);
+  glUniform3f(lightColorLoc, lightColor.x, lightColor.y, lightColor.z);
+  glUniform3f(ambientLoc, ambient.x, ambient.y, ambient.z);
+  const Picture* tex = mat.mainTexture();
+  glActiveTexture(GL_TEXTURE0);
+  if (tex && tex->page >= 0) {
+    glBindTexture(GL_TEXTURE_2D, textures.page(tex->page));
+    // Mesh v runs upwards; atlas rows run downwards from v0 (the picture's top).
+    glUniform4f(uvRectLoc, tex->u0, tex->v1, tex->u1 - tex->u0, tex->v0 - tex->v1);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, textures.white());
+    glUniform4f(uvRectLoc, 0, 0, 1, 1);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Front faces wind clockwise; a mirroring scale turns them round.
+  glFrontFace(determinant3(model) < 0 ? GL_CCW : GL_CW);
+  glBindVertexArray(gpu.vao);
+  const GpuMesh::Range& r = gpu.subMeshes[size_t(d.subMesh)];
+  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(size_t(r.first) * sizeof(uint32_t)));
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  ++stats.meshes;
+  ++stats.drawCalls;
+}
+
+// --- the camera pass -------------------------------------------------------------------------
+
+void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
+  const Picture* p = s.picture();
+  const auto corners = s.worldCorners();
+  const Vec3 c[4] = {corners[0], corners[1], corners[2], corners[3]};
+  // Atlas v grows downwards: the bottom edge samples v1.
+  Vec2 bl{s.flipX() ? p->u1 : p->u0, s.flipY() ? p->v0 : p->v1};
+  Vec2 tr{s.flipX() ? p->u0 : p->u1, s.flipY() ? p->v1 : p->v0};
+  DrawState st;
+  st.texture = p->page >= 0 ? p->page : TextureId::kWhite;
+  batcher.setState(st);
+  batcher.quad(c, bl, tr, s.color());
+  ++stats.sprites;
+}
+
+void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
+  const Transform& tr = t.transform();
+  // Screen pixels per world unit at the text, so glyphs are rasterised at about drawn size.
+  const float height = camera.pixelHeight();
+  float visible =
+      camera.orthographic()
+          ? camera.orthographicSize() * 2
+          : 2 * std::tan(camera.fieldOfView() * mathf::kDeg2Rad * 0.5f) *
+                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.position()).z);
+  const float ppu = height / std::max(visible, 1e-4f) * std::fabs(tr.lossyScale().y);
+  const text::TextLayout& layout = t.layout(ppu);
+  const Mat4& m = tr.localToWorld();
+  DrawState st;
+  st.coverage = true;
+  for (const text::GlyphQuad& q : layout.quads) {
+    st.texture = TextureId::glyphPage(q.page);
+    batcher.setState(st);
+    const Vec3 c[4] = {m.transformPoint({q.x0, q.y0, 0}), m.transformPoint({q.x0, q.y1, 0}),
+                       m.transformPoint({q.x1, q.y1, 0}), m.transformPoint({q.x1, q.y0, 0})};
+    batcher.quad(c, {q.u0, q.v1}, {q.u1, q.v0}, t.color());
+  }
+  stats.glyphs += int(layout.quads.size());
+}
+
+void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& camera) {
+  const Picture* p = ps.picture ? ps.picture : whitePicture();
+  DrawState st;
+  st.texture = p->page >= 0 ? p->page : TextureId::kWhite;
+  batcher.setState(st);
+  // Particles face the camera.
+  const Vec3 right = camera.transform().right(), up = camera.transform().up();
+  const Vec2 uv0{p->u0, p->v1}, uv1{p->u1, p->v0};
+  for (const Particle& particle : ps.particles()) {
+    const float half = particle.size * 0.5f;
+    const float a = particle.rotation * mathf::kDeg2Rad;
+    const float cs = std::cos(a) * half, sn = std::sin(a) * half;
+    const Vec3 r = right * cs + up * sn, u = up * cs - right * sn;
+    const Vec3 o = particle.position;
+    const Vec3 c[4] = {o - r - u, o - r + u, o + r + u, o + r - u};
+    batcher.quad(c, uv0, uv1, particle.color);
+  }
+  stats.particles += ps.particleCount();
+}
+
+void GlRenderer::Impl::collectParticles(World& world) {
+  // Particle systems have no list of their own here; scan the world only when it changed.
+  if (world.objectCount() == objectCountSeen) return;
+  objectCountSeen = world.objectCount();
+  particleSystems.clear();
+  for (ParticleSystem* ps : world.findObjectsOfType<ParticleSystem>(true))
+    particleSystems.push_back(ps);
+}
+
+void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain) {
+  const ViewportRect vr = camera.rect();
+  const int x = int(std::lround(vr.x * float(width))), y = int(std::lround(vr.y * float(height)));
+  const int w = int(std::lround(vr.width * float(width)));
+  const int h = int(std::lround(vr.height * float(height)));
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  if (camera.clearFlags() == Camera::ClearFlags::SolidColor) {
+    const Color bg = camera.backgroundColor();
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (camera.clearFlags() == Camera::ClearFlags::DepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const Light* light = nullptr;
+  for (const Ref<Light>& ref : renderRegistry(world).lights.items())
+    if (Light* l = ref.get(); l && l->isActiveAndEnabled()) {
+      light = l;
+      break;
+    }
+  toLight = light ? -light->direction().normalized() : Vec3{};
+  const Color lc = light ? light->color() * light->intensity() : Color::black();
+  lightColor = {lc.r, lc.g, lc.b};
+  const Color am = renderSettings(world).ambientLight;
+  ambient = {am.r, am.g, am.b};
+
+  const Vec3 eye = camera.transform().position(), forward = camera.transform().forward();
+  const unsigned mask = camera.cullingMask();
+  auto visibleLayer = [mask](const Object& o) {
+    return o.layer() < 0 || o.layer() > 31 || (mask >> o.layer()) & 1u;
+  };
+  queue.clear();
+  meshDraws.clear();
+  uint32_t sequence = 0;
+  for (const Ref<Renderer>& ref : renderRegistry(world).renderers.items()) {
+    const Renderer* r = ref.get();
+    if (!r || !r->isActiveAndEnabled() || !visibleLayer(r->object())) continue;
+    const float depth = Vec3::dot(r->transform().position() - eye, forward);
+    switch (r->kind()) {
+      case Renderer::Kind::Sprite:
+        if (static_cast<const SpriteRenderer*>(r)->picture())
+          queue.push_back({r->sortingOrder(), depth, sequence++, QueueItem::Kind::Sprite, -1, r});
+        break;
+      case Renderer::Kind::Text:
+        if (!static_cast<const TextMesh*>(r)->text().empty())
+          queue.push_back({r->sortingOrder(), depth, sequence++, QueueItem::Kind::Text, -1, r});
+        break;
+      case Renderer::Kind::Mesh: {
+        auto* mr = static_cast<const MeshRenderer*>(r);
+        auto* filter = mr->getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh()) break;
+        const GpuMesh& gpu = meshes.get(filter->sharedMesh());
+        for (int sub = 0; sub < int(gpu.subMeshes.size()); ++sub) {
+          const Material* mat = mr->materialFor(sub);
+          if (!mat) mat = &defaultMaterial();
+          if (mat->color().a <= 0) continue;
+          MeshDraw d{mr, &gpu, mat, sub};
+          if (mat->transparent()) {
+            queue.push_back({r->sortingOrder(), depth, sequence++, QueueItem::Kind::MeshPart,
+                             int(meshDraws.size()), r});
+            meshDraws.push_back(d);
+          } else {
+            drawMesh(d, false);  // solid surfaces first, in any order: the depth test sorts
+          }
+        }
+        break;
+      }
+    }
+  }
+  for (const Ref<ParticleSystem>& ref : particleSystems) {
+    const ParticleSystem* ps = ref.get();
+    if (!ps || !ps->isActiveAndEnabled() || ps->particles().empty() || !visibleLayer(ps->object()))
+      continue;
+    const float depth = Vec3::dot(ps->transform().position() - eye, forward);
+    queue.push_back({ps->sortingOrder, depth, sequence++, QueueItem::Kind::Particles, -1, ps});
+  }
+  // Draw order, then far to near, then the order they came in.
+  std::sort(queue.begin(), queue.end(), [](const QueueItem& a, const QueueItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.sequence < b.sequence;
+  });
+
+  batcher.begin();
+  for (const QueueItem& item : queue) {
+    switch (item.kind) {
+      case QueueItem::Kind::Sprite:
+        emitSprite(*static_cast<const SpriteRenderer*>(item.item));
+        break;
+      case QueueItem::Kind::Text:
+        emitText(*static_cast<const TextMesh*>(item.item), camera);
+        break;
+      case QueueItem::Kind::Particles:
+        emitParticles(*static_cast<const ParticleSystem*>(item.item), camera);
+        break;
+      case QueueItem::Kind::MeshPart:
+        batcher.command(item.meshDraw);
+        break;
+    }
+  }
+  if (isMain) uiDrawer.emitWorldCanvases(uiList, batcher, camera);
+  batcher.flush(viewProjection, textures, this);
+}
+
+// --- the frame -------------------------------------------------------------------------------
+
+void GlRenderer::Impl::render(World& world, int w, int h) {
+  if (!ready || w <= 0 || h <= 0) return;
+  stats = {};
+  batcher.resetStats();
+  ensureTargets(w, h);
+  textures.uploadAskedPages();
+  collectParticles(world);
+
+  // World-space canvases take pointer events through the main camera.
+  auto& events = world.system<ui::EventSystem>();
+  if (!events.worldToScreen)
+    events.worldToScreen = [&world](Vec3 p) -> std::optional<Vec2> {
+      Camera* c = mainCameraOf(world);
+      if (!c) return std::nullopt;
+      Vec3 s = c->worldToScreenPoint(p);
+      if (s.z <= 0) return std::nullopt;
+      return Vec2{s.x, s.y};
+    };
+
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  ui::buildDrawList(world, uiList);
+  Camera::allCameras(cameras);
+  Camera* mainCamera = mainCameraOf(world);
+  for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera);
+
+  // The screen-space UI, over everything, in screen pixels.
+  glViewport(0, 0, w, h);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  const Mat4 screen = Mat4::ortho(0, float(w), 0, float(h), -100000, 100000);
+  batcher.begin();
+  uiDrawer.emitOverlayCanvases(uiList, batcher);
+  batcher.flush(screen, textures, nullptr);
+  stats.uiItems = uiDrawer.takeItemsDrawn();
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  checkError("frame");
+  hasFrame = true;
+  stats.drawCalls += batcher.drawCalls();
+  if (++frames % 300 == 0) meshes.collect();
+}
+
+// --- presenting and reading back -------------------------------------------------------------
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(int samples) {
+  if (!impl_->init(samples)) {
+    log("The renderer could not start: its shaders do not build on this GL");
+    impl_->shutdown();
+    return false;
+  }
+  return true;
+}
+
+void GlRenderer::shutdown() {
+  impl_->shutdown();
+}
+
+bool GlRenderer::ready() const {
+  return impl_->ready;
+}
+
+void GlRenderer::render(World& world, int width, int height) {
+  impl_->render(world, width, height);
+}
+
+void GlRenderer::present(int windowWidth, int windowHeight, int offsetX, int offsetY) {
+  Impl& r = *impl_;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, windowWidth, windowHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (!r.hasFrame || offsetX != 0 || offsetY != 0 || windowWidth != r.width ||
+      windowHeight != r.height) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (!r.hasFrame) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+  const bool sameSize = windowWidth == r.width && windowHeight == r.height;
+  glBlitFramebuffer(0, 0, r.width, r.height, offsetX, offsetY, offsetX + windowWidth,
+                    offsetY + windowHeight, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  checkError("present");
+}
+
+bool GlRenderer::readFrame(assets::Image& out) {
+  Impl& r = *impl_;
+  if (!r.hasFrame) return false;
+  out.width = r.width;
+  out.height = r.height;
+  out.rgba.resize(size_t(r.width) * size_t(r.height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL rows run bottom first; pictures on disk run top first.
+  const size_t row = size_t(r.width) * 4;
+  for (int y = 0; y < r.height / 2; ++y)
+    std::swap_ranges(out.rgba.begin() + long(size_t(y) * row),
+                     out.rgba.begin() + long(size_t(y + 1) * row),
+                     out.rgba.begin() + long(size_t(r.height - 1 - y) * row));
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  checkError("read frame");
+  return true;
+}
+
+const FrameStats& GlRenderer::stats() const {
+  return impl_->stats;
+}
+
+}  // namespace engine::render

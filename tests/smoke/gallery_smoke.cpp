@@ -1,0 +1,132 @@
+// Smoke test: opens the gallery in a real window (SDL + OpenGL), takes a screenshot after one
+// second of the fixed 1/60 s clock and checks that known parts of the picture have the colours
+// they should: the sky, the title, a sprite, a lit mesh, the panel and the button.
+//
+//   gallery_smoke <screenshot.png>
+//
+// Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/assets/image.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/gallery/gallery.h"
+#include "engine/platform/sdl/window.h"
+
+namespace {
+
+struct Rgb {
+  float r, g, b;
+};
+
+// The mean colour of a square of pixels, given in reference units (1080 x 1920 from the top
+// left) and scaled to the picture.
+Rgb meanAt(const engine::assets::Image& img, float refX, float refY, int half = 3) {
+  const int cx = int(refX / 1080 * float(img.width)), cy = int(refY / 1920 * float(img.height));
+  float r = 0, g = 0, b = 0;
+  int n = 0;
+  for (int y = cy - half; y <= cy + half; ++y)
+    for (int x = cx - half; x <= cx + half; ++x) {
+      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+      const uint8_t* p = &img.rgba[size_t(y * img.width + x) * 4];
+      r += p[0];
+      g += p[1];
+      b += p[2];
+      ++n;
+    }
+  return n ? Rgb{r / float(n), g / float(n), b / float(n)} : Rgb{0, 0, 0};
+}
+
+struct Region {
+  const char* what;
+  float x, y;  // reference units from the top left
+  bool (*matches)(Rgb);
+};
+
+const Region kRegions[] = {
+    // The sky: a calm blue-violet, bluer than it is red, never black.
+    {"sky near the top", 60, 300, [](Rgb c) { return c.b > c.r && c.b > c.g && c.b > 90; }},
+    {"sky between the rows", 1000, 560, [](Rgb c) { return c.b > c.r && c.b > c.g && c.b > 60; }},
+    // The star's middle is gold.
+    {"star", 220, 400, [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }},
+    // The sphere's lit face is green.
+    {"sphere", 400, 740, [](Rgb c) { return c.g > 120 && c.g > c.r + 40 && c.g > c.b + 20; }},
+    // The cylinder is blue.
+    {"cylinder", 660, 760, [](Rgb c) { return c.b > 150 && c.b > c.r + 50; }},
+    // The light card under the controls.
+    {"panel", 900, 1420, [](Rgb c) { return c.r > 220 && c.g > 215 && c.b > 225; }},
+    // The button's violet face, beside its label.
+    {"button", 130, 1340, [](Rgb c) { return c.b > 180 && c.r > 70 && c.r < 150 && c.g < 110; }},
+};
+
+// The title's band holds white strokes on the dark sky.
+bool titleHasWhiteText(const engine::assets::Image& img) {
+  int white = 0;
+  const int y0 = int(80.0f / 1920 * float(img.height)), y1 = int(140.0f / 1920 * float(img.height));
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint8_t* p = &img.rgba[size_t(y * img.width + x) * 4];
+      if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+    }
+  return white > img.width / 4;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: gallery_smoke <screenshot.png>\n");
+    return 2;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::printf("No DISPLAY: the window test is skipped\n");
+    return 77;
+  }
+  const std::string shot = argv[1];
+  std::remove(shot.c_str());
+
+  engine::World world;
+  engine::setWorld(&world);
+  engine::registerGalleryScene();
+  world.loadSceneNow("Gallery");
+  engine::audio::startDevice();
+  engine::platform::WindowedRunOptions o;
+  o.fixedStep = true;
+  o.maxSeconds = 1.1;
+  o.screenshots = {{shot, 1.0}};
+  const int code = engine::platform::runWindowed(world, o);
+  engine::audio::stopDevice();
+  if (code != 0) {
+    std::fprintf(stderr, "The windowed run ended with %d\n", code);
+    return 1;
+  }
+
+  auto img = engine::assets::loadPng(shot);
+  if (!img) {
+    std::fprintf(stderr, "No screenshot at %s\n", shot.c_str());
+    return 1;
+  }
+  bool ok = true;
+  if (img->width != 540 || img->height != 960) {
+    std::fprintf(stderr, "The screenshot is %d x %d, not 540 x 960\n", img->width, img->height);
+    ok = false;
+  }
+  for (const Region& r : kRegions) {
+    const Rgb c = meanAt(*img, r.x, r.y);
+    if (!r.matches(c)) {
+      std::fprintf(stderr, "The %s at (%.0f, %.0f) is (%.0f, %.0f, %.0f)\n", r.what, r.x, r.y, c.r,
+                   c.g, c.b);
+      ok = false;
+    }
+  }
+  if (!titleHasWhiteText(*img)) {
+    std::fprintf(stderr, "No white title text near the top\n");
+    ok = false;
+  }
+  std::printf(ok ? "The gallery looks right\n" : "The gallery looks wrong\n");
+  return ok ? 0 : 1;
+}
