@@ -1,10 +1,14 @@
 // One line per scene group. Keep the list sorted by build index of the group's first scene.
 #include "scenes/scene_list.h"
 
+#include "scenes/shell_scenes.h"
+
 namespace playbox {
 
 std::vector<SceneRegistration> sceneRegistrations() {
-  return {};
+  return {
+      registerShellScenes,  // first: games replace its placeholders
+  };
 }
 
 }  // namespace playbox

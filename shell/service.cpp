@@ -55,24 +55,6 @@ const Reward* findReward(int id) {
   return nullptr;
 }
 
-// Coins of pay orders 1..5; order 6 delivers nothing.
-int payCoins(int order) {
-  switch (order) {
-    case 1:
-      return 500;
-    case 2:
-      return 1000;
-    case 3:
-      return 5000;
-    case 4:
-      return 10000;
-    case 5:
-      return 20000;
-    default:
-      return 0;
-  }
-}
-
 void hostCall(const char* method, std::vector<engine::host::Arg> args = {}) {
   engine::host::call(method, std::move(args));
 }
@@ -133,6 +115,12 @@ void Service::awake() {
   if (engine::world().activeSceneName() == "Main") CallCheckAgain();
   CallVideoAppeared();
   CallCommentAppeared();
+}
+
+int Service::PayPackCoins(int order) {
+  // Pack 6 is sold in the shop too, so it delivers coins like the others.
+  static constexpr int kCoins[] = {0, 500, 1000, 5000, 10000, 20000, 50000};
+  return order >= 1 && order <= 6 ? kCoins[order] : 0;
 }
 
 // --- requests ------------------------------------------------------------------------------------
@@ -213,7 +201,7 @@ void Service::OpenInfo() {
 // --- answers -------------------------------------------------------------------------------------
 
 void Service::deliverPay(int order) {
-  if (int coins = payCoins(order)) GlobalValue::SetCoin(GlobalValue::Coin() + coins);
+  if (int coins = PayPackCoins(order)) GlobalValue::SetCoin(GlobalValue::Coin() + coins);
   if (order == 1) {
     GlobalValue::SetRecord(0, 1);
     if (engine::Object* canvas = engine::world().find("Canvas"))

@@ -52,6 +52,9 @@ class Service : public engine::Component {
   /// The zig-zag character scroller (set in that scene), for reward id 4.
   engine::Ref<engine::Component> VodUdidCharacterScroller;
 
+  /// Coins a delivered pay order adds (0 for an order that does not exist).
+  static int PayPackCoins(int order);
+
   /// The bridge on "Main Camera" of the current scene, or null.
   static Service* Find();
 

@@ -246,7 +246,7 @@ void DesktopHost::buildScreen(const Pending& p) {
     }
     default: {
       // A bottom sheet: payment, rating and permission.
-      Object* sheet = &box(s, "Sheet", {0.5f, 0}, {0, 330}, {1080, 700}, kSheet)->object();
+      Object* sheet = &box(s, "Sheet", {0.5f, 0}, {0, -40}, {1080, 740}, kSheet)->object();
       std::string title, body, yesText, noText;
       if (p.request->screen == Screen::Pay) {
         title = "确认支付";

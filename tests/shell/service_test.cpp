@@ -44,7 +44,7 @@ TEST(ServiceCreation, HubMainAlsoChecksAgainAndTheNoHostSwitchAsksNothing) {
 
 TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
   const std::pair<int, int> coinsByOrder[] = {{1, 500},   {2, 1000},  {3, 5000},
-                                              {4, 10000}, {5, 20000}, {6, 0}};
+                                              {4, 10000}, {5, 20000}, {6, 50000}};
   for (auto [order, coins] : coinsByOrder) {
     SCOPED_TRACE(order);
     BridgeScene s;

@@ -1,0 +1,403 @@
+// Scene builders of the shell: start-up screen, both hubs, the coin shop, the information
+// popup and the placeholders of games not in this version.
+//
+// Sections: shared pieces - "Launch" - the coin shop - hub "Main" - hub "Main1" - placeholders
+// - registration.
+#include "scenes/shell_scenes.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "shell/global_value.h"
+#include "shell/hubs.h"
+#include "shell/main_camera.h"
+#include "shell/navigation.h"
+#include "shell/service.h"
+#include "shell/shop.h"
+#include "shell/ui_kit.h"
+
+namespace playbox {
+
+using engine::Color;
+using engine::Object;
+using engine::Ref;
+using engine::Vec2;
+using shell::ui::colors::gold;
+using shell::ui::colors::ink;
+namespace kit = shell::ui;
+namespace eui = engine::ui;
+
+namespace {
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Color kSoftText = Color::hex(0xd6d2f5);
+
+// --- shared pieces -------------------------------------------------------------------------------
+
+Object* background(Object* canvas, const char* name, const char* picture) {
+  eui::Image* bg = kit::image(canvas, name, picture, kCentre, {0, 0}, {1080, 1920});
+  eui::rectOf(bg->object())->stretch();
+  return &bg->object();
+}
+
+// The wallet pill at the top left: coin picture and balance.
+eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
+  Object* pill =
+      &kit::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
+           ->object();
+  kit::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
+  eui::Text* text =
+      kit::label(pill, "CoinText", "0", 52, Color::white(), true, {0, 0.5f}, {110, 0}, {170, 90});
+  text->setAlignment(eui::Text::Anchor::MiddleLeft);
+  text->setTabularDigits(true);
+  if (openShop)
+    kit::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
+                {shell::ui::colors::green, shell::ui::colors::greenEdge, ink, 56});
+  return text;
+}
+
+void title(Object* parent, const char* text, float y) {
+  kit::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
+}
+
+// The dimming layer under a panel; it also keeps taps from reaching what lies below.
+void dim(Object* parent) {
+  eui::Image* d = kit::image(parent, "Dim", "", kCentre, {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f));
+  eui::rectOf(d->object())->stretch();
+}
+
+// --- "Launch" ------------------------------------------------------------------------------------
+
+void buildLaunch() {
+  shell::AddMainCamera();
+  Object* canvas = kit::canvas();
+  background(canvas, "Background", "shell_splash_bg");
+  kit::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
+  kit::label(canvas, "ProductName", "游戏盒子", 120, Color::white(), true, kCentre, {0, -40},
+             {900, 160});
+  kit::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
+             {900, 70});
+  kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
+  eui::Image* bar = kit::image(canvas, "BarFill", "shell_bar", kCentre, {0, -560}, {720, 48}, gold);
+  bar->setType(eui::Image::Type::Filled);
+  bar->setFillMethod(eui::Image::FillMethod::Horizontal);
+  bar->setFillAmount(0);
+  bar->object().addComponent<shell::LoadingBar>();
+  kit::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640}, {600, 60});
+  engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();
+}
+
+// --- the coin shop -------------------------------------------------------------------------------
+
+// Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity<N>/Buy<N>: the bridge hides
+// Commodity1/Buy1 once the one-time pack is delivered.
+shell::CoinShop* buildShop(Object* menuBackground) {
+  Object* shop = kit::fill(menuBackground, "Shop");
+  auto* coinShop = menuBackground->addComponent<shell::CoinShop>();
+  coinShop->panel = shop;
+  Ref<shell::CoinShop> shopRef = coinShop;
+  dim(shop);
+
+  Object* panel = &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460},
+                              shell::ui::colors::panel)
+                       ->object();
+  panel->addComponent<kit::PopupGrow>();
+  kit::label(panel, "Title", "金币商店", 80, ink, true, {0.5f, 1}, {0, -50}, {860, 110});
+  std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
+  for (size_t i = 0; i < packs.size(); ++i) {
+    const shell::ShopPack& pack = packs[i];
+    std::string n = std::to_string(pack.order);
+    Object* row = &kit::panel(panel, "Commodity" + n, {0.5f, 1}, {0, -200 - 175 * float(i)},
+                              {880, 160}, Color::white())
+                       ->object();
+    kit::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
+    eui::Text* name = kit::label(row, "Name", pack.title, 40, Color::hex(0x6b6880), false,
+                                 {0, 0.5f}, {170, 28}, {420, 56});
+    name->setAlignment(eui::Text::Anchor::MiddleLeft);
+    eui::Text* coins =
+        kit::label(row, "Coins", std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币",
+                   52, ink, true, {0, 0.5f}, {170, -26}, {420, 64});
+    coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+    int order = pack.order, product = pack.product;
+    kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
+                [shopRef, order, product] {
+                  if (shell::CoinShop* s = shopRef.get()) s->Buy(order, product);
+                });
+  }
+  kit::button(panel, "Close", "关闭", {0.5f, 0}, {0, 50}, {420, 130},
+              [shopRef] {
+                if (shell::CoinShop* s = shopRef.get()) s->Close();
+              },
+              {Color::hex(0xd9d6e6), Color::hex(0xaaa6bd), ink, 52});
+  shop->setActive(false);
+  return coinShop;
+}
+
+// The information popup: a template the hub's info button copies under the canvas.
+const engine::Template& infoPopupTemplate() {
+  static const engine::Template t{
+      "InfoPopup", [] {
+        Object* root = engine::world().createObject("InfoPopup");
+        eui::rectOf(*root)->stretch();
+        dim(root);
+        root->addComponent<kit::PopupGrow>();
+        Object* card =
+            &kit::panel(root, "Card", kCentre, {0, 0}, {900, 1100}, shell::ui::colors::panel)
+                 ->object();
+        kit::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
+        kit::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440}, {820, 100});
+        eui::Text* body =
+            kit::label(card, "Body",
+                       "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
+                       "回到大厅都能看到。\n部分游戏在评分后解锁。",
+                       40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
+        body->setLineSpacing(1.2f);
+        Ref<Object> rootRef = root;
+        kit::button(card, "Close", "知道了", {0.5f, 0}, {0, 90}, {440, 130}, [rootRef] {
+          Object* r = rootRef.get();
+          if (!r) return;
+          if (Object* canvas = engine::world().find("Canvas"))
+            if (engine::Transform* back = canvas->transform().find("BackBtn"))
+              back->object().setActive(true);
+          engine::world().destroy(r);
+        });
+        return root;
+      }};
+  return t;
+}
+
+// The info button (top right); InfoPopup1 hides "Canvas/BackBtn" while the popup is open.
+void infoButton(Object* canvas) {
+  Object* holder = kit::node(canvas, "BackBtn", {1, 1}, {-48, -48}, {100, 100});
+  auto* opener = holder->addComponent<shell::InfoPopup1>();
+  opener->popup = &infoPopupTemplate();
+  Ref<shell::InfoPopup1> ref = opener;
+  kit::button(holder, "Info", "i", kCentre, {0, 0}, {100, 100},
+              [ref] {
+                if (shell::InfoPopup1* p = ref.get()) p->OpenPopup();
+              },
+              {Color::white(), Color::hex(0xc9c3ee), shell::ui::colors::violet, 60});
+}
+
+template <class C>
+std::function<void()> call(C* component, void (C::*method)()) {
+  Ref<C> ref = component;
+  return [ref, method] {
+    if (C* c = ref.get()) (c->*method)();
+  };
+}
+
+// The lock mark over a game card.
+Object* lockMark(eui::Button* card) {
+  Object* lock = kit::fill(&card->object(), "Lock");
+  kit::panel(lock, "Shade", kCentre, {0, 3}, {300, 354}, Color(0.12f, 0.1f, 0.3f, 0.55f))
+      ->setRaycastTarget(false);
+  kit::image(lock, "Mark", "shell_lock", kCentre, {0, 40}, {150, 150})->setRaycastTarget(false);
+  kit::label(lock, "Hint", "评分解锁", 40, Color::white(), true, kCentre, {0, -90}, {280, 60});
+  return lock;
+}
+
+// --- hub "Main" ----------------------------------------------------------------------------------
+
+void buildMain() {
+  shell::AddMainCamera();
+  Object* canvas = kit::canvas();
+  auto* manager = canvas->addComponent<shell::MainManager>();
+  manager->service = shell::Service::Find();
+  Object* bg = background(canvas, "MainMenuBackground", "shell_hub_bg");
+  shell::CoinShop* shop = buildShop(bg);
+  manager->coinText = coinPill(bg, call(shop, &shell::CoinShop::Open));
+  bg->transform().find("Shop")->setAsLastSibling();
+  title(bg, "游戏盒子", -200);
+
+  // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
+  Object* page1 = kit::fill(bg, "Featured");
+  manager->sound = page1;
+  kit::panel(page1, "Glow", kCentre, {0, 160}, {660, 760}, Color(1, 1, 1, 0.12f));
+  eui::Button* bird = kit::gameButton(page1, "Sound", "shell_game_bird", "声控小鸟", {0, 160},
+                                      call(manager, &shell::MainManager::Brid));
+  bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
+  Object* free = &kit::button(page1, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -390},
+                              {640, 140}, {}, {gold, shell::ui::colors::goldRim, ink, 48})
+                      ->object();
+  auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
+  free->getComponent<eui::Button>()->onClick.add(
+      call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
+  kit::button(page1, "More", "更多游戏", kCentre, {0, -580}, {640, 150},
+              call(manager, &shell::MainManager::OtherBtn),
+              {shell::ui::colors::violet, shell::ui::colors::violetEdge, Color::white(), 56});
+  // "other": the hint beside the way in, gone once the player has looked.
+  Object* hint =
+      &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, Color::hex(0xff4d4d))->object();
+  kit::label(hint, "Text", "5款游戏", 36, Color::white(), true, kCentre, {0, 0}, {200, 70});
+  manager->other = hint;
+
+  // Page two: the other five games and the way back.
+  struct Card {
+    const char* name;
+    const char* picture;
+    const char* title;
+    Vec2 at;
+    void (shell::MainManager::*click)();
+    Ref<Object> shell::MainManager::*field;
+  };
+  const Card cards[] = {
+      {"Chicken",
+       "shell_game_chicken",
+       "小鸡下蛋",
+       {-350, 330},
+       &shell::MainManager::Chicken,
+       &shell::MainManager::chicken},
+      {"Chiji",
+       "shell_game_gunman",
+       "楼梯枪手",
+       {0, 330},
+       &shell::MainManager::Chiji,
+       &shell::MainManager::chiji},
+      {"Qiuqiu",
+       "shell_game_zigzag",
+       "之字球球",
+       {350, 330},
+       &shell::MainManager::Qiuqiu,
+       &shell::MainManager::qiuqiu},
+      {"Knife",
+       "shell_game_knife",
+       "飞刀达人",
+       {-175, -110},
+       &shell::MainManager::Knife,
+       &shell::MainManager::knife},
+      {"Snake",
+       "shell_game_snake",
+       "蛇与方块",
+       {175, -110},
+       &shell::MainManager::Snake,
+       &shell::MainManager::snake},
+  };
+  for (const Card& c : cards) {
+    eui::Button* b = kit::gameButton(bg, c.name, c.picture, c.title, c.at, call(manager, c.click));
+    manager->*c.field = &b->object();
+    if (std::string(c.name) == "Knife") manager->Lock = lockMark(b);
+    b->object().setActive(false);
+  }
+  Object* back = &kit::button(bg, "Back", "返回", kCentre, {0, -560}, {420, 140},
+                              call(manager, &shell::MainManager::BackBtn),
+                              {Color::white(), Color::hex(0xc9c3ee), ink, 52})
+                      ->object();
+  back->setActive(false);
+  manager->back = back;
+  bg->transform().find("Shop")->setAsLastSibling();
+  infoButton(canvas);
+  canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
+}
+
+// --- hub "Main1" ---------------------------------------------------------------------------------
+
+void buildMain1() {
+  shell::AddMainCamera(Color::hex(0x123a5a));
+  Object* canvas = kit::canvas();
+  auto* manager = canvas->addComponent<shell::MainGameManager>();
+  manager->service = shell::Service::Find();
+  Object* bg = background(canvas, "MainMenuBackground", "shell_hub1_bg");
+  manager->BG = bg;
+  shell::CoinShop* shop = buildShop(bg);
+  manager->cointext = &coinPill(bg, call(shop, &shell::CoinShop::Open))->object();
+  title(bg, "游戏盒子", -200);
+
+  Object* page1 = kit::fill(bg, "ViewGroup");
+  kit::gameButton(page1, "Paokuxia", "shell_game_runner", "跑酷侠", {-350, 200},
+                  call(manager, &shell::MainGameManager::OnPaokuxiaBtnClick));
+  kit::gameButton(page1, "Knife", "shell_game_knife", "飞刀达人", {0, 200},
+                  call(manager, &shell::MainGameManager::OnKnifeBtnClick));
+  kit::gameButton(page1, "Block", "shell_game_block", "方块消消", {350, 200},
+                  call(manager, &shell::MainGameManager::OnBlockBtnClick));
+  Object* page2 = kit::fill(bg, "View2Group");
+  eui::Button* snake = kit::gameButton(page2, "Snake", "shell_game_snake", "蛇与方块", {-175, 200},
+                                       call(manager, &shell::MainGameManager::OnSnakeBtnClick));
+  manager->Lock = lockMark(snake);
+  kit::gameButton(page2, "Jump", "shell_game_jump", "跳一跳", {175, 200},
+                  call(manager, &shell::MainGameManager::OnJumpBtnClick));
+  manager->viewGroup = page1;
+  manager->view2Group = page2;
+
+  kit::ButtonStyle tab{Color::white(), Color::hex(0xc9c3ee), ink, 48};
+  kit::button(bg, "Page1", "第一页", kCentre, {-175, -260}, {300, 120},
+              call(manager, &shell::MainGameManager::OnViewGroupViewBtnClick), tab);
+  kit::button(bg, "Page2", "第二页", kCentre, {175, -260}, {300, 120},
+              call(manager, &shell::MainGameManager::OnView2GroupViewBtnClick), tab);
+  kit::button(bg, "RewardBtn", "福利中心", kCentre, {0, -560}, {640, 150},
+              call(manager, &shell::MainGameManager::OnRewardBtnClick),
+              {gold, shell::ui::colors::goldRim, ink, 56});
+  bg->transform().find("Shop")->setAsLastSibling();
+
+  // The reward panel, shown instead of the background.
+  Object* reward = background(canvas, "Reward", "shell_reward_bg");
+  kit::label(reward, "Title", "福利中心", 96, Color::white(), true, {0.5f, 1}, {0, -200},
+             {900, 130});
+  kit::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
+  Object* free = &kit::button(reward, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -40},
+                              {640, 140}, {}, {gold, shell::ui::colors::goldRim, ink, 48})
+                      ->object();
+  auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
+  free->getComponent<eui::Button>()->onClick.add(
+      call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
+  Object* adsRow = kit::node(reward, "AdsRow", kCentre, {0, -230}, {640, 140});
+  Object* ads = &kit::button(adsRow, "Ads", "看广告 +100 小鸟币", kCentre, {0, 0}, {640, 140}, {},
+                             {shell::ui::colors::green, shell::ui::colors::greenEdge, ink, 48})
+                     ->object();
+  auto* showAds = ads->addComponent<shell::ShowADs>();
+  ads->getComponent<eui::Button>()->onClick.add(call(showAds, &shell::ShowADs::OnADsBtnClick));
+  kit::button(reward, "Close", "返回", kCentre, {0, -560}, {420, 140},
+              call(manager, &shell::MainGameManager::OnCloseBtnClick),
+              {Color::white(), Color::hex(0xc9c3ee), ink, 52});
+  reward->setActive(false);
+  manager->Reward = reward;
+  infoButton(canvas);
+  canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
+}
+
+// --- placeholders --------------------------------------------------------------------------------
+
+void buildPlaceholder(const PlaceholderGame& game) {
+  shell::AddMainCamera();
+  Object* canvas = kit::canvas();
+  background(canvas, "Background", "shell_splash_bg");
+  Object* card =
+      &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, shell::ui::colors::panel)
+           ->object();
+  kit::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
+  kit::label(card, "Game", game.title, 72, ink, true, {0.5f, 1}, {0, -500}, {800, 100});
+  kit::label(card, "Notice", "本版本暂未开放", 56, Color::hex(0x6c5ce7), true, {0.5f, 1}, {0, -640},
+             {800, 90});
+  kit::label(card, "More", "敬请期待下个版本", 40, Color::hex(0x6b6880), false, {0.5f, 1},
+             {0, -740}, {800, 70});
+  auto* back = canvas->addComponent<shell::BackManager>();
+  back->service = shell::Service::Find();
+  kit::button(canvas, "BackBtn", "返回大厅", kCentre, {0, -640}, {520, 150},
+              call(back, &shell::BackManager::OnBackBtnClick));
+  canvas->addComponent<kit::BackKey>()->onBack = call(back, &shell::BackManager::OnBackBtnClick);
+}
+
+}  // namespace
+
+// --- registration --------------------------------------------------------------------------------
+
+const std::vector<PlaceholderGame>& placeholderGames() {
+  static const std::vector<PlaceholderGame> games = {
+      {"Chicken", "小鸡下蛋", "shell_game_chicken"},  {"SoundBird", "声控小鸟", "shell_game_bird"},
+      {"chiji", "楼梯枪手", "shell_game_gunman"},     {"VodUdid", "之字球球", "shell_game_zigzag"},
+      {"Character", "之字球球", "shell_game_zigzag"}, {"1.Home", "飞刀达人", "shell_game_knife"},
+      {"1.Game", "飞刀达人", "shell_game_knife"},     {"Snake", "蛇与方块", "shell_game_snake"},
+      {"Loading", "跑酷侠", "shell_game_runner"},     {"Block", "方块消消", "shell_game_block"},
+      {"2.StartJump", "跳一跳", "shell_game_jump"},
+  };
+  return games;
+}
+
+void registerShellScenes() {
+  engine::registerScene({"Launch", 0, buildLaunch});
+  engine::registerScene({"Main", -1, buildMain});
+  engine::registerScene({"Main1", -1, buildMain1});
+  for (const PlaceholderGame& g : placeholderGames())
+    engine::registerScene({g.scene, -1, [g] { buildPlaceholder(g); }});
+}
+
+}  // namespace playbox

@@ -1,0 +1,190 @@
+// Hub behaviour: buttons, lock, coin labels and the small hub components.
+#include "shell/hubs.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "shell/global_value.h"
+#include "shell/service.h"
+
+namespace shell {
+namespace {
+
+void setActive(const engine::Ref<engine::Object>& o, bool on) {
+  if (engine::Object* p = o.get()) p->setActive(on);
+}
+
+bool shown(const engine::Ref<engine::Object>& o) {
+  engine::Object* p = o.get();
+  return p && p->activeSelf();
+}
+
+void load(const char* scene) {
+  engine::world().loadScene(scene);
+}
+
+}  // namespace
+
+bool MainLockShown() {
+  return GlobalValue::CommentAppear() == 1 && GlobalValue::Record(6) == 0;
+}
+
+// --- hub "Main" ----------------------------------------------------------------------------------
+
+void MainManager::Chicken() {
+  Service::CallUIType();
+  load("Chicken");
+}
+
+void MainManager::Brid() {
+  Service::CallUIType();
+  Service::Show_Need_Recording_Permission_Dialog();
+  load("SoundBird");
+}
+
+void MainManager::Chiji() {
+  load("chiji");
+}
+void MainManager::Qiuqiu() {
+  load("VodUdid");
+}
+void MainManager::Snake() {
+  load("Snake");
+}
+
+void MainManager::Knife() {
+  if (shown(Lock)) {
+    Service::CallComment(2);
+    return;
+  }
+  load("1.Home");
+}
+
+void MainManager::OtherBtn() {
+  for (auto* o : {&chiji, &knife, &qiuqiu, &snake, &back, &chicken}) setActive(*o, true);
+  setActive(sound, false);
+  setActive(other, false);
+}
+
+void MainManager::BackBtn() {
+  for (auto* o : {&chiji, &knife, &qiuqiu, &snake, &back, &chicken}) setActive(*o, false);
+  setActive(sound, true);
+  setActive(other, false);
+}
+
+void MainManager::update() {
+  setActive(Lock, MainLockShown());
+  if (engine::ui::Text* t = coinText.get()) t->setText(std::to_string(GlobalValue::Coin()));
+}
+
+// --- hub "Main1" ---------------------------------------------------------------------------------
+
+void MainGameManager::OnPaokuxiaBtnClick() {
+  load("Loading");
+}
+void MainGameManager::OnKnifeBtnClick() {
+  load("1.Home");
+}
+void MainGameManager::OnBlockBtnClick() {
+  load("Block");
+}
+void MainGameManager::OnJumpBtnClick() {
+  load("2.StartJump");
+}
+
+void MainGameManager::OnSnakeBtnClick() {
+  if (shown(Lock)) {
+    Service::CallComment(2);
+    return;
+  }
+  load("Snake");
+}
+
+void MainGameManager::OnRewardBtnClick() {
+  setActive(Reward, true);
+  setActive(BG, false);
+}
+
+void MainGameManager::OnCloseBtnClick() {
+  setActive(Reward, false);
+  setActive(BG, true);
+}
+
+void MainGameManager::OnViewGroupViewBtnClick() {
+  setActive(viewGroup, true);
+  setActive(view2Group, false);
+}
+
+void MainGameManager::OnView2GroupViewBtnClick() {
+  setActive(viewGroup, false);
+  setActive(view2Group, true);
+}
+
+void MainGameManager::awake() {
+  if (engine::Object* o = cointext.get())
+    if (auto* t = o->getComponent<engine::ui::Text>())
+      t->setText(std::to_string(GlobalValue::Coin()));
+}
+
+void MainGameManager::start() {
+  setActive(Lock, GlobalValue::CommentAppear() == 1);
+  OnViewGroupViewBtnClick();
+}
+
+// --- small hub components ------------------------------------------------------------------------
+
+void FreeMoneyManager::start() {
+  object().setActive(GlobalValue::VideoAppear() == 1);
+}
+
+void FreeMoneyManager::OnVideoRewardBtnClick() {
+  Service::CallVideo(2);
+}
+
+void ShowADs::awake() {
+  service = Service::Find();
+}
+
+void ShowADs::start() {
+  if (engine::Transform* parent = transform().parent())
+    parent->object().setActive(GlobalValue::VideoAppear() != 0);
+}
+
+void ShowADs::OnADsBtnClick() {
+  Service::CallVideo(2);
+}
+
+void InfoPopup1::awake() {
+  if (engine::Object* c = engine::world().find("Canvas"))
+    m_canvas = c->getComponent<engine::ui::Canvas>();
+}
+
+void InfoPopup1::OpenPopup() {
+  engine::Object* canvasObject = engine::world().find("Canvas");
+  if (canvasObject)
+    if (engine::Transform* backBtn = canvasObject->transform().find("BackBtn"))
+      backBtn->object().setActive(false);
+  if (!popup) return;
+  engine::Object* copy = engine::world().instantiate(*popup);
+  copy->setActive(true);
+  copy->transform().setLocalScale({0, 0, 0});
+  if (engine::Component* c = m_canvas.get()) copy->transform().setParent(&c->transform(), false);
+}
+
+// --- the knife scenes' keeper --------------------------------------------------------------------
+
+void GameMaster::awake() {
+  GameMaster* live = instance();
+  if (live && live != this) {
+    engine::world().destroy(&object());
+    return;
+  }
+  state->instance = this;
+  engine::world().dontDestroyOnLoad(&object());
+}
+
+void GameMaster::update() {
+  const std::string& scene = engine::world().activeSceneName();
+  if (scene != "1.Home" && scene != "1.Game") engine::world().destroy(&object());
+}
+
+}  // namespace shell

@@ -1,0 +1,101 @@
+// The two hubs. "Main" (MainManager) opens the chicken, bird, gunman, zig-zag, knife and
+// snake games and locks the knife game until the rating is done; "Main1" (MainGameManager)
+// opens the runner, knife, block, snake and jump scenes on two pages and locks the snake game
+// while the host offers the rating prompt. Both show the shared coin balance.
+#pragma once
+
+#include "engine/core/object.h"
+#include "engine/core/statics.h"
+#include "engine/core/world.h"
+#include "engine/ui/graphic.h"
+
+namespace shell {
+
+class Service;
+
+/// True when the lock should cover a game in hub "Main": rating offered and not yet done.
+bool MainLockShown();
+
+class MainManager : public engine::Component {
+ public:
+  engine::Ref<engine::Object> Lock;  // over the knife button
+  engine::Ref<Service> service;
+  engine::Ref<engine::ui::Text> coinText;
+  engine::Ref<engine::Object> chiji, knife, qiuqiu, snake, back, chicken, sound, other;
+
+  void Chicken();
+  void Brid();
+  void Chiji();
+  void Qiuqiu();
+  void Knife();
+  void Snake();
+  void OtherBtn();
+  void BackBtn();
+
+  /// The lock and the coin label follow the stored values every frame.
+  void update() override;
+};
+
+class MainGameManager : public engine::Component {
+ public:
+  engine::Ref<engine::Object> Lock;  // over the snake button
+  engine::Ref<Service> service;
+  engine::Ref<engine::Object> BG, Reward, cointext, viewGroup, view2Group;
+
+  void OnPaokuxiaBtnClick();
+  void OnKnifeBtnClick();
+  void OnBlockBtnClick();
+  void OnSnakeBtnClick();
+  void OnJumpBtnClick();
+  void OnRewardBtnClick();
+  void OnCloseBtnClick();
+  void OnViewGroupViewBtnClick();
+  void OnView2GroupViewBtnClick();
+
+  /// The coin label, once.
+  void awake() override;
+  /// The lock (once) and the first page.
+  void start() override;
+};
+
+/// A free-coin video button: shown only while the host offers videos.
+class FreeMoneyManager : public engine::Component {
+ public:
+  engine::Ref<Service> service;
+  void start() override;
+  void OnVideoRewardBtnClick();
+};
+
+/// An advert button: its parent is shown unless the host offers no videos.
+class ShowADs : public engine::Component {
+ public:
+  engine::Ref<Service> service;
+  void awake() override;
+  void start() override;
+  void OnADsBtnClick();
+};
+
+/// Opens the information popup: a copy of `popup` under the scene's canvas, scaled from 0
+/// (the popup grows itself in).
+class InfoPopup1 : public engine::Component {
+ public:
+  const engine::Template* popup = nullptr;  // a scene template, lives for the program
+  engine::Ref<engine::Component> m_canvas;
+  void awake() override;
+  virtual void OpenPopup();
+};
+
+/// The knife-throw scenes' keeper: the first one lives on across scene loads while "1.Home"
+/// or "1.Game" is shown; later copies destroy themselves at once.
+class GameMaster : public engine::Component {
+ public:
+  struct State {
+    engine::Ref<GameMaster> instance;
+  };
+  static inline engine::Static<State> state;
+  static GameMaster* instance() { return state->instance.get(); }
+  void awake() override;
+  void update() override;
+};
+
+}  // namespace shell

@@ -1,0 +1,386 @@
+// The shell's real scenes played as a player and the host would: start-up, both hubs, the
+// coin shop, the information popup, the knife keeper and the placeholders.
+#include <gtest/gtest.h>
+
+#include "engine/host/host.h"
+#include "engine/store/store.h"
+#include "scene_helpers.h"
+#include "scenes/shell_scenes.h"
+#include "shell/global_value.h"
+#include "shell/hubs.h"
+#include "shell/service.h"
+
+using shell::GlobalValue;
+using shell::Service;
+using shelltest::isShown;
+using shelltest::tapObject;
+using shelltest::textOf;
+
+namespace {
+
+struct ShellScenes : ::testing::Test {
+  static void SetUpTestSuite() { playbox::registerShellScenes(); }
+  engine::Sim sim;
+  engine::host::ScriptedHost& host() { return *engine::host::scripted(); }
+  const std::string& scene() { return sim.world().activeSceneName(); }
+  void answer(const std::string& method, const std::string& arg) {
+    host().answer(method, arg);
+    sim.frame();
+  }
+};
+
+// --- start-up ------------------------------------------------------------------------------------
+
+TEST_F(ShellScenes, StartUpOpensHubMainAfterThreeSecondsWithoutAnAnswer) {
+  ASSERT_EQ(engine::findScene(0)->name, "Launch");
+  sim.loadScene("Launch");
+  EXPECT_EQ(host().count("get_UI_Type"), 1);
+  sim.runSeconds(2.9f);
+  EXPECT_EQ(scene(), "Launch");
+  sim.runSeconds(0.2f);
+  EXPECT_EQ(scene(), "Main");
+  EXPECT_EQ(engine::store().getInt("uiTpyeAppear"), 1);
+}
+
+TEST_F(ShellScenes, StartUpFollowsTheHostsLayoutWhenItAnswersInTime) {
+  sim.loadScene("Launch");
+  sim.runSeconds(2.5f);
+  answer("GetUIType", "2");
+  sim.runSeconds(0.6f);
+  EXPECT_EQ(scene(), "Main1");
+}
+
+TEST_F(ShellScenes, ALateLayoutAnswerOnlyCountsForTheNextNavigation) {
+  sim.loadScene("Launch");
+  sim.runSeconds(3.1f);
+  ASSERT_EQ(scene(), "Main");
+  answer("GetUIType", "2");
+  EXPECT_EQ(scene(), "Main");
+  sim.world().loadScene("Snake");  // a placeholder game; its back button reads the layout
+  sim.frame();
+  tapObject(sim, "Canvas/BackBtn");
+  EXPECT_EQ(scene(), "Main1");
+}
+
+TEST_F(ShellScenes, AnUnknownLayoutFallsBackToHubMain) {
+  GlobalValue::SetUITpyeAppear(7);
+  sim.loadScene("Launch");
+  sim.runSeconds(3.1f);
+  EXPECT_EQ(scene(), "Main");
+  EXPECT_TRUE(sim.logged("Unknown hub layout 7, opening Main"));
+}
+
+TEST_F(ShellScenes, StartUpWaitsWhileTheGameIsPaused) {
+  sim.loadScene("Launch");
+  sim.world().time().setTimeScale(0);  // a host screen covers the game
+  sim.runSeconds(5);
+  EXPECT_EQ(scene(), "Launch");
+  sim.world().time().setTimeScale(1);
+  sim.runSeconds(3.1f);
+  EXPECT_EQ(scene(), "Main");
+}
+
+// --- hub "Main" ----------------------------------------------------------------------------------
+
+TEST_F(ShellScenes, HubMainKnifeLockAsksForARatingUntilItIsDone) {
+  GlobalValue::SetCommentAppear(1);
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+  ASSERT_TRUE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
+  host().clear();
+  tapObject(sim, "Canvas/MainMenuBackground/Knife");
+  EXPECT_EQ(host().callsTo("show_Cm_Dialog").size(), 1u);
+  EXPECT_EQ(host().callsTo("show_Cm_Dialog")[0].intArg(0), 2);
+  EXPECT_EQ(scene(), "Main");
+
+  answer("GetCmCallback", "true");
+  sim.frame();
+  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
+  EXPECT_EQ(GlobalValue::Coin(), 0);  // unlocking pays nothing
+  tapObject(sim, "Canvas/MainMenuBackground/Knife");
+  EXPECT_EQ(scene(), "1.Home");
+}
+
+TEST_F(ShellScenes, HubMainLockFollowsTheStoredValuesEveryFrame) {
+  sim.loadScene("Main");
+  sim.frame();
+  engine::Object* lock = sim.find("Canvas")->getComponent<shell::MainManager>()->Lock.get();
+  ASSERT_NE(lock, nullptr);
+  EXPECT_FALSE(lock->activeSelf());
+  GlobalValue::SetCommentAppear(1);
+  sim.frame();
+  EXPECT_TRUE(lock->activeSelf());
+  GlobalValue::SetRecord(6, 1);
+  sim.frame();
+  EXPECT_FALSE(lock->activeSelf());
+}
+
+TEST_F(ShellScenes, HubMainCoinLabelFollowsTheWallet) {
+  GlobalValue::SetCoin(250);
+  sim.loadScene("Main");
+  sim.frame();
+  EXPECT_EQ(textOf(sim, "Canvas/MainMenuBackground/CoinPill/CoinText"), "250");
+  GlobalValue::SetCoin(1234);
+  sim.frame();
+  EXPECT_EQ(textOf(sim, "Canvas/MainMenuBackground/CoinPill/CoinText"), "1234");
+}
+
+TEST_F(ShellScenes, HubMainPagesAndGameButtonsOpenTheirScenes) {
+  struct Case {
+    const char* button;
+    const char* scene;
+  };
+  for (Case c : {Case{"Chicken", "Chicken"}, Case{"Chiji", "chiji"}, Case{"Qiuqiu", "VodUdid"},
+                 Case{"Snake", "Snake"}, Case{"Knife", "1.Home"}}) {
+    SCOPED_TRACE(c.button);
+    sim.loadScene("Main");
+    sim.frame();
+    std::string path = std::string("Canvas/MainMenuBackground/") + c.button;
+    EXPECT_FALSE(isShown(sim, path));
+    tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+    EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Featured"));
+    EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/NewHint"));
+    tapObject(sim, path);
+    EXPECT_EQ(scene(), c.scene);
+  }
+  // The way back shows the featured page again.
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+  tapObject(sim, "Canvas/MainMenuBackground/Back");
+  EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground/Featured"));
+  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Chicken"));
+}
+
+TEST_F(ShellScenes, EnteringTheChickenAndBirdGamesAsksTheHostFirst) {
+  sim.loadScene("Main");
+  sim.frame();
+  host().clear();
+  tapObject(sim, "Canvas/MainMenuBackground/Featured/Sound");
+  EXPECT_EQ(scene(), "SoundBird");
+  // The bird placeholder's bridge asks for videos and rating after the two entry calls.
+  ASSERT_GE(host().calls().size(), 2u);
+  EXPECT_EQ(host().calls()[0].method, "get_UI_Type");
+  EXPECT_EQ(host().calls()[1].method, "show_Need_Recording_Permission_Dialog");
+}
+
+TEST_F(ShellScenes, FreeCoinAndAdvertButtonsFollowTheVideoSwitch) {
+  struct Case {
+    int videoAppear;
+    bool freeMoneyShown;
+    bool adsShown;
+  };
+  for (Case c : {Case{0, false, false}, Case{1, true, true}, Case{2, false, true}}) {
+    SCOPED_TRACE(c.videoAppear);
+    GlobalValue::SetVideoAppear(c.videoAppear);
+    sim.loadScene("Main1");
+    sim.frame();
+    tapObject(sim, "Canvas/MainMenuBackground/RewardBtn");  // its buttons start when first shown
+    engine::Object* reward =
+        sim.find("Canvas")->getComponent<shell::MainGameManager>()->Reward.get();
+    engine::Transform* free = reward->transform().find("FreeMoney");
+    engine::Transform* adsRow = reward->transform().find("AdsRow");
+    EXPECT_EQ(free->object().activeSelf(), c.freeMoneyShown);
+    EXPECT_EQ(adsRow->object().activeSelf(), c.adsShown);
+  }
+}
+
+TEST_F(ShellScenes, TheFreeCoinVideoPaysTheBirdWallet) {
+  GlobalValue::SetVideoAppear(1);
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/Featured/FreeMoney");
+  EXPECT_EQ(host().callsTo("show_Inter_Video_Ad").at(0).intArg(0), 2);
+  answer("GetVideoCallback", "true");
+  EXPECT_EQ(engine::store().getInt("Bill"), 100);
+}
+
+// --- hub "Main1" ---------------------------------------------------------------------------------
+
+TEST_F(ShellScenes, HubMain1OpensItsGamesFromTwoPages) {
+  struct Case {
+    const char* page;
+    const char* button;
+    const char* scene;
+  };
+  for (Case c : {Case{"ViewGroup", "Paokuxia", "Loading"}, Case{"ViewGroup", "Knife", "1.Home"},
+                 Case{"ViewGroup", "Block", "Block"}, Case{"View2Group", "Snake", "Snake"},
+                 Case{"View2Group", "Jump", "2.StartJump"}}) {
+    SCOPED_TRACE(c.button);
+    sim.loadScene("Main1");
+    sim.frame();
+    EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground/ViewGroup"));
+    EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/View2Group"));
+    if (std::string(c.page) == "View2Group") tapObject(sim, "Canvas/MainMenuBackground/Page2");
+    tapObject(sim, std::string("Canvas/MainMenuBackground/") + c.page + "/" + c.button);
+    EXPECT_EQ(scene(), c.scene);
+  }
+}
+
+TEST_F(ShellScenes, HubMain1SnakeLockIsSetOnceFromTheRatingSwitch) {
+  GlobalValue::SetCommentAppear(1);
+  GlobalValue::SetRecord(6, 1);  // not consulted in this hub
+  sim.loadScene("Main1");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/Page2");
+  EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground/View2Group/Snake/Lock"));
+  host().clear();
+  tapObject(sim, "Canvas/MainMenuBackground/View2Group/Snake");
+  EXPECT_EQ(host().callsTo("show_Cm_Dialog").at(0).intArg(0), 2);
+  EXPECT_EQ(scene(), "Main1");
+  GlobalValue::SetCommentAppear(0);
+  sim.frame();
+  EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground/View2Group/Snake/Lock"));
+}
+
+TEST_F(ShellScenes, HubMain1CoinLabelIsSetWhenTheHubOpens) {
+  GlobalValue::SetCoin(42);
+  sim.loadScene("Main1");
+  sim.frame();
+  EXPECT_EQ(textOf(sim, "Canvas/MainMenuBackground/CoinPill/CoinText"), "42");
+  GlobalValue::SetCoin(43);
+  sim.frame();
+  EXPECT_EQ(textOf(sim, "Canvas/MainMenuBackground/CoinPill/CoinText"), "42");
+}
+
+TEST_F(ShellScenes, HubMain1RewardPanelReplacesTheBackground) {
+  sim.loadScene("Main1");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/RewardBtn");
+  EXPECT_TRUE(isShown(sim, "Canvas/Reward"));
+  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground"));
+  tapObject(sim, "Canvas/Reward/Close");
+  EXPECT_FALSE(isShown(sim, "Canvas/Reward"));
+  EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground"));
+}
+
+TEST_F(ShellScenes, GameExitFromTheBackKeyOnlyInHubs) {
+  for (const char* hub : {"Main", "Main1"}) {
+    sim.loadScene(hub);
+    sim.frame();
+    host().clear();
+    sim.key(engine::Key::Escape);
+    EXPECT_EQ(host().count("gameExit"), 1) << hub;
+  }
+  GlobalValue::SetUITpyeAppear(2);
+  sim.loadScene("Block");
+  sim.frame();
+  host().clear();
+  sim.key(engine::Key::Escape);
+  EXPECT_EQ(host().count("gameExit"), 0);
+  EXPECT_EQ(scene(), "Main1");  // the back key leaves a game for its hub
+}
+
+// --- the coin shop -------------------------------------------------------------------------------
+
+TEST_F(ShellScenes, CoinShopPaysThroughTheHostAndSellsTheFirstPackOnce) {
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/CoinPill/ShopBtn");
+  const std::string shop = "Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/";
+  ASSERT_TRUE(isShown(sim, shop + "Commodity1/Buy1"));
+  sim.runSeconds(0.3f);  // the panel has grown in
+
+  tapObject(sim, shop + "Commodity3/Buy3");
+  auto pay = host().callsTo("SDKPay");
+  ASSERT_EQ(pay.size(), 1u);
+  EXPECT_EQ(pay[0].intArg(0), 103);
+  EXPECT_EQ(pay[0].intArg(1), 3);
+  answer("GetPayCallback", "true");
+  sim.frame();
+  EXPECT_EQ(GlobalValue::Coin(), 5000);
+  EXPECT_EQ(textOf(sim, "Canvas/MainMenuBackground/CoinPill/CoinText"), "5000");
+
+  tapObject(sim, shop + "Commodity1/Buy1");
+  answer("GetPayCallback", "true");
+  EXPECT_FALSE(isShown(sim, shop + "Commodity1/Buy1"));
+  EXPECT_EQ(GlobalValue::Coin(), 5500);
+
+  // Sold out in a later visit too.
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/CoinPill/ShopBtn");
+  sim.frame();
+  EXPECT_FALSE(isShown(sim, shop + "Commodity1/Buy1"));
+  EXPECT_TRUE(isShown(sim, shop + "Commodity2/Buy2"));
+  sim.runSeconds(0.3f);
+  tapObject(sim, shop + "Close");
+  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Shop"));
+}
+
+TEST_F(ShellScenes, EveryPackOfTheShopCallsItsPayOperation) {
+  sim.loadScene("Main1");
+  sim.frame();
+  tapObject(sim, "Canvas/MainMenuBackground/CoinPill/ShopBtn");
+  sim.runSeconds(0.3f);
+  for (int order = 1; order <= 6; ++order) {
+    std::string n = std::to_string(order);
+    tapObject(sim, "Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity" + n + "/Buy" + n);
+    EXPECT_EQ(Service::order_num(), order);
+    EXPECT_EQ(host().calls().back().intArg(1), order);
+  }
+}
+
+// --- the information popup -----------------------------------------------------------------------
+
+TEST_F(ShellScenes, InfoPopupGrowsInUnderTheCanvasAndHidesTheBackButton) {
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/BackBtn/Info");
+  EXPECT_FALSE(isShown(sim, "Canvas/BackBtn"));
+  engine::Object* popup = sim.find("Canvas/InfoPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_LT(popup->transform().localScale().x, 1.0f);
+  sim.runSeconds(0.4f);
+  EXPECT_FLOAT_EQ(popup->transform().localScale().x, 1.0f);
+  tapObject(sim, "Canvas/InfoPopup/Card/Close");
+  EXPECT_EQ(sim.find("Canvas/InfoPopup"), nullptr);
+  EXPECT_TRUE(isShown(sim, "Canvas/BackBtn"));
+}
+
+// --- the knife keeper ----------------------------------------------------------------------------
+
+TEST_F(ShellScenes, TheKnifeKeeperLivesOnceWhileTheKnifeScenesAreShown) {
+  auto addKeeper = [&] {
+    return engine::Ref<engine::Object>(
+        &sim.world().createObject("GameMaster")->addComponent<shell::GameMaster>()->object());
+  };
+  sim.loadScene("1.Home");
+  engine::Ref<engine::Object> first = addKeeper();
+  sim.frame();
+  sim.loadScene("1.Game");
+  sim.frame();
+  ASSERT_TRUE(first);
+  sim.loadScene("1.Home");
+  engine::Ref<engine::Object> second = addKeeper();
+  sim.frame();
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(shell::GameMaster::instance(), first->getComponent<shell::GameMaster>());
+  sim.loadScene("Main");
+  sim.frame();
+  EXPECT_FALSE(first);
+}
+
+// --- placeholders --------------------------------------------------------------------------------
+
+TEST_F(ShellScenes, EveryPlaceholderSaysNotInThisVersionAndGoesBackToTheStoredHub) {
+  for (const playbox::PlaceholderGame& g : playbox::placeholderGames()) {
+    for (int layout : {1, 2}) {
+      SCOPED_TRACE(std::string(g.scene) + " layout " + std::to_string(layout));
+      GlobalValue::SetUITpyeAppear(layout);
+      sim.loadScene(g.scene);
+      sim.frame();
+      ASSERT_NE(Service::Find(), nullptr);
+      EXPECT_EQ(textOf(sim, "Canvas/Card/Notice"), "本版本暂未开放");
+      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), g.title);
+      host().clear();
+      tapObject(sim, "Canvas/BackBtn");
+      EXPECT_EQ(host().count("get_UI_Type"), 1);
+      EXPECT_EQ(scene(), layout == 1 ? "Main" : "Main1");
+    }
+  }
+}
+
+}  // namespace
