@@ -28,26 +28,28 @@ void ContactTracker::clear() {
 }
 
 void ContactTracker::dispatch() {
-  // Decide every event first, then send: callbacks may change the world but not these lists.
-  std::vector<std::pair<Phase, TouchingPair>> events;
+  // Decide every event first, then send: callbacks may change the world but not these lists
+  // (no step runs inside a callback), so the events can point into them.
+  std::vector<std::pair<Phase, const TouchingPair*>> events;
+  events.reserve(current_.size() + previous_.size());
   for (const TouchingPair& pair : current_) {
     auto it = previousIndex_.find(pair.key);
     if (it == previousIndex_.end()) {
-      events.emplace_back(Phase::Enter, pair);
+      events.emplace_back(Phase::Enter, &pair);
       continue;
     }
     const TouchingPair& before = previous_[it->second];
     if (before.trigger != pair.trigger) {
       // A collider switched between trigger and solid while touching: the old touch ends.
-      events.emplace_back(Phase::Exit, before);
-      events.emplace_back(Phase::Enter, pair);
+      events.emplace_back(Phase::Exit, &before);
+      events.emplace_back(Phase::Enter, &pair);
     } else {
-      events.emplace_back(Phase::Stay, pair);
+      events.emplace_back(Phase::Stay, &pair);
     }
   }
   for (const TouchingPair& before : previous_)
-    if (!currentIndex_.contains(before.key)) events.emplace_back(Phase::Exit, before);
-  for (const auto& [phase, pair] : events) send(phase, pair);
+    if (!currentIndex_.contains(before.key)) events.emplace_back(Phase::Exit, &before);
+  for (const auto& [phase, pair] : events) send(phase, *pair);
 }
 
 void ContactTracker::send(Phase phase, const TouchingPair& pair) {

@@ -57,11 +57,6 @@ class ContactTracker {
 
  private:
   enum class Phase { Enter, Stay, Exit };
-  struct Event {
-    Phase phase;
-    size_t index;  // into the list the pair lives in
-    bool fromPrevious;
-  };
   void send(Phase phase, const TouchingPair& pair);
   void sendTo(Phase phase, bool trigger, const ContactSide& self, const ContactSide& other,
               const Collision& collision);

@@ -4,6 +4,8 @@
 // Sections: helpers - records - sync (transforms to Bullet) - the step - contacts - ray casts.
 #include "engine/physics3d/world3d.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -597,7 +599,7 @@ bool contains(const ColliderRecord& r, const btVector3& worldPoint) {
       auto* cap = static_cast<btCapsuleShape*>(r.shape.get());
       int axis = cap->getUpAxis();
       float half = cap->getHalfHeight();
-      btVector3 q = p;
+      btVector3 q(0, 0, 0);  // the nearest point of the capsule's inner segment
       q[axis] = std::clamp(float(p[axis]), -half, half);
       return (p - q).length() <= cap->getRadius() + slack;
     }
@@ -645,6 +647,8 @@ std::optional<physics3d::RaycastHit> PhysicsWorld3D::raycast(Vec3 origin, Vec3 d
   sync(step_);
   world_->updateAabbs();
   NearestHit cb;
+  // GJK is exact on the rounded shapes where the default subsimplex cast misses some rays.
+  cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   cb.world = this;
   cb.layerMask = layerMask;
   cb.hitTriggers = hitTriggers;

@@ -1,5 +1,7 @@
 // Downward ray casts as the zig-zag ball makes them: which collider is hit, its tag, point,
 // normal and distance; misses beyond the length; layer masks; rays starting inside colliders.
+#include <optional>
+
 #include "tests/engine/physics3d/physics3d_fixture.h"
 
 namespace physics3d_test {
@@ -112,6 +114,38 @@ TEST_F(RaycastTest, IgnoreRaycastLayerAndTriggersCanBeLeftOut) {
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->tag, "Player");
   EXPECT_EQ(hit->rigidbody.get(), ball->getComponent<Rigidbody>());
+}
+
+}  // namespace
+}  // namespace physics3d_test
+
+namespace physics3d_test {
+namespace {
+
+struct CapsuleRay {
+  float x;
+  std::optional<float> distance;  // from y = 1, straight down
+};
+
+// A capsule 2 long and 0.5 thick lying along x; its x scale of 2 makes it 4 long.
+TEST(CapsuleRays, CapsuleLiesAlongItsAxisAndStretchesWithScale) {
+  Sim sim;
+  Object* token = makeObject("Token", "Token", {0, 0, 0});
+  auto* capsule = token->addComponent<CapsuleCollider>();
+  capsule->setDirection(0);
+  capsule->setRadius(0.25f);
+  capsule->setHeight(2);
+  auto castAll = [](const std::vector<CapsuleRay>& rays) {
+    for (const CapsuleRay& r : rays) {
+      auto hit = physics3d::raycast({r.x, 1, 0}, Vec3::down(), 5);
+      EXPECT_EQ(hit.has_value(), r.distance.has_value()) << "x = " << r.x;
+      if (hit && r.distance) EXPECT_NEAR(hit->distance, *r.distance, 2e-3f) << "x = " << r.x;
+    }
+  };
+  // The caps' centres are 0.75 from the middle: at x = 0.9 the surface is 0.2 high.
+  castAll({{0, 0.75f}, {0.9f, 0.8f}, {-0.9f, 0.8f}, {1.1f, std::nullopt}});
+  token->transform().setLocalScale({2, 1, 1});
+  castAll({{1.7f, 0.75f}, {1.8f, 0.755f}, {2.1f, std::nullopt}});
 }
 
 }  // namespace
