@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/gallery/gallery.h"
 #include "engine/store/store.h"
 #include "scenes/registry.h"
 
@@ -83,5 +84,6 @@ int main(int argc, char** argv) {
   }
   engine::application::setAutoplay(run.autoplay);
   playbox::registerAllScenes();
+  engine::registerGalleryScene();
   return playbox::runProgram(run);
 }

@@ -29,5 +29,7 @@ struct RunOptions {
 /// Options of the modules linked into the program (the host, for example).
 void addRunOptions(CLI::App& app, RunOptions& run);
 int runProgram(const RunOptions& run);
+/// The frame loop in a window (app/windowed.cpp).
+int runInWindow(engine::World& world, const RunOptions& run);
 
 }  // namespace playbox

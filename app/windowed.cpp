@@ -1,0 +1,38 @@
+// The windowed run: the SDL window and renderer, the speakers, scripted input and recording.
+#include <optional>
+
+#include "app/run.h"
+#include "engine/audio/audio.h"
+#include "engine/platform/sdl/window.h"
+#include "engine/ui/events.h"
+
+namespace playbox {
+
+int runInWindow(engine::World& world, const RunOptions& run) {
+  ScriptPlayer player(run.script,
+                      [](const engine::Object& o) { return engine::ui::screenCentre(o); });
+  std::optional<ScriptRecorder> recorder;
+  if (!run.recordFile.empty()) recorder.emplace(run.recordFile);
+  engine::audio::startDevice();
+  engine::platform::WindowedRunOptions o;
+  o.fixedStep = run.fixedStep;
+  o.maxFrames = run.frames;
+  o.maxSeconds = run.seconds;
+  for (size_t i = 0; i < run.screenshots.size(); ++i)
+    o.screenshots.push_back({run.screenshots[i], run.screenshotTimes[i]});
+  int framesBegun = 0;
+  double lastNow = 0;
+  o.beforeFrame = [&] {
+    // The events of the frame just run are recorded at that frame's time.
+    if (recorder && framesBegun > 0) recorder->record(world, lastNow);
+    double now = run.fixedStep ? framesBegun / 60.0 : world.time().unscaledTime();
+    player.feed(world, now);
+    lastNow = now;
+    ++framesBegun;
+  };
+  int code = engine::platform::runWindowed(world, o);
+  engine::audio::stopDevice();
+  return code;
+}
+
+}  // namespace playbox
