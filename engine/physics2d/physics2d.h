@@ -47,7 +47,8 @@ bool getIgnoreLayerCollision(int layerA, int layerB);
 }  // namespace physics2d
 
 // ---------------------------------------------------------------------------------------------
-// Rigidbody2D: makes its object (and the colliders below it) a simulated body.
+// Rigidbody2D: makes its object (and the colliders below it) a simulated body. A body without
+// colliders still falls; it turns as if its inertia were its mass.
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
