@@ -165,7 +165,7 @@ namespace {
 engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pictureName,
                                  const std::string& text, Color textColour, float x, float width) {
   Object* o = child(name, panel);
-  engine::ui::rectOf(*o)->place({0.5f, 0}, {x, 64 + kButtonHeight / 2}, {width, kButtonHeight});
+  engine::ui::rectOf(*o)->place({0.5f, 0}, {x, 64}, {width, kButtonHeight});
   slicedImage(o, pictureName, kButtonBorder);
   auto* button = o->addComponent<engine::ui::Button>();
   Object* l = child("Label", o);
@@ -206,10 +206,10 @@ engine::ui::Toggle* switchRow(Object* panel, const char* name, const std::string
   engine::ui::rectOf(*row)->place({0.5f, 1}, {0, y}, {width, 120});
   slicedImage(row, "kit_row", 32);
   Object* caption = child("Label", row);
-  engine::ui::rectOf(*caption)->place({0, 0.5f}, {40 + 200, 0}, {400, 120});
+  engine::ui::rectOf(*caption)->place({0, 0.5f}, {40, 0}, {400, 120});
   label(caption, text, 48, true, kTitleColour)->setAlignment(Text::Anchor::MiddleLeft);
   Object* o = child(name, row);
-  engine::ui::rectOf(*o)->place({1, 0.5f}, {-36 - 80, 0}, {160, 88});
+  engine::ui::rectOf(*o)->place({1, 0.5f}, {-36, 0}, {160, 88});
   o->addComponent<engine::ui::Image>()->setPicture(engine::picture("kit_switch_off"));
   auto* toggle = o->addComponent<engine::ui::Toggle>();
   Object* on = child("On", o);
@@ -241,14 +241,13 @@ Object* buildDialog(const DialogLook& look) {
   slicedImage(panel, "kit_dialog_panel", kPanelBorder);
 
   Object* title = child("Title", panel);
-  engine::ui::rectOf(*title)->place({0.5f, 1}, {0, -40 - 56}, {look.size.x - 96, 112});
+  engine::ui::rectOf(*title)->place({0.5f, 1}, {0, -40}, {look.size.x - 96, 112});
   dialog->title = label(title, look.title, 76, true, kTitleColour);
 
   float buttonsTop = look.buttons == DialogLook::Buttons::None ? 48 : 64 + kButtonHeight;
   float messageHeight = look.size.y - 152 - buttonsTop - 32;
   Object* message = child("Message", panel);
-  engine::ui::rectOf(*message)->place({0.5f, 1}, {0, -152 - messageHeight / 2},
-                                      {look.size.x - 128, messageHeight});
+  engine::ui::rectOf(*message)->place({0.5f, 1}, {0, -152}, {look.size.x - 128, messageHeight});
   dialog->message = label(message, look.message, 40, false, kBodyColour);
 
   engine::Ref<KDialog> self(dialog);
@@ -276,8 +275,8 @@ Object* buildDialog(const DialogLook& look) {
 
   if (look.switches) {
     auto* switches = root->addComponent<KitSwitches>();
-    switches->sound = switchRow(panel, "SoundSwitch", "音效", -200, look.size.x - 128);
-    switches->music = switchRow(panel, "MusicSwitch", "音乐", -340, look.size.x - 128);
+    switches->sound = switchRow(panel, "SoundSwitch", "音效", -184, look.size.x - 128);
+    switches->music = switchRow(panel, "MusicSwitch", "音乐", -328, look.size.x - 128);
   }
 
   if (look.shop) {
@@ -286,14 +285,14 @@ Object* buildDialog(const DialogLook& look) {
     const char* prices[] = {"¥6", "¥30", "¥60"};
     for (int i = 0; i < 3; ++i) {
       Object* row = child("Pack" + std::to_string(i), panel);
-      engine::ui::rectOf(*row)->place({0.5f, 1}, {0, -230 - 120.0f * i}, {look.size.x - 128, 104});
+      engine::ui::rectOf(*row)->place({0.5f, 1}, {0, -184 - 128.0f * i}, {look.size.x - 128, 104});
       slicedImage(row, "kit_row", 32);
       Object* amount = child("Amount", row);
-      engine::ui::rectOf(*amount)->place({0, 0.5f}, {40 + 160, 0}, {320, 104});
+      engine::ui::rectOf(*amount)->place({0, 0.5f}, {40, 0}, {360, 104});
       Text* a = label(amount, std::string(amounts[i]) + " 宝石", 44, true, kTitleColour);
       a->setAlignment(Text::Anchor::MiddleLeft);
       Object* price = child("Price", row);
-      engine::ui::rectOf(*price)->place({1, 0.5f}, {-40 - 100, 0}, {200, 104});
+      engine::ui::rectOf(*price)->place({1, 0.5f}, {-40, 0}, {200, 104});
       Text* p = label(price, prices[i], 44, true, Color::hex(0xffc93c));
       p->setAlignment(Text::Anchor::MiddleRight);
       shop->numRubyTexts.emplace_back(a);
@@ -323,8 +322,11 @@ std::vector<engine::Template> standardDialogs() {
                                    .title = "暂停",
                                    .message = "休息一下，准备好了就继续。",
                                    .okText = "继续"};
-  looks[int(DialogType::Settings)] = {
-      .name = "SettingsDialog", .title = "设置", .okText = "关闭", .switches = true};
+  looks[int(DialogType::Settings)] = {.name = "SettingsDialog",
+                                      .title = "设置",
+                                      .okText = "关闭",
+                                      .size = {840, 720},
+                                      .switches = true};
   looks[int(DialogType::YesNo)] = {.name = "YesNoDialog", .title = "提示", .buttons = B::YesNo};
   looks[int(DialogType::Ok)] = {.name = "OkDialog", .title = "提示"};
   looks[int(DialogType::Shop)] = {.name = "ShopDialog",
