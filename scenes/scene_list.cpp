@@ -1,6 +1,7 @@
 // One line per scene group. Keep the list sorted by build index of the group's first scene.
 #include "scenes/scene_list.h"
 
+#include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
 
 namespace playbox {
@@ -8,6 +9,7 @@ namespace playbox {
 std::vector<SceneRegistration> sceneRegistrations() {
   return {
       registerShellScenes,  // first: games replace its placeholders
+      registerKnifeScenes,  // knife-throw: "1.Home", "1.Game"
   };
 }
 

@@ -1,0 +1,63 @@
+// The shell's shared values and host bridge, and the platform's share of a screenshot.
+#include "knife/bridge.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/store/store.h"
+#include "knife/home.h"
+#include "shell/global_value.h"
+#include "shell/service.h"
+
+namespace knife::bridge {
+
+int coin() {
+  return shell::GlobalValue::Coin();
+}
+void setCoin(int value) {
+  shell::GlobalValue::SetCoin(value);
+}
+
+int apple() {
+  return shell::GlobalValue::Apple();
+}
+void setApple(int value) {
+  shell::GlobalValue::SetApple(value);
+  if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(value);
+}
+
+int videoAppear() {
+  return shell::GlobalValue::VideoAppear();
+}
+int commentAppear() {
+  return shell::GlobalValue::CommentAppear();
+}
+bool noHost() {
+  return shell::Service::NoHost();
+}
+
+void callVideo(int rewardID) {
+  shell::Service::CallVideo(rewardID);
+}
+void callComment(int num) {
+  shell::Service::CallComment(num);
+}
+void callShowAds() {
+  shell::Service::CallShowAds();
+}
+void callShowToast(const std::string& text) {
+  shell::Service::CallShowToast(text);
+}
+
+void vibrate() {
+  engine::platform::vibrate();
+}
+
+void shareScreen(const std::string& fileName) {
+  // The share sheet takes a picture file: the frame just drawn, in the data folder.
+  std::filesystem::path file = engine::store().path().parent_path() / (fileName + ".png");
+  if (engine::store().path().empty())
+    file = std::filesystem::temp_directory_path() / (fileName + ".png");
+  if (engine::platform::captureScreenshot(file.string())) engine::log("Share " + file.string());
+}
+
+}  // namespace knife::bridge

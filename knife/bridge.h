@@ -1,0 +1,32 @@
+// The knife game's one door to the shared values and the host: the wallet, the apple count,
+// the host's switches and the host calls (videos by reward id, rating, interstitial, toast).
+// Everything the knife game asks of the shell goes through here.
+#pragma once
+
+#include <string>
+
+namespace knife::bridge {
+
+/// The shared coin wallet ("Coin").
+int coin();
+void setCoin(int value);
+/// The shared apple count; setting it also refreshes the knife scenes' apple label.
+int apple();
+void setApple(int value);
+/// 1 when the host offers rewarded videos / the rating prompt.
+int videoAppear();
+int commentAppear();
+/// The host bridge's no-host switch.
+bool noHost();
+
+void callVideo(int rewardID);
+void callComment(int num);
+void callShowAds();
+void callShowToast(const std::string& text);
+
+/// The phone's vibrator (a log line where there is none).
+void vibrate();
+/// Hands the frame just drawn to the share sheet as `fileName` with no message or subject.
+void shareScreen(const std::string& fileName);
+
+}  // namespace knife::bridge

@@ -1,0 +1,155 @@
+// Game2Manager: run state in engine statics, the rest straight through the stored settings.
+#include "knife/game2_manager.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+#include "engine/core/log.h"
+#include "engine/core/statics.h"
+#include "engine/render/camera.h"
+#include "engine/store/store.h"
+#include "kit/clock.h"
+#include "knife/bridge.h"
+#include "knife/game_play_manager.h"
+#include "knife/home.h"
+
+namespace knife {
+
+namespace {
+
+struct RunState {
+  bool isGameOver = false;
+  std::optional<engine::Template> selectedKnifePrefab;
+  int score = 0;
+  int stage = 0;
+};
+engine::Static<RunState> run;
+
+constexpr int64_t kTicksPerSecond = 10'000'000;
+constexpr int64_t kUnixEpochTicks = 116'444'736'000'000'000;  // 1601 -> 1970
+
+// Seconds the local clock is ahead of UTC at this moment.
+double utcOffsetSeconds(double localSeconds) {
+  std::time_t t = std::time_t(localSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return double(local.tm_gmtoff);
+}
+
+void refreshLabels() {
+  if (GamePlayManager* g = GamePlayManager::instance()) g->UpdateLable();
+}
+
+}  // namespace
+
+bool Game2Manager::isGameOver() {
+  return run->isGameOver;
+}
+void Game2Manager::setIsGameOver(bool on) {
+  run->isGameOver = on;
+}
+const std::optional<engine::Template>& Game2Manager::selectedKnifePrefab() {
+  return run->selectedKnifePrefab;
+}
+void Game2Manager::setSelectedKnifePrefab(std::optional<engine::Template> knife) {
+  run->selectedKnifePrefab = std::move(knife);
+}
+int Game2Manager::score() {
+  return run->score;
+}
+void Game2Manager::setScore(int value) {
+  run->score = value;
+  refreshLabels();
+}
+int Game2Manager::Stage() {
+  return run->stage;
+}
+void Game2Manager::setStage(int value) {
+  run->stage = value;
+  refreshLabels();
+}
+
+int Game2Manager::HighScore() {
+  return engine::store().getInt("Player's HighScore", 0);
+}
+void Game2Manager::setHighScore(int value) {
+  engine::store().setInt("Player's HighScore", value);
+}
+int Game2Manager::Apple() {
+  return engine::store().getInt("Player's Apple", 0);
+}
+void Game2Manager::setApple(int value) {
+  engine::store().setInt("Player's Apple", value);
+  if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(bridge::apple());
+}
+int Game2Manager::SelectedKnifeIndex() {
+  return engine::store().getInt("SelectedKnifeIndex", 0);
+}
+void Game2Manager::setSelectedKnifeIndex(int value) {
+  engine::store().setInt("SelectedKnifeIndex", value);
+}
+bool Game2Manager::Sound() {
+  return engine::store().getInt("GameSound", 1) == 1;
+}
+void Game2Manager::setSound(bool on) {
+  engine::store().setInt("GameSound", on ? 1 : 0);
+}
+bool Game2Manager::Vibration() {
+  return engine::store().getInt("GameVibration", 1) == 1;
+}
+void Game2Manager::setVibration(bool on) {
+  engine::store().setInt("GameVibration", on ? 1 : 0);
+}
+
+std::string Game2Manager::toFileTimeText(double localSeconds) {
+  double utc = localSeconds - utcOffsetSeconds(localSeconds);
+  int64_t ticks = int64_t(std::llround(utc * double(kTicksPerSecond))) + kUnixEpochTicks;
+  return std::to_string(ticks);
+}
+
+std::optional<double> Game2Manager::fromFileTimeText(const std::string& text) {
+  int64_t ticks = 0;
+  auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+  if (err != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  double utc = double(ticks - kUnixEpochTicks) / double(kTicksPerSecond);
+  return utc + utcOffsetSeconds(utc);
+}
+
+double Game2Manager::NextGiftTime() {
+  double now = kit::clock::localSeconds();
+  if (!engine::store().hasKey("LastBonusTime")) return now;
+  std::string text = engine::store().getString("LastBonusTime");
+  std::optional<double> t = fromFileTimeText(text);
+  if (!t) {
+    engine::log("LastBonusTime is not a file time: " + text);
+    return now;
+  }
+  return *t;
+}
+
+void Game2Manager::setNextGiftTime(double localSeconds) {
+  engine::store().setString("LastBonusTime", toFileTimeText(localSeconds));
+}
+
+double Game2Manager::RemendingTimeSpanForGift() {
+  return NextGiftTime() - kit::clock::localSeconds();
+}
+
+bool Game2Manager::GiftAvalible() {
+  return RemendingTimeSpanForGift() <= 0;
+}
+
+float Game2Manager::ScreenHeight() {
+  engine::Camera* cam = engine::Camera::main();
+  return cam ? cam->orthographicSize() * 2 : 0;
+}
+
+float Game2Manager::ScreenWidth() {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return 0;
+  const engine::Screen& s = engine::screen();
+  return ScreenHeight() / float(s.height) * float(s.width);
+}
+
+}  // namespace knife

@@ -1,0 +1,242 @@
+// MainMenu2, SettingUI, GeneralFunction and the panel entrance helpers.
+#include "knife/home.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/statics.h"
+#include "engine/tween/tween.h"
+#include "kit/clock.h"
+#include "kit/timer_text.h"
+#include "kit/toast.h"
+#include "kit/utils.h"
+#include "knife/bridge.h"
+#include "knife/game2_manager.h"
+#include "knife/shop.h"
+#include "knife/sound.h"
+
+namespace knife {
+
+namespace {
+struct Instances {
+  engine::Ref<MainMenu2> menu;
+  engine::Ref<SettingUI> settings;
+  engine::Ref<GeneralFunction> general;
+};
+engine::Static<Instances> live;
+
+void clickSound() {
+  if (AudioController* a = AudioController::instance()) a->PlaybtnSfx();
+}
+bool knifeScene(const std::string& name) {
+  return name == "1.Home" || name == "1.Game";
+}
+// The part of a panel that grows: its "Panel" (or the shop's "ParentBG") over the dim layer.
+engine::Transform* panelBody(engine::Object& panel) {
+  if (engine::Transform* t = panel.transform().find("Panel")) return t;
+  return panel.transform().find("ParentBG");
+}
+}  // namespace
+
+void popIn(engine::Object* panel) {
+  if (!panel) return;
+  panel->setActive(true);
+  engine::Object* body = panel;
+  if (engine::Transform* inner = panelBody(*panel)) body = &inner->object();
+  engine::tween::kill(body);
+  body->transform().setLocalScale({0.6f, 0.6f, 1});
+  engine::tween::scale(body, {1, 1, 1}, 0.25f).setEase(engine::Ease::OutBack).setUnscaledTime();
+}
+
+void popOut(engine::Object* panel) {
+  if (!panel || !panel->activeSelf()) return;
+  engine::Object* body = panel;
+  if (engine::Transform* inner = panelBody(*panel)) body = &inner->object();
+  engine::tween::kill(body);
+  engine::Ref<engine::Object> ref(panel);
+  engine::tween::scale(body, {0.6f, 0.6f, 1}, 0.12f)
+      .setEase(engine::Ease::InQuad)
+      .setUnscaledTime()
+      .onComplete([ref] {
+        if (ref) ref->setActive(false);
+      });
+}
+
+void toast(const std::string& message, float seconds) {
+  if (kit::KToast* t = kit::KToast::instance())
+    t->ShowMessage(message, seconds);
+  else
+    engine::log("toast: " + message);
+}
+
+// --- MainMenu2 ---------------------------------------------------------------------------------
+
+MainMenu2* MainMenu2::intance() {
+  return live->menu.get();
+}
+
+void MainMenu2::awake() {
+  live->menu = this;
+}
+void MainMenu2::onDestroy() {
+  if (live->menu.get() == this) live->menu.reset();
+}
+
+void MainMenu2::start() {
+  if (starBtn) starBtn->setActive(bridge::commentAppear() == 1);
+  refreshGift();
+  engine::Ref<MainMenu2> self(this);
+  invokeRepeating("refreshGift", 1, 1, [self] {
+    if (self) self->refreshGift();
+  });
+  if (KnifeShop* shop = KnifeShop::intance()) shop->UpdateUI();
+}
+
+void MainMenu2::update() {
+  if (engine::input().getKeyDown(engine::Key::Escape)) Back();
+}
+
+void MainMenu2::refreshGift() {
+  if (Game2Manager::GiftAvalible()) {
+    if (giftButton) giftButton->setInteractable(true);
+    if (engine::ui::CanvasGroup* group = giftLableCanvasGroup.get()) {
+      engine::Ref<engine::ui::CanvasGroup> g(group);
+      auto get = [g] { return g ? g->alpha() : 0.0f; };
+      auto set = [g](float a) {
+        if (g) g->setAlpha(a);
+      };
+      engine::tween::fade(&group->object(), get, set, 0, 0.4f, g).onComplete([g, get, set] {
+        if (g) engine::tween::fade(&g->object(), get, set, 1, 0.4f, g);
+      });
+    }
+    if (giftLable) giftLable->setText("可领取!");
+  } else {
+    if (giftButton) giftButton->setInteractable(false);
+    if (giftLableCanvasGroup) giftLableCanvasGroup->setAlpha(1);
+    int left = int(Game2Manager::RemendingTimeSpanForGift());
+    if (giftLable) giftLable->setText(kit::KTimerText::FormatTime(left, true, true, true));
+  }
+}
+
+void MainMenu2::OnGiftClick() {
+  if (!Game2Manager::GiftAvalible()) return;  // the button is only live while it waits
+  clickSound();
+  int n = engine::random().range(minGiftApple, maxGiftApple);
+  toast("你获得了 " + std::to_string(n) + " 苹果", 1.5f);
+  bridge::setApple(bridge::apple() + n);
+  Game2Manager::setNextGiftTime(kit::clock::localSeconds() + timeForNextGift * 60.0);
+  refreshGift();
+  if (giftBlackScreen) giftBlackScreen->setActive(true);
+  if (giftParticle.build) engine::instantiate(giftParticle, &transform());
+  if (AudioController* a = AudioController::instance()) a->PlaySingle(giftSfx, 1);
+  engine::Ref<engine::Object> black = giftBlackScreen;
+  invoke("hideGiftBlackScreen", 2, [black] {
+    if (black) black->setActive(false);
+  });
+}
+
+void MainMenu2::OnPlayClick() {
+  clickSound();
+  engine::world().loadScene("1.Game");
+}
+void MainMenu2::OpenShopUI() {
+  clickSound();
+  if (KnifeShop* shop = KnifeShop::intance()) shop->showShop();
+}
+void MainMenu2::OpenSettingUI() {
+  clickSound();
+  if (SettingUI* s = SettingUI::intance()) s->showUI();
+}
+void MainMenu2::Back() {
+  engine::world().loadScene("Main");
+}
+
+// --- SettingUI ---------------------------------------------------------------------------------
+
+SettingUI* SettingUI::intance() {
+  return live->settings.get();
+}
+
+void SettingUI::awake() {
+  if (!live->settings) live->settings = this;
+}
+
+void SettingUI::start() {
+  if (engine::ui::Toggle* t = soundToggle.get()) {
+    t->onValueChanged.clear();
+    t->setIsOnWithoutNotify(Game2Manager::Sound());
+    t->onValueChanged.add([](bool on) {
+      Game2Manager::setSound(on);
+      if (on) clickSound();
+    });
+  }
+  if (engine::ui::Toggle* t = vibrationToggle.get()) {
+    t->onValueChanged.clear();
+    t->setIsOnWithoutNotify(Game2Manager::Vibration());
+    t->onValueChanged.add([](bool on) {
+      Game2Manager::setVibration(on);
+      if (on) vibrateOnce();
+    });
+  }
+}
+
+void SettingUI::showUI() {
+  popIn(UIParent.get());
+}
+void SettingUI::hideUI() {
+  clickSound();
+  popOut(UIParent.get());
+}
+
+// --- GeneralFunction ---------------------------------------------------------------------------
+
+GeneralFunction* GeneralFunction::intance() {
+  return live->general.get();
+}
+
+void GeneralFunction::awake() {
+  if (live->general && live->general.get() != this) {
+    engine::destroy(&object());
+    return;
+  }
+  live->general = this;
+  engine::world().dontDestroyOnLoad(&object());
+  expose("UpdateApple", [this](const std::string&) { UpdateApple(); });
+}
+
+void GeneralFunction::start() {
+  engine::Object* root = engine::find("GeneralFunction");
+  if (!root) root = &object();
+  if (engine::Transform* t = root->transform().find("TopRightCorner/Text"))
+    appleLbl = t->object().getComponent<engine::ui::Text>();
+  if (knifeScene(LoadedSceneName()))
+    if (engine::Transform* corner = root->transform().find("TopRightCorner")) {
+      corner->object().setActive(true);
+      showApples(bridge::apple());
+    }
+  if (engine::Transform* t = transform().find("ShopUI/ParentBG/AdsBtn")) {
+    adsButton = t->object().getComponent<engine::ui::Button>();
+    if (adsButton) adsButton->onClick.add([] { bridge::callVideo(6); });
+  }
+}
+
+void GeneralFunction::update() {
+  if (!knifeScene(LoadedSceneName())) engine::destroy(&object());
+}
+
+void GeneralFunction::UpdateApple() {
+  showApples(bridge::apple());
+}
+void GeneralFunction::showApples(int apples) {
+  if (appleLbl) appleLbl->setText(std::to_string(apples));
+}
+void GeneralFunction::LoadSceneByName(const std::string& name) {
+  engine::world().loadScene(name);
+}
+void GeneralFunction::LoadSceneWithLoadingScreen(const std::string&) {
+  kit::KCUtils::LoadScene(1, true);
+}
+std::string GeneralFunction::LoadedSceneName() {
+  return engine::world().activeSceneName();
+}
+
+}  // namespace knife

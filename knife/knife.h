@@ -1,0 +1,44 @@
+// Knife: one throwable knife, waiting at the spawn point, flying, stuck in a wheel, pre-stuck
+// as part of a layout, failed after striking another knife, or falling off a broken wheel.
+#pragma once
+
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class Rigidbody2D;
+class BoxCollider2D;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace knife {
+
+class Knife : public engine::Component {
+ public:
+  float speed = 1;
+  bool isFire = false;
+  bool isHitted = false;
+  engine::Ref<engine::Rigidbody2D> rb;
+  engine::Clip knifeHitsfx;
+  engine::Clip ThrowKnifeSfx;
+
+  void ThrowKnife();
+  /// Fades the picture out over 2 s, then destroys the knife.
+  void DestroyMe();
+  void gameOver();
+  /// Both box colliders on or off.
+  void setColliders(bool on);
+  bool collidersOn() const;
+  engine::SpriteRenderer* sprite() const;
+  /// True once the failure rule has run on this knife.
+  bool failed() const { return failed_; }
+
+  void awake() override;
+  void onCollisionEnter2D(const engine::Collision& c) override;
+
+ private:
+  bool failed_ = false;
+  bool fading_ = false;
+};
+
+}  // namespace knife

@@ -1,0 +1,199 @@
+// AudioController and Sound2Manager.
+#include "knife/sound.h"
+
+#include "engine/core/log.h"
+#include "engine/core/statics.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/store/store.h"
+#include "knife/bridge.h"
+#include "knife/game2_manager.h"
+
+namespace knife {
+
+namespace {
+struct Instances {
+  engine::Ref<AudioController> audio;
+  engine::Ref<Sound2Manager> sound2;
+  bool allSoundPlay = false;
+};
+engine::Static<Instances> players;
+
+bool knifeScene(const std::string& name) {
+  return name == "1.Home" || name == "1.Game";
+}
+
+void setAllSoundPlay(bool on) {
+  engine::store().setInt("allSoundPlay", on ? 1 : 0);
+}
+bool allSoundPlay() {
+  return engine::store().getInt("allSoundPlay", 0) == 1;
+}
+
+engine::AudioSource* mainCameraSource() {
+  engine::Object* cam = engine::find("Main Camera");
+  return cam ? cam->getComponent<engine::AudioSource>() : nullptr;
+}
+}  // namespace
+
+void vibrateOnce() {
+  bridge::vibrate();
+}
+
+// --- AudioController ---------------------------------------------------------------------------
+
+AudioController* AudioController::instance() {
+  return players->audio.get();
+}
+
+void AudioController::start() {
+  if (players->audio && players->audio.get() != this) {
+    engine::destroy(&object());
+    return;
+  }
+  players->audio = this;
+  engine::world().dontDestroyOnLoad(&object());
+  audioSource_ = getComponent<engine::AudioSource>();
+  setAllSoundPlay(true);
+  if (engine::world().activeSceneName() == "3.Start")
+    isSound = engine::store().getInt("IsSound", 1) == 1;
+}
+
+void AudioController::update() {
+  const std::string& scene = engine::world().activeSceneName();
+  if (scene != "3.Start" && scene != "1.Home") return;
+  float volume = allSoundPlay() ? 1.0f : 0.0f;
+  if (engine::AudioSource* cam = mainCameraSource()) cam->setVolume(volume);
+  if (audioSource_) audioSource_->setVolume(volume);
+  for (int i = 0; i < transform().childCount(); ++i)
+    if (auto* s = transform().child(i)->object().getComponent<engine::AudioSource>())
+      s->setVolume(volume);
+  if (volume > 0 && scene != "3.Start" && inGamePlaySound && inGamePlaySound->isPlaying())
+    StopBirdSound();
+}
+
+void AudioController::playOnce(const engine::Clip& clip, float vol) {
+  if (clip && audioSource_ && audioSource_->isActiveAndEnabled())
+    audioSource_->playOneShot(clip, vol);
+}
+
+void AudioController::PlaySingle(const engine::Clip& clip, float vol) {
+  if (Game2Manager::Sound() && clip) playOnce(clip, vol);
+}
+void AudioController::PlaybtnSfx() {
+  playOnce(btnSfx);
+}
+
+void AudioController::PlayTimerSound() {
+  if (!Game2Manager::Sound() || !audioSource_) return;
+  audioSource_->setClip(timeSfx);
+  audioSource_->play();
+}
+
+void AudioController::StopTimerSound() {
+  if (!audioSource_) return;
+  audioSource_->stop();
+  audioSource_->setClip(nullptr);
+}
+
+void AudioController::playVibrate() {
+  if (Game2Manager::Vibration()) vibrateOnce();
+}
+
+void AudioController::putOnMainCamera(const engine::Clip& clip) {
+  engine::AudioSource* cam = mainCameraSource();
+  if (!cam) return;
+  cam->setClip(clip);
+  cam->play();
+}
+void AudioController::PlayBgm4() {
+  putOnMainCamera(bgm4);
+}
+void AudioController::PlayBgm() {
+  putOnMainCamera(BackgroundMusic);
+}
+
+void AudioController::PlayCombo(int i) {
+  if (i >= 0 && i < int(ComboClip.size())) playOnce(ComboClip[size_t(i)]);
+}
+void AudioController::PlayIcon() {
+  playOnce(IconClip);
+}
+void AudioController::PlayStart() {
+  playOnce(StartClip);
+}
+void AudioController::PlayFail() {
+  playOnce(FailClip);
+}
+
+void AudioController::startIfSound(const engine::Ref<engine::AudioSource>& s) {
+  if (isSound && s) s->play();
+}
+void AudioController::PlayBirdSound() {
+  startIfSound(inGamePlaySound);
+}
+void AudioController::PlayCollectionSound() {
+  startIfSound(collectableSound);
+}
+void AudioController::PlayLineIncreaseSound() {
+  startIfSound(lineIncreaseSound);
+}
+void AudioController::PlayPlayerFallDown() {
+  startIfSound(playerfall);
+}
+void AudioController::PlayMidPointSound() {
+  startIfSound(midPointSound);
+}
+void AudioController::StopBirdSound() {
+  if (isSound && inGamePlaySound) inGamePlaySound->stop();
+}
+void AudioController::StopInGamePlaySound() {
+  if (inGamePlaySound) inGamePlaySound->stop();
+}
+void AudioController::StopLineIncreaseSound() {
+  if (lineIncreaseSound) lineIncreaseSound->stop();
+}
+
+// --- Sound2Manager -----------------------------------------------------------------------------
+
+Sound2Manager* Sound2Manager::instance() {
+  return players->sound2.get();
+}
+
+void Sound2Manager::awake() {
+  if (players->sound2 && players->sound2.get() != this) {
+    engine::destroy(&object());
+    return;
+  }
+  players->sound2 = this;
+  engine::world().dontDestroyOnLoad(&object());
+}
+
+void Sound2Manager::update() {
+  if (!knifeScene(engine::world().activeSceneName())) engine::destroy(&object());
+}
+
+void Sound2Manager::PlaySingle(const engine::Clip& clip, float vol) {
+  if (!Game2Manager::Sound() || !clip) return;
+  engine::Camera* cam = engine::Camera::main();
+  engine::audio::playClipAtPoint(clip, cam ? cam->transform().position() : engine::Vec3{}, vol);
+}
+void Sound2Manager::PlaybtnSfx() {
+  PlaySingle(btnSfx, 1);
+}
+
+void Sound2Manager::PlayTimerSound() {
+  if (!Game2Manager::Sound() || !efxSource) return;
+  efxSource->setClip(timeSfx);
+  efxSource->play();
+}
+void Sound2Manager::StopTimerSound() {
+  if (!efxSource) return;
+  efxSource->stop();
+  efxSource->setClip(nullptr);
+}
+void Sound2Manager::playVibrate() {
+  if (Game2Manager::Vibration()) vibrateOnce();
+}
+
+}  // namespace knife

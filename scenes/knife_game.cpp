@@ -1,0 +1,229 @@
+// Scene "1.Game": the knife-throw play screen with its wheel and knife spawn points, the
+// score, level and knife-count HUD, the boss banners, the continue offer, the game-over
+// panel and the settings panel.
+#include "engine/render/picture.h"
+#include "engine/render/sprite_renderer.h"
+#include "kit/scene_parts.h"
+#include "knife/autoplayer.h"
+#include "knife/game_play_manager.h"
+#include "knife/tables.h"
+#include "scenes/knife_parts.h"
+#include "scenes/knife_scenes.h"
+#include "shell/ui_kit.h"
+
+namespace playbox::knife_scenes {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+namespace eui = engine::ui;
+namespace sui = shell::ui;
+
+namespace {
+
+engine::World& w() {
+  return engine::world();
+}
+
+inline constexpr Color kIconNormal = Color::hex(0xa59ee0);
+
+void callGame(void (knife::GamePlayManager::*method)()) {
+  if (knife::GamePlayManager* g = knife::GamePlayManager::instance()) (g->*method)();
+}
+
+Object* banner(Object* canvas, const std::string& name, const std::string& title,
+               const std::string& subtitle) {
+  Object* b = sui::node(canvas, name, {0.5f, 0.5f}, {0, 80}, {960, 300});
+  sui::image(b, "Ribbon", "knife_banner", {0.5f, 0.5f}, {0, 0}, {960, 300})
+      ->setRaycastTarget(false);
+  sui::label(b, "Title", title, 96, Color::white(), true, {0.5f, 0.5f}, {0, 18}, {760, 120});
+  sui::label(b, "Subtitle", subtitle, 40, Color::hex(0xffe3d8), true, {0.5f, 0.5f}, {0, -62},
+             {760, 60});
+  b->setActive(false);
+  return b;
+}
+
+void buildHud(knife::GamePlayManager& game) {
+  Object* hud = kit::makeCanvas("Hud", 10);
+  eui::Text* score =
+      sui::label(hud, "Score", "0", 120, Color::white(), true, {0, 1}, {60, -40}, {400, 150});
+  score->setAlignment(eui::Text::Anchor::MiddleLeft);
+  score->setTabularDigits(true);
+  game.lblScore = score;
+  eui::Text* stage =
+      sui::label(hud, "Stage", "关卡 1", 52, kIconNormal, true, {0.5f, 1}, {0, -210}, {700, 70});
+  game.lblStage = stage;
+  Object* icons = sui::node(hud, "StageIcons", {0.5f, 1}, {0, -300}, {520, 80});
+  for (int i = 0; i < 5; ++i) {
+    bool boss = i == 4;
+    eui::Image* icon =
+        sui::image(icons, "Icon" + std::to_string(i), boss ? "knife_stage_boss" : "knife_stage_dot",
+                   {0.5f, 0.5f}, {-200.0f + 100.0f * float(i), 0},
+                   boss ? Vec2{72, 72} : Vec2{44, 44}, kIconNormal);
+    icon->setRaycastTarget(false);
+    game.stageIcons.push_back(icon);
+  }
+  game.stageIconActiveColor = kAccent;
+  game.stageIconNormalColor = kIconNormal;
+
+  Object* counterObj = sui::node(hud, "KnifeCounter", {0, 0}, {70, 150}, {40, 120});
+  auto* counter = counterObj->addComponent<knife::KnifeCounter>();
+  counter->knifeIcon = {"KnifeIcon", [] {
+                          eui::Image* img = sui::image(nullptr, "KnifeIcon", "knife_icon",
+                                                       {0.5f, 0}, {0, 0}, {34, 102});
+                          img->setRaycastTarget(false);
+                          return &img->object();
+                        }};
+  counter->activeColor = Color::white();
+  counter->deactiveColor = Color(0.1f, 0.08f, 0.25f, 0.55f);
+  counter->spacing = 76;
+}
+
+void buildOffer(knife::GamePlayManager& game) {
+  Object* canvas = kit::makeCanvas("OfferCanvas", 80);
+  Object* view = sui::fill(canvas, "AdsShowView");
+  dimLayer(view);
+  Object* panel = sui::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
+  sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, Color::hex(0xf7f5ff));
+  sui::label(panel, "Title", "继续游戏?", 88, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
+  sui::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -170},
+             {400, 60});
+  eui::Text* score =
+      sui::label(panel, "Score", "0", 110, kInk, true, {0.5f, 1}, {0, -250}, {500, 130});
+  score->setTabularDigits(true);
+  game.adSocreLbl = score;
+
+  eui::Image* ringBack = sui::image(panel, "RingBack", "knife_ring", {0.5f, 0.5f}, {0, -20},
+                                    {400, 400}, Color::hex(0xdcd8f2));
+  ringBack->setRaycastTarget(false);
+  eui::Image* ring =
+      sui::image(panel, "Ring", "knife_ring", {0.5f, 0.5f}, {0, -20}, {400, 400}, kAccent);
+  ring->setType(eui::Image::Type::Filled);
+  ring->setFillMethod(eui::Image::FillMethod::Radial360);
+  ring->setFillOrigin(eui::Image::FromTop);
+  ring->setFillClockwise(false);
+  ring->setRaycastTarget(false);
+  game.adTimerImage = ring;
+
+  Object* cont = sui::node(panel, "ContinueBtn", {0.5f, 0.5f}, {0, -20}, {280, 280});
+  auto* contImage = cont->addComponent<eui::Image>();
+  contImage->setPicture(engine::picture("knife_continue_video"));
+  auto* contButton = cont->addComponent<eui::Button>();
+  contButton->onClick.add([] { callGame(&knife::GamePlayManager::OnShowAds); });
+  game.continueBtn = contButton;
+  game.continueSprite[0] = engine::picture("knife_continue_video");
+  game.continueSprite[1] = engine::picture("knife_continue_coin");
+
+  Object* wallet = sui::node(panel, "Wallet", {0.5f, 0}, {0, 250}, {500, 80});
+  sui::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-110, 0}, {70, 70})->setRaycastTarget(false);
+  eui::Text* coins =
+      sui::label(wallet, "Coins", "0", 56, kInk, true, {0.5f, 0.5f}, {40, 0}, {240, 80});
+  coins->setTabularDigits(true);
+  game.coinText = coins;
+  sui::label(panel, "Price", "200 金币继续", 36, Color::hex(0x6b6790), true, {0.5f, 0}, {0, 190},
+             {500, 50});
+  eui::Button* skip = sui::button(panel, "Skip", "不了，谢谢", {0.5f, 0}, {0, 60}, {440, 120},
+                                  [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
+                                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), kInk, 44});
+  (void)skip;
+  view->setActive(false);
+  game.adsShowView = view;
+}
+
+void buildGameOver(knife::GamePlayManager& game) {
+  Object* canvas = kit::makeCanvas("GameOverCanvas", 80);
+  Object* view = sui::fill(canvas, "GameOverView");
+  dimLayer(view);
+  Object* panel = sui::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});
+  sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, Color::hex(0xf7f5ff));
+  sui::label(panel, "Title", "游戏结束", 88, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
+  eui::Text* stage = sui::label(panel, "Stage", "关卡 1", 48, Color::hex(0x6b6790), true, {0.5f, 1},
+                                {0, -170}, {600, 70});
+  game.gameOverStageLbl = stage;
+  eui::Text* score =
+      sui::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -300}, {600, 180});
+  score->setTabularDigits(true);
+  game.gameOverSocreLbl = score;
+  Object* best = sui::node(panel, "NewBest", {0.5f, 1}, {250, -230}, {240, 80});
+  best->transform().setLocalEulerAngles({0, 0, 12});
+  sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, kGold)->setRaycastTarget(false);
+  sui::label(best, "Text", "新纪录!", 44, kInk, true, {0.5f, 0.5f}, {0, 0}, {220, 70});
+  game.newBestScore = best;
+  game.gameoverHighScore = sui::label(panel, "HighScore", "历史最高分：0", 44, kInk, true,
+                                      {0.5f, 1}, {0, -440}, {800, 64});
+  Object* reward = sui::node(panel, "Reward", {0.5f, 1}, {0, -530}, {700, 80});
+  sui::image(reward, "Coin", "coin", {0, 0.5f}, {40, 0}, {64, 64})->setRaycastTarget(false);
+  game.gameOverCoinReward = sui::label(reward, "Text", "获得奖励：0金币", 44, kInk, true,
+                                       {0.5f, 0.5f}, {40, 0}, {560, 70});
+
+  sui::ButtonStyle green{kGreen, kGreenEdge, Color::white(), 60};
+  sui::button(
+      panel, "Restart", "再来一次", {0.5f, 0}, {0, 430}, {600, 170},
+      [] { callGame(&knife::GamePlayManager::RestartGame); }, green);
+  float y = 250;
+  iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, kViolet, kVioletEdge,
+             [] { callGame(&knife::GamePlayManager::BackToHome); });
+  iconButton(panel, "Shop", "knife_cart", {0.5f, 0}, {-100, y}, 140, kViolet, kVioletEdge,
+             [] { callGame(&knife::GamePlayManager::OpenShop); });
+  iconButton(panel, "Share", "knife_share", {0.5f, 0}, {100, y}, 140, kViolet, kVioletEdge,
+             [] { callGame(&knife::GamePlayManager::ShareClick); });
+  iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, kViolet, kVioletEdge,
+             [] { callGame(&knife::GamePlayManager::SettingClick); });
+  game.videoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-200, 80},
+                              {400, 120}, [] {}, {kGold, Color::hex(0xe0a100), kInk, 40});
+  game.starBtn = sui::button(panel, "StarBtn", "给个好评", {0.5f, 0}, {200, 80}, {400, 120}, [] {},
+                             {kAccent, kAccentEdge, Color::white(), 40});
+  view->setActive(false);
+  game.gameOverView = view;
+}
+
+void buildGame() {
+  buildCamera();
+  kit::addKitObjects();
+  buildSoundPlayers();
+  buildGeneralFunction();
+
+  Object* backdrop = w().createObject("Backdrop");
+  backdrop->transform().setPosition({0, 1.6f, 0});
+  backdrop->transform().setLocalScale({1.6f, 1.6f, 1});
+  auto* glow = backdrop->addComponent<engine::SpriteRenderer>();
+  glow->setPicture(engine::picture("knife_backdrop"));
+  glow->setSortingOrder(0);
+
+  Object* circleSpawn = w().createObject("CircleSpawnPoint");
+  circleSpawn->transform().setPosition({0, 1.6f, 0});
+  Object* knifeSpawn = w().createObject("KnifeSpawnPoint");
+  knifeSpawn->transform().setPosition({0, -3.2f, 0});
+
+  Object* gameObj = w().createObject("GamePlayManager");
+  auto* game = gameObj->addComponent<knife::GamePlayManager>();
+  const knife::KnifeTables& t = knife::tables();
+  for (const knife::WheelData& wheel : t.wheels)
+    game->circlePrefabs.push_back(wheelTemplate(wheel, false));
+  for (const knife::WheelData& boss : t.bosses)
+    game->BossPrefabs.push_back({boss.name, wheelTemplate(boss, true)});
+  game->circleSpawnPoint = circleSpawn;
+  game->KnifeSpawnPoint = knifeSpawn;
+  game->knifePrefab = knifeTemplate(0);
+  game->ApplePrefab = appleTemplate();
+  game->gameOverSfx = clip("game_over");
+  game->bossFightStartSounds = {clip("boss_start_1"), clip("boss_start_2"), clip("boss_start_3")};
+  game->bossFightEndSounds = {clip("boss_end_1"), clip("boss_end_2"), clip("boss_end_3")};
+  gameObj->addComponent<knife::KnifeAutoplayer>();
+
+  buildHud(*game);
+  Object* banners = kit::makeCanvas("BannerCanvas", 70);
+  game->bossFightStart = banner(banners, "BossFightStart", "首领来袭!", "小心它的节奏");
+  game->bossFightEnd = banner(banners, "BossFightEnd", "击败首领!", "继续前进");
+  buildOffer(*game);
+  buildGameOver(*game);
+  buildSettings();
+}
+
+}  // namespace
+
+void registerGame(int buildIndex) {
+  engine::registerScene({"1.Game", buildIndex, buildGame});
+}
+
+}  // namespace playbox::knife_scenes

@@ -1,0 +1,144 @@
+// Scene "1.Home": the knife game's home screen with the title wheel, the chosen knife, the
+// play button, the timed apple gift, the shop and settings buttons and the rating button.
+#include <cmath>
+
+#include "engine/render/picture.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween.h"
+#include "kit/scene_parts.h"
+#include "knife/button_effect.h"
+#include "knife/home.h"
+#include "scenes/knife_parts.h"
+#include "scenes/knife_scenes.h"
+#include "shell/service.h"
+#include "shell/ui_kit.h"
+
+namespace playbox::knife_scenes {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+namespace eui = engine::ui;
+namespace sui = shell::ui;
+
+namespace {
+
+engine::World& w() {
+  return engine::world();
+}
+
+void callMenu(void (knife::MainMenu2::*method)()) {
+  if (knife::MainMenu2* m = knife::MainMenu2::intance()) (m->*method)();
+}
+
+// The title wheel: a slowly turning wood disc with a few knives in it.
+void buildShowWheel() {
+  Object* wheel = w().createObject("ShowWheel");
+  wheel->transform().setPosition({0, 1.0f, 0});
+  wheel->transform().setLocalScale({0.42f, 0.42f, 1});
+  auto* s = wheel->addComponent<engine::SpriteRenderer>();
+  s->setPicture(engine::picture("knife_wood"));
+  s->setSortingOrder(10);
+  for (int i = 0; i < 4; ++i) {
+    float angle = 35.0f + 90.0f * float(i);
+    Object* k = w().createObject("Knife" + std::to_string(i), &wheel->transform());
+    float rad = (angle + 90) * 3.14159265f / 180;
+    k->transform().setLocalPosition({std::sin(rad) * 3.9f, std::cos(rad) * 3.9f, 0});
+    k->transform().setLocalEulerAngles({0, 0, -angle + 90});
+    k->transform().setLocalScale({0.85f, 0.85f, 1});
+    auto* ks = k->addComponent<engine::SpriteRenderer>();
+    ks->setPicture(engine::picture("knife_blade_" + std::to_string(i * 3)));
+    ks->setSortingOrder(5);
+  }
+  engine::tween::localRotate(wheel, {0, 0, 360}, 14, engine::RotateMode::Beyond360)
+      .setEase(engine::Ease::Linear)
+      .setLoops(-1, engine::LoopType::Incremental);
+  Object* glow = w().createObject("Backdrop");
+  glow->transform().setPosition({0, 1.0f, 0});
+  glow->transform().setLocalScale({1.5f, 1.5f, 1});
+  auto* g = glow->addComponent<engine::SpriteRenderer>();
+  g->setPicture(engine::picture("knife_backdrop"));
+  g->setSortingOrder(0);
+}
+
+void buildHome() {
+  buildCamera();
+  kit::addKitObjects();
+  buildSoundPlayers();
+  buildGeneralFunction();
+  buildShowWheel();
+
+  Object* canvas = kit::makeCanvas("HomeCanvas", 10);
+  auto* menu = canvas->addComponent<knife::MainMenu2>();
+
+  sui::label(canvas, "Title", "飞刀大师", 110, Color::white(), true, {0.5f, 1}, {0, -200},
+             {900, 150});
+  sui::label(canvas, "Subtitle", "瞄准时机，一击即中", 40, Color::hex(0xa59ee0), true, {0.5f, 1},
+             {0, -320}, {900, 60});
+
+  // The chosen knife, under the wheel.
+  eui::Image* chosen =
+      sui::image(canvas, "SelectedKnife", "knife_blade_0", {0.5f, 0.5f}, {0, -290}, {64, 240});
+  chosen->setRaycastTarget(false);
+  menu->selectedKnifeImage = chosen;
+
+  eui::Button* play = sui::button(canvas, "Play", "开始游戏", {0.5f, 0}, {0, 470}, {640, 190},
+                                  [] { callMenu(&knife::MainMenu2::OnPlayClick); },
+                                  {kGreen, kGreenEdge, Color::white(), 72});
+  play->object().setTag("ButtonScale2");
+  play->setPressedScale(1);
+  play->object().addComponent<knife::ButtonEffect>();
+
+  // The gift: a box over its count-down label.
+  Object* gift = sui::node(canvas, "Gift", {0, 0}, {80, 110}, {260, 300});
+  eui::Image* box = sui::image(gift, "Box", "knife_gift", {0.5f, 1}, {0, 0}, {220, 220});
+  auto* giftButton = box->object().addComponent<eui::Button>();
+  giftButton->onClick.add([] { callMenu(&knife::MainMenu2::OnGiftClick); });
+  box->object().setTag("ButtonScale1");
+  box->object().addComponent<knife::ButtonEffect>();
+  Object* labelObj = sui::node(gift, "Label", {0.5f, 0}, {0, 0}, {260, 70});
+  auto* group = labelObj->addComponent<eui::CanvasGroup>();
+  sui::panel(labelObj, "Back", {0.5f, 0.5f}, {0, 0}, {260, 70}, Color(0, 0, 0, 0.3f))
+      ->setRaycastTarget(false);
+  eui::Text* giftText =
+      sui::label(labelObj, "Text", "可领取!", 40, kGold, true, {0.5f, 0.5f}, {0, 0}, {250, 64});
+  giftText->setTabularDigits(true);
+  menu->giftButton = giftButton;
+  menu->giftLable = giftText;
+  menu->giftLableCanvasGroup = group;
+
+  iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, kViolet, kVioletEdge,
+             [] { callMenu(&knife::MainMenu2::OpenShopUI); });
+  sui::label(canvas, "ShopLabel", "商店", 40, Color::white(), true, {1, 0}, {-90, 110}, {200, 60});
+  iconButton(canvas, "Settings", "knife_gear", {0, 1}, {60, -60}, 130, kViolet, kVioletEdge,
+             [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
+  eui::Button* star = iconButton(canvas, "Star", "knife_star", {0, 1}, {220, -60}, 130, kAccent,
+                                 kAccentEdge, [] { shell::Service::CallComment(1); });
+  menu->starBtn = &star->object();
+  iconButton(canvas, "Back", "knife_back", {0, 1}, {380, -60}, 130, kViolet, kVioletEdge,
+             [] { callMenu(&knife::MainMenu2::Back); });
+
+  // Two seconds of glow after a claim.
+  Object* blackCanvas = kit::makeCanvas("GiftCanvas", 85);
+  Object* black = sui::fill(blackCanvas, "GiftBlackScreen");
+  dimLayer(black);
+  eui::Image* shine =
+      sui::image(black, "Glow", "knife_glow", {0.5f, 0.5f}, {0, 100}, {900, 900}, kGold);
+  shine->setRaycastTarget(false);
+  sui::image(black, "Box", "knife_gift", {0.5f, 0.5f}, {0, 100}, {360, 360})
+      ->setRaycastTarget(false);
+  black->setActive(false);
+  menu->giftBlackScreen = black;
+  menu->giftParticle = sparkleEffect();
+  menu->giftSfx = clip("gift");
+
+  buildSettings();
+}
+
+}  // namespace
+
+void registerHome(int buildIndex) {
+  engine::registerScene({"1.Home", buildIndex, buildHome});
+}
+
+}  // namespace playbox::knife_scenes

@@ -1,0 +1,433 @@
+// The knife scenes' shared parts.
+#include "scenes/knife_parts.h"
+
+#include "engine/anim/particles.h"
+#include "engine/audio/audio.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/picture.h"
+#include "engine/render/sprite_renderer.h"
+#include "kit/scene_parts.h"
+#include "knife/home.h"
+#include "knife/knife.h"
+#include "knife/shop.h"
+#include "knife/sound.h"
+#include "knife/wheel.h"
+#include "shell/service.h"
+#include "shell/ui_kit.h"
+
+namespace playbox::knife_scenes {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::Vec3;
+namespace eui = engine::ui;
+namespace sui = shell::ui;
+
+namespace {
+
+engine::World& w() {
+  return engine::world();
+}
+
+// Knife geometry in the knife's own units: the origin sits 0.72 below the tip, so a knife
+// stopped by its blade collider shows its tip inside the wood.
+constexpr float kSpriteOffsetY = -0.74f;
+constexpr float kWheelRadius = 2.92f;
+
+engine::ParticleSystem* burst(Object* o, int count, float radius, engine::FloatRange speed,
+                              engine::FloatRange life, engine::FloatRange size,
+                              engine::ColorRange colour, const std::string& picture,
+                              float gravity) {
+  auto* ps = o->addComponent<engine::ParticleSystem>();
+  ps->looping = false;
+  ps->playOnAwake = false;
+  ps->duration = 0.05f;
+  ps->startLifetime = life;
+  ps->startSpeed = speed;
+  ps->startSize = size;
+  ps->startColor = colour;
+  ps->startRotation = {0, 360};
+  ps->angularVelocity = {-400, 400};
+  ps->gravityModifier = gravity;
+  ps->simulationSpace = engine::SimulationSpace::World;
+  ps->emission.rateOverTime = 0;
+  ps->emission.bursts = {{.time = 0, .minCount = count, .maxCount = count}};
+  ps->shape = {.type = engine::ParticleShape::Circle, .radius = radius};
+  ps->picture = engine::picture(picture);
+  ps->sortingOrder = 30;
+  ps->colorOverLifetime.keys = {
+      {0, Color::white()}, {0.7f, Color::white()}, {1, Color::white().withAlpha(0)}};
+  ps->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.4f);
+  return ps;
+}
+
+eui::Image* knifePicture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                         float height) {
+  return sui::image(parent, name, "knife_blade_0", anchor, pos, {height * 80 / 300, height});
+}
+
+}  // namespace
+
+engine::Clip clip(const std::string& name) {
+  return engine::audio::clip("knife/" + name);
+}
+
+Object* dimLayer(Object* parent) {
+  eui::Image* dim =
+      sui::image(parent, "Dim", "", {0.5f, 0.5f}, {0, 0}, {10, 10}, Color(0, 0, 0, 0.55f));
+  eui::rectOf(dim->object())->stretch({-200, -400}, {200, 400});
+  return &dim->object();
+}
+
+eui::Button* iconButton(Object* parent, const std::string& name, const std::string& icon,
+                        Vec2 anchor, Vec2 position, float size, Color face, Color edge,
+                        std::function<void()> onClick) {
+  eui::Button* b = sui::button(parent, name, "", anchor, position, {size, size}, std::move(onClick),
+                               {face, edge, kInk, 48});
+  if (engine::Transform* f = b->object().transform().find("Face")) {
+    eui::Image* pic =
+        sui::image(&f->object(), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
+    pic->setRaycastTarget(false);
+  }
+  return b;
+}
+
+Object* buildCamera() {
+  Object* cam = w().createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 0, -10});
+  auto* c = cam->addComponent<engine::Camera>();
+  c->setOrthographic(true);
+  c->setOrthographicSize(5);
+  c->setBackgroundColor(kNight);
+  cam->addComponent<engine::AudioListener>();
+  auto* music = cam->addComponent<engine::AudioSource>();
+  music->setLoop(true);
+  music->setPlayOnAwake(false);
+  music->setVolume(0.25f);
+  cam->addComponent<shell::Service>();
+  return cam;
+}
+
+void buildSoundPlayers() {
+  Object* a = w().createObject("AudioController");
+  auto* src = a->addComponent<engine::AudioSource>();
+  src->setPlayOnAwake(false);
+  auto* audio = a->addComponent<knife::AudioController>();
+  audio->btnSfx = clip("button");
+  audio->timeSfx = clip("tick");
+  audio->StartClip = clip("boss_start_1");
+  audio->FailClip = clip("game_over");
+  audio->IconClip = clip("select");
+
+  Object* s = w().createObject("Sound2Manager");
+  auto* efx = s->addComponent<engine::AudioSource>();
+  efx->setPlayOnAwake(false);
+  auto* sound2 = s->addComponent<knife::Sound2Manager>();
+  sound2->efxSource = efx;
+  sound2->btnSfx = clip("button");
+  sound2->timeSfx = clip("tick");
+}
+
+// --- templates ---------------------------------------------------------------------------------
+
+engine::Template knifeTemplate(int skin) {
+  std::string picture = "knife_blade_" + std::to_string(skin);
+  return {"Knife", [picture] {
+            Object* k = w().createObject("Knife");
+            k->setTag("Knife");
+            Object* pic = w().createObject("Sprite", &k->transform());
+            pic->setTag("Knife");
+            pic->transform().setLocalPosition({0, kSpriteOffsetY, 0});
+            auto* sprite = pic->addComponent<engine::SpriteRenderer>();
+            sprite->setPicture(engine::picture(picture));
+            sprite->setSortingOrder(5);
+            auto* body = k->addComponent<engine::Rigidbody2D>();
+            body->setBodyType(engine::RigidbodyType2D::Kinematic);
+            body->setMass(3);
+            body->setGravityScale(1);
+            body->setConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
+            auto* blade = k->addComponent<engine::BoxCollider2D>();
+            blade->setSize({0.36f, 1.08f});
+            blade->setOffset({0, -0.36f});
+            blade->setEnabled(false);
+            auto* handle = k->addComponent<engine::BoxCollider2D>();
+            handle->setSize({0.32f, 1.3f});
+            handle->setOffset({0, -1.55f});
+            handle->setEnabled(false);
+            auto* knife = k->addComponent<knife::Knife>();
+            knife->speed = 90;
+            knife->knifeHitsfx = clip("knife_clash");
+            knife->ThrowKnifeSfx = clip("throw");
+            return k;
+          }};
+}
+
+engine::Template appleTemplate() {
+  return {"Apple", [] {
+            Object* a = w().createObject("Apple");
+            a->setTag("Apple");
+            auto* sprite = a->addComponent<engine::SpriteRenderer>();
+            sprite->setPicture(engine::picture("knife_apple"));
+            sprite->setSortingOrder(11);
+            // Held by the wheel until it breaks: a body the physics never moves, but a dynamic
+            // one, so a knife arriving in the same step as it strikes the wood still cuts it.
+            auto* body = a->addComponent<engine::Rigidbody2D>();
+            body->setGravityScale(0);
+            body->setConstraints(engine::RigidbodyConstraints2D::FreezeAll);
+            auto* col = a->addComponent<engine::CircleCollider2D>();
+            col->setRadius(0.38f);
+            col->setIsTrigger(true);
+            auto* apple = a->addComponent<knife::Apple>();
+            apple->splatApple = juiceEffect();
+            apple->Sprite = sprite;
+            apple->appleHitSfx = clip("apple_cut");
+            apple->rb = body;
+            return a;
+          }};
+}
+
+engine::Template wheelTemplate(const knife::WheelData& data, bool boss) {
+  return {boss ? "Boss" : "Circle", [data, boss] {
+            Object* o = w().createObject(boss ? "Boss" : "Circle");
+            o->setTag("Wood");
+            auto* sprite = o->addComponent<engine::SpriteRenderer>();
+            sprite->setSortingOrder(10);
+            sprite->setPicture(engine::picture(boss ? data.picture : "knife_wood"));
+            auto* col = o->addComponent<engine::CircleCollider2D>();
+            col->setRadius(kWheelRadius);
+            auto* c = o->addComponent<knife::Circle>();
+            c->totalKnife = data.totalKnife;
+            c->RandomRotation = data.rotation;
+            c->RandomLevels = data.layouts;
+            c->isBoss = boss;
+            c->woodSprite = engine::picture("knife_wood");
+            c->blueWoodSprite = engine::picture("knife_wood_blue");
+            c->hitParticle = chipsEffect(Color::hex(0xe8b070));
+            c->splashParticle = dustEffect();
+            c->WoodSplatParticle = splinterEffect(Color::hex(0xf0c48a), Color::hex(0x8a5428));
+            c->BlueWoodSplatParticle = splinterEffect(Color::hex(0x9fd0ff), Color::hex(0x2a5a9a));
+            c->woodHitSfx = clip("wood_hit");
+            c->LasthitSfx = clip("last_hit");
+            return o;
+          }};
+}
+
+engine::Template chipsEffect(Color colour) {
+  return {"HitChips", [colour] {
+            Object* o = w().createObject("HitChips");
+            burst(o, 9, 0.15f, {2, 5}, {0.25f, 0.45f}, {0.12f, 0.2f},
+                  {colour, colour * 0.8f + Color(0, 0, 0, 0.2f)}, "knife_chip", 1.5f);
+            return o;
+          }};
+}
+
+engine::Template dustEffect() {
+  return {"HitDust", [] {
+            Object* o = w().createObject("HitDust");
+            burst(o, 14, 1.35f, {0.6f, 1.4f}, {0.25f, 0.4f}, {0.08f, 0.14f},
+                  {Color(1, 1, 1, 0.7f), Color(1, 0.9f, 0.7f, 0.5f)}, "knife_dot", 0);
+            return o;
+          }};
+}
+
+engine::Template splinterEffect(Color light, Color dark) {
+  return {
+      "Splinters", [light, dark] {
+        Object* o = w().createObject("Splinters");
+        burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.18f, 0.42f}, {light, dark}, "knife_chip", 1.4f);
+        Object* flash = w().createObject("Flash", &o->transform());
+        burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.4f, 0.8f},
+              {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)}, "knife_spark", 0);
+        return o;
+      }};
+}
+
+engine::Template juiceEffect() {
+  return {"Juice", [] {
+            Object* o = w().createObject("Juice");
+            burst(o, 14, 0.2f, {1.5f, 4.5f}, {0.3f, 0.6f}, {0.08f, 0.18f},
+                  {Color::hex(0xff4d4d), Color::hex(0xfff4d6)}, "knife_dot", 1.2f);
+            Object* halves = w().createObject("Halves", &o->transform());
+            burst(halves, 2, 0.1f, {1.5f, 2.5f}, {0.6f, 0.8f}, {0.35f, 0.4f}, Color::white(),
+                  "knife_apple_half", 2.0f);
+            return o;
+          }};
+}
+
+engine::Template sparkleEffect() {
+  return {"Sparkle", [] {
+            Object* o = w().createObject("Sparkle");
+            burst(o, 40, 0.5f, {2, 6}, {0.6f, 1.2f}, {0.15f, 0.35f}, {kGold, Color::white()},
+                  "knife_spark", 0.5f);
+            return o;
+          }};
+}
+
+// --- GeneralFunction: apple counter and shop ------------------------------------------------
+
+namespace {
+
+engine::Template shopCellTemplate() {
+  return {"ShopCell", [] {
+            Object* cell = sui::node(nullptr, "Cell", {0.5f, 0.5f}, {0, 0}, {200, 200});
+            auto* bg = cell->addComponent<eui::Image>();
+            bg->setPicture(engine::picture("knife_cell"));
+            cell->addComponent<eui::Button>();
+            eui::Image* k =
+                sui::image(cell, "Knife", "knife_blade_0", {0.5f, 0.5f}, {0, 14}, {40, 150});
+            k->object().transform().setLocalEulerAngles({0, 0, -35});
+            k->setRaycastTarget(false);
+            k->object().addComponent<eui::Mask>();
+            eui::Image* silhouette = sui::image(&k->object(), "Silhouette", "knife_blade_0",
+                                                {0.5f, 0.5f}, {0, 0}, {40, 150});
+            silhouette->setRaycastTarget(false);
+            eui::Text* name =
+                sui::label(cell, "Name", "", 26, kInk, true, {0.5f, 0}, {0, 22}, {190, 36});
+            eui::Image* frame =
+                sui::image(cell, "Frame", "knife_frame", {0.5f, 0.5f}, {0, 0}, {216, 216}, kAccent);
+            frame->setRaycastTarget(false);
+            frame->object().setActive(false);
+            auto* item = cell->addComponent<knife::KnifeShopItem>();
+            item->bgImage = bg;
+            item->knifeImage = k;
+            item->knifeName = name;
+            item->selectIamge = &frame->object();
+            item->unlockKnifeBGColor = Color::white();
+            item->lockKnifeBGColor = Color::hex(0xb9b4d6);
+            item->unlockKnifeColor = Color::white();
+            item->lockKnifeColor = Color::hex(0x3a3558);
+            item->unlockKnifesfx = clip("select");
+            item->lockKnifesfx = clip("lock");
+            item->confirmKnifeSfx = clip("confirm");
+            return cell;
+          }};
+}
+
+}  // namespace
+
+void buildGeneralFunction() {
+  Object* root = kit::makeCanvas("GeneralFunction", 50);
+  // Apple counter.
+  Object* corner = sui::node(root, "TopRightCorner", {1, 1}, {-40, -40}, {300, 110});
+  sui::panel(corner, "Back", {0.5f, 0.5f}, {0, 0}, {300, 100}, Color(0, 0, 0, 0.28f))
+      ->setRaycastTarget(false);
+  sui::image(corner, "Apple", "knife_apple", {0, 0.5f}, {14, 4}, {84, 84})->setRaycastTarget(false);
+  eui::Text* count =
+      sui::label(corner, "Text", "0", 60, Color::white(), true, {1, 0.5f}, {-26, 0}, {180, 90});
+  count->setAlignment(eui::Text::Anchor::MiddleRight);
+  count->setTabularDigits(true);
+  corner->setActive(false);
+
+  // The shop panel.
+  Object* shopUI = sui::fill(root, "ShopUI");
+  dimLayer(shopUI);
+  eui::Image* bg =
+      sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, Color::hex(0xf7f5ff));
+  Object* parent = &bg->object();
+  sui::label(parent, "Title", "飞刀商店", 80, kInk, true, {0.5f, 1}, {0, -40}, {600, 110});
+  auto* shop = root->addComponent<knife::KnifeShop>();
+  iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge, [] {
+    if (knife::AudioController* a = knife::AudioController::instance()) a->PlaybtnSfx();
+    if (knife::KnifeShop* s = knife::KnifeShop::intance()) s->hideShop();
+  });
+  // The shown knife, large, over a glow.
+  eui::Image* glow1 =
+      sui::image(parent, "Glow1", "knife_glow", {0.5f, 1}, {0, -160}, {440, 440}, kGold);
+  eui::Image* glow2 =
+      sui::image(parent, "Glow2", "knife_glow", {0.5f, 1}, {0, -230}, {300, 300}, Color::white());
+  glow1->setRaycastTarget(false);
+  glow2->setRaycastTarget(false);
+  eui::Image* bigOwned = knifePicture(parent, "KnifeOwned", {0.5f, 1}, {0, -170}, 400);
+  bigOwned->object().transform().setLocalEulerAngles({0, 0, -30});
+  eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -170}, 400);
+  bigLocked->object().transform().setLocalEulerAngles({0, 0, -30});
+  bigLocked->setColor(Color::hex(0x3a3558));
+  eui::Text* name =
+      sui::label(parent, "KnifeName", "", 56, kInk, true, {0.5f, 1}, {0, -590}, {800, 80});
+  eui::Text* counter = sui::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
+                                  {0.5f, 1}, {0, -660}, {400, 60});
+  Object* content = sui::node(parent, "Content", {0.5f, 1}, {0, -720}, {940, 660});
+
+  sui::ButtonStyle green{kGreen, kGreenEdge, Color::white(), 48};
+  sui::ButtonStyle violet{kViolet, kVioletEdge, Color::white(), 48};
+  eui::Button* now = sui::button(
+      parent, "UnlockNow", "", {0.5f, 0}, {-240, 200}, {420, 150}, [] {}, green);
+  eui::Button* random = sui::button(
+      parent, "UnlockRandom", "", {0.5f, 0}, {240, 200}, {420, 150}, [] {}, violet);
+  // The random button's first child is its price tag (hidden while videos are offered).
+  auto priceRow = [](eui::Button* b, const std::string& title, bool firstChild) {
+    Object* tag = sui::node(&b->object(), "Price", {0.5f, 0.5f}, {0, -26}, {300, 60});
+    if (firstChild) tag->transform().setAsFirstSibling();
+    sui::image(tag, "Apple", "knife_apple", {0.5f, 0.5f}, {-60, 0}, {52, 52})
+        ->setRaycastTarget(false);
+    sui::label(tag, "Value", "250", 44, Color::white(), true, {0.5f, 0.5f}, {30, 0}, {140, 60})
+        ->setTabularDigits(true);
+    sui::label(&b->object(), "Title", title, 44, Color::white(), true, {0.5f, 0.5f}, {0, 30},
+               {380, 60});
+  };
+  priceRow(random, "随机解锁", true);
+  priceRow(now, "解锁", false);
+  eui::Button* ads = sui::button(parent, "AdsBtn", "看视频 +100", {0.5f, 0}, {0, 60}, {560, 110},
+                                 [] {}, {kGold, Color::hex(0xe0a100), kInk, 44});
+
+  shop->shopUIParent = shopUI;
+  shop->AdsBtn = &ads->object();
+  shop->shopKnifePrefab = shopCellTemplate();
+  shop->shopPageContent = content;
+  shop->unlockKnifeCounterLbl = counter;
+  shop->unlockNowBtn = now;
+  shop->unlockRandomBtn = random;
+  shop->selectedKnifeImageUnlock = bigOwned;
+  shop->selectedKnifeImageLock = bigLocked;
+  shop->selectedKnifeImageName = name;
+  shop->knifeBackeffect1 = &glow1->object();
+  shop->knifeBackeffect2 = &glow2->object();
+  shop->onUnlocksfx = clip("unlock");
+  shop->RandomUnlockSfx = clip("roulette");
+  const auto& knives = knife::tables().knives;
+  for (int i = 0; i < int(knives.size()); ++i) {
+    shop->shopKnifeList.push_back(knifeTemplate(i));
+    shop->shopKnifePictures.push_back(engine::picture(knives[size_t(i)].picture));
+    shop->shopKnifeName.push_back(knives[size_t(i)].name);
+  }
+  shopUI->setActive(false);
+  root->addComponent<knife::GeneralFunction>();
+}
+
+// --- settings ------------------------------------------------------------------------------
+
+void buildSettings() {
+  Object* canvas = kit::makeCanvas("SettingsCanvas", 60);
+  Object* ui = sui::fill(canvas, "Settings");
+  dimLayer(ui);
+  Object* panelObj = sui::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
+  sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, Color::hex(0xf7f5ff));
+  sui::label(panelObj, "Title", "设置", 80, kInk, true, {0.5f, 1}, {0, -50}, {500, 110});
+  auto toggleRow = [&](const std::string& name, const std::string& title, float y) {
+    sui::label(panelObj, name + "Label", title, 56, kInk, true, {0, 1}, {230, y}, {300, 90});
+    Object* t = sui::node(panelObj, name, {1, 1}, {-200, y}, {200, 100});
+    auto* off = t->addComponent<eui::Image>();
+    off->setPicture(engine::picture("knife_toggle_off"));
+    eui::Image* on = sui::image(t, "On", "knife_toggle_on", {0.5f, 0.5f}, {0, 0}, {200, 100});
+    on->setRaycastTarget(false);
+    auto* toggle = t->addComponent<eui::Toggle>();
+    toggle->setTargetGraphic(off);
+    toggle->setGraphic(on);
+    return toggle;
+  };
+  auto* settings = canvas->addComponent<knife::SettingUI>();
+  settings->soundToggle = toggleRow("Sound", "音效", -240);
+  settings->vibrationToggle = toggleRow("Vibration", "振动", -400);
+  sui::button(panelObj, "Close", "好的", {0.5f, 0}, {0, 60}, {420, 140},
+              [] {
+                if (knife::SettingUI* s = knife::SettingUI::intance()) s->hideUI();
+              },
+              {kGreen, kGreenEdge, Color::white(), 52});
+  settings->UIParent = ui;
+  ui->setActive(false);
+}
+
+}  // namespace playbox::knife_scenes

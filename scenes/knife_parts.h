@@ -1,0 +1,55 @@
+// Shared parts of the knife scenes "1.Home" and "1.Game": the camera with the host bridge,
+// the sound players, the persistent "GeneralFunction" (apple counter and knife shop), the
+// settings panel, the knife, wheel and apple templates and their effects.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "knife/tables.h"
+
+namespace playbox::knife_scenes {
+
+inline constexpr engine::Color kNight = engine::Color::hex(0x211a4a);
+inline constexpr engine::Color kAccent = engine::Color::hex(0xff5a36);
+inline constexpr engine::Color kAccentEdge = engine::Color::hex(0xc23a1c);
+inline constexpr engine::Color kGreen = engine::Color::hex(0x3ddc84);
+inline constexpr engine::Color kGreenEdge = engine::Color::hex(0x26a862);
+inline constexpr engine::Color kViolet = engine::Color::hex(0x6c5ce7);
+inline constexpr engine::Color kVioletEdge = engine::Color::hex(0x4b3db8);
+inline constexpr engine::Color kInk = engine::Color::hex(0x2b2b3a);
+inline constexpr engine::Color kGold = engine::Color::hex(0xffc93c);
+
+/// "Main Camera": orthographic, the night-blue background, the host bridge, the music source.
+engine::Object* buildCamera();
+/// The persistent sound players (the first copy of each survives, later ones leave).
+void buildSoundPlayers();
+/// "GeneralFunction": apple counter at the top right and the knife shop panel.
+void buildGeneralFunction();
+/// The settings panel and its SettingUI.
+void buildSettings();
+/// A 55 % black layer filling `parent` that swallows taps.
+engine::Object* dimLayer(engine::Object* parent);
+/// A round icon button (a picture on a coloured face).
+engine::ui::Button* iconButton(engine::Object* parent, const std::string& name,
+                               const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
+                               float size, engine::Color face, engine::Color edge,
+                               std::function<void()> onClick);
+
+engine::Template knifeTemplate(int skin);
+engine::Template appleTemplate();
+engine::Template wheelTemplate(const knife::WheelData& data, bool boss);
+
+/// Burst effects (world space): wood chips, a ring of dust, the wheel's splinters, juice, gold.
+engine::Template chipsEffect(engine::Color colour);
+engine::Template dustEffect();
+engine::Template splinterEffect(engine::Color light, engine::Color dark);
+engine::Template juiceEffect();
+engine::Template sparkleEffect();
+
+/// A knife clip by name ("knife/<name>").
+engine::Clip clip(const std::string& name);
+
+}  // namespace playbox::knife_scenes

@@ -1,0 +1,389 @@
+// The knife game flow through "1.Game", played with taps: sticking, failing, breaking a wheel,
+// apples, levels and bosses, the continue offer and the game-over panel.
+#include <gtest/gtest.h>
+
+#include "engine/render/sprite_renderer.h"
+#include "knife/bridge.h"
+#include "knife_fixture.h"
+
+using knifetest::KnifeGame;
+using knifetest::testWheel;
+
+namespace {
+
+int stuckOn(knife::Circle& c) {
+  int n = 0;
+  for (int i = 0; i < c.transform().childCount(); ++i)
+    if (c.transform().child(i)->object().compareTag("Knife")) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(KnifeFlow, AThrownKnifeSticksTurnsWithTheWheelAndScores) {
+  KnifeGame g;
+  g.useWheels(testWheel(5, 90));
+  ASSERT_TRUE(g.knifeReady());
+  knife::Knife* k = g.throwAndSettle();
+  ASSERT_NE(k, nullptr);
+  EXPECT_TRUE(k->isHitted);
+  EXPECT_FALSE(k->failed());
+  EXPECT_EQ(k->transform().parent(), &g.wheel()->transform());
+  EXPECT_EQ(knife::Game2Manager::score(), 1);
+  EXPECT_EQ(g.game().lblScore->text(), "1");
+  ASSERT_EQ(g.wheel()->hitedKnife.size(), 1u);
+  // It turns with the wheel: a quarter second later it has moved round the centre.
+  engine::Vec3 before = k->transform().position();
+  g.sim.runSeconds(0.25f);
+  EXPECT_GT(engine::Vec3::distance(before, k->transform().position()), 0.2f);
+  // The next knife waits at the spawn point.
+  ASSERT_TRUE(g.knifeReady());
+  EXPECT_EQ(g.waiting()->object().name(), "Knife2");
+}
+
+TEST(KnifeFlow, AKnifeThatStrikesAStuckKnifeFailsAndLaterKnivesDoNothing) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));  // a still wheel: the second knife lands on the first
+  ASSERT_TRUE(g.knifeReady());
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  ASSERT_TRUE(g.knifeReady());
+  knife::Knife* second = g.throwAndSettle();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->failed());
+  EXPECT_FALSE(second->collidersOn());
+  EXPECT_TRUE(knife::Game2Manager::isGameOver());
+  EXPECT_EQ(knife::Game2Manager::score(), 1) << "a failed knife adds nothing";
+  EXPECT_EQ(g.wheel()->hitedKnife.size(), 1u);
+  // While the game is over, no knife is thrown and nothing new is spawned.
+  g.tapScreen();
+  g.sim.runSeconds(2.5f);
+  EXPECT_EQ(g.game().totalSpawnKnife(), 2);
+  EXPECT_TRUE(g.game().offerShowing());
+}
+
+TEST(KnifeFlow, APreStuckKnifeFailsAThrowButDoesNotCount) {
+  {
+    KnifeGame g;  // a pre-stuck knife at the bottom, in the path of the first throw
+    g.useWheels(testWheel(5, 0, {90}));
+    ASSERT_TRUE(g.knifeReady());
+    EXPECT_EQ(stuckOn(*g.wheel()), 1);
+    EXPECT_TRUE(g.wheel()->hitedKnife.empty());
+    EXPECT_TRUE(g.throwAndSettle()->failed());
+    EXPECT_TRUE(knife::Game2Manager::isGameOver());
+  }
+  {
+    KnifeGame g;  // three thrown knives break a wheel that also carries two pre-stuck ones
+    g.useWheels(testWheel(3, 90, {20, 60}));
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(g.knifeReady()) << i;
+      ASSERT_TRUE(g.throwAndSettle()->isHitted) << i;
+      EXPECT_FALSE(knife::Game2Manager::isGameOver()) << i;
+      g.sim.runSeconds(0.4f);
+    }
+    EXPECT_TRUE(g.wheel()->broken());
+    EXPECT_EQ(knife::Game2Manager::score(), 3);
+  }
+}
+
+TEST(KnifeFlow, TheLastKnifeBreaksTheWheelAndTheNextLevelFollows) {
+  KnifeGame g;
+  g.useWheels(testWheel(1, 0, {200}, {270}));
+  ASSERT_TRUE(g.knifeReady());
+  engine::Ref<knife::Circle> first = g.wheel();
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  EXPECT_TRUE(first->broken());
+  // The break: the wheel's picture and collider go, the knives fall and fade.
+  g.sim.runSeconds(0.1f);
+  EXPECT_FALSE(first->sprite()->enabled());
+  for (int i = 0; i < first->transform().childCount(); ++i)
+    if (auto* k = first->transform().child(i)->object().getComponent<knife::Knife>())
+      EXPECT_FALSE(k->collidersOn());
+  // 1.5 s after the break the level moves on; the next wheel comes 0.3 s later.
+  g.sim.runSeconds(1.3f);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(knife::Game2Manager::Stage(), 1);
+  g.sim.runSeconds(0.2f);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(knife::Game2Manager::Stage(), 2);
+  EXPECT_EQ(g.game().lblStage->text(), "关卡 2");
+  g.sim.runSeconds(0.32f);
+  ASSERT_NE(g.wheel(), nullptr);
+  EXPECT_NE(g.wheel(), first.get());
+}
+
+TEST(KnifeFlow, AnAppleOnThePathPaysTwoApplesOnce) {
+  KnifeGame g;
+  g.useWheels(testWheel(5, 0, {}, {90}));
+  ASSERT_TRUE(g.knifeReady());
+  int apples = 0;
+  for (int i = 0; i < g.wheel()->transform().childCount(); ++i)
+    if (g.wheel()->transform().child(i)->object().compareTag("Apple")) ++apples;
+  ASSERT_EQ(apples, 1);
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  EXPECT_EQ(g.apples(), 2);
+  g.sim.runSeconds(3.2f);
+  EXPECT_EQ(g.apples(), 2);
+  EXPECT_EQ(g.sim.world().findWithTag("Apple"), nullptr) << "the cut apple is removed after 3 s";
+}
+
+TEST(KnifeFlow, LayoutsShowApplesByTheirChance) {
+  for (float chance : {0.0f, 1.01f}) {
+    KnifeGame g;
+    g.useWheels(testWheel(5, 0, {}, {0, 180}, chance));
+    g.sim.frame();
+    EXPECT_EQ(g.sim.world().findObjectsWithTag("Apple").size(), chance > 1 ? 2u : 0u) << chance;
+  }
+}
+
+TEST(KnifeLevels, NormalWheelsAreBlueOnLevelsEndingFiveToNine) {
+  const engine::Picture* wood = engine::picture("knife_wood");
+  const engine::Picture* blue = engine::picture("knife_wood_blue");
+  ASSERT_NE(wood, nullptr);
+  struct Case {
+    int level;
+    bool blue;
+  };
+  for (Case c : {Case{1, false}, Case{6, true}, Case{9, true}, Case{11, false}, Case{16, true},
+                 Case{21, false}, Case{49, true}}) {
+    KnifeGame g;
+    g.startAt(c.level);
+    g.sim.frame();
+    ASSERT_NE(g.wheel(), nullptr) << c.level;
+    EXPECT_EQ(g.wheel()->sprite()->picture(), c.blue ? blue : wood) << c.level;
+    EXPECT_EQ(g.game().lblStage->text(), "关卡 " + std::to_string(c.level));
+  }
+}
+
+TEST(KnifeLevels, WheelsComeFromTheTableUpToFiftyAndAtRandomAbove) {
+  // Each template marks its index in its knife count.
+  auto marked = [](KnifeGame& g) {
+    g.game().circlePrefabs.clear();
+    for (int i = 0; i < 60; ++i)
+      g.game().circlePrefabs.push_back(
+          playbox::knife_scenes::wheelTemplate(testWheel(i + 1), false));
+  };
+  {
+    KnifeGame g;
+    marked(g);
+    g.startAt(49);
+    g.sim.frame();
+    EXPECT_EQ(g.wheel()->totalKnife, 49);
+  }
+  std::set<int> drawn;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    engine::Sim::Options o;
+    o.seed = seed;
+    playbox::registerKnifeScenes();
+    engine::Sim sim(o);
+    sim.loadScene("1.Game");
+    knife::GamePlayManager& game = *knife::GamePlayManager::instance();
+    game.circlePrefabs.clear();
+    for (int i = 0; i < 60; ++i)
+      game.circlePrefabs.push_back(playbox::knife_scenes::wheelTemplate(testWheel(i + 1), false));
+    game.isDebug = true;
+    game.cLevel = 51;
+    sim.frame();
+    int index = game.currentCircle->totalKnife - 1;
+    EXPECT_GE(index, 11);
+    EXPECT_LE(index, 58) << "the last template is never drawn";
+    drawn.insert(index);
+  }
+  EXPECT_GT(drawn.size(), 15u);
+}
+
+TEST(KnifeLevels, TheTablesHoldFiftyWheelsBossesAndShopKnives) {
+  const knife::KnifeTables& t = knife::tables();
+  ASSERT_EQ(t.wheels.size(), 50u);
+  EXPECT_GE(t.bosses.size(), 5u);
+  EXPECT_GE(t.knives.size(), 12u);
+  // The curve grows: later wheels ask for more knives and carry more pre-stuck ones.
+  auto preStuck = [](const knife::WheelData& w) { return w.layouts.front().KnifeAngles.size(); };
+  EXPECT_LT(t.wheels[0].totalKnife, t.wheels[49].totalKnife);
+  EXPECT_LT(preStuck(t.wheels[0]), preStuck(t.wheels[49]));
+  for (const knife::WheelData& boss : t.bosses) {
+    EXPECT_FALSE(boss.name.empty());
+    EXPECT_NE(engine::picture(boss.picture), nullptr) << boss.picture;
+  }
+  for (const knife::ShopKnifeData& k : t.knives) EXPECT_NE(engine::picture(k.picture), nullptr);
+}
+
+TEST(KnifeLevels, EveryFifthLevelIsABossWithItsBannerLabelAndIcons) {
+  KnifeGame g;
+  g.useWheels(testWheel(1, 0, {}));
+  g.useBoss(testWheel(1, 0, {}));
+  g.startAt(4);
+  ASSERT_TRUE(g.knifeReady());
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  g.sim.runSeconds(1.6f);  // the break, then the boss intro
+  EXPECT_EQ(knife::Game2Manager::Stage(), 5);
+  EXPECT_TRUE(g.game().bossFightStart->activeSelf());
+  EXPECT_EQ(g.wheel(), nullptr);
+  g.sim.runSeconds(1.8f);
+  EXPECT_EQ(g.wheel(), nullptr) << "the boss wheel comes after the 2 s banner";
+  g.sim.runSeconds(0.3f);
+  EXPECT_FALSE(g.game().bossFightStart->activeSelf());
+  ASSERT_NE(g.wheel(), nullptr);
+  EXPECT_TRUE(g.wheel()->isBoss);
+  EXPECT_EQ(g.game().lblStage->text(), "首领 : 测试首领");
+  const auto& icons = g.game().stageIcons;
+  for (size_t i = 0; i + 1 < icons.size(); ++i) EXPECT_FALSE(icons[i]->object().activeSelf());
+  EXPECT_TRUE(icons.back()->object().activeSelf());
+  EXPECT_EQ(icons.back()->color(), g.game().stageIconActiveColor);
+  EXPECT_EQ(g.game().lblStage->color(), g.game().stageIconActiveColor);
+
+  // Beating the boss: the boss-defeated banner for 2 s, then level 6.
+  ASSERT_TRUE(g.knifeReady());
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  g.sim.runSeconds(1.6f);
+  EXPECT_TRUE(g.game().bossFightEnd->activeSelf());
+  EXPECT_EQ(knife::Game2Manager::Stage(), 6);
+  g.sim.runSeconds(2.1f);
+  EXPECT_FALSE(g.game().bossFightEnd->activeSelf());
+  ASSERT_NE(g.wheel(), nullptr);
+  EXPECT_FALSE(g.wheel()->isBoss);
+  EXPECT_EQ(g.game().lblStage->text(), "关卡 6");
+  EXPECT_EQ(icons[0]->color(), g.game().stageIconActiveColor);
+  EXPECT_EQ(icons[1]->color(), g.game().stageIconNormalColor);
+}
+
+// --- continue and game over ----------------------------------------------------------------
+
+namespace {
+// Plays a still wheel until the second knife fails; runs the 0.5 s to the game-over step.
+void failOnce(KnifeGame& g, bool stickFirst = true) {
+  if (stickFirst) {
+    ASSERT_TRUE(g.knifeReady());
+    ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  }
+  ASSERT_TRUE(g.knifeReady());
+  ASSERT_TRUE(g.throwAndSettle()->failed());
+  g.sim.runSeconds(0.55f);
+}
+}  // namespace
+
+TEST(KnifeContinue, ExactlyTwoHundredCoinsBuyTheContinue) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  engine::store().setInt("Coin", 200);
+  failOnce(g);
+  ASSERT_TRUE(g.game().offerShowing());
+  EXPECT_EQ(g.game().coinText->text(), "200");
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/ContinueBtn"));
+  EXPECT_EQ(g.coins(), 0);
+  EXPECT_FALSE(g.game().offerShowing());
+  EXPECT_FALSE(knife::Game2Manager::isGameOver());
+  EXPECT_EQ(g.game().totalSpawnKnife(), 1) << "the failed knife is given back";
+  // Play goes on once the failed knife has faded.
+  ASSERT_TRUE(g.knifeReady(3));
+  EXPECT_EQ(g.waiting()->object().name(), "Knife2");
+}
+
+TEST(KnifeContinue, TooFewCoinsOnlyToastAndTheOfferRunsOut) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  engine::store().setInt("Coin", 199);
+  failOnce(g);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/ContinueBtn"));
+  ASSERT_EQ(g.host().count("showToast"), 1);
+  EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足");
+  EXPECT_EQ(g.coins(), 199);
+  EXPECT_TRUE(g.game().offerShowing());
+  // 101 steps of 0.034 s: about 3.4 s in all.
+  g.sim.runSeconds(3.2f);
+  EXPECT_TRUE(g.game().offerShowing());
+  g.sim.runSeconds(0.4f);
+  EXPECT_FALSE(g.game().offerShowing());
+  EXPECT_TRUE(g.game().gameOverShowing());
+}
+
+TEST(KnifeContinue, AWatchedVideoContinuesAndTheContinueComesOncePerGame) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  engine::store().setInt("videoAppear", 1);
+  engine::store().setInt("Coin", 1000);
+  failOnce(g);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/ContinueBtn"));
+  ASSERT_EQ(g.host().count("show_Inter_Video_Ad"), 1);
+  EXPECT_EQ(g.host().callsTo("show_Inter_Video_Ad")[0].intArg(0), 5);
+  EXPECT_TRUE(g.game().offerShowing()) << "the offer keeps running while the video plays";
+  g.host().answer("GetVideoCallback", "true");
+  g.sim.frame();
+  EXPECT_FALSE(g.game().offerShowing());
+  EXPECT_FALSE(knife::Game2Manager::isGameOver());
+  EXPECT_EQ(g.coins(), 1000) << "a video continue costs nothing";
+  // The second failure goes straight to the game-over panel.
+  failOnce(g, false);
+  EXPECT_FALSE(g.game().offerShowing());
+  EXPECT_TRUE(g.game().gameOverShowing());
+  EXPECT_EQ(g.coins(), 1000 + knife::Game2Manager::score());
+}
+
+TEST(KnifeContinue, AnUnwatchedOrLateVideoChangesNothing) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  engine::store().setInt("videoAppear", 1);
+  failOnce(g);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/ContinueBtn"));
+  g.host().answer("GetVideoCallback", "false");
+  g.sim.frame();
+  EXPECT_TRUE(g.game().offerShowing());
+  g.sim.runSeconds(3.6f);
+  ASSERT_TRUE(g.game().gameOverShowing());
+  int paid = g.coins();
+  // A "watched" that arrives after the offer ran out must not bring the game back.
+  g.host().answer("GetVideoCallback", "true");
+  g.sim.frame();
+  EXPECT_TRUE(knife::Game2Manager::isGameOver());
+  EXPECT_TRUE(g.game().gameOverShowing());
+  EXPECT_EQ(g.coins(), paid);
+}
+
+TEST(KnifeGameOver, ThePanelPaysTheScoreOnceAndShowsTheBest) {
+  struct Case {
+    int storedBest;
+    bool badge;
+  };
+  for (Case c : {Case{0, true}, Case{5, false}}) {
+    KnifeGame g;
+    g.useWheels(testWheel(5));
+    engine::store().setInt("Player's HighScore", c.storedBest);
+    engine::store().setInt("Coin", 30);
+    failOnce(g);
+    ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+    ASSERT_TRUE(g.game().gameOverShowing());
+    EXPECT_EQ(g.game().newBestScore->activeSelf(), c.badge) << c.storedBest;
+    EXPECT_EQ(g.game().gameoverHighScore->text(), "历史最高分：" + std::to_string(c.storedBest));
+    EXPECT_EQ(g.game().gameOverSocreLbl->text(), "1");
+    EXPECT_EQ(g.game().gameOverStageLbl->text(), "关卡 1");
+    EXPECT_EQ(g.game().gameOverCoinReward->text(), "获得奖励：1金币");
+    EXPECT_EQ(g.coins(), 31);
+    EXPECT_EQ(knife::Game2Manager::HighScore(), std::max(1, c.storedBest));
+    EXPECT_EQ(g.host().count("show_Inter_Ad"), 1);
+    // Buttons on the panel call the game-over step's neighbours, never a second payment.
+    g.game().showGameOverPopup();
+    EXPECT_EQ(g.coins(), 31);
+  }
+}
+
+TEST(KnifeGameOver, AFirstGameEndingAtZeroIsANewBest) {
+  KnifeGame g;
+  g.useWheels(testWheel(5, 0, {90}));
+  failOnce(g, false);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+  EXPECT_TRUE(g.game().newBestScore->activeSelf());
+  EXPECT_EQ(g.coins(), 0);
+}
+
+TEST(KnifeGameOver, RestartLoadsAFreshGame) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  failOnce(g);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+  g.sim.runSeconds(0.4f);
+  ASSERT_TRUE(g.click("GameOverCanvas/GameOverView/Panel/Restart"));
+  g.sim.frame();
+  EXPECT_EQ(g.sim.world().activeSceneName(), "1.Game");
+  EXPECT_EQ(knife::Game2Manager::score(), 0);
+  EXPECT_FALSE(knife::Game2Manager::isGameOver());
+  EXPECT_FALSE(knife::GamePlayManager::instance()->gameOverShowing());
+}
