@@ -298,3 +298,47 @@ TEST_F(Dialogs, MissingTemplatesAreRefusedWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every standard dialog keeps its parts inside the panel and apart from each other, so no
+// text hides behind a button.
+TEST(StandardDialogs, PartsSitInsideThePanelWithoutOverlapping) {
+  engine::Sim sim;
+  kittest::registerKitScenes();
+  sim.loadScene("KitScene");
+  sim.frame();
+  auto* controller = kit::KDialogController::instance();
+  for (int type = 0; type < kit::kDialogTypeCount; ++type) {
+    SCOPED_TRACE(type);
+    controller->ShowDialog(kit::DialogType(type), kit::DialogShow::REPLACE_CURRENT);
+    sim.runSeconds(0.3f);
+    KDialog* dialog = controller->current.get();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->dialogType, kit::DialogType(type));
+    engine::Transform* panel = dialog->transform().find("Panel");
+    ASSERT_NE(panel, nullptr);
+    auto screenRect = [](engine::Object& o) {
+      auto c = engine::ui::rectOf(o)->screenCorners();
+      return engine::ui::Rect::fromMinMax((*c)[0], (*c)[2]);
+    };
+    engine::ui::Rect outer = screenRect(panel->object());
+    std::vector<std::pair<std::string, engine::ui::Rect>> parts;
+    for (int i = 0; i < panel->childCount(); ++i) {
+      Object& part = panel->child(i)->object();
+      if (part.name() == "Message" && dialog->message->text().empty()) continue;
+      parts.push_back({part.name(), screenRect(part)});
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const engine::ui::Rect& r = parts[i].second;
+      EXPECT_TRUE(outer.contains(r.min()) && outer.contains(r.max())) << parts[i].first;
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        engine::ui::Rect both = engine::ui::Rect::intersect(r, parts[j].second);
+        EXPECT_TRUE(both.width <= 0.5f || both.height <= 0.5f)
+            << parts[i].first << " overlaps " << parts[j].first;
+      }
+    }
+  }
+}
+
+}  // namespace
