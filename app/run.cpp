@@ -5,11 +5,53 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/host/desktop_host.h"
+#include "engine/host/host.h"
 #include "engine/ui/events.h"
+#include "shell/service.h"
 
 namespace playbox {
 
-void addRunOptions(CLI::App&, RunOptions&) {}
+namespace {
+
+// The host activity around the game and what it reports (the command line sets them).
+struct HostOptions {
+  std::string host = "desktop";
+  bool noHost = false;
+  engine::host::Reports reports;
+};
+HostOptions& hostOptions() {
+  static HostOptions options;
+  return options;
+}
+
+std::unique_ptr<engine::host::Host> makeHost(const HostOptions& o) {
+  using engine::host::AutoHost;
+  if (o.host == "auto-yes") return std::make_unique<AutoHost>(AutoHost::Mode::Yes, o.reports);
+  if (o.host == "auto-no") return std::make_unique<AutoHost>(AutoHost::Mode::No, o.reports);
+  if (o.host == "silent") return std::make_unique<AutoHost>(AutoHost::Mode::Silent, o.reports);
+  return std::make_unique<engine::host::DesktopHost>(o.reports);
+}
+
+}  // namespace
+
+void addRunOptions(CLI::App& app, RunOptions&) {
+  HostOptions& o = hostOptions();
+  app.add_option("--host", o.host,
+                 "The host around the game: desktop (simulated screens), auto-yes, auto-no "
+                 "(answer every request on the next frame) or silent (never answers)")
+      ->check(CLI::IsMember({"desktop", "auto-yes", "auto-no", "silent"}));
+  app.add_flag("--no-host", o.noHost, "The bridge asks the host nothing and games skip adverts");
+  app.add_option("--videos", o.reports.videos, "The host offers rewarded videos (0 or 1)")
+      ->check(CLI::IsMember({0, 1}));
+  app.add_option("--rating", o.reports.rating, "The host offers the rating prompt (0 or 1)")
+      ->check(CLI::IsMember({0, 1}));
+  app.add_option("--ui-type", o.reports.uiType, "The hub layout the host reports (1 or 2)")
+      ->check(CLI::IsMember({1, 2}));
+  app.add_option("--cross-promo", o.reports.crossPromo,
+                 "The host offers the cross-promotion button (0 or 1)")
+      ->check(CLI::IsMember({0, 1}));
+}
 
 namespace {
 
@@ -54,6 +96,8 @@ int runProgram(const RunOptions& run) {
   }
   engine::World world;
   engine::setWorld(&world);
+  engine::host::set(makeHost(hostOptions()));
+  shell::Service::SetNoHost(hostOptions().noHost);
   world.loadSceneNow(scene);
   if (run.headless) return runHeadless(world, run);
   std::fprintf(stderr, "This build has no window support; use --headless\n");

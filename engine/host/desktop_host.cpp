@@ -174,6 +174,12 @@ float DesktopHost::videoSecondsLeft() const {
 }
 
 void DesktopHost::tick(float dt) {
+  // A scene loaded under the screen (its bridge unpauses) stays paused until the answer.
+  Time& time = world().time();
+  if (covering_ && time.timeScale() != 0) {
+    savedTimeScale_ = time.timeScale();
+    time.setTimeScale(0);
+  }
   if (showing() == Screen::Video && videoLeft_ > 0) {
     videoLeft_ = std::max(0.0f, videoLeft_ - dt);
     if (auto* t = countdownText_.get() ? countdownText_->getComponent<ui::Text>() : nullptr)
@@ -308,6 +314,7 @@ void DesktopHost::close(bool positive) {
   world().sendApplicationPause(false);
   if (current_.request->kind == AnswerKind::Confirm)
     postAnswer(std::string(current_.request->answer), positive ? "true" : "false");
+  if (positive) afterPositiveAnswer(*current_.request, reports_);
   if (!queue_.empty()) {
     Pending next = queue_.front();
     queue_.pop_front();

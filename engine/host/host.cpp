@@ -113,6 +113,11 @@ std::string automaticAnswer(const Request& request, const Reports& reports, bool
   return "";
 }
 
+void afterPositiveAnswer(const Request& request, Reports& reports) {
+  // A player who has rated is not asked again, so the prompt is no longer offered.
+  if (request.method == "show_Cm_Dialog") reports.rating = 0;
+}
+
 void AutoHost::call(const Call& call) {
   const Request* request = findRequest(call.method);
   if (!request) {
@@ -126,6 +131,7 @@ void AutoHost::call(const Call& call) {
   if (mode_ == Mode::Silent || request->answer.empty()) return;
   // Posted now, delivered before the next frame.
   postAnswer(std::string(request->answer), automaticAnswer(*request, reports_, mode_ == Mode::Yes));
+  if (mode_ == Mode::Yes) afterPositiveAnswer(*request, reports_);
 }
 
 }  // namespace engine::host

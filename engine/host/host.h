@@ -113,5 +113,8 @@ class AutoHost : public Host {
 
 /// The answer text AutoHost::Mode::Yes or No gives for a request (empty when none is sent).
 std::string automaticAnswer(const Request& request, const Reports& reports, bool positive);
+/// What a host reports differently once a request was answered positively (after a rating,
+/// the prompt is no longer offered).
+void afterPositiveAnswer(const Request& request, Reports& reports);
 
 }  // namespace engine::host

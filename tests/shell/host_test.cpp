@@ -1,0 +1,205 @@
+// The hosts: the scripted default of every simulated process, the automatic hosts and the
+// desktop simulator's screens, pause and answers, all through the real bridge.
+#include <gtest/gtest.h>
+
+#include "bridge_fixture.h"
+#include "engine/host/desktop_host.h"
+#include "engine/store/store.h"
+#include "scene_helpers.h"
+#include "shell/global_value.h"
+
+using engine::host::AutoHost;
+using engine::host::DesktopHost;
+using engine::host::Screen;
+using shell::GlobalValue;
+using shell::Service;
+using shelltest::BridgeScene;
+
+namespace {
+
+TEST(Hosts, EverySimulatedProcessStartsWithAFreshScriptedHost) {
+  {
+    engine::Sim sim;
+    engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Yes, engine::host::Reports{}));
+    EXPECT_EQ(engine::host::scripted(), nullptr);
+  }
+  engine::Sim sim;
+  ASSERT_NE(engine::host::scripted(), nullptr);
+  EXPECT_TRUE(engine::host::scripted()->calls().empty());
+}
+
+TEST(Hosts, AutomaticHostsAnswerOnTheNextFrameOrNever) {
+  struct Case {
+    AutoHost::Mode mode;
+    int coinsAfterVideo;
+    int coinsAfterPay;
+    int uiType;  // stored after asking, 1 untouched
+  };
+  for (Case c : {Case{AutoHost::Mode::Yes, 500, 1500, 2}, Case{AutoHost::Mode::No, 0, 0, 2},
+                 Case{AutoHost::Mode::Silent, 0, 0, 1}}) {
+    SCOPED_TRACE(int(c.mode));
+    BridgeScene s;
+    engine::host::Reports reports;
+    reports.uiType = 2;
+    engine::host::set(std::make_unique<AutoHost>(c.mode, reports));
+    Service::CallVideo(1);
+    EXPECT_EQ(GlobalValue::Coin(), 0);  // not within the call
+    s.sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), c.coinsAfterVideo);
+    Service::CallPay2(0);
+    s.sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), c.coinsAfterPay);
+    Service::CallUIType();
+    s.sim.frame();
+    EXPECT_EQ(GlobalValue::UITpyeAppear(), c.uiType);
+  }
+}
+
+TEST(Hosts, ARatedPlayerIsNotOfferedTheRatingAgain) {
+  BridgeScene s;
+  engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Yes, engine::host::Reports{}));
+  Service::CallCommentAppeared();
+  s.sim.frame();
+  EXPECT_EQ(GlobalValue::CommentAppear(), 1);
+  Service::CallComment(2);
+  s.sim.runFrames(2);  // the answer, then the bridge's second question
+  EXPECT_EQ(GlobalValue::Record(6), 1);
+  EXPECT_EQ(GlobalValue::CommentAppear(), 0);
+}
+
+TEST(Hosts, GameExitEndsTheProgram) {
+  BridgeScene s("Main");
+  engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Silent, engine::host::Reports{}));
+  Service::GameExit();
+  EXPECT_TRUE(engine::application::quitRequested());
+}
+
+// Records application pauses, as a game would see them.
+class PauseProbe : public engine::Component {
+ public:
+  std::vector<bool> pauses;
+  void onApplicationPause(bool paused) override { pauses.push_back(paused); }
+};
+
+struct Desktop : ::testing::Test {
+  BridgeScene s;
+  DesktopHost* host = nullptr;
+  PauseProbe* probe = nullptr;
+  void SetUp() override {
+    auto h = std::make_unique<DesktopHost>(engine::host::Reports{});
+    host = h.get();
+    engine::host::set(std::move(h));
+    probe = s.sim.world().createObject("Probe")->addComponent<PauseProbe>();
+  }
+  void tap(const std::string& path) { shelltest::tapObject(s.sim, path); }
+};
+
+TEST_F(Desktop, TheVideoCountsDownThenPaysOnWatchedAfterTheGameResumes) {
+  Service::CallVideo(1);
+  EXPECT_EQ(host->showing(), Screen::Video);
+  EXPECT_EQ(s.sim.world().time().timeScale(), 0.0f);
+  EXPECT_EQ(probe->pauses, std::vector<bool>{true});
+  s.sim.frame();
+  EXPECT_FALSE(host->choose(true));  // still counting down
+  EXPECT_EQ(shelltest::textOf(s.sim, "HostOverlay/HostVideo/Countdown"), "3");
+  tap("HostOverlay/HostVideo/Watched");
+  EXPECT_EQ(host->showing(), Screen::Video);
+
+  s.sim.runSeconds(DesktopHost::kVideoSeconds + 0.1f);  // runs on real time while paused
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  tap("HostOverlay/HostVideo/Watched");
+  EXPECT_EQ(host->showing(), Screen::None);
+  EXPECT_EQ(s.sim.world().time().timeScale(), 1.0f);
+  EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false}));
+  s.sim.frame();
+  EXPECT_EQ(GlobalValue::Coin(), 500);
+  EXPECT_EQ(s.sim.find("HostOverlay/HostVideo"), nullptr);
+}
+
+TEST_F(Desktop, ClosingTheVideoAnswersNotWatched) {
+  Service::CallVideo(1);
+  s.sim.frame();
+  tap("HostOverlay/HostVideo/Closed");
+  s.sim.runFrames(2);
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  EXPECT_EQ(Service::rewardID(), 1);  // still pending, as on a phone
+  EXPECT_EQ(host->showing(), Screen::None);
+}
+
+TEST_F(Desktop, SheetsAnswerWithTheirButtons) {
+  struct Case {
+    void (*request)();
+    Screen screen;
+    const char* button;
+    int coins;
+  };
+  const Case cases[] = {
+      {[] { Service::CallPay3(7); }, Screen::Pay, "Yes", 5000},
+      {[] { Service::CallPay3(7); }, Screen::Pay, "No", 0},
+      {[] { Service::CallComment(1); }, Screen::Rating, "Yes", 5000},
+      {[] { Service::CallComment(1); }, Screen::Rating, "No", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    GlobalValue::SetCoin(0);
+    c.request();
+    ASSERT_EQ(host->showing(), c.screen);
+    s.sim.runSeconds(0.1f);
+    tap(std::string("HostOverlay/") + (c.screen == Screen::Pay ? "HostPay" : "HostRating") +
+        "/Sheet/" + c.button);
+    s.sim.frame();
+    EXPECT_EQ(host->showing(), Screen::None);
+    EXPECT_EQ(GlobalValue::Coin(), c.coins);
+  }
+}
+
+TEST_F(Desktop, GameTimeStandsStillUnderAHostScreen) {
+  float before = s.sim.world().time().time();
+  Service::Show_Need_Recording_Permission_Dialog();
+  s.sim.runSeconds(2);
+  EXPECT_EQ(s.sim.world().time().time(), before);
+  tap("HostOverlay/HostPermission/Sheet/Yes");
+  s.sim.runSeconds(1);
+  EXPECT_GT(s.sim.world().time().time(), before + 0.9f);
+}
+
+TEST_F(Desktop, RequestsWaitTheirTurnAndQueriesAnswerAtOnce) {
+  Service::CallShowAds();
+  Service::CallPay2(1);
+  Service::CallUIType();  // no screen: answered on the next frame even while covered
+  EXPECT_EQ(host->showing(), Screen::Interstitial);
+  s.sim.frame();
+  EXPECT_EQ(engine::store().getInt("uiTpyeAppear"), 1);
+  EXPECT_TRUE(host->choose(false));
+  EXPECT_EQ(host->showing(), Screen::Pay);
+  EXPECT_EQ(s.sim.world().time().timeScale(), 0.0f);
+  EXPECT_TRUE(host->choose(true));
+  s.sim.frame();
+  EXPECT_EQ(GlobalValue::Coin(), 1000);
+  EXPECT_FALSE(host->choose(true));  // nothing left to answer
+}
+
+TEST_F(Desktop, ToastsShowWithoutPausingAndFade) {
+  Service::CallShowToast("金币不足");
+  EXPECT_EQ(host->toastText(), "金币不足");
+  EXPECT_EQ(host->showing(), Screen::None);
+  EXPECT_EQ(s.sim.world().time().timeScale(), 1.0f);
+  s.sim.runSeconds(DesktopHost::kToastSeconds + 0.2f);
+  EXPECT_EQ(host->toastText(), "");
+  EXPECT_EQ(s.sim.find("HostOverlay/HostToast"), nullptr);
+}
+
+TEST_F(Desktop, TheOverlaySurvivesSceneLoadsAndKeepsTheGamePaused) {
+  Service::CallVideo(2);
+  s.sim.world().loadScene("BridgeTest");  // its new bridge sets the time scale to 1
+  s.sim.runFrames(2);
+  ASSERT_EQ(host->showing(), Screen::Video);
+  EXPECT_EQ(s.sim.world().time().timeScale(), 0.0f);
+  EXPECT_NE(s.sim.find("HostOverlay/HostVideo"), nullptr);
+  s.sim.runSeconds(DesktopHost::kVideoSeconds + 0.1f);
+  tap("HostOverlay/HostVideo/Watched");
+  s.sim.frame();
+  EXPECT_EQ(engine::store().getInt("Bill"), 100);
+}
+
+}  // namespace
