@@ -29,6 +29,10 @@ fs::path searchNextToExe() {
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
   if (fs::path found = findRootFrom(dir); !found.empty()) return found;
+#ifdef PLAYBOX_BUILD_ASSETS
+  // Programs of the build tree that sit elsewhere (tests, benchmarks) use its assets.
+  if (looksLikeAssets(PLAYBOX_BUILD_ASSETS)) return fs::path(PLAYBOX_BUILD_ASSETS);
+#endif
   log("Asset folder not found next to " + dir.string() + "; set PLAYBOX_ASSETS");
   return (dir / ".." / "assets").lexically_normal();
 }

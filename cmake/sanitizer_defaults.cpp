@@ -1,0 +1,18 @@
+// Leak-check defaults compiled into the sanitizer builds of tests and the program: system
+// libraries (display, GL, D-Bus, audio servers) keep allocations for the life of the process.
+// Our own code is never suppressed.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libX11.so\n"
+         "leak:libxcb.so\n"
+         "leak:libGLX\n"
+         "leak:libgallium\n"
+         "leak:libLLVM\n"
+         "leak:swrast_dri.so\n"
+         "leak:libEGL\n"
+         "leak:libasound.so\n"
+         "leak:libpulse\n"
+         "leak:libfontconfig.so\n"
+         "leak:libSDL2\n"
+         "leak:libubsan.so\n";
+}
