@@ -94,6 +94,10 @@ int runProgram(const RunOptions& run) {
     std::fprintf(stderr, "No scene named '%s' in this build\n", scene.c_str());
     return 2;
   }
+  // The host goes before the process ends, after the world whose objects it may hold.
+  struct HostScope {
+    ~HostScope() { engine::host::set(nullptr); }
+  } hostScope;
   engine::World world;
   engine::setWorld(&world);
   engine::host::set(makeHost(hostOptions()));

@@ -179,6 +179,22 @@ void infoButton(Object* canvas) {
 }
 
 template <class C>
+std::function<void()> call(C* component, void (C::*method)());
+
+// The cross-promotion button beside the info button, shown while the host offers it.
+void crossPromoButton(Object* canvas) {
+  Object* holder = kit::node(canvas, "CrossPromo", {1, 1}, {-168, -48}, {100, 100});
+  auto* promo = holder->addComponent<shell::CrossPromoButton>();
+  eui::Button* b = kit::button(holder, "Promo", "", kCentre, {0, 0}, {100, 100},
+                               call(promo, &shell::CrossPromoButton::OnClick),
+                               {Color::white(), Color::hex(0xc9c3ee), ink, 40});
+  kit::image(&b->object().transform().find("Face")->object(), "Icon", "shell_logo", kCentre, {0, 0},
+             {76, 76})
+      ->setRaycastTarget(false);
+  promo->button = &b->object();
+}
+
+template <class C>
 std::function<void()> call(C* component, void (C::*method)()) {
   Ref<C> ref = component;
   return [ref, method] {
@@ -189,10 +205,11 @@ std::function<void()> call(C* component, void (C::*method)()) {
 // The lock mark over a game card.
 Object* lockMark(eui::Button* card) {
   Object* lock = kit::fill(&card->object(), "Lock");
-  kit::panel(lock, "Shade", kCentre, {0, 3}, {300, 354}, Color(0.12f, 0.1f, 0.3f, 0.55f))
+  // Over the picture only, so the game's name stays readable.
+  kit::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
-  kit::image(lock, "Mark", "shell_lock", kCentre, {0, 40}, {150, 150})->setRaycastTarget(false);
-  kit::label(lock, "Hint", "评分解锁", 40, Color::white(), true, kCentre, {0, -90}, {280, 60});
+  kit::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
+  kit::label(lock, "Hint", "评分解锁", 38, Color::white(), true, kCentre, {0, -50}, {260, 56});
   return lock;
 }
 
@@ -212,7 +229,7 @@ void buildMain() {
   // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
   Object* page1 = kit::fill(bg, "Featured");
   manager->sound = page1;
-  kit::panel(page1, "Glow", kCentre, {0, 160}, {660, 760}, Color(1, 1, 1, 0.12f));
+  kit::label(page1, "Pick", "今日推荐", 44, kSoftText, true, kCentre, {0, 540}, {600, 70});
   eui::Button* bird = kit::gameButton(page1, "Sound", "shell_game_bird", "声控小鸟", {0, 160},
                                       call(manager, &shell::MainManager::Brid));
   bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
@@ -286,6 +303,7 @@ void buildMain() {
   manager->back = back;
   bg->transform().find("Shop")->setAsLastSibling();
   infoButton(canvas);
+  crossPromoButton(canvas);
   canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
 }
 
@@ -319,10 +337,22 @@ void buildMain1() {
   manager->view2Group = page2;
 
   kit::ButtonStyle tab{Color::white(), Color::hex(0xc9c3ee), ink, 48};
-  kit::button(bg, "Page1", "第一页", kCentre, {-175, -260}, {300, 120},
-              call(manager, &shell::MainGameManager::OnViewGroupViewBtnClick), tab);
-  kit::button(bg, "Page2", "第二页", kCentre, {175, -260}, {300, 120},
-              call(manager, &shell::MainGameManager::OnView2GroupViewBtnClick), tab);
+  struct Tab {
+    const char* name;
+    const char* text;
+    float x;
+    Object* page;
+    void (shell::MainGameManager::*click)();
+  };
+  for (const Tab& t :
+       {Tab{"Page1", "第一页", -175, page1, &shell::MainGameManager::OnViewGroupViewBtnClick},
+        Tab{"Page2", "第二页", 175, page2, &shell::MainGameManager::OnView2GroupViewBtnClick}}) {
+    eui::Button* b = kit::button(bg, t.name, t.text, kCentre, {t.x, -260}, {300, 120},
+                                 call(manager, t.click), tab);
+    auto* marker = b->object().addComponent<shell::PageTab>();
+    marker->page = t.page;
+    marker->face = b->object().transform().find("Face")->object().getComponent<eui::Image>();
+  }
   kit::button(bg, "RewardBtn", "福利中心", kCentre, {0, -560}, {640, 150},
               call(manager, &shell::MainGameManager::OnRewardBtnClick),
               {gold, shell::ui::colors::goldRim, ink, 56});

@@ -3,6 +3,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 
@@ -130,6 +131,14 @@ void MainGameManager::start() {
   OnViewGroupViewBtnClick();
 }
 
+void PageTab::update() {
+  engine::ui::Image* f = face.get();
+  if (!f) return;
+  bool current = shown(page);
+  engine::Color c = current ? engine::Color::hex(0xffc93c) : engine::Color::white();
+  if (!(f->color() == c)) f->setColor(c);
+}
+
 // --- small hub components ------------------------------------------------------------------------
 
 void FreeMoneyManager::start() {
@@ -151,6 +160,18 @@ void ShowADs::start() {
 
 void ShowADs::OnADsBtnClick() {
   Service::CallVideo(2);
+}
+
+void CrossPromoButton::start() {
+  Service::CallHutuiAppeared();
+}
+
+void CrossPromoButton::update() {
+  setActive(button, GlobalValue::HutuiAppear() == 1);
+}
+
+void CrossPromoButton::OnClick() {
+  Service::CallHutui();
 }
 
 void InfoPopup1::awake() {

@@ -58,6 +58,14 @@ class MainGameManager : public engine::Component {
   void start() override;
 };
 
+/// A page tab of hub "Main1": its face is gold while its page is shown.
+class PageTab : public engine::Component {
+ public:
+  engine::Ref<engine::Object> page;
+  engine::Ref<engine::ui::Image> face;
+  void update() override;
+};
+
 /// A free-coin video button: shown only while the host offers videos.
 class FreeMoneyManager : public engine::Component {
  public:
@@ -73,6 +81,16 @@ class ShowADs : public engine::Component {
   void awake() override;
   void start() override;
   void OnADsBtnClick();
+};
+
+/// The cross-promotion button: asks the host whether it is offered when the hub starts and
+/// shows `button` while the stored answer is 1.
+class CrossPromoButton : public engine::Component {
+ public:
+  engine::Ref<engine::Object> button;
+  void start() override;
+  void update() override;
+  void OnClick();
 };
 
 /// Opens the information popup: a copy of `popup` under the scene's canvas, scaled from 0

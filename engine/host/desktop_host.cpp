@@ -42,9 +42,9 @@ ui::Image* box(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, V
   Object* o = node(parent, name, anchor, pos, size);
   auto* img = o->addComponent<ui::Image>();
   img->setColor(colour);
-  if (pictureName) {
-    img->setPicture(picture(pictureName));
-    img->setType(ui::Image::Type::Sliced);
+  if (pictureName) img->setPicture(picture(pictureName));
+  if (pictureName && std::string_view(pictureName) == "ui_round") {
+    img->setType(ui::Image::Type::Sliced);  // rounded corners at any size
     img->setBorder({16, 16, 16, 16});
   }
   return img;
@@ -262,7 +262,7 @@ void DesktopHost::buildScreen(const Pending& p) {
         noText = "取消";
       } else if (p.request->screen == Screen::Rating) {
         title = "喜欢这个游戏吗？";
-        body = "★★★★★\n给我们一个好评吧";
+        body = "给我们一个好评吧";
         yesText = "去评分";
         noText = "以后再说";
       } else {
@@ -272,7 +272,10 @@ void DesktopHost::buildScreen(const Pending& p) {
         noText = "拒绝";
       }
       label(sheet, "Title", title, 72, kInk, true, {0.5f, 1}, {0, -90}, {980, 110});
-      label(sheet, "Body", body, 40, kInk, false, {0.5f, 1}, {0, -250}, {980, 160});
+      bool rating = p.request->screen == Screen::Rating;
+      label(sheet, "Body", body, 40, kInk, false, {0.5f, 1}, {0, rating ? -320.0f : -250.0f},
+            {980, 160});
+      if (rating) label(sheet, "Stars", "★★★★★", 96, kGold, true, {0.5f, 1}, {0, -200}, {980, 120});
       button(sheet, "No", noText, kGrey, kGreyEdge, kInk, {0.5f, 0}, {-250, 120}, {420, 140}, no);
       button(sheet, "Yes", yesText, kGreen, kGreenEdge, kInk, {0.5f, 0}, {250, 120}, {420, 140},
              yes);

@@ -196,6 +196,18 @@ TEST_F(ShellScenes, TheFreeCoinVideoPaysTheBirdWallet) {
   EXPECT_EQ(engine::store().getInt("Bill"), 100);
 }
 
+TEST_F(ShellScenes, TheCrossPromotionButtonShowsWhenTheHostOffersIt) {
+  sim.loadScene("Main");
+  sim.frame();
+  EXPECT_EQ(host().count("get_Show_Hutui_Button"), 1);
+  EXPECT_FALSE(isShown(sim, "Canvas/CrossPromo/Promo"));
+  answer("GetValueOfHutuiCallback", "1");
+  sim.frame();
+  ASSERT_TRUE(isShown(sim, "Canvas/CrossPromo/Promo"));
+  tapObject(sim, "Canvas/CrossPromo/Promo");
+  EXPECT_EQ(host().count("go_To_Hutui_App_Detail"), 1);
+}
+
 // --- hub "Main1" ---------------------------------------------------------------------------------
 
 TEST_F(ShellScenes, HubMain1OpensItsGamesFromTwoPages) {
