@@ -3,6 +3,7 @@
 
 #include "engine/core/world.h"
 #include "kit/dialog_controller.h"
+#include "kit/real_time.h"
 #include "kit/sound.h"
 #include "kit/timer.h"
 
@@ -46,9 +47,13 @@ void KDialog::Close() {
   if (hidingAnimation && IsIdle()) {
     anim->setTrigger("hide");
     engine::Ref<KDialog> self(this);
-    KTimer::Schedule(this, hidingAnimation->length(), [self] {
+    auto doClose = [self] {
       if (self) self->DoClose();
-    });
+    };
+    if (unscaledTime)
+      KTimer::ScheduleUnscaled(this, hidingAnimation->length(), doClose);
+    else
+      KTimer::Schedule(this, hidingAnimation->length(), doClose);
   } else {
     DoClose();
   }
@@ -61,6 +66,7 @@ void KDialog::DoClose() {
 }
 
 void KDialog::update() {
+  if (unscaledTime) keepOnRealTime(anim.get());
   if (!enableEscape || !engine::input().getKeyDown(engine::Key::Escape)) return;
   // One back press closes one dialog: the top one, not every dialog left showing beneath.
   KDialogController* controller = KDialogController::instance();

@@ -5,7 +5,8 @@
 // A dialog object has a KDialog on its root and usually an Animator whose resting state is
 // "Idle" with the triggers "show" and "hide", plus a hiding clip whose length is how long the
 // dialog lingers after Close() (kit/scene_parts.h builds all of that). Without an idle animator
-// a dialog is only switched on by Show() and Close() does nothing.
+// a dialog is only switched on by Show() and Close() does nothing. Dialog canvases are screen
+// overlays, so they need no camera.
 #pragma once
 
 #include <string>
@@ -58,6 +59,8 @@ class KDialog : public engine::Component {
   DialogType dialogType = DialogType::QuitGame;
   bool enableAd = true;      // for the host integration; the kit does not read it
   bool enableEscape = true;  // the back key closes it while it is the top dialog
+  /// Animates and closes on real time, so it works while the game is paused.
+  bool unscaledTime = true;
 
   /// Switches the dialog on; with an idle animator it plays "show", counts as showing and
   /// raises onDialogOpened.

@@ -21,6 +21,8 @@ class KTimer {
   /// scale is 0), on `behaviour`. A null owner, an inactive owner or an empty task logs one
   /// line and schedules nothing.
   static void Schedule(engine::Component* behaviour, float delay, Task task);
+  /// The same on real (unscaled) time: it runs while the game is paused too.
+  static void ScheduleUnscaled(engine::Component* behaviour, float delay, Task task);
   /// The component on which the last task was scheduled (null once it is gone).
   static engine::Component* behaviour();
 };

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
 #include "engine/ui/graphic.h"
+#include "kit/real_time.h"
 
 namespace kit {
 namespace {
@@ -14,6 +15,10 @@ engine::Static<engine::Ref<KToast>> liveToast;
 constexpr float kBarPadding = 30;
 // How long a toast takes to leave before the next one shows.
 constexpr float kLeaveSeconds = 1;
+
+auto waitFor(bool unscaled, float seconds) {
+  return unscaled ? engine::wait::realSeconds(seconds) : engine::wait::seconds(seconds);
+}
 
 engine::ui::Text* textOf(const engine::Ref<engine::ui::RectTransform>& rect) {
   engine::ui::RectTransform* r = rect.get();
@@ -30,6 +35,10 @@ void KToast::awake() {
   *liveToast = this;
   animator_ = getComponent<engine::Animator>();
   showChildren(false);
+}
+
+void KToast::update() {
+  if (unscaledTime) keepOnRealTime(animator_.get());
 }
 
 void KToast::onDestroy() {
@@ -66,9 +75,9 @@ engine::Routine KToast::present(AToast toast) {
   }
   showChildren(true);
   if (engine::Animator* a = animator_.get()) a->setBool("show", true);
-  co_await engine::wait::seconds(toast.time);
+  co_await waitFor(unscaledTime, toast.time);
   if (engine::Animator* a = animator_.get()) a->setBool("show", false);
-  co_await engine::wait::seconds(kLeaveSeconds);
+  co_await waitFor(unscaledTime, kLeaveSeconds);
   showChildren(false);
   isShowing = false;
   showNext();

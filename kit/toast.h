@@ -30,14 +30,17 @@ class KToast : public engine::Component {
   engine::Ref<engine::ui::RectTransform> messageTransform;     // carries the Text
   bool isShowing = false;
   std::deque<AToast> queue;  // waiting, oldest first
+  /// Counts and animates on real time, so toasts come and go while the game is paused.
+  bool unscaledTime = true;
 
-  /// Queues `msg` for `time` seconds of game time (negative or NaN: 0) and shows the oldest
+  /// Queues `msg` for `time` seconds (negative or NaN: 0) and shows the oldest
   /// waiting toast when none is showing.
   void ShowMessage(const std::string& msg, float time);
   /// The text of the toast showing now ("" when idle).
   std::string shownText() const;
 
   void awake() override;
+  void update() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

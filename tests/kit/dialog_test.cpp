@@ -342,3 +342,21 @@ TEST(StandardDialogs, PartsSitInsideThePanelWithoutOverlapping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialogs, APausedGameStillOpensAndClosesDialogs) {
+  sim.world().time().setTimeScale(0);
+  Ref<KDialog> pause = show(DialogType::Pause, DialogShow::STACK);
+  ASSERT_TRUE(pause);
+  EXPECT_TRUE(pause->IsIdle());
+  EXPECT_FLOAT_EQ(pause->transform().find("Panel")->localScale().x, 1.0f);
+  auto* group = pause->transform().find("Panel")->object().getComponent<engine::ui::CanvasGroup>();
+  EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+  controller->CloseCurrentDialog();
+  sim.runSeconds(0.3f);
+  EXPECT_FALSE(pause);
+  EXPECT_EQ(closed, 1);
+}
+
+}  // namespace

@@ -35,11 +35,14 @@ TEST_F(KTimerTest, RunsOnceAfterTheDelayOfGameTime) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(KTimerTest, TimeScaleZeroHoldsTheTask) {
+TEST_F(KTimerTest, TimeScaleZeroHoldsTheTaskButNotAnUnscaledOne) {
   schedule(0.5f);
+  int realRuns = 0;
+  kit::KTimer::ScheduleUnscaled(owner, 0.5f, [&] { ++realRuns; });
   sim.world().time().setTimeScale(0);
   sim.runSeconds(2.0f);
   EXPECT_EQ(runs, 0);
+  EXPECT_EQ(realRuns, 1);
   sim.world().time().setTimeScale(1);
   sim.runSeconds(0.6f);
   EXPECT_EQ(runs, 1);

@@ -111,3 +111,18 @@ TEST_F(Toasts, BadTimesShowBriefly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Toasts, TheyComeAndGoWhileTheGameIsPaused) {
+  sim.world().time().setTimeScale(0);
+  toast->ShowMessage("暂停中", 1.5f);
+  sim.runSeconds(0.5f);
+  EXPECT_TRUE(bar->activeSelf());
+  EXPECT_FLOAT_EQ(toast->getComponent<engine::ui::CanvasGroup>()->alpha(), 1.0f);
+  sim.runSeconds(2.2f);
+  EXPECT_FALSE(toast->isShowing);
+  EXPECT_FALSE(bar->activeSelf());
+}
+
+}  // namespace
