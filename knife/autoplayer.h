@@ -16,7 +16,7 @@ class KnifeAutoplayer : public engine::Component {
   /// Degrees around the landing point that must be free of stuck knives.
   float clearance = 16;
   /// Shortest gap between two throws, seconds.
-  float minInterval = 0.22f;
+  float minInterval = 0.3f;
   /// Seconds the game-over panel stays before the autoplayer restarts.
   float restartDelay = 1.0f;
 

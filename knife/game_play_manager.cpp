@@ -228,6 +228,7 @@ engine::Routine GamePlayManager::showAdPopup() {
   if (continueBtn)
     if (auto* img = continueBtn->object().getComponent<engine::ui::Image>())
       img->setPicture(continueSprite[bridge::videoAppear() == 1 ? 0 : 1]);
+  setText(continueHint, bridge::videoAppear() == 1 ? "看视频继续" : "200 金币继续");
   if (AudioController* a = sound()) a->PlayTimerSound();
   // The ring loses 0.01 for every 0.034 s that passes: 101 steps, about 3.4 s, however the
   // frames fall (a wait of 0.034 s lasts three frames at 60 fps).

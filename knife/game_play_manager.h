@@ -40,6 +40,8 @@ class GamePlayManager : public engine::Component {
   engine::Ref<engine::ui::Text> adSocreLbl, coinText;
   engine::Ref<engine::ui::Button> continueBtn;
   const engine::Picture* continueSprite[2] = {nullptr, nullptr};
+  /// Says what the continue costs: a video or 200 coins.
+  engine::Ref<engine::ui::Text> continueHint;
   engine::Ref<engine::Object> gameOverView;
   engine::Ref<engine::ui::Text> gameOverSocreLbl, gameOverStageLbl, gameoverHighScore,
       gameOverCoinReward;

@@ -13,6 +13,7 @@
 #include "knife/game2_manager.h"
 #include "knife/shop.h"
 #include "knife/sound.h"
+#include "knife/wheel.h"
 
 namespace knife {
 
@@ -126,7 +127,7 @@ void MainMenu2::OnGiftClick() {
   Game2Manager::setNextGiftTime(kit::clock::localSeconds() + timeForNextGift * 60.0);
   refreshGift();
   if (giftBlackScreen) giftBlackScreen->setActive(true);
-  if (giftParticle.build) engine::instantiate(giftParticle, &transform());
+  Circle::playParticle({0, 0.8f, 0}, giftParticle);
   if (AudioController* a = AudioController::instance()) a->PlaySingle(giftSfx, 1);
   engine::Ref<engine::Object> black = giftBlackScreen;
   invoke("hideGiftBlackScreen", 2, [black] {

@@ -51,9 +51,9 @@ void buildHud(knife::GamePlayManager& game) {
   score->setTabularDigits(true);
   game.lblScore = score;
   eui::Text* stage =
-      sui::label(hud, "Stage", "关卡 1", 52, kIconNormal, true, {0.5f, 1}, {0, -210}, {700, 70});
+      sui::label(hud, "Stage", "关卡 1", 52, kIconNormal, true, {0.5f, 1}, {0, -140}, {700, 70});
   game.lblStage = stage;
-  Object* icons = sui::node(hud, "StageIcons", {0.5f, 1}, {0, -300}, {520, 80});
+  Object* icons = sui::node(hud, "StageIcons", {0.5f, 1}, {0, -225}, {520, 80});
   for (int i = 0; i < 5; ++i) {
     bool boss = i == 4;
     eui::Image* icon =
@@ -75,8 +75,8 @@ void buildHud(knife::GamePlayManager& game) {
                           return &img->object();
                         }};
   counter->activeColor = Color::white();
-  counter->deactiveColor = Color(0.1f, 0.08f, 0.25f, 0.55f);
-  counter->spacing = 76;
+  counter->deactiveColor = Color(1, 1, 1, 0.22f);
+  counter->spacing = 116;
 }
 
 void buildOffer(knife::GamePlayManager& game) {
@@ -86,7 +86,7 @@ void buildOffer(knife::GamePlayManager& game) {
   Object* panel = sui::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, Color::hex(0xf7f5ff));
   sui::label(panel, "Title", "继续游戏?", 88, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
-  sui::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -170},
+  sui::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -190},
              {400, 60});
   eui::Text* score =
       sui::label(panel, "Score", "0", 110, kInk, true, {0.5f, 1}, {0, -250}, {500, 130});
@@ -117,11 +117,12 @@ void buildOffer(knife::GamePlayManager& game) {
   Object* wallet = sui::node(panel, "Wallet", {0.5f, 0}, {0, 250}, {500, 80});
   sui::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-110, 0}, {70, 70})->setRaycastTarget(false);
   eui::Text* coins =
-      sui::label(wallet, "Coins", "0", 56, kInk, true, {0.5f, 0.5f}, {40, 0}, {240, 80});
+      sui::label(wallet, "Coins", "0", 56, kInk, true, {0.5f, 0.5f}, {60, 0}, {240, 80});
   coins->setTabularDigits(true);
+  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   game.coinText = coins;
-  sui::label(panel, "Price", "200 金币继续", 36, Color::hex(0x6b6790), true, {0.5f, 0}, {0, 190},
-             {500, 50});
+  game.continueHint = sui::label(panel, "Price", "200 金币继续", 36, Color::hex(0x6b6790), true,
+                                 {0.5f, 0}, {0, 190}, {500, 50});
   eui::Button* skip = sui::button(panel, "Skip", "不了，谢谢", {0.5f, 0}, {0, 60}, {440, 120},
                                   [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
                                   {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), kInk, 44});
@@ -141,20 +142,22 @@ void buildGameOver(knife::GamePlayManager& game) {
                                 {0, -170}, {600, 70});
   game.gameOverStageLbl = stage;
   eui::Text* score =
-      sui::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -300}, {600, 180});
+      sui::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -240}, {600, 180});
   score->setTabularDigits(true);
   game.gameOverSocreLbl = score;
-  Object* best = sui::node(panel, "NewBest", {0.5f, 1}, {250, -230}, {240, 80});
+  Object* best = sui::node(panel, "NewBest", {0.5f, 1}, {260, -250}, {240, 80});
   best->transform().setLocalEulerAngles({0, 0, 12});
   sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, kGold)->setRaycastTarget(false);
   sui::label(best, "Text", "新纪录!", 44, kInk, true, {0.5f, 0.5f}, {0, 0}, {220, 70});
   game.newBestScore = best;
   game.gameoverHighScore = sui::label(panel, "HighScore", "历史最高分：0", 44, kInk, true,
-                                      {0.5f, 1}, {0, -440}, {800, 64});
-  Object* reward = sui::node(panel, "Reward", {0.5f, 1}, {0, -530}, {700, 80});
-  sui::image(reward, "Coin", "coin", {0, 0.5f}, {40, 0}, {64, 64})->setRaycastTarget(false);
-  game.gameOverCoinReward = sui::label(reward, "Text", "获得奖励：0金币", 44, kInk, true,
-                                       {0.5f, 0.5f}, {40, 0}, {560, 70});
+                                      {0.5f, 1}, {0, -450}, {800, 64});
+  Object* reward = sui::node(panel, "Reward", {0.5f, 1}, {0, -540}, {700, 80});
+  sui::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-190, 0}, {64, 64})->setRaycastTarget(false);
+  eui::Text* rewardText = sui::label(reward, "Text", "获得奖励：0金币", 44, kInk, true,
+                                     {0.5f, 0.5f}, {60, 0}, {420, 70});
+  rewardText->setAlignment(eui::Text::Anchor::MiddleLeft);
+  game.gameOverCoinReward = rewardText;
 
   sui::ButtonStyle green{kGreen, kGreenEdge, Color::white(), 60};
   sui::button(
@@ -184,16 +187,16 @@ void buildGame() {
   buildGeneralFunction();
 
   Object* backdrop = w().createObject("Backdrop");
-  backdrop->transform().setPosition({0, 1.6f, 0});
+  backdrop->transform().setPosition({0, 1.1f, 0});
   backdrop->transform().setLocalScale({1.6f, 1.6f, 1});
   auto* glow = backdrop->addComponent<engine::SpriteRenderer>();
   glow->setPicture(engine::picture("knife_backdrop"));
   glow->setSortingOrder(0);
 
   Object* circleSpawn = w().createObject("CircleSpawnPoint");
-  circleSpawn->transform().setPosition({0, 1.6f, 0});
+  circleSpawn->transform().setPosition({0, 1.1f, 0});
   Object* knifeSpawn = w().createObject("KnifeSpawnPoint");
-  knifeSpawn->transform().setPosition({0, -3.2f, 0});
+  knifeSpawn->transform().setPosition({0, -3.3f, 0});
 
   Object* gameObj = w().createObject("GamePlayManager");
   auto* game = gameObj->addComponent<knife::GamePlayManager>();

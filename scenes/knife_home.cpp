@@ -34,27 +34,27 @@ void callMenu(void (knife::MainMenu2::*method)()) {
 // The title wheel: a slowly turning wood disc with a few knives in it.
 void buildShowWheel() {
   Object* wheel = w().createObject("ShowWheel");
-  wheel->transform().setPosition({0, 1.0f, 0});
-  wheel->transform().setLocalScale({0.42f, 0.42f, 1});
+  wheel->transform().setPosition({0, 0.8f, 0});
+  wheel->transform().setLocalScale({0.36f, 0.36f, 1});
   auto* s = wheel->addComponent<engine::SpriteRenderer>();
   s->setPicture(engine::picture("knife_wood"));
   s->setSortingOrder(10);
-  for (int i = 0; i < 4; ++i) {
-    float angle = 35.0f + 90.0f * float(i);
+  for (int i = 0; i < 3; ++i) {
+    float angle = 20.0f + 120.0f * float(i);
     Object* k = w().createObject("Knife" + std::to_string(i), &wheel->transform());
     float rad = (angle + 90) * 3.14159265f / 180;
     k->transform().setLocalPosition({std::sin(rad) * 3.9f, std::cos(rad) * 3.9f, 0});
     k->transform().setLocalEulerAngles({0, 0, -angle + 90});
     k->transform().setLocalScale({0.85f, 0.85f, 1});
     auto* ks = k->addComponent<engine::SpriteRenderer>();
-    ks->setPicture(engine::picture("knife_blade_" + std::to_string(i * 3)));
+    ks->setPicture(engine::picture("knife_blade_" + std::to_string(i * 4 + 1)));
     ks->setSortingOrder(5);
   }
   engine::tween::localRotate(wheel, {0, 0, 360}, 14, engine::RotateMode::Beyond360)
       .setEase(engine::Ease::Linear)
       .setLoops(-1, engine::LoopType::Incremental);
   Object* glow = w().createObject("Backdrop");
-  glow->transform().setPosition({0, 1.0f, 0});
+  glow->transform().setPosition({0, 0.8f, 0});
   glow->transform().setLocalScale({1.5f, 1.5f, 1});
   auto* g = glow->addComponent<engine::SpriteRenderer>();
   g->setPicture(engine::picture("knife_backdrop"));
@@ -71,14 +71,14 @@ void buildHome() {
   Object* canvas = kit::makeCanvas("HomeCanvas", 10);
   auto* menu = canvas->addComponent<knife::MainMenu2>();
 
-  sui::label(canvas, "Title", "飞刀大师", 110, Color::white(), true, {0.5f, 1}, {0, -200},
+  sui::label(canvas, "Title", "飞刀大师", 110, Color::white(), true, {0.5f, 1}, {0, -190},
              {900, 150});
   sui::label(canvas, "Subtitle", "瞄准时机，一击即中", 40, Color::hex(0xa59ee0), true, {0.5f, 1},
-             {0, -320}, {900, 60});
+             {0, -345}, {900, 60});
 
   // The chosen knife, under the wheel.
   eui::Image* chosen =
-      sui::image(canvas, "SelectedKnife", "knife_blade_0", {0.5f, 0.5f}, {0, -290}, {64, 240});
+      sui::image(canvas, "SelectedKnife", "knife_blade_0", {0.5f, 0.5f}, {0, -250}, {46, 172});
   chosen->setRaycastTarget(false);
   menu->selectedKnifeImage = chosen;
 
@@ -110,12 +110,12 @@ void buildHome() {
   iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, kViolet, kVioletEdge,
              [] { callMenu(&knife::MainMenu2::OpenShopUI); });
   sui::label(canvas, "ShopLabel", "商店", 40, Color::white(), true, {1, 0}, {-90, 110}, {200, 60});
-  iconButton(canvas, "Settings", "knife_gear", {0, 1}, {60, -60}, 130, kViolet, kVioletEdge,
+  iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, kViolet, kVioletEdge,
              [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
-  eui::Button* star = iconButton(canvas, "Star", "knife_star", {0, 1}, {220, -60}, 130, kAccent,
+  eui::Button* star = iconButton(canvas, "Star", "knife_star", {0, 1}, {380, -60}, 130, kAccent,
                                  kAccentEdge, [] { shell::Service::CallComment(1); });
   menu->starBtn = &star->object();
-  iconButton(canvas, "Back", "knife_back", {0, 1}, {380, -60}, 130, kViolet, kVioletEdge,
+  iconButton(canvas, "Back", "knife_back", {0, 1}, {60, -60}, 130, kViolet, kVioletEdge,
              [] { callMenu(&knife::MainMenu2::Back); });
 
   // Two seconds of glow after a claim.

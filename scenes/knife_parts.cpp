@@ -75,9 +75,9 @@ engine::Clip clip(const std::string& name) {
 }
 
 Object* dimLayer(Object* parent) {
+  // Far larger than any screen, so it covers whatever the canvas's aspect.
   eui::Image* dim =
-      sui::image(parent, "Dim", "", {0.5f, 0.5f}, {0, 0}, {10, 10}, Color(0, 0, 0, 0.55f));
-  eui::rectOf(dim->object())->stretch({-200, -400}, {200, 400});
+      sui::image(parent, "Dim", "", {0.5f, 0.5f}, {0, 0}, {6000, 8000}, Color(0, 0, 0, 0.55f));
   return &dim->object();
 }
 
@@ -237,9 +237,9 @@ engine::Template splinterEffect(Color light, Color dark) {
   return {
       "Splinters", [light, dark] {
         Object* o = w().createObject("Splinters");
-        burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.18f, 0.42f}, {light, dark}, "knife_chip", 1.4f);
+        burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.1f, 0.26f}, {light, dark}, "knife_chip", 1.4f);
         Object* flash = w().createObject("Flash", &o->transform());
-        burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.4f, 0.8f},
+        burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.25f, 0.5f},
               {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)}, "knife_spark", 0);
         return o;
       }};
@@ -335,42 +335,42 @@ void buildGeneralFunction() {
   });
   // The shown knife, large, over a glow.
   eui::Image* glow1 =
-      sui::image(parent, "Glow1", "knife_glow", {0.5f, 1}, {0, -160}, {440, 440}, kGold);
+      sui::image(parent, "Glow1", "knife_glow", {0.5f, 1}, {0, -150}, {380, 380}, kGold);
   eui::Image* glow2 =
-      sui::image(parent, "Glow2", "knife_glow", {0.5f, 1}, {0, -230}, {300, 300}, Color::white());
+      sui::image(parent, "Glow2", "knife_glow", {0.5f, 1}, {0, -210}, {260, 260}, Color::white());
   glow1->setRaycastTarget(false);
   glow2->setRaycastTarget(false);
-  eui::Image* bigOwned = knifePicture(parent, "KnifeOwned", {0.5f, 1}, {0, -170}, 400);
+  eui::Image* bigOwned = knifePicture(parent, "KnifeOwned", {0.5f, 1}, {0, -150}, 330);
   bigOwned->object().transform().setLocalEulerAngles({0, 0, -30});
-  eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -170}, 400);
+  eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -150}, 330);
   bigLocked->object().transform().setLocalEulerAngles({0, 0, -30});
   bigLocked->setColor(Color::hex(0x3a3558));
   eui::Text* name =
-      sui::label(parent, "KnifeName", "", 56, kInk, true, {0.5f, 1}, {0, -590}, {800, 80});
+      sui::label(parent, "KnifeName", "", 56, kInk, true, {0.5f, 1}, {0, -500}, {800, 80});
   eui::Text* counter = sui::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
-                                  {0.5f, 1}, {0, -660}, {400, 60});
-  Object* content = sui::node(parent, "Content", {0.5f, 1}, {0, -720}, {940, 660});
+                                  {0.5f, 1}, {0, -570}, {400, 60});
+  Object* content = sui::node(parent, "Content", {0.5f, 1}, {0, -630}, {940, 660});
 
-  sui::ButtonStyle green{kGreen, kGreenEdge, Color::white(), 48};
-  sui::ButtonStyle violet{kViolet, kVioletEdge, Color::white(), 48};
-  eui::Button* now = sui::button(
-      parent, "UnlockNow", "", {0.5f, 0}, {-240, 200}, {420, 150}, [] {}, green);
-  eui::Button* random = sui::button(
-      parent, "UnlockRandom", "", {0.5f, 0}, {240, 200}, {420, 150}, [] {}, violet);
-  // The random button's first child is its price tag (hidden while videos are offered).
-  auto priceRow = [](eui::Button* b, const std::string& title, bool firstChild) {
-    Object* tag = sui::node(&b->object(), "Price", {0.5f, 0.5f}, {0, -26}, {300, 60});
-    if (firstChild) tag->transform().setAsFirstSibling();
+  // Each unlock button: its face, then the price tag (the first child), then its title.
+  auto priceButton = [&](const std::string& buttonName, const std::string& title, float x,
+                         Color face) {
+    Object* b = sui::node(parent, buttonName, {0.5f, 0}, {x, 200}, {420, 150});
+    auto* img = b->addComponent<eui::Image>();
+    img->setPicture(engine::picture("knife_button"));
+    img->setType(eui::Image::Type::Sliced);
+    img->setBorder({48, 48, 48, 48});
+    img->setColor(face);
+    Object* tag = sui::node(b, "Price", {0.5f, 0.5f}, {0, -30}, {300, 60});
     sui::image(tag, "Apple", "knife_apple", {0.5f, 0.5f}, {-60, 0}, {52, 52})
         ->setRaycastTarget(false);
     sui::label(tag, "Value", "250", 44, Color::white(), true, {0.5f, 0.5f}, {30, 0}, {140, 60})
         ->setTabularDigits(true);
-    sui::label(&b->object(), "Title", title, 44, Color::white(), true, {0.5f, 0.5f}, {0, 30},
-               {380, 60});
+    sui::label(b, "Title", title, 46, Color::white(), true, {0.5f, 0.5f}, {0, 28}, {380, 60});
+    return b->addComponent<eui::Button>();
   };
-  priceRow(random, "随机解锁", true);
-  priceRow(now, "解锁", false);
-  eui::Button* ads = sui::button(parent, "AdsBtn", "看视频 +100", {0.5f, 0}, {0, 60}, {560, 110},
+  eui::Button* now = priceButton("UnlockNow", "解锁", -230, kGreen);
+  eui::Button* random = priceButton("UnlockRandom", "随机解锁", 230, kViolet);
+  eui::Button* ads = sui::button(parent, "AdsBtn", "看视频 +100", {0.5f, 0}, {0, 50}, {560, 110},
                                  [] {}, {kGold, Color::hex(0xe0a100), kInk, 44});
 
   shop->shopUIParent = shopUI;
