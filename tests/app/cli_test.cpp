@@ -1,0 +1,99 @@
+// The real program, run as a user or a script would run it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+};
+
+// Runs the program with arguments that are ours (no user text reaches the shell).
+RunResult runPlaybox(const std::string& args) {
+  std::string cmd = std::string(PLAYBOX_BINARY) + " " + args + " 2>/dev/null";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "playbox-cli-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(Cli, SameSeedAndInputReplayExactly) {
+  fs::path script = dir / "input.txt";
+  std::ofstream(script) << "# taps on the start-up screen and the hub\n"
+                           "0.5 tap 0.5 0.5\n"
+                           "1.0 key Space\n"
+                           "2.0 tap 0.3 0.7\n"
+                           "2.5 tap 0.7 0.3\n";
+  std::string outputs[2], logs[2], settings[2];
+  for (int i = 0; i < 2; ++i) {
+    fs::path data = dir / ("data" + std::to_string(i));
+    fs::path log = dir / ("log" + std::to_string(i));
+    RunResult r = runPlaybox("--headless --seed 1 --input " + script.string() +
+                             " --seconds 3 --data-dir " + data.string() + " --log " + log.string());
+    ASSERT_EQ(r.code, 0);
+    outputs[i] = r.out;
+    logs[i] = readFile(log);
+    settings[i] = runPlaybox("settings --data-dir " + data.string() + " list").out;
+  }
+  EXPECT_EQ(outputs[0], "scene=" + outputs[0].substr(6));
+  EXPECT_NE(outputs[0].find(" frames=180\n"), std::string::npos) << outputs[0];
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_EQ(settings[0], settings[1]);
+}
+
+TEST_F(Cli, MalformedScriptIsRefusedBeforeTheRun) {
+  fs::path script = dir / "bad.txt";
+  std::ofstream(script) << "0 tap 0.5 0.5\n1 wiggle\n";
+  RunResult r = runPlaybox("--headless --frames 10 --data-dir " + (dir / "d").string() +
+                           " --input " + script.string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");  // no run, so no closing line
+}
+
+TEST_F(Cli, HeadlessNeedsALengthAndUnknownScenesAreRefused) {
+  EXPECT_EQ(runPlaybox("--headless --data-dir " + (dir / "d").string()).code, 2);
+  EXPECT_EQ(
+      runPlaybox("--headless --frames 2 --scene NoSuchScene --data-dir " + (dir / "d").string())
+          .code,
+      2);
+}
+
+TEST_F(Cli, SettingsCommandWorksOnTheDataDir) {
+  std::string d = (dir / "d").string();
+  EXPECT_EQ(runPlaybox("settings --data-dir " + d + " set Coin int 7").code, 0);
+  EXPECT_EQ(runPlaybox("settings --data-dir " + d + " get Coin").out, "int 7\n");
+}
+
+}  // namespace
