@@ -58,7 +58,7 @@ constexpr float kOrthographicSize = 5;
 // Scale that shows a picture at its drawn size.
 constexpr float kNative = 100.0f / (1920.0f / (2 * kOrthographicSize));
 constexpr float kHenScale = 0.5f;
-constexpr float kChickScale = 0.27f;
+constexpr float kChickScale = 0.3f;
 constexpr float kEggPartScale = 0.5f;
 constexpr Vec3 kHenStart{0, -1.6f, 0};
 constexpr float kLegRestY = -0.95f;
@@ -199,17 +199,17 @@ struct Pill {
   eui::Text* counter;
 };
 
-// A white pill at the top with room for an icon at the left, a caption and a counter.
-Pill counterPill(Object* canvas, const std::string& name, float centreX, float width,
+// A white pill in the top bar, `left` reference units from the left edge, with room for an
+// icon at its left, then a caption and a counter. (Placed nodes are pinned by their anchor.)
+Pill counterPill(Object* canvas, const std::string& name, float left, float width,
                  const std::string& caption, const std::string& counterName) {
   Object* pill =
-      &kit::panel(canvas, name, {0, 1}, {centreX, -114}, {width, 120}, Color(1, 1, 1, 0.92f))
-           ->object();
+      &kit::panel(canvas, name, {0, 1}, {left, -54}, {width, 120}, Color(1, 1, 1, 0.92f))->object();
   eui::Text* label =
-      kit::label(pill, "Caption", caption, 40, kCaption, true, {0, 0.5f}, {118 + 65, 0}, {130, 80});
+      kit::label(pill, "Caption", caption, 40, kCaption, true, {0, 0.5f}, {132, 0}, {124, 80});
   label->setAlignment(eui::Text::Anchor::MiddleLeft);
   eui::Text* counter = kit::label(pill, counterName, "0", 64, kit::colors::ink, true, {1, 0.5f},
-                                  {-24 - 70, 0}, {140, 100});
+                                  {-24, 0}, {120, 100});
   counter->setAlignment(eui::Text::Anchor::MiddleRight);
   counter->setTabularDigits(true);
   return {pill, counter};
@@ -227,20 +227,20 @@ void buildUi(chicken::Manager* manager) {
   };
   Object* canvas = kit::canvas();
 
-  Pill laid = counterPill(canvas, "LaidPill", 415, 410, "已下蛋", "countEgg");
-  icon(laid.pill, "Icon", "chicken_egg", {0, 0.5f}, {62, 0}, {84, 92});
+  Pill laid = counterPill(canvas, "LaidPill", 212, 400, "已下蛋", "countEgg");
+  icon(laid.pill, "Icon", "chicken_egg", {0, 0.5f}, {22, 0}, {84, 92});
   manager->countEgg = laid.counter;
 
   // The nest icon: an egg sitting in straw.
-  Pill waiting = counterPill(canvas, "NestPill", 836, 392, "待孵化", "TimeCount");
-  Object* nest = kit::node(waiting.pill, "Icon", {0, 0.5f}, {66, -4}, {112, 84});
+  Pill waiting = counterPill(canvas, "NestPill", 636, 396, "待孵化", "TimeCount");
+  Object* nest = kit::node(waiting.pill, "Icon", {0, 0.5f}, {10, -4}, {112, 84});
   icon(nest, "Nest", "chicken_nest", {0.5f, 0}, {0, 6}, {112, 52});
   icon(nest, "Egg", "chicken_egg", {0.5f, 0.5f}, {0, 8}, {58, 64});
   icon(nest, "NestFront", "chicken_nest_front", {0.5f, 0}, {0, 6}, {112, 52});
   manager->TimeCount = waiting.counter;
 
-  eui::Button* back = kit::button(canvas, "BackBtn", "", {0, 1}, {48 + 66, -114}, {132, 132},
-                                  goBack, {kAccent, kAccentEdge, Color::white(), 52});
+  eui::Button* back = kit::button(canvas, "BackBtn", "", {0, 1}, {48, -48}, {132, 132}, goBack,
+                                  {kAccent, kAccentEdge, Color::white(), 52});
   Object* face = back->object().transform().find("Face")
                      ? &back->object().transform().find("Face")->object()
                      : &back->object();
