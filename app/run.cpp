@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/host/desktop_host.h"
@@ -102,10 +103,10 @@ int runProgram(const RunOptions& run) {
   engine::setWorld(&world);
   engine::host::set(makeHost(hostOptions()));
   shell::Service::SetNoHost(hostOptions().noHost);
+  if (!run.micFile.empty()) engine::audio::setMicrophoneFile(run.micFile);
   world.loadSceneNow(scene);
   if (run.headless) return runHeadless(world, run);
-  std::fprintf(stderr, "This build has no window support; use --headless\n");
-  return 2;
+  return runInWindow(world, run);
 }
 
 }  // namespace playbox
