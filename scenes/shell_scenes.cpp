@@ -316,8 +316,8 @@ void buildMain1() {
   manager->service = shell::Service::Find();
   Object* bg = background(canvas, "MainMenuBackground", "shell_hub1_bg");
   manager->BG = bg;
-  shell::CoinShop* shop = buildShop(bg);
-  manager->cointext = &coinPill(bg, call(shop, &shell::CoinShop::Open))->object();
+  // No shop here: this hub's coin label is set once, so a purchase would not show.
+  manager->cointext = &coinPill(bg, nullptr)->object();
   title(bg, "游戏盒子", -200);
 
   Object* page1 = kit::fill(bg, "ViewGroup");
@@ -356,7 +356,6 @@ void buildMain1() {
   kit::button(bg, "RewardBtn", "福利中心", kCentre, {0, -560}, {640, 150},
               call(manager, &shell::MainGameManager::OnRewardBtnClick),
               {gold, shell::ui::colors::goldRim, ink, 56});
-  bg->transform().find("Shop")->setAsLastSibling();
 
   // The reward panel, shown instead of the background.
   Object* reward = background(canvas, "Reward", "shell_reward_bg");

@@ -6,6 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
+#include "shell/ui_kit.h"
 
 namespace shell {
 namespace {
@@ -74,7 +75,10 @@ void MainManager::BackBtn() {
 
 void MainManager::update() {
   setActive(Lock, MainLockShown());
-  if (engine::ui::Text* t = coinText.get()) t->setText(std::to_string(GlobalValue::Coin()));
+  int coins = GlobalValue::Coin();
+  if (engine::ui::Text* t = coinText.get()) t->setText(std::to_string(coins));
+  if (shownCoins_ >= 0 && coins > shownCoins_) ui::playSound("shell/coins");
+  shownCoins_ = coins;
 }
 
 // --- hub "Main1" ---------------------------------------------------------------------------------
@@ -188,7 +192,7 @@ void InfoPopup1::OpenPopup() {
   engine::Object* copy = engine::world().instantiate(*popup);
   copy->setActive(true);
   copy->transform().setLocalScale({0, 0, 0});
-  if (engine::Component* c = m_canvas.get()) copy->transform().setParent(&c->transform(), false);
+  if (engine::ui::Canvas* c = m_canvas.get()) copy->transform().setParent(&c->transform(), false);
 }
 
 // --- the knife scenes' keeper --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 
 namespace shell {
@@ -34,6 +35,9 @@ class MainManager : public engine::Component {
 
   /// The lock and the coin label follow the stored values every frame.
   void update() override;
+
+ private:
+  int shownCoins_ = -1;  // for the sound of coins arriving
 };
 
 class MainGameManager : public engine::Component {
@@ -98,7 +102,7 @@ class CrossPromoButton : public engine::Component {
 class InfoPopup1 : public engine::Component {
  public:
   const engine::Template* popup = nullptr;  // a scene template, lives for the program
-  engine::Ref<engine::Component> m_canvas;
+  engine::Ref<engine::ui::Canvas> m_canvas;
   void awake() override;
   virtual void OpenPopup();
 };

@@ -1,6 +1,7 @@
 // The shell's screen builders.
 #include "shell/ui_kit.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/render/picture.h"
 
@@ -65,6 +66,7 @@ eui::Button* button(Object* parent, const std::string& name, const std::string& 
           {size.x - 32, size.y - 6});
   auto* b = o->addComponent<eui::Button>();
   b->setTargetGraphic(face);
+  b->onClick.add([] { playSound("shell/click"); });
   b->onClick.add(std::move(onClick));
   auto* press = o->addComponent<PressEdge>();
   press->button = b;
@@ -89,7 +91,15 @@ Object* canvas(int sortingOrder) {
   Object* o = engine::world().createObject("Canvas");
   auto* c = o->addComponent<eui::Canvas>();
   c->setSortingOrder(sortingOrder);
+  o->addComponent<engine::AudioSource>();
   return o;
+}
+
+void playSound(const char* clipName) {
+  engine::Object* canvas = engine::world().find("Canvas");
+  auto* source = canvas ? canvas->getComponent<engine::AudioSource>() : nullptr;
+  if (!source) return;
+  if (engine::Clip clip = engine::audio::clip(clipName)) source->playOneShot(clip);
 }
 
 void PressEdge::update() {
@@ -107,6 +117,7 @@ void PressEdge::update() {
 namespace shell::ui {
 
 void PopupGrow::onEnable() {
+  playSound("shell/open");
   transform().setLocalScale({0, 0, 1});
   engine::tween::scale(&object(), 1.0f, seconds).setEase(engine::Ease::OutBack);
 }

@@ -54,7 +54,10 @@ engine::ui::Button* gameButton(engine::Object* parent, const std::string& name,
                                const std::string& pictureName, const std::string& title,
                                engine::Vec2 position, std::function<void()> onClick);
 
-/// The screen-space canvas object "Canvas" of a scene.
+/// Plays a sound of the shell ("shell/click") once on the canvas's source; nothing without one.
+void playSound(const char* clipName);
+
+/// The screen-space canvas object "Canvas" of a scene, with a source for the UI's sounds.
 engine::Object* canvas(int sortingOrder = 0);
 
 /// Hides a button's darker bottom edge while it is pressed.

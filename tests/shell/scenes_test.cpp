@@ -2,6 +2,7 @@
 // coin shop, the information popup, the knife keeper and the placeholders.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.h"
 #include "engine/host/host.h"
 #include "engine/store/store.h"
 #include "scene_helpers.h"
@@ -208,6 +209,21 @@ TEST_F(ShellScenes, TheCrossPromotionButtonShowsWhenTheHostOffersIt) {
   EXPECT_EQ(host().count("go_To_Hutui_App_Detail"), 1);
 }
 
+TEST_F(ShellScenes, ButtonsClickAndArrivingCoinsChime) {
+  sim.loadScene("Main");
+  sim.frame();
+  auto* source = sim.find("Canvas")->getComponent<engine::AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(source->isPlaying());
+  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+  EXPECT_TRUE(source->isPlaying());
+  sim.runSeconds(1);
+  EXPECT_FALSE(source->isPlaying());
+  GlobalValue::SetCoin(500);
+  sim.frame();
+  EXPECT_TRUE(source->isPlaying());
+}
+
 // --- hub "Main1" ---------------------------------------------------------------------------------
 
 TEST_F(ShellScenes, HubMain1OpensItsGamesFromTwoPages) {
@@ -322,7 +338,7 @@ TEST_F(ShellScenes, CoinShopPaysThroughTheHostAndSellsTheFirstPackOnce) {
 }
 
 TEST_F(ShellScenes, EveryPackOfTheShopCallsItsPayOperation) {
-  sim.loadScene("Main1");
+  sim.loadScene("Main");
   sim.frame();
   tapObject(sim, "Canvas/MainMenuBackground/CoinPill/ShopBtn");
   sim.runSeconds(0.3f);
