@@ -102,17 +102,23 @@ void Game2Manager::setVibration(bool on) {
   engine::store().setInt("GameVibration", on ? 1 : 0);
 }
 
+// Whole seconds and the fraction apart, so the 100 ns ticks stay exact (they pass 2^53).
 std::string Game2Manager::toFileTimeText(double localSeconds) {
   double utc = localSeconds - utcOffsetSeconds(localSeconds);
-  int64_t ticks = int64_t(std::llround(utc * double(kTicksPerSecond))) + kUnixEpochTicks;
+  double whole = std::floor(utc);
+  int64_t ticks = int64_t(whole) * kTicksPerSecond + std::llround((utc - whole) * kTicksPerSecond) +
+                  kUnixEpochTicks;
   return std::to_string(ticks);
 }
 
 std::optional<double> Game2Manager::fromFileTimeText(const std::string& text) {
   int64_t ticks = 0;
   auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), ticks);
-  if (err != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  double utc = double(ticks - kUnixEpochTicks) / double(kTicksPerSecond);
+  if (err != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  int64_t sinceEpoch = ticks - kUnixEpochTicks;
+  int64_t seconds = sinceEpoch / kTicksPerSecond;
+  int64_t rest = sinceEpoch % kTicksPerSecond;
+  double utc = double(seconds) + double(rest) / double(kTicksPerSecond);
   return utc + utcOffsetSeconds(utc);
 }
 

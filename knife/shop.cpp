@@ -161,6 +161,14 @@ void KnifeShop::onDestroy() {
 }
 
 void KnifeShop::update() {
+#ifndef NDEBUG
+  // Development keys, never in a release build: F2 adds 500 apples, F3 erases every setting.
+  if (engine::input().getKeyDown(engine::Key::F2)) AddApple();
+  if (engine::input().getKeyDown(engine::Key::F3)) ClearStoredSettings();
+#endif
+  // The host reports its offer after the shop has started, and the shop outlives the scene:
+  // the video button follows the switch as it changes.
+  if (AdsBtn) AdsBtn->setActive(bridge::videoAppear() == 1);
   if (!unlockRandomBtn || unlockRandomBtn->transform().childCount() == 0) return;
   unlockRandomBtn->transform().child(0)->object().setActive(bridge::videoAppear() != 1);
 }

@@ -1,0 +1,63 @@
+// The knife sound players: the sound switch silences effects but not the button click, the
+// first AudioController keeps its place across scenes, Sound2Manager lives only with the
+// knife scenes.
+#include <gtest/gtest.h>
+
+#include "knife/sound.h"
+#include "knife_fixture.h"
+
+using knifetest::KnifeGame;
+
+TEST(KnifeSound, TheSoundSwitchSilencesEffectsButNotTheClick) {
+  KnifeGame g;
+  g.sim.frame();
+  knife::AudioController* a = knife::AudioController::instance();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->btnSfx, nullptr) << "the clips are built";
+  a->source()->stop();  // the shop's start plays the chosen knife's sound
+  knife::Game2Manager::setSound(false);
+  a->PlaySingle(a->FailClip, 1);
+  a->PlayTimerSound();
+  EXPECT_FALSE(a->source()->isPlaying());
+  a->PlaybtnSfx();
+  EXPECT_TRUE(a->source()->isPlaying());
+  a->source()->stop();
+  knife::Game2Manager::setSound(true);
+  a->PlayTimerSound();
+  EXPECT_TRUE(a->source()->isPlaying());
+  EXPECT_EQ(a->source()->clip(), a->timeSfx);
+  a->StopTimerSound();
+  EXPECT_FALSE(a->source()->isPlaying());
+  EXPECT_EQ(a->source()->clip(), nullptr);
+}
+
+TEST(KnifeSound, TheFirstPlayerSurvivesAndSound2ManagerLeavesOtherScenes) {
+  KnifeGame g;
+  g.sim.frame();
+  engine::Ref<knife::AudioController> first = knife::AudioController::instance();
+  engine::Ref<knife::Sound2Manager> sound2 = knife::Sound2Manager::instance();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(sound2);
+  g.sim.world().loadScene("1.Home");
+  g.sim.runFrames(3);
+  EXPECT_EQ(knife::AudioController::instance(), first.get());
+  EXPECT_EQ(g.sim.world().findObjectsOfType<knife::AudioController>().size(), 1u);
+  EXPECT_TRUE(sound2);
+  EXPECT_EQ(engine::store().getInt("allSoundPlay"), 1);
+  engine::registerScene({"KnifeSoundElsewhere", -1, [] {}});
+  g.sim.world().loadScene("KnifeSoundElsewhere");
+  g.sim.runFrames(3);
+  EXPECT_FALSE(sound2);
+  EXPECT_TRUE(first) << "the shared player outlives the knife scenes";
+}
+
+TEST(KnifeSound, VibrationFollowsItsSwitch) {
+  KnifeGame g;
+  g.sim.frame();
+  knife::Game2Manager::setVibration(false);
+  knife::AudioController::instance()->playVibrate();
+  EXPECT_FALSE(g.sim.logged("Vibrate"));
+  knife::Game2Manager::setVibration(true);
+  knife::AudioController::instance()->playVibrate();
+  EXPECT_TRUE(g.sim.logged("Vibrate"));
+}
