@@ -244,8 +244,13 @@ void DesktopHost::buildScreen(const Pending& p) {
     }
     case Screen::Interstitial: {
       dim->setColor(kAdBack);
-      label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, 200}, {900, 120});
-      label(s, "Note", "桌面模拟", 40, Color::hex(0xc9c6e0), false, {0.5f, 0.5f}, {0, 80},
+      box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, Color::hex(0x23234a));
+      box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, kGold);
+      label(s, "TagText", "广告", 36, kInk, true, {0.5f, 0.5f}, {-330, 575}, {140, 64});
+      box(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, Color::hex(0x6c5ce7), "circle");
+      label(s, "Play", "▶", 120, Color::white(), true, {0.5f, 0.5f}, {12, 260}, {300, 300});
+      label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, -30}, {900, 120});
+      label(s, "Note", "桌面模拟", 40, Color::hex(0xc9c6e0), false, {0.5f, 0.5f}, {0, -140},
             {900, 80});
       button(s, "Closed", "关闭", kGrey, kGreyEdge, kInk, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
