@@ -1,10 +1,16 @@
-// Smoke test: opens the gallery in a real window (SDL + OpenGL), takes a screenshot after one
-// second of the fixed 1/60 s clock and checks that known parts of the picture have the colours
-// they should: the sky, the title, a sprite, a lit mesh, the panel and the button.
+// Smoke test: opens the gallery in a real window (SDL + OpenGL), clicks its button with a
+// mouse press and release sent through SDL's event queue, takes a screenshot after one second
+// of the fixed 1/60 s clock and checks that known parts of the picture have the colours they
+// should (the sky, the title, a sprite, a lit mesh, the panel and the button) and that the
+// click reached the button (the score went up). The frame must also stay batched: a few
+// dozen draw calls for everything on screen, not one per sprite, glyph or control.
 //
 //   gallery_smoke <screenshot.png>
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +21,7 @@
 #include "engine/core/world.h"
 #include "engine/gallery/gallery.h"
 #include "engine/platform/sdl/window.h"
+#include "engine/ui/graphic.h"
 
 namespace {
 
@@ -74,6 +81,17 @@ bool titleHasWhiteText(const engine::assets::Image& img) {
   return white > img.width / 4;
 }
 
+// A left click at a window point, as the mouse would send it.
+void pushClick(int x, int y, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +116,17 @@ int main(int argc, char** argv) {
   o.fixedStep = true;
   o.maxSeconds = 1.1;
   o.screenshots = {{shot, 1.0}};
+  // The button's centre is at (306, 1340) of the reference screen: (153, 670) in the window.
+  int frame = 0;
+  o.beforeFrame = [&frame] {
+    ++frame;
+    if (frame == 20) pushClick(153, 670, true);
+    if (frame == 24) pushClick(153, 670, false);
+  };
+  int mostDrawCalls = 0;
+  o.afterFrame = [&mostDrawCalls](const engine::render::FrameStats& s) {
+    mostDrawCalls = std::max(mostDrawCalls, s.drawCalls);
+  };
   const int code = engine::platform::runWindowed(world, o);
   engine::audio::stopDevice();
   if (code != 0) {
@@ -122,6 +151,17 @@ int main(int argc, char** argv) {
                    c.g, c.b);
       ok = false;
     }
+  }
+  engine::Object* score = world.find("Canvas/Score");
+  auto* scoreText = score ? score->getComponent<engine::ui::Text>() : nullptr;
+  if (!scoreText || scoreText->text() != "历史最高分：346") {
+    std::fprintf(stderr, "The click did not reach the button: the score reads \"%s\"\n",
+                 scoreText ? scoreText->text().c_str() : "(missing)");
+    ok = false;
+  }
+  if (mostDrawCalls == 0 || mostDrawCalls > 30) {
+    std::fprintf(stderr, "A gallery frame took %d draw calls\n", mostDrawCalls);
+    ok = false;
   }
   if (!titleHasWhiteText(*img)) {
     std::fprintf(stderr, "No white title text near the top\n");

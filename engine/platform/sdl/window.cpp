@@ -114,9 +114,10 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The frame is drawn (multisampled) off screen; the window only shows it.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Multisampled frames are drawn off screen and resolved into the window; without
+    // multisampling the window's own buffers take the depth and the masks.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(1, o.width), std::max(1, o.height),
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -269,7 +270,8 @@ class Window {
     return true;
   }
 
-  void present(int frame) {
+  /// Before the frame is drawn: shifts it while a vibration lasts.
+  void prepareFrame(int frame) {
     int ox = 0, oy = 0;
     if (std::chrono::steady_clock::now() < nudgeUntil_) {
       // A few pixels back and forth: the whole picture shakes as the phone would.
@@ -277,9 +279,9 @@ class Window {
       ox = (frame % 2 == 0) ? amount : -amount;
       oy = (frame % 4 < 2) ? amount / 2 : -amount / 2;
     }
-    renderer_.present(mapper_.drawableW, mapper_.drawableH, ox, oy);
-    SDL_GL_SwapWindow(window_);
+    renderer_.setNudge(ox, oy);
   }
+  void swap() { SDL_GL_SwapWindow(window_); }
 
   render::GlRenderer& renderer() { return renderer_; }
   const PointerMapper& size() const { return mapper_; }
@@ -329,6 +331,7 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     window.refreshSize(world);
     if (!window.pollEvents(world)) break;
     if (o.beforeFrame) o.beforeFrame();
+    window.prepareFrame(frames);
 
     const Clock::time_point now = Clock::now();
     const double real = std::chrono::duration<double>(now - last).count();
@@ -340,7 +343,8 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
 
     for (; nextShot < pending.size() && elapsed >= pending[nextShot].atSeconds - 1e-9; ++nextShot)
       if (!window.screenshot(pending[nextShot].path)) shotFailed = true;
-    window.present(frames);
+    if (o.afterFrame) o.afterFrame(window.renderer().stats());
+    window.swap();
     reapOpeners();
 
     // Vsync may already have waited; the clock keeps the target rate when it has not (or

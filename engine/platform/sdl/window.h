@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/render/gl/renderer.h"
 
 namespace engine::platform {
 
@@ -36,6 +37,8 @@ struct WindowedRunOptions {
   std::vector<ScheduledScreenshot> screenshots;
   /// Runs before each frame's step (scripted input goes in here).
   std::function<void()> beforeFrame;
+  /// Runs after each frame is drawn, with what drawing it took (benchmarks, checks).
+  std::function<void(const render::FrameStats&)> afterFrame;
   int multisamples = 4;
 };
 

@@ -26,25 +26,41 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 uniform int uCoverage;
-uniform float uAlphaClip;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  fragColor = uCoverage == 1 ? vColor * t.r : vColor * t;
+}
+)";
+
+// For writing a mask's shape into the stencil: its clear pixels (a rounded corner) must not
+// count as inside. Kept apart because a discard slows every pixel of software GL.
+const char* kMaskFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uCoverage;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 t = texture(uTexture, vUv);
   vec4 c = uCoverage == 1 ? vColor * t.r : vColor * t;
-  if (c.a <= uAlphaClip) discard;
+  if (c.a < 0.01) discard;
   fragColor = c;
 }
 )";
 
 }  // namespace
 
-void Batcher::init() {
-  program_ = buildProgram("sprite", kVertexShader, kFragmentShader);
-  viewProjectionLoc_ = glGetUniformLocation(program_, "uViewProjection");
-  coverageLoc_ = glGetUniformLocation(program_, "uCoverage");
-  alphaClipLoc_ = glGetUniformLocation(program_, "uAlphaClip");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+bool Batcher::init() {
+  for (int i = 0; i < 2; ++i) {
+    Program& p = programs_[i];
+    p.id = buildProgram(i == 0 ? "sprite" : "sprite mask", kVertexShader,
+                        i == 0 ? kFragmentShader : kMaskFragmentShader);
+    p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+    p.coverage = glGetUniformLocation(p.id, "uCoverage");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
+  }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &buffer_);
   glBindVertexArray(vao_);
@@ -60,13 +76,16 @@ void Batcher::init() {
                         reinterpret_cast<void*>(offsetof(Vertex, r)));
   glBindVertexArray(0);
   checkError("batcher init");
+  return programs_[0].id && programs_[1].id;
 }
 
 void Batcher::shutdown() {
   if (buffer_) glDeleteBuffers(1, &buffer_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
-  buffer_ = vao_ = program_ = 0;
+  for (Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
+  programs_[0] = programs_[1] = {};
+  buffer_ = vao_ = 0;
 }
 
 void Batcher::begin() {
@@ -101,8 +120,11 @@ void Batcher::command(int index) {
 }
 
 void Batcher::useSpriteProgram(const Mat4& viewProjection) {
-  glUseProgram(program_);
-  glUniformMatrix4fv(viewProjectionLoc_, 1, GL_FALSE, viewProjection.m);
+  for (const Program& p : programs_) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
+  }
+  current_ = -1;
   glBindVertexArray(vao_);
 }
 
@@ -112,10 +134,16 @@ void Batcher::applyState(const DrawState& s, Textures& textures) {
                : s.texture == TextureId::kWhite ? textures.white()
                                                 : textures.glyphPage(-2 - s.texture);
   glBindTexture(GL_TEXTURE_2D, tex);
-  glUniform1i(coverageLoc_, s.coverage ? 1 : 0);
+  const bool writesMask = s.stencil == StencilMode::Push || s.stencil == StencilMode::Pop;
+  const int program = writesMask ? 1 : 0;
+  if (program != current_) {
+    glUseProgram(programs_[program].id);
+    current_ = program;
+  }
+  glUniform1i(programs_[program].coverage, s.coverage ? 1 : 0);
   if (s.scissor) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(s.scissorX, s.scissorY, s.scissorW, s.scissorH);
+    glScissor(originX_ + s.scissorX, originY_ + s.scissorY, s.scissorW, s.scissorH);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
@@ -126,10 +154,7 @@ void Batcher::applyState(const DrawState& s, Textures& textures) {
     glDisable(GL_DEPTH_TEST);
   }
   glDepthMask(GL_FALSE);
-  const bool writesMask = s.stencil == StencilMode::Push || s.stencil == StencilMode::Pop;
   glColorMask(!writesMask, !writesMask, !writesMask, !writesMask);
-  // A mask's clear pixels (a rounded corner) must not count as inside it.
-  glUniform1f(alphaClipLoc_, writesMask ? 0.01f : 0.0f);
   switch (s.stencil) {
     case StencilMode::Off:
       glDisable(GL_STENCIL_TEST);
@@ -158,13 +183,9 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
   textures.updateGlyphPages();
   const size_t bytes = vertices_.size() * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  if (bytes > bufferCapacity_) {
-    bufferCapacity_ = bytes + bytes / 2;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_), nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphan the old storage so the driver need not wait for draws still reading it.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_), nullptr, GL_STREAM_DRAW);
-  }
+  if (bytes > bufferCapacity_) bufferCapacity_ = bytes + bytes / 2;  // grows, never shrinks
+  // Fresh storage each flush, so the driver need not wait for draws still reading the old.
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
 
   glEnable(GL_BLEND);

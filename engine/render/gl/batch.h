@@ -53,7 +53,8 @@ class Batcher {
     virtual void runCommand(int index) = 0;
   };
 
-  void init();
+  /// False when its shaders do not build.
+  bool init();
   void shutdown();
 
   /// Starts a new list of draws.
@@ -71,6 +72,11 @@ class Batcher {
   /// Uploads the vertices and draws everything in order with `viewProjection`.
   void flush(const Mat4& viewProjection, Textures& textures, CommandRunner* runner);
 
+  /// Where the frame's picture starts (the vibration nudge); scissor rects move with it.
+  void setOrigin(int x, int y) {
+    originX_ = x;
+    originY_ = y;
+  }
   int drawCalls() const { return drawCalls_; }
   void resetStats() { drawCalls_ = 0; }
 
@@ -83,13 +89,20 @@ class Batcher {
   void applyState(const DrawState& s, Textures& textures);
   void useSpriteProgram(const Mat4& viewProjection);
 
+  struct Program {
+    GLuint id = 0;
+    GLint viewProjection = -1, coverage = -1;
+  };
+
   std::vector<Vertex> vertices_;
   std::vector<Command> commands_;
   DrawState state_;
-  GLuint program_ = 0, vao_ = 0, buffer_ = 0;
-  GLint viewProjectionLoc_ = -1, coverageLoc_ = -1, alphaClipLoc_ = -1;
+  Program programs_[2];  // drawing; writing mask shapes
+  int current_ = -1;
+  GLuint vao_ = 0, buffer_ = 0;
   size_t bufferCapacity_ = 0;  // bytes
   int drawCalls_ = 0;
+  int originX_ = 0, originY_ = 0;
 };
 
 /// Straight colour to bytes, clamped.

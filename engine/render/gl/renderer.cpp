@@ -1,7 +1,11 @@
 // The GL renderer's frame.
 //
-// Sections: targets (the multisampled frame picture) - meshes (the lit shader) - the camera
-// pass (queues and emission) - the frame - presenting and reading back.
+// Sections: targets (the multisampled frame buffer) - meshes (the lit shader) - the camera
+// pass (queues and emission) - the frame - reading back.
+//
+// With multisampling the frame is drawn off screen and resolved straight into the window's
+// back buffer; without, it is drawn into the back buffer. The vibration nudge shifts every
+// viewport rather than copying the picture again (software GL pays for each full-screen copy).
 #include "engine/render/gl/renderer.h"
 
 #include <algorithm>
@@ -134,10 +138,11 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   Batcher batcher;
   FrameStats stats;
 
-  // The frame picture.
+  // The frame.
   int samples = 0;
   int width = 0, height = 0;
-  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  int originX = 0, originY = 0;  // the nudge, in pixels
   bool hasFrame = false;
 
   // The lit shader.
@@ -164,7 +169,7 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void ensureTargets(int w, int h);
   void destroyTargets();
   void render(World& world, int w, int h);
-  void drawCamera(World& world, Camera& camera, bool isMain);
+  void drawCamera(World& world, Camera& camera, bool isMain, bool cleared);
   void collectParticles(World& world);
   void drawMesh(const MeshDraw& d, bool transparent);
   void emitSprite(const SpriteRenderer& s);
@@ -180,9 +185,8 @@ bool GlRenderer::Impl::init(int wantedSamples) {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::clamp(wantedSamples, 0, int(maxSamples));
   textures.init();
-  batcher.init();
   meshProgram = buildProgram("mesh", kMeshVertexShader, kMeshFragmentShader);
-  if (!meshProgram) return false;
+  if (!batcher.init() || !meshProgram) return false;
   mvpLoc = glGetUniformLocation(meshProgram, "uModelViewProjection");
   normalLoc = glGetUniformLocation(meshProgram, "uNormalMatrix");
   uvRectLoc = glGetUniformLocation(meshProgram, "uUvRect");
@@ -211,19 +215,19 @@ void GlRenderer::Impl::shutdown() {
 
 void GlRenderer::Impl::destroyTargets() {
   if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
-  if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
-  GLuint buffers[3] = {msaaColor, msaaDepth, resolveColor};
-  glDeleteRenderbuffers(3, buffers);
-  msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveColor = 0;
+  GLuint buffers[2] = {msaaColor, msaaDepth};
+  glDeleteRenderbuffers(2, buffers);
+  msaaFbo = msaaColor = msaaDepth = 0;
   width = height = 0;
   hasFrame = false;
 }
 
 void GlRenderer::Impl::ensureTargets(int w, int h) {
-  if (w == width && h == height && msaaFbo) return;
+  if (w == width && h == height) return;
   destroyTargets();
   width = w;
   height = h;
+  if (samples == 0) return;  // straight into the window's back buffer
   glGenRenderbuffers(1, &msaaColor);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
@@ -235,16 +239,14 @@ void GlRenderer::Impl::ensureTargets(int w, int h) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                             msaaDepth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    log("The multisampled frame buffer is incomplete");
-  glGenRenderbuffers(1, &resolveColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glGenFramebuffers(1, &resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    log("The frame picture buffer is incomplete");
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log("The multisampled frame buffer is incomplete; drawing without multisampling");
+    destroyTargets();
+    samples = 0;
+    width = w;
+    height = h;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   checkError("frame targets");
 }
 
@@ -370,23 +372,26 @@ void GlRenderer::Impl::collectParticles(World& world) {
     particleSystems.push_back(ps);
 }
 
-void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain) {
+void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, bool cleared) {
   const ViewportRect vr = camera.rect();
-  const int x = int(std::lround(vr.x * float(width))), y = int(std::lround(vr.y * float(height)));
+  const int x = originX + int(std::lround(vr.x * float(width)));
+  const int y = originY + int(std::lround(vr.y * float(height)));
   const int w = int(std::lround(vr.width * float(width)));
   const int h = int(std::lround(vr.height * float(height)));
   glViewport(x, y, w, h);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, w, h);
-  glDepthMask(GL_TRUE);
-  if (camera.clearFlags() == Camera::ClearFlags::SolidColor) {
-    const Color bg = camera.backgroundColor();
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (camera.clearFlags() == Camera::ClearFlags::DepthOnly) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+  if (!cleared && camera.clearFlags() != Camera::ClearFlags::Nothing) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    if (camera.clearFlags() == Camera::ClearFlags::SolidColor) {
+      const Color bg = camera.backgroundColor();
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
-  glDisable(GL_SCISSOR_TEST);
 
   viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
   const Light* light = nullptr;
@@ -500,34 +505,44 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
       return Vec2{s.x, s.y};
     };
 
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-  glViewport(0, 0, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);  // 0, the back buffer, without multisampling
+  glViewport(originX, originY, w, h);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
-  glClearColor(0, 0, 0, 1);
+  Camera::allCameras(cameras);
+  // One full clear, in the first camera's colour when it covers the screen (a clear limited
+  // to a rectangle costs a draw on software GL).
+  const Camera* first = cameras.empty() ? nullptr : cameras.front();
+  const ViewportRect fr = first ? first->rect() : ViewportRect{};
+  const bool firstCleared = first && first->clearFlags() == Camera::ClearFlags::SolidColor &&
+                            fr.x <= 0 && fr.y <= 0 && fr.width >= 1 && fr.height >= 1 &&
+                            originX == 0 && originY == 0;
+  const Color bg = firstCleared ? first->backgroundColor() : Color::black();
+  glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepth(1);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   ui::buildDrawList(world, uiList);
-  Camera::allCameras(cameras);
   Camera* mainCamera = mainCameraOf(world);
-  for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera);
+  for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera, firstCleared && c == first);
 
-  // The screen-space UI, over everything, in screen pixels.
-  glViewport(0, 0, w, h);
-  glClear(GL_STENCIL_BUFFER_BIT);
+  // The screen-space UI, over everything, in screen pixels. Masks leave the stencil as they
+  // found it, so it needs no clearing here.
+  glViewport(originX, originY, w, h);
   const Mat4 screen = Mat4::ortho(0, float(w), 0, float(h), -100000, 100000);
   batcher.begin();
   uiDrawer.emitOverlayCanvases(uiList, batcher);
   batcher.flush(screen, textures, nullptr);
   stats.uiItems = uiDrawer.takeItemsDrawn();
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (msaaFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   checkError("frame");
   hasFrame = true;
@@ -535,7 +550,7 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   if (++frames % 300 == 0) meshes.collect();
 }
 
-// --- presenting and reading back -------------------------------------------------------------
+// --- reading back -------------------------------------------------------------
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
@@ -561,24 +576,10 @@ void GlRenderer::render(World& world, int width, int height) {
   impl_->render(world, width, height);
 }
 
-void GlRenderer::present(int windowWidth, int windowHeight, int offsetX, int offsetY) {
-  Impl& r = *impl_;
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, windowWidth, windowHeight);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (!r.hasFrame || offsetX != 0 || offsetY != 0 || windowWidth != r.width ||
-      windowHeight != r.height) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  if (!r.hasFrame) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
-  const bool sameSize = windowWidth == r.width && windowHeight == r.height;
-  glBlitFramebuffer(0, 0, r.width, r.height, offsetX, offsetY, offsetX + windowWidth,
-                    offsetY + windowHeight, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  checkError("present");
+void GlRenderer::setNudge(int offsetX, int offsetY) {
+  impl_->originX = offsetX;
+  impl_->originY = offsetY;
+  impl_->batcher.setOrigin(offsetX, offsetY);
 }
 
 bool GlRenderer::readFrame(assets::Image& out) {
@@ -587,7 +588,8 @@ bool GlRenderer::readFrame(assets::Image& out) {
   out.width = r.width;
   out.height = r.height;
   out.rgba.resize(size_t(r.width) * size_t(r.height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

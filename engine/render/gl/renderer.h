@@ -1,6 +1,6 @@
 // The OpenGL renderer: draws a world's cameras (solid meshes, then sprites, world text,
 // particles and see-through meshes in draw order), world-space canvases and finally the
-// screen-space UI into a multisampled picture, which the platform shows in its window.
+// screen-space UI, multisampled, into the window's back buffer; the platform swaps it.
 //
 // No GL types in this header; the platform owns the context and makes it current before init.
 //
@@ -8,7 +8,7 @@
 //   renderer.init();                                 // after the GL context exists
 //   world.onDraw = [&] { renderer.render(world, w, h); };
 //   ...                                               // each frame, after World::step:
-//   renderer.present(windowW, windowH, 0, 0);         // then swap buffers
+//   SDL_GL_SwapWindow(window);
 #pragma once
 
 #include <memory>
@@ -39,12 +39,14 @@ class GlRenderer {
   void shutdown();
   bool ready() const;
 
-  /// Draws the world into the frame picture of `width` x `height` pixels.
+  /// Draws the world into the back buffer of the current context, `width` x `height` pixels
+  /// (the drawable size).
   void render(World& world, int width, int height);
-  /// Copies the frame picture into the window's framebuffer, shifted by an offset in pixels
-  /// (the vibration nudge), scaled if the window's size differs.
-  void present(int windowWidth, int windowHeight, int offsetX, int offsetY);
-  /// The last frame, rows top first, opaque. False before the first frame.
+  /// Shifts the picture of the frames drawn from now on by this many pixels (the vibration
+  /// nudge; 0, 0 to stop).
+  void setNudge(int offsetX, int offsetY);
+  /// The frame just drawn, rows top first, opaque. Read it before the buffers are swapped.
+  /// False before the first frame.
   bool readFrame(assets::Image& out);
 
   const FrameStats& stats() const;
