@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/host/host.h"
 #include "engine/render/picture.h"
 
 namespace shell::ui {
@@ -123,7 +124,8 @@ void PopupGrow::onEnable() {
 }
 
 void BackKey::update() {
-  if (onBack && engine::world().input().getKeyDown(engine::Key::Escape)) onBack();
+  if (!onBack || engine::host::current().covering()) return;  // the host's screen takes it
+  if (engine::world().input().getKeyDown(engine::Key::Escape)) onBack();
 }
 
 }  // namespace shell::ui

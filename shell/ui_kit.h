@@ -80,7 +80,8 @@ class PopupGrow : public engine::Component {
   void onEnable() override;
 };
 
-/// The phone's back key (Escape on the desktop) runs `onBack`.
+/// The phone's back key (Escape on the desktop) runs `onBack`, unless a host screen covers the
+/// game (the key then closes that screen).
 class BackKey : public engine::Component {
  public:
   std::function<void()> onBack;

@@ -180,6 +180,11 @@ void DesktopHost::tick(float dt) {
     savedTimeScale_ = time.timeScale();
     time.setTimeScale(0);
   }
+  // The back key closes the host's screen, as on a phone.
+  if (covering_ && world().input().getKeyDown(Key::Escape)) {
+    choose(false);
+    return;
+  }
   if (showing() == Screen::Video && videoLeft_ > 0) {
     videoLeft_ = std::max(0.0f, videoLeft_ - dt);
     if (auto* t = countdownText_.get() ? countdownText_->getComponent<ui::Text>() : nullptr)

@@ -29,6 +29,7 @@ class DesktopHost : public Host {
   ~DesktopHost() override;
   void call(const Call& call) override;
 
+  bool covering() const override { return covering_; }
   /// The screen covering the game (Screen::None when none does).
   Screen showing() const;
   /// Answers the shown screen as its positive or negative button would. False when no screen

@@ -44,6 +44,8 @@ class Host {
   virtual ~Host() = default;
   /// One call on the host activity. Never throws; unknown methods are ignored by the host.
   virtual void call(const Call& call) = 0;
+  /// True while a screen of the host covers the game (the back key then belongs to it).
+  virtual bool covering() const { return false; }
 };
 
 /// The host of the running process (a ScriptedHost until one is set).

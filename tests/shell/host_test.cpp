@@ -116,6 +116,16 @@ TEST_F(Desktop, TheVideoCountsDownThenPaysOnWatchedAfterTheGameResumes) {
   EXPECT_EQ(s.sim.find("HostOverlay/HostVideo"), nullptr);
 }
 
+TEST_F(Desktop, TheBackKeyClosesTheHostScreen) {
+  Service::CallComment(1);
+  s.sim.frame();
+  s.sim.key(engine::Key::Escape);
+  EXPECT_EQ(host->showing(), Screen::None);
+  s.sim.frame();
+  EXPECT_EQ(Service::order_num2(), 1);  // answered "false": still pending, nothing paid
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+}
+
 TEST_F(Desktop, ClosingTheVideoAnswersNotWatched) {
   Service::CallVideo(1);
   s.sim.frame();

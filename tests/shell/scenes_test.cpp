@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
+#include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
 #include "engine/store/store.h"
 #include "scene_helpers.h"
@@ -298,6 +299,20 @@ TEST_F(ShellScenes, GameExitFromTheBackKeyOnlyInHubs) {
   sim.key(engine::Key::Escape);
   EXPECT_EQ(host().count("gameExit"), 0);
   EXPECT_EQ(scene(), "Main1");  // the back key leaves a game for its hub
+}
+
+TEST_F(ShellScenes, TheBackKeyUnderAHostScreenClosesTheScreenNotTheApp) {
+  engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+  sim.loadScene("Main");
+  sim.runFrames(2);  // the desktop host reports rating offered: the knife is locked
+  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+  tapObject(sim, "Canvas/MainMenuBackground/Knife");
+  ASSERT_TRUE(engine::host::current().covering());
+  sim.key(engine::Key::Escape);
+  EXPECT_FALSE(engine::host::current().covering());
+  EXPECT_FALSE(engine::application::quitRequested());
+  sim.key(engine::Key::Escape);  // now the hub's own back key
+  EXPECT_TRUE(engine::application::quitRequested());
 }
 
 // --- the coin shop -------------------------------------------------------------------------------
