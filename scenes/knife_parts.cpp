@@ -207,8 +207,10 @@ engine::Template wheelTemplate(const knife::WheelData& data, bool boss) {
             c->blueWoodSprite = engine::picture("knife_wood_blue");
             c->hitParticle = chipsEffect(Color::hex(0xe8b070));
             c->splashParticle = dustEffect();
-            c->WoodSplatParticle = splinterEffect(Color::hex(0xf0c48a), Color::hex(0x8a5428));
-            c->BlueWoodSplatParticle = splinterEffect(Color::hex(0x9fd0ff), Color::hex(0x2a5a9a));
+            c->WoodSplatParticle =
+                splinterEffect("WoodSplinters", Color::hex(0xf0c48a), Color::hex(0x8a5428));
+            c->BlueWoodSplatParticle =
+                splinterEffect("BlueSplinters", Color::hex(0x9fd0ff), Color::hex(0x2a5a9a));
             c->woodHitSfx = clip("wood_hit");
             c->LasthitSfx = clip("last_hit");
             return o;
@@ -233,10 +235,10 @@ engine::Template dustEffect() {
           }};
 }
 
-engine::Template splinterEffect(Color light, Color dark) {
+engine::Template splinterEffect(const std::string& name, Color light, Color dark) {
   return {
-      "Splinters", [light, dark] {
-        Object* o = w().createObject("Splinters");
+      name, [name, light, dark] {
+        Object* o = w().createObject(name);
         burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.1f, 0.26f}, {light, dark}, "knife_chip", 1.4f);
         Object* flash = w().createObject("Flash", &o->transform());
         burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.25f, 0.5f},

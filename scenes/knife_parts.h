@@ -45,7 +45,7 @@ engine::Template wheelTemplate(const knife::WheelData& data, bool boss);
 /// Burst effects (world space): wood chips, a ring of dust, the wheel's splinters, juice, gold.
 engine::Template chipsEffect(engine::Color colour);
 engine::Template dustEffect();
-engine::Template splinterEffect(engine::Color light, engine::Color dark);
+engine::Template splinterEffect(const std::string& name, engine::Color light, engine::Color dark);
 engine::Template juiceEffect();
 engine::Template sparkleEffect();
 

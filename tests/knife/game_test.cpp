@@ -387,3 +387,71 @@ TEST(KnifeGameOver, RestartLoadsAFreshGame) {
   EXPECT_FALSE(knife::Game2Manager::isGameOver());
   EXPECT_FALSE(knife::GamePlayManager::instance()->gameOverShowing());
 }
+
+TEST(KnifeWheel, TheProgrammePlaysStepsOneTwoZeroAndAStillWheelNeverTurns) {
+  {
+    KnifeGame g;
+    knife::WheelData w = testWheel(5);
+    w.rotation = {{0.5f, 10, engine::Curve::linear(0, 0, 1, 1)},
+                  {0.5f, 20, engine::Curve::linear(0, 0, 1, 1)},
+                  {0.5f, 40, engine::Curve::linear(0, 0, 1, 1)}};
+    g.useWheels(w);
+    g.sim.frame();
+    knife::Circle* c = g.wheel();
+    auto angle = [&] { return c->transform().localEulerAngles().z; };
+    EXPECT_EQ(c->currentRoationIndex(), 1);
+    // Looks halfway through each step: step 1 (+20), step 2 (+40), step 0 (+10), step 1.
+    g.sim.runSeconds(0.25f);
+    EXPECT_NEAR(angle(), 10, 2) << "step 1 first";
+    g.sim.runSeconds(0.5f);
+    EXPECT_NEAR(angle(), 40, 2) << "then step 2";
+    g.sim.runSeconds(0.5f);
+    EXPECT_NEAR(angle(), 65, 2) << "then step 0";
+    g.sim.runSeconds(0.5f);
+    EXPECT_NEAR(angle(), 80, 2) << "and round again";
+  }
+  {
+    KnifeGame g;
+    g.useWheels(testWheel(5));
+    g.sim.runSeconds(2);
+    EXPECT_NEAR(g.wheel()->transform().localEulerAngles().z, 0, 1e-3f);
+  }
+}
+
+TEST(KnifeWheel, SplintersAreBlueOnBlueLevelsAndWoodForEveryBoss) {
+  struct Case {
+    int level;
+    const char* splinters;
+  };
+  for (Case c : {Case{15, "WoodSplinters"}, Case{16, "BlueSplinters"}, Case{11, "WoodSplinters"}}) {
+    KnifeGame g;
+    g.useWheels(testWheel(1));
+    g.useBoss(testWheel(1));
+    g.startAt(c.level);
+    ASSERT_TRUE(g.knifeReady()) << c.level;
+    ASSERT_TRUE(g.throwAndSettle()->isHitted);
+    g.sim.frame();
+    EXPECT_NE(g.sim.find(c.splinters), nullptr) << c.level;
+    EXPECT_EQ(
+        g.sim.find(std::string(c.splinters) == "WoodSplinters" ? "BlueSplinters" : "WoodSplinters"),
+        nullptr)
+        << c.level;
+  }
+}
+
+TEST(KnifeGameOver, ThePanelOffersAVideoAndTheRatingWhenTheHostDoes) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  engine::store().setInt("videoAppear", 1);
+  engine::store().setInt("commentAppear", 1);
+  failOnce(g);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+  g.sim.runSeconds(0.3f);
+  ASSERT_TRUE(g.click("GameOverCanvas/GameOverView/Panel/VideoBtn"));
+  EXPECT_EQ(g.host().callsTo("show_Inter_Video_Ad").back().intArg(0), 1);
+  g.host().answer("GetVideoCallback", "true");
+  g.sim.frame();
+  EXPECT_EQ(g.coins(), 1 + 500);
+  ASSERT_TRUE(g.click("GameOverCanvas/GameOverView/Panel/StarBtn"));
+  EXPECT_EQ(g.host().callsTo("show_Cm_Dialog").back().intArg(0), 1);
+}

@@ -1,0 +1,62 @@
+// Ten minutes of "1.Game" played by the autoplayer on the simulated clock (36,000 frames at
+// 60 fps, restarts included): the CPU time of every frame, its median and worst, the median of
+// the first and of the last minute (the cost stays flat over the run) and the peak memory.
+// Run with the assets built: PLAYBOX_ASSETS=<build>/assets.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/testing/sim.h"
+#include "knife/autoplayer.h"
+#include "knife/game2_manager.h"
+#include "scenes/knife_scenes.h"
+
+namespace {
+
+double medianOf(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_TenMinutesOfAutoplay(benchmark::State& state) {
+  constexpr int kFrames = 60 * 60 * 10;
+  constexpr int kMinute = 60 * 60;
+  for (auto _ : state) {
+    playbox::registerKnifeScenes();
+    engine::Sim sim;
+    engine::application::setAutoplay(true);
+    sim.loadScene("1.Game");
+    std::vector<double> ms(kFrames);
+    int bestLevel = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      sim.frame();
+      ms[size_t(i)] =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      bestLevel = std::max(bestLevel, knife::Game2Manager::Stage());
+    }
+    engine::application::setAutoplay(false);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::vector<double> first(ms.begin(), ms.begin() + kMinute);
+    std::vector<double> last(ms.end() - kMinute, ms.end());
+    state.counters["median_ms"] = medianOf(ms);
+    state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["p99_ms"] = sorted[size_t(sorted.size() * 99 / 100)];
+    state.counters["first_minute_median_ms"] = medianOf(first);
+    state.counters["last_minute_median_ms"] = medianOf(last);
+    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["objects_at_end"] = double(sim.world().objectCount());
+    state.counters["best_level"] = bestLevel;
+  }
+}
+BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
