@@ -77,10 +77,12 @@ void buildLaunch() {
   kit::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
              {900, 70});
   kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
-  eui::Image* bar = kit::image(canvas, "BarFill", "shell_bar", kCentre, {0, -560}, {720, 48}, gold);
-  bar->setType(eui::Image::Type::Filled);
-  bar->setFillMethod(eui::Image::FillMethod::Horizontal);
-  bar->setFillAmount(0);
+  // Anchored at the track's left end, so it grows to the right.
+  eui::Image* bar =
+      kit::image(canvas, "BarFill", "shell_bar", kCentre, {-360, -560}, {48, 48}, gold);
+  bar->setType(eui::Image::Type::Sliced);
+  bar->setBorder({24, 24, 24, 24});
+  eui::rectOf(bar->object())->setPivot({0, 0.5f});
   bar->object().addComponent<shell::LoadingBar>();
   kit::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640}, {600, 60});
   engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();

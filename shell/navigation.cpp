@@ -1,9 +1,11 @@
 // Start-up and back navigation to the hubs.
 #include "shell/navigation.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 
@@ -32,10 +34,15 @@ void LoadingUIType::GotoNext() {
   LoadStoredHub();
 }
 
+float LoadingBar::progress() const {
+  return seconds > 0 ? std::min(1.0f, elapsed_ / seconds) : 1.0f;
+}
+
 void LoadingBar::update() {
   elapsed_ += engine::world().time().deltaTime();
-  if (auto* img = getComponent<engine::ui::Image>())
-    img->setFillAmount(seconds > 0 ? elapsed_ / seconds : 1.0f);
+  // Never narrower than its height, so both rounded ends always show.
+  float w = std::max(height, width * progress());
+  engine::ui::rectOf(object())->setSizeDelta({w, height});
 }
 
 void BackManager::OnBackBtnClick() {

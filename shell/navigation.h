@@ -25,10 +25,15 @@ class LoadingUIType : public engine::Component {
   void GotoNext();
 };
 
-/// The start-up screen's loading bar: a horizontal fill that runs over the 3 s wait.
+/// The start-up screen's loading bar: a rounded bar that grows from its left end to `width`
+/// over the 3 s wait.
 class LoadingBar : public engine::Component {
  public:
   float seconds = LoadingUIType::kWaitSeconds;
+  float width = 720;
+  float height = 48;
+  /// 0..1 of the wait so far.
+  float progress() const;
   void update() override;
 
  private:

@@ -10,6 +10,7 @@
 #include "scenes/shell_scenes.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
+#include "shell/navigation.h"
 #include "shell/service.h"
 
 using shell::GlobalValue;
@@ -37,7 +38,12 @@ TEST_F(ShellScenes, StartUpOpensHubMainAfterThreeSecondsWithoutAnAnswer) {
   ASSERT_EQ(engine::findScene(0)->name, "Launch");
   sim.loadScene("Launch");
   EXPECT_EQ(host().count("get_UI_Type"), 1);
-  sim.runSeconds(2.9f);
+  sim.runSeconds(1.5f);
+  auto* bar = sim.get<shell::LoadingBar>("Canvas/BarFill");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NEAR(bar->progress(), 0.5f, 0.02f);
+  EXPECT_NEAR(engine::ui::rectOf(bar->object())->rect().width, 360, 8);
+  sim.runSeconds(1.4f);
   EXPECT_EQ(scene(), "Launch");
   sim.runSeconds(0.2f);
   EXPECT_EQ(scene(), "Main");
