@@ -1,6 +1,7 @@
 // The hen: touches, eggs, the three-stage hop, the cluck, the counters and the back button.
 #include "chicken/manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -117,6 +118,25 @@ void ChickenBack::onPointerDown(const engine::ui::PointerEvent&) {
 
 void ChickenBack::onPointerUp(const engine::ui::PointerEvent&) {
   if (Manager* manager = ChickenMain.get()) manager->UpdateIsBackBtnUP();
+}
+
+void HopShadow::start() {
+  restLocal_ = transform().localPosition();
+  restScale_ = transform().localScale();
+  if (Manager* m = hen.get()) groundY_ = m->transform().position().y;
+}
+
+void HopShadow::lateUpdate() {
+  Manager* m = hen.get();
+  if (!m) return;
+  const float y = m->transform().position().y;
+  if (!m->isComplete) groundY_ = y;  // not hopping: she stands on the ground
+  const float height = std::max(0.0f, y - groundY_);
+  const float parentScale = m->transform().lossyScale().y;
+  if (parentScale <= 0) return;
+  transform().setLocalPosition({restLocal_.x, restLocal_.y - height / parentScale, restLocal_.z});
+  const float size = std::max(0.4f, 1 - shrinkPerUnit * height);
+  transform().setLocalScale({restScale_.x * size, restScale_.y * size, restScale_.z});
 }
 
 }  // namespace chicken

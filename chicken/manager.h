@@ -1,7 +1,8 @@
 // The hen of the chicken-and-egg toy. Every touch (but one on the back button) moves the hen
 // there and lays an egg under her; half a second after the last touch she hops up, to the
 // right and down again. Every few seconds she clucks and opens her beak. Two counters show
-// the eggs laid so far and the eggs still waiting in the nest.
+// the eggs laid so far and the eggs still waiting in the nest. Her shadow stays on the ground
+// while she hops.
 #pragma once
 
 #include <vector>
@@ -73,6 +74,19 @@ class ChickenBack : public engine::Component,
   engine::Ref<Manager> ChickenMain;
   void onPointerDown(const engine::ui::PointerEvent& e) override;
   void onPointerUp(const engine::ui::PointerEvent& e) override;
+};
+
+/// On the hen's shadow: keeps it on the ground while she hops, smaller the higher she is.
+class HopShadow : public engine::Component {
+ public:
+  engine::Ref<Manager> hen;
+  float shrinkPerUnit = 0.35f;  // of its size, per unit of height
+  void start() override;
+  void lateUpdate() override;
+
+ private:
+  engine::Vec3 restLocal_, restScale_;
+  float groundY_ = 0;
 };
 
 }  // namespace chicken

@@ -274,6 +274,9 @@ void buildChicken() {
   manager->mouth = henLegs->mouth;
   manager->mouthOpen = henLegs->mouthOpen;
 
+  if (engine::Transform* shadow = hen->transform().find("Shadow"))
+    shadow->object().addComponent<chicken::HopShadow>()->hen = manager;
+
   buildUi(manager);
 }
 

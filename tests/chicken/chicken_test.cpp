@@ -147,6 +147,9 @@ TEST_F(ChickenScene, TwoTouchesApartLayTwoEggsAndOneHopHalfASecondAfterTheSecond
   touch(second);
   const Vec3 secondAt = worldOf(second);
   expectNear(henAt(), secondAt);
+  Object* shadow = &hen()->transform().find("Shadow")->object();
+  const float ground = shadow->transform().position().y;
+  EXPECT_LT(ground, secondAt.y);
   EXPECT_EQ(eggsInGroup(), 2);
   EXPECT_EQ(text("countEgg"), "2");
 
@@ -158,9 +161,12 @@ TEST_F(ChickenScene, TwoTouchesApartLayTwoEggsAndOneHopHalfASecondAfterTheSecond
   sim.runFrames(2);
   EXPECT_GT(henAt().y, secondAt.y);
 
-  // Up 1, right 1.2, down 1, then she stays: one hop only.
+  // Up 1, right 1.2, down 1, then she stays: one hop only. Her shadow stays on the ground.
   float highest = secondAt.y;
-  for (int i = 0; i < 60; ++i, sim.frame()) highest = std::max(highest, henAt().y);
+  for (int i = 0; i < 60; ++i, sim.frame()) {
+    highest = std::max(highest, henAt().y);
+    EXPECT_NEAR(shadow->transform().position().y, ground, 0.02f);
+  }
   EXPECT_NEAR(highest, secondAt.y + 1, 1e-3f);
   expectNear(henAt(), secondAt + Vec3{1.2f, 0, 0});
   EXPECT_FALSE(manager()->isComplete);
