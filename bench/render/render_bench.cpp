@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,14 @@ double processCpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// This thread alone: the engine's own work plus what the GL driver does on the caller's
+// thread, without the software rasteriser's worker threads.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 bool haveDisplay() {
@@ -153,13 +162,14 @@ void BM_BusyFrame(benchmark::State& state) {
     o.fixedStep = true;
     o.maxFrames = kWarmup + kFrames;
     int frame = 0;
-    double cpuStart = 0;
+    double cpuStart = 0, threadStart = 0;
     long allocStart = 0;
     auto wallStart = std::chrono::steady_clock::now();
     render::FrameStats last;
     o.afterFrame = [&](const render::FrameStats& s) {
       if (++frame == kWarmup) {
         cpuStart = processCpuSeconds();
+        threadStart = threadCpuSeconds();
         allocStart = allocations.load();
         wallStart = std::chrono::steady_clock::now();
       }
@@ -167,9 +177,11 @@ void BM_BusyFrame(benchmark::State& state) {
     };
     platform::runWindowed(w, o);
     const double cpu = processCpuSeconds() - cpuStart;
+    const double thread = threadCpuSeconds() - threadStart;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / kFrames;
+    state.counters["main_thread_ms_per_frame"] = thread * 1000 / kFrames;
     state.counters["wall_ms_per_frame"] = wall * 1000 / kFrames;
     state.counters["allocs_per_frame"] = double(allocations.load() - allocStart) / kFrames;
     state.counters["draw_calls"] = last.drawCalls;
@@ -200,10 +212,13 @@ void BM_Gallery10s(benchmark::State& state) {
       last = s;
       ++frames;
     };
-    const double cpuStart = processCpuSeconds();
+    const double cpuStart = processCpuSeconds(), threadStart = threadCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     platform::runWindowed(w, o);
     const double cpu = processCpuSeconds() - cpuStart;
+    state.counters["main_thread_share_of_a_core"] =
+        (threadCpuSeconds() - threadStart) /
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     audio::stopDevice();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -150,8 +151,10 @@ void Camera::allCameras(std::vector<Camera*>& out) {
   out.clear();
   for (const Ref<Camera>& ref : renderRegistry(world()).cameras.items())
     if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  // Insertion sort: stable, and unlike std::stable_sort it never allocates (called each frame).
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->depth() < out[j - 1]->depth(); --j)
+      std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace engine
