@@ -1,11 +1,13 @@
-// Smoke test: opens the gallery in a real window (SDL + OpenGL), clicks its button with a
-// mouse press and release sent through SDL's event queue, takes a screenshot after one second
-// of the fixed 1/60 s clock and checks that known parts of the picture have the colours they
-// should (the sky, the title, a sprite, a lit mesh, the panel and the button) and that the
-// click reached the button (the score went up). The frame must also stay batched: a few
-// dozen draw calls for everything on screen, not one per sprite, glyph or control.
+// Smoke tests of the real window (SDL + OpenGL) on the gallery scene. Each takes a screenshot
+// after one second of the fixed 1/60 s clock and checks that known parts of the picture have
+// the colours they should (the sky, the title, a sprite, a lit mesh, the panel, the button).
 //
-//   gallery_smoke <screenshot.png>
+//   gallery_smoke <shot.png>                     in this process: also clicks the button with a
+//                                                mouse press and release sent through SDL's
+//                                                event queue and checks the score went up, and
+//                                                that frames stay batched (a few dozen draw
+//                                                calls, not one per sprite, glyph or control)
+//   gallery_smoke --program <playbox> <shot.png> the real program, started as a player would
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
 #include <SDL.h>
@@ -13,6 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 #include <string>
 
 #include "engine/assets/image.h"
@@ -22,6 +29,8 @@
 #include "engine/gallery/gallery.h"
 #include "engine/platform/sdl/window.h"
 #include "engine/ui/graphic.h"
+
+extern char** environ;
 
 namespace {
 
@@ -92,21 +101,34 @@ void pushClick(int x, int y, bool down) {
   SDL_PushEvent(&e);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: gallery_smoke <screenshot.png>\n");
-    return 2;
+// The checks every screenshot of the gallery must pass; false after saying what is wrong.
+bool looksRight(const std::string& shot) {
+  auto img = engine::assets::loadPng(shot);
+  if (!img) {
+    std::fprintf(stderr, "No screenshot at %s\n", shot.c_str());
+    return false;
   }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::printf("No DISPLAY: the window test is skipped\n");
-    return 77;
+  bool ok = true;
+  if (img->width != 540 || img->height != 960) {
+    std::fprintf(stderr, "The screenshot is %d x %d, not 540 x 960\n", img->width, img->height);
+    ok = false;
   }
-  const std::string shot = argv[1];
-  std::remove(shot.c_str());
+  for (const Region& r : kRegions) {
+    const Rgb c = meanAt(*img, r.x, r.y);
+    if (!r.matches(c)) {
+      std::fprintf(stderr, "The %s at (%.0f, %.0f) is (%.0f, %.0f, %.0f)\n", r.what, r.x, r.y, c.r,
+                   c.g, c.b);
+      ok = false;
+    }
+  }
+  if (!titleHasWhiteText(*img)) {
+    std::fprintf(stderr, "No white title text near the top\n");
+    ok = false;
+  }
+  return ok;
+}
 
+int runInThisProcess(const std::string& shot) {
   engine::World world;
   engine::setWorld(&world);
   engine::registerGalleryScene();
@@ -133,25 +155,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "The windowed run ended with %d\n", code);
     return 1;
   }
-
-  auto img = engine::assets::loadPng(shot);
-  if (!img) {
-    std::fprintf(stderr, "No screenshot at %s\n", shot.c_str());
-    return 1;
-  }
-  bool ok = true;
-  if (img->width != 540 || img->height != 960) {
-    std::fprintf(stderr, "The screenshot is %d x %d, not 540 x 960\n", img->width, img->height);
-    ok = false;
-  }
-  for (const Region& r : kRegions) {
-    const Rgb c = meanAt(*img, r.x, r.y);
-    if (!r.matches(c)) {
-      std::fprintf(stderr, "The %s at (%.0f, %.0f) is (%.0f, %.0f, %.0f)\n", r.what, r.x, r.y, c.r,
-                   c.g, c.b);
-      ok = false;
-    }
-  }
+  bool ok = looksRight(shot);
   engine::Object* score = world.find("Canvas/Score");
   auto* scoreText = score ? score->getComponent<engine::ui::Text>() : nullptr;
   if (!scoreText || scoreText->text() != "历史最高分：346") {
@@ -163,10 +167,48 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "A gallery frame took %d draw calls\n", mostDrawCalls);
     ok = false;
   }
-  if (!titleHasWhiteText(*img)) {
-    std::fprintf(stderr, "No white title text near the top\n");
-    ok = false;
-  }
-  std::printf(ok ? "The gallery looks right\n" : "The gallery looks wrong\n");
   return ok ? 0 : 1;
+}
+
+int runProgram(const std::string& program, const std::string& shot) {
+  // Its stored settings go beside the screenshot, not into the user's own folder.
+  const std::string dataDir = shot + ".data";
+  const std::vector<std::string> args = {
+      program,        "--scene", "Gallery", "--seed", "1",          "--seconds", "1.2",
+      "--screenshot", shot,      "--at",    "1",      "--data-dir", dataDir};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
+    std::fprintf(stderr, "Could not start %s: %s\n", program.c_str(), std::strerror(err));
+    return 1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), status);
+    return 1;
+  }
+  return looksRight(shot) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool program = argc == 4 && std::strcmp(argv[1], "--program") == 0;
+  if (argc != 2 && !program) {
+    std::fprintf(stderr, "usage: gallery_smoke [--program <playbox>] <screenshot.png>\n");
+    return 2;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::printf("No DISPLAY: the window test is skipped\n");
+    return 77;
+  }
+  const std::string shot = argv[argc - 1];
+  std::remove(shot.c_str());
+  const int code = program ? runProgram(argv[2], shot) : runInThisProcess(shot);
+  std::printf(code == 0 ? "The gallery looks right\n" : "The gallery looks wrong\n");
+  return code;
 }
