@@ -25,7 +25,9 @@ void Transform::setLocalPosition(Vec3 p) {
   markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
-  localRotation_ = q.normalized();
+  q = q.normalized();
+  if (q == localRotation_) return;
+  localRotation_ = q;
   markDirty();
 }
 void Transform::setLocalScale(Vec3 s) {

@@ -105,6 +105,7 @@ World::~World() {
   routines_.clear();
   if (gWorld == this) gWorld = nullptr;
   systems_.clear();
+  systemIndex_.clear();
   objects_.clear();
 }
 

@@ -88,3 +88,23 @@ TEST_F(SceneTest, MessagesToMissingMethodsOrObjectsLogAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+int gNeverStartedStarts = 0;
+struct NeverStarted : Component {
+  void start() override { ++gNeverStartedStarts; }
+};
+
+TEST_F(SceneTest, ComponentsThatNeverStartedGoCleanlyWithTheirScene) {
+  gNeverStartedStarts = 0;
+  Object* hidden = sim.world().createObject("Hidden");
+  hidden->setActive(false);
+  hidden->addComponent<NeverStarted>();
+  sim.world().loadScene("SceneB");
+  sim.runFrames(3);  // would read freed memory if the pending start outlived the component
+  EXPECT_EQ(gNeverStartedStarts, 0);
+  EXPECT_EQ(sim.world().activeSceneName(), "SceneB");
+}
+
+}  // namespace
