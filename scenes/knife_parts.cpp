@@ -342,16 +342,16 @@ void buildGeneralFunction() {
       sui::image(parent, "Glow2", "knife_glow", {0.5f, 1}, {0, -210}, {260, 260}, Color::white());
   glow1->setRaycastTarget(false);
   glow2->setRaycastTarget(false);
-  eui::Image* bigOwned = knifePicture(parent, "KnifeOwned", {0.5f, 1}, {0, -150}, 330);
+  eui::Image* bigOwned = knifePicture(parent, "KnifeOwned", {0.5f, 1}, {0, -150}, 300);
   bigOwned->object().transform().setLocalEulerAngles({0, 0, -30});
-  eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -150}, 330);
+  eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -150}, 300);
   bigLocked->object().transform().setLocalEulerAngles({0, 0, -30});
   bigLocked->setColor(Color::hex(0x3a3558));
   eui::Text* name =
-      sui::label(parent, "KnifeName", "", 56, kInk, true, {0.5f, 1}, {0, -500}, {800, 80});
+      sui::label(parent, "KnifeName", "", 56, kInk, true, {0.5f, 1}, {0, -470}, {800, 80});
   eui::Text* counter = sui::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
-                                  {0.5f, 1}, {0, -570}, {400, 60});
-  Object* content = sui::node(parent, "Content", {0.5f, 1}, {0, -630}, {940, 660});
+                                  {0.5f, 1}, {0, -540}, {400, 60});
+  Object* content = sui::node(parent, "Content", {0.5f, 1}, {0, -600}, {940, 660});
 
   // Each unlock button: its face, then the price tag (the first child), then its title.
   auto priceButton = [&](const std::string& buttonName, const std::string& title, float x,
