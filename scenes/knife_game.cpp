@@ -172,9 +172,9 @@ void buildGameOver(knife::GamePlayManager& game) {
              [] { callGame(&knife::GamePlayManager::ShareClick); });
   iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, kViolet, kVioletEdge,
              [] { callGame(&knife::GamePlayManager::SettingClick); });
-  game.videoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-200, 80},
-                              {400, 120}, [] {}, {kGold, Color::hex(0xe0a100), kInk, 40});
-  game.starBtn = sui::button(panel, "StarBtn", "给个好评", {0.5f, 0}, {200, 80}, {400, 120}, [] {},
+  game.videoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80},
+                              {380, 120}, [] {}, {kGold, Color::hex(0xe0a100), kInk, 40});
+  game.starBtn = sui::button(panel, "StarBtn", "给个好评", {0.5f, 0}, {205, 80}, {380, 120}, [] {},
                              {kAccent, kAccentEdge, Color::white(), 40});
   view->setActive(false);
   game.gameOverView = view;
