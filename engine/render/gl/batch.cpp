@@ -33,8 +33,9 @@ void main() {
 }
 )";
 
-// For writing a mask's shape into the stencil: its clear pixels (a rounded corner) must not
-// count as inside. Kept apart because a discard slows every pixel of software GL.
+// For writing a mask's shape into the stencil: the shape ends where the picture is half
+// covered (its drawn edge), so a disc masks as a disc. Kept apart because a discard slows
+// every pixel of software GL.
 const char* kMaskFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -44,7 +45,7 @@ layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 t = texture(uTexture, vUv);
   vec4 c = uCoverage == 1 ? vColor * t.r : vColor * t;
-  if (c.a < 0.01) discard;
+  if (c.a < 0.5) discard;
   fragColor = c;
 }
 )";

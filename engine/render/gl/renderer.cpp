@@ -364,8 +364,9 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
 }
 
 void GlRenderer::Impl::collectParticles(World& world) {
-  // Particle systems have no list of their own here; scan the world only when it changed.
-  if (world.objectCount() == objectCountSeen) return;
+  // Particle systems keep no list the renderer can read, so the world is scanned: whenever
+  // its object count changes, and twice a second for systems added to existing objects.
+  if (world.objectCount() == objectCountSeen && frames % 30 != 0) return;
   objectCountSeen = world.objectCount();
   particleSystems.clear();
   for (ParticleSystem* ps : world.findObjectsOfType<ParticleSystem>(true))
