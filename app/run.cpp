@@ -82,12 +82,16 @@ int runHeadless(engine::World& world, const RunOptions& run) {
     if (recorder) recorder->record(world, now);
     ++frames;
   }
-  std::printf("scene=%s frames=%d\n", world.activeSceneName().c_str(), frames);
-  std::fflush(stdout);
+  printRunEnd(world, frames);
   return 0;
 }
 
 }  // namespace
+
+void printRunEnd(engine::World& world, int frames) {
+  std::printf("scene=%s frames=%d\n", world.activeSceneName().c_str(), frames);
+  std::fflush(stdout);
+}
 
 int runProgram(const RunOptions& run) {
   std::string scene = firstScene(run);

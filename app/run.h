@@ -29,6 +29,8 @@ struct RunOptions {
 /// Options of the modules linked into the program (the host, for example).
 void addRunOptions(CLI::App& app, RunOptions& run);
 int runProgram(const RunOptions& run);
+/// The closing line of a run: "scene=<active scene> frames=<n>".
+void printRunEnd(engine::World& world, int frames);
 /// The frame loop in a window (app/windowed.cpp).
 int runInWindow(engine::World& world, const RunOptions& run);
 

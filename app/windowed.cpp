@@ -32,6 +32,7 @@ int runInWindow(engine::World& world, const RunOptions& run) {
   };
   int code = engine::platform::runWindowed(world, o);
   engine::audio::stopDevice();
+  if (code == 0) printRunEnd(world, framesBegun);
   return code;
 }
 

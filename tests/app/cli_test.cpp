@@ -73,6 +73,30 @@ TEST_F(Cli, SameSeedAndInputReplayExactly) {
   EXPECT_EQ(settings[0], settings[1]);
 }
 
+// Drawing changes nothing in the game: a scripted run in a window ends where the headless one
+// does, with the same stored settings.
+TEST_F(Cli, WindowAndHeadlessRunsAgree) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  fs::path script = dir / "throws.txt";
+  {
+    std::ofstream f(script);
+    for (int i = 0; i < 24; ++i) f << 0.5 + i * 0.35 << " tap 0.5 0.7\n";
+  }
+  std::string settings[2], closing[2];
+  for (int i = 0; i < 2; ++i) {
+    fs::path data = dir / ("data" + std::to_string(i));
+    RunResult r = runPlaybox(std::string(i == 0 ? "--headless " : "") +
+                             "--scene 1.Game --seed 3 --seconds 9 --input " + script.string() +
+                             " --data-dir " + data.string());
+    ASSERT_EQ(r.code, 0) << (i == 0 ? "headless" : "window");
+    closing[i] = r.out;
+    settings[i] = runPlaybox("settings --data-dir " + data.string() + " list").out;
+  }
+  EXPECT_NE(settings[0].find("apple int"), std::string::npos) << settings[0];  // apples were hit
+  EXPECT_EQ(settings[0], settings[1]);
+  EXPECT_EQ(closing[0], closing[1]);
+}
+
 TEST_F(Cli, MalformedScriptIsRefusedBeforeTheRun) {
   fs::path script = dir / "bad.txt";
   std::ofstream(script) << "0 tap 0.5 0.5\n1 wiggle\n";
