@@ -33,12 +33,16 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     sim.loadScene("1.Game");
     std::vector<double> ms(kFrames);
     int bestLevel = 0;
+    int games = 1;
+    int lastScore = 0;
     for (int i = 0; i < kFrames; ++i) {
       auto t0 = std::chrono::steady_clock::now();
       sim.frame();
       ms[size_t(i)] =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       bestLevel = std::max(bestLevel, knife::Game2Manager::Stage());
+      if (knife::Game2Manager::score() < lastScore) ++games;  // a restart
+      lastScore = knife::Game2Manager::score();
     }
     engine::application::setAutoplay(false);
     struct rusage usage {};
@@ -55,6 +59,7 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
     state.counters["objects_at_end"] = double(sim.world().objectCount());
     state.counters["best_level"] = bestLevel;
+    state.counters["games"] = games;
   }
 }
 BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
