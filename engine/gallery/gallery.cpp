@@ -383,16 +383,17 @@ void buildUi(GalleryDriver& driver) {
       ->addComponent<ui::Image>()
       ->setColor(Color(1, 1, 1, 0));
   ui::Image* sliderTrack = panel(sliderObject, "Track", {0.5f, 0.5f}, {0, 0}, {600, 28}, kTrack);
-  sliderTrack->setBorder({14, 14, 14, 14});
   sliderTrack->setRaycastTarget(false);
   ui::Image* fill = panel(&sliderTrack->object(), "Fill", {0, 0.5f}, {0, 0}, {0, 28}, kAccent);
-  fill->setBorder({14, 14, 14, 14});
   fill->setRaycastTarget(false);
   ui::rectOf(fill->object())->stretch();
   Object* handleArea = node(&sliderTrack->object(), "HandleArea", {0.5f, 0.5f}, {0, 0}, {600, 28});
   ui::rectOf(*handleArea)->stretch();
+  // The knob sits a little above its shadow, which shows as a crescent below it. The slider
+  // stretches the handle over the track's height (28), so 44 more make it 72 tall.
   ui::Image* handleShadow =
-      roundImage(handleArea, "Handle", "circle", {0, 0.5f}, {0, -4}, 76, Color(0, 0, 0, 0.12f));
+      roundImage(handleArea, "Handle", "circle", {0, 0.5f}, {0, -3}, 72, Color(0, 0, 0, 0.14f));
+  ui::rectOf(handleShadow->object())->setSizeDelta({72, 72 - 28});
   handleShadow->setRaycastTarget(false);
   ui::Image* handle = roundImage(&handleShadow->object(), "Knob", "circle", {0.5f, 0.5f}, {0, 4},
                                  72, Color::white());

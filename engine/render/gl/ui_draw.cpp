@@ -48,11 +48,13 @@ void emitImage(const ui::Image& image, const ui::DrawItem& item, Batcher& b, Col
   const bool sliced = image.type() == ui::Image::Type::Sliced &&
                       (border.left + border.right + border.top + border.bottom) > 0;
   if (sliced) {
-    // Nine pieces: the corners keep their size, the edges and middle stretch. Borders shrink
-    // together when the rect is smaller than they are.
+    // Nine pieces: the corners keep their size, the edges and middle stretch. When the rect
+    // is smaller than its borders they all shrink by the same factor, so round corners stay
+    // round (a thin bar gets round ends).
     const float pw = float(p->width), ph = float(p->height);
-    const float sx = std::min(1.0f, r.width / std::max(border.left + border.right, 1e-4f));
-    const float sy = std::min(1.0f, r.height / std::max(border.bottom + border.top, 1e-4f));
+    const float fit = std::min({1.0f, r.width / std::max(border.left + border.right, 1e-4f),
+                                r.height / std::max(border.bottom + border.top, 1e-4f)});
+    const float sx = fit, sy = fit;
     const float xs[4] = {r.x, r.x + border.left * sx, r.x + r.width - border.right * sx,
                          r.x + r.width};
     const float ys[4] = {r.y, r.y + border.bottom * sy, r.y + r.height - border.top * sy,
