@@ -183,6 +183,7 @@ void buildGameOver(knife::GamePlayManager& game) {
 void buildGame() {
   buildCamera();
   kit::addKitObjects();
+  buildController("1.Game");
   buildSoundPlayers();
   buildGeneralFunction();
 

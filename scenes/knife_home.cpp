@@ -64,6 +64,7 @@ void buildShowWheel() {
 void buildHome() {
   buildCamera();
   kit::addKitObjects();
+  buildController("1.Home");
   buildSoundPlayers();
   buildGeneralFunction();
   buildShowWheel();

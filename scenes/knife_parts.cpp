@@ -7,12 +7,14 @@
 #include "engine/render/camera.h"
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "kit/base_controller.h"
 #include "kit/scene_parts.h"
 #include "knife/home.h"
 #include "knife/knife.h"
 #include "knife/shop.h"
 #include "knife/sound.h"
 #include "knife/wheel.h"
+#include "shell/hubs.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 
@@ -109,6 +111,20 @@ Object* buildCamera() {
   music->setVolume(0.25f);
   cam->addComponent<shell::Service>();
   return cam;
+}
+
+void buildController(const std::string& sceneName) {
+  bool home = sceneName == "1.Home";
+  Object* o = w().createObject(home ? "HomeController" : "GameController");
+  kit::KBaseController* c =
+      home ? static_cast<kit::KBaseController*>(o->addComponent<kit::KHomeController>())
+           : o->addComponent<kit::GameController>();
+  c->sceneName = sceneName;
+  c->gameMaster = {"GameMaster", [] {
+                     Object* keeper = w().createObject("GameMaster");
+                     keeper->addComponent<shell::GameMaster>();
+                     return keeper;
+                   }};
 }
 
 void buildSoundPlayers() {

@@ -24,6 +24,9 @@ inline constexpr engine::Color kGold = engine::Color::hex(0xffc93c);
 
 /// "Main Camera": orthographic, the night-blue background, the host bridge, the music source.
 engine::Object* buildCamera();
+/// The scene's controller ("GameController" or "KHomeController") that makes the knife
+/// scenes' keeper on first use and reports the scene to the job worker.
+void buildController(const std::string& sceneName);
 /// The persistent sound players (the first copy of each survives, later ones leave).
 void buildSoundPlayers();
 /// "GeneralFunction": apple counter at the top right and the knife shop panel.

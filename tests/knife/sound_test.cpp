@@ -5,6 +5,7 @@
 
 #include "knife/sound.h"
 #include "knife_fixture.h"
+#include "shell/hubs.h"
 
 using knifetest::KnifeGame;
 
@@ -60,4 +61,19 @@ TEST(KnifeSound, VibrationFollowsItsSwitch) {
   knife::Game2Manager::setVibration(true);
   knife::AudioController::instance()->playVibrate();
   EXPECT_TRUE(g.sim.logged("Vibrate"));
+}
+
+TEST(KnifeScenes, OneKeeperLivesAcrossTheKnifeScenesAndLeavesWithThem) {
+  KnifeGame g;
+  g.sim.frame();
+  engine::Ref<shell::GameMaster> keeper = shell::GameMaster::instance();
+  ASSERT_TRUE(keeper);
+  g.sim.world().loadScene("1.Home");
+  g.sim.runFrames(3);
+  EXPECT_EQ(shell::GameMaster::instance(), keeper.get());
+  EXPECT_EQ(g.sim.world().findObjectsOfType<shell::GameMaster>().size(), 1u);
+  engine::registerScene({"KnifeKeeperElsewhere", -1, [] {}});
+  g.sim.world().loadScene("KnifeKeeperElsewhere");
+  g.sim.runFrames(3);
+  EXPECT_FALSE(keeper);
 }
