@@ -78,6 +78,8 @@ class Batcher {
     originY_ = y;
   }
   int drawCalls() const { return drawCalls_; }
+  /// What has been recorded since begin() (for checks of the geometry).
+  const std::vector<Vertex>& vertices() const { return vertices_; }
   void resetStats() { drawCalls_ = 0; }
 
  private:

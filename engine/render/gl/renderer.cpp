@@ -118,6 +118,21 @@ float determinant3(const Mat4& m) {
          m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
 }
 
+// True when every corner lies beyond the same edge of the view: nothing of it can show.
+bool offScreen(const Mat4& vp, const Vec3 (&c)[4]) {
+  int left = 0, right = 0, below = 0, above = 0;
+  for (const Vec3& p : c) {
+    const float x = vp.m[0] * p.x + vp.m[4] * p.y + vp.m[8] * p.z + vp.m[12];
+    const float y = vp.m[1] * p.x + vp.m[5] * p.y + vp.m[9] * p.z + vp.m[13];
+    const float w = vp.m[3] * p.x + vp.m[7] * p.y + vp.m[11] * p.z + vp.m[15];
+    left += x < -w;
+    right += x > w;
+    below += y < -w;
+    above += y > w;
+  }
+  return left == 4 || right == 4 || below == 4 || above == 4;
+}
+
 Camera* mainCameraOf(World& world) {
   Camera* first = nullptr;
   for (const Ref<Camera>& ref : renderRegistry(world).cameras.items()) {
@@ -309,6 +324,7 @@ void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
   const Picture* p = s.picture();
   const auto corners = s.worldCorners();
   const Vec3 c[4] = {corners[0], corners[1], corners[2], corners[3]};
+  if (offScreen(viewProjection, c)) return;
   // Atlas v grows downwards: the bottom edge samples v1.
   Vec2 bl{s.flipX() ? p->u1 : p->u0, s.flipY() ? p->v0 : p->v1};
   Vec2 tr{s.flipX() ? p->u0 : p->u1, s.flipY() ? p->v1 : p->v0};
