@@ -39,6 +39,17 @@ TEST(KnifeFlow, AThrownKnifeSticksTurnsWithTheWheelAndScores) {
   // The next knife waits at the spawn point.
   ASSERT_TRUE(g.knifeReady());
   EXPECT_EQ(g.waiting()->object().name(), "Knife2");
+  // Quick hits jolt the wheel and it always comes back to rest; the hit effects go away.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(g.knifeReady());
+    g.tapScreen();
+    g.sim.runFrames(4);
+  }
+  EXPECT_NE(g.sim.find("HitChips"), nullptr);
+  g.sim.runSeconds(1.5f);
+  EXPECT_NEAR(g.wheel()->transform().localPosition().y, 0, 1e-4f);
+  EXPECT_EQ(g.sim.find("HitChips"), nullptr);
+  EXPECT_EQ(g.sim.find("HitDust"), nullptr);
 }
 
 TEST(KnifeFlow, AKnifeThatStrikesAStuckKnifeFailsAndLaterKnivesDoNothing) {

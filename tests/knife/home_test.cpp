@@ -190,6 +190,19 @@ TEST(KnifeShop, WhileVideosAreOfferedTheRouletteIsPaidByAVideo) {
   EXPECT_EQ(knife::GeneralFunction::intance()->appleLbl->text(), "400");
 }
 
+TEST(KnifeShop, AVideoRouletteWithNothingLockedLeavesTheShopUsable) {
+  Home h;
+  h.own(1, 11);
+  engine::store().setInt("videoAppear", 1);
+  engine::store().setInt("apple", 250);
+  h.openShop();
+  h.shop().VideoUnlock();
+  h.sim.frame();
+  EXPECT_FALSE(h.shop().unlockingRandom());
+  EXPECT_EQ(h.apples(), 250);
+  EXPECT_EQ(h.owned(), 12);
+}
+
 TEST(KnifeShop, KnifeZeroIsAlwaysOwnedWithNoKey) {
   Home h;
   h.openShop();
