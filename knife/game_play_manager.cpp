@@ -195,7 +195,7 @@ void GamePlayManager::NextLevel() {
 
 engine::Routine GamePlayManager::bossBanner(engine::Ref<engine::Object> banner,
                                             std::vector<engine::Clip> clips) {
-  setShown(banner, true);
+  popIn(banner.get());
   if (clips.size() >= 2)
     if (AudioController* a = sound())
       a->PlaySingle(clips[size_t(engine::random().range(0, int(clips.size()) - 1))], 1);
