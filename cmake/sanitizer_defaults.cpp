@@ -1,6 +1,6 @@
 // Leak-check defaults compiled into the sanitizer builds of tests and the program: system
 // libraries (display, GL, D-Bus, audio servers) keep allocations for the life of the process.
-// Our own code is never suppressed.
+// Our own code is never suppressed (so SDL itself, whose threads run our callbacks, is not).
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libX11.so\n"
@@ -12,7 +12,5 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libEGL\n"
          "leak:libasound.so\n"
          "leak:libpulse\n"
-         "leak:libfontconfig.so\n"
-         "leak:libSDL2\n"
-         "leak:libubsan.so\n";
+         "leak:libfontconfig.so\n";
 }
