@@ -6,6 +6,7 @@
 //                  per steady frame, draw calls.
 //   BM_Gallery10s  the gallery scene for 10 s of real time at 60 frames per second: CPU seconds
 //                  used and the share of one core.
+// The argument is the multisampling: 4 (the default of the window) and 0 for comparison.
 //
 //   DISPLAY=:55 SDL_AUDIODRIVER=dummy ./render_bench
 #include <benchmark/benchmark.h>
@@ -161,6 +162,7 @@ void BM_BusyFrame(benchmark::State& state) {
     platform::WindowedRunOptions o;
     o.fixedStep = true;
     o.maxFrames = kWarmup + kFrames;
+    o.multisamples = int(state.range(0));
     int frame = 0;
     double cpuStart = 0, threadStart = 0;
     long allocStart = 0;
@@ -191,7 +193,7 @@ void BM_BusyFrame(benchmark::State& state) {
     setWorld(nullptr);
   }
 }
-BENCHMARK(BM_BusyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrame)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Gallery10s(benchmark::State& state) {
   if (!haveDisplay()) {
@@ -206,6 +208,7 @@ void BM_Gallery10s(benchmark::State& state) {
     audio::startDevice();
     platform::WindowedRunOptions o;
     o.maxSeconds = 10;
+    o.multisamples = int(state.range(0));
     render::FrameStats last;
     int frames = 0;
     o.afterFrame = [&](const render::FrameStats& s) {
@@ -230,6 +233,6 @@ void BM_Gallery10s(benchmark::State& state) {
     setWorld(nullptr);
   }
 }
-BENCHMARK(BM_Gallery10s)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Gallery10s)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
