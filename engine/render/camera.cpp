@@ -137,8 +137,12 @@ void Camera::onDisable() {
 }
 
 Camera* Camera::main() {
+  return main(world());
+}
+
+Camera* Camera::main(World& w) {
   Camera* first = nullptr;
-  for (const Ref<Camera>& ref : renderRegistry(world()).cameras.items()) {
+  for (const Ref<Camera>& ref : renderRegistry(w).cameras.items()) {
     Camera* c = ref.get();
     if (!c || !c->isActiveAndEnabled()) continue;
     if (c->compareTag("MainCamera")) return c;

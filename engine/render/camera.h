@@ -76,6 +76,7 @@ class Camera : public Component {
 
   /// The enabled camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* main();
+  static Camera* main(World& world);
   /// Every enabled camera of the current world, lowest depth first.
   static void allCameras(std::vector<Camera*>& out);
 

@@ -133,17 +133,6 @@ bool offScreen(const Mat4& vp, const Vec3 (&c)[4]) {
   return left == 4 || right == 4 || below == 4 || above == 4;
 }
 
-Camera* mainCameraOf(World& world) {
-  Camera* first = nullptr;
-  for (const Ref<Camera>& ref : renderRegistry(world).cameras.items()) {
-    Camera* c = ref.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    if (c->compareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
-}
-
 }  // namespace
 
 struct GlRenderer::Impl : Batcher::CommandRunner {
@@ -515,7 +504,7 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   auto& events = world.system<ui::EventSystem>();
   if (!events.worldToScreen)
     events.worldToScreen = [&world](Vec3 p) -> std::optional<Vec2> {
-      Camera* c = mainCameraOf(world);
+      Camera* c = Camera::main(world);
       if (!c) return std::nullopt;
       Vec3 s = c->worldToScreenPoint(p);
       if (s.z <= 0) return std::nullopt;
@@ -543,7 +532,7 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   ui::buildDrawList(world, uiList);
-  Camera* mainCamera = mainCameraOf(world);
+  Camera* mainCamera = Camera::main(world);
   for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera, firstCleared && c == first);
 
   // The screen-space UI, over everything, in screen pixels. Masks leave the stencil as they
