@@ -1,7 +1,8 @@
 // Smoke test of the drawing rules the games rely on, in a real window: depth between solid
 // meshes, see-through meshes over them, sprites ordered by sorting order before distance, a
-// second camera drawing into a corner, mirrored sprites, and UI clipped by a rectangle mask
-// and by a shaped (stencil) mask. Each rule is checked at a few pixels of a screenshot.
+// second camera drawing into a corner, mirrored sprites, a world-space canvas, and UI clipped
+// by a rectangle mask and by a shaped (stencil) mask. Each rule is checked at a few pixels of a
+// screenshot.
 //
 //   features_smoke <screenshot.png>
 //
@@ -65,8 +66,8 @@ ui::Image* uiBox(Object* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 s
 }
 
 // The main camera sees 10 units from top to bottom (x from -2.81 to 2.81): solid and
-// see-through meshes at the top, sprites in the middle, the UI at the bottom; a second camera
-// draws the top-right corner.
+// see-through meshes at the top, sprites in the middle, a world-space canvas below them, the
+// screen UI at the bottom; a second camera draws the top-right corner.
 void build() {
   Object* cam = world().createObject("Main Camera");
   cam->setTag("MainCamera");
@@ -97,6 +98,16 @@ void build() {
   cc->setDepth(1);
   cc->setRect({0.8f, 0.8f, 0.2f, 0.2f});
   cc->setBackgroundColor(Color::white());
+
+  // A world-space canvas: one unit square (100 x 100 at scale 0.01), drawn by the camera.
+  Object* board = world().createObject("Board");
+  board->addComponent<ui::Canvas>()->setRenderMode(ui::Canvas::RenderMode::WorldSpace);
+  ui::rectOf(*board)->setSizeDelta({100, 100});
+  board->transform().setPosition({0, -2, 0});
+  board->transform().setLocalScale({0.01f, 0.01f, 0.01f});
+  Object* face = world().createObject("Face", &board->transform());
+  ui::rectOf(*face)->stretch();
+  face->addComponent<ui::Image>()->setColor(Color::green());
 
   // UI at the bottom: a red box half hidden by a rectangle mask; a blue box inside a round
   // mask (the disc picture), so its corners are cut away.
@@ -134,6 +145,10 @@ const Check kChecks[] = {
      [](Rgb c) { return close(c.r, 255) && close(c.g, 235) && close(c.b, 4); }},
     {"a mirrored sprite is drawn", 0.767f, 0.5f,
      [](Rgb c) { return close(c.r, 0) && close(c.g, 255) && close(c.b, 255); }},
+    {"a world-space canvas is drawn where its transform puts it", 0.5f, 0.7f,
+     [](Rgb c) { return c.r < 40 && close(c.g, 255) && c.b < 40; }},
+    {"a world-space canvas covers only its rect", 0.5f, 0.76f,
+     [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }},
     {"the second camera fills its corner", 0.95f, 0.05f,
      [](Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }},
     {"inside the rectangle mask", 0.1f, 0.92f,
