@@ -56,7 +56,7 @@ void boxFace(Builder& b, Vec3 centre, Vec3 n, Vec3 v, float h) {
 }
 
 // One ring of a shape turned about the y axis: its radius, height, the normal's radial and
-// vertical parts, and its texture row.
+// vertical components, and its texture row.
 struct Ring {
   float radius, y, normalRadial, normalY, v;
 };

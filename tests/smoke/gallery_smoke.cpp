@@ -1,5 +1,5 @@
 // Smoke tests of the real window (SDL + OpenGL) on the gallery scene. Each takes a screenshot
-// after one second of the fixed 1/60 s clock and checks that known parts of the picture have
+// after one second of the fixed 1/60 s clock and checks that known places of the picture have
 // the colours they should (the sky, the title, a sprite, a lit mesh, the panel, the button).
 //
 //   gallery_smoke <shot.png>                     in this process: also clicks the button with a
