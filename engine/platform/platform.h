@@ -11,8 +11,9 @@ namespace engine::platform {
 /// and rumbles a connected game controller.
 void vibrate();
 
-/// Writes the frame last drawn as a PNG file (creating its folder). False, with a log line,
-/// when there is no window to read (headless) or the file cannot be written.
+/// Writes this frame's picture as a PNG file (creating its folder): call it once the frame is
+/// drawn, from a routine waiting for the end of the frame. False, with a log line, when there
+/// is no window (headless), the frame is not drawn yet, or the file cannot be written.
 bool captureScreenshot(const std::string& path);
 
 /// The hooks a windowed back end installs while it runs (empty ones do nothing).

@@ -6,7 +6,9 @@
 //                                                mouse press and release sent through SDL's
 //                                                event queue and checks the score went up, and
 //                                                that frames stay batched (a few dozen draw
-//                                                calls, not one per sprite, glyph or control)
+//                                                calls, not one per sprite, glyph or control),
+//                                                and that a screenshot asked for before the
+//                                                frame is drawn fails
 //   gallery_smoke --program <playbox> <shot.png> the real program, started as a player would
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
@@ -27,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/gallery/gallery.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/sdl/window.h"
 #include "engine/ui/graphic.h"
 
@@ -140,8 +143,13 @@ int runInThisProcess(const std::string& shot) {
   o.screenshots = {{shot, 1.0}};
   // The button's centre is at (306, 1340) of the reference screen: (153, 670) in the window.
   int frame = 0;
-  o.beforeFrame = [&frame] {
+  // Before a frame is drawn there is no picture to share: asking must fail, not write the
+  // stale back buffer.
+  const std::string early = shot + ".early.png";
+  bool earlyTaken = false;
+  o.beforeFrame = [&] {
     ++frame;
+    if (frame == 10) earlyTaken = engine::platform::captureScreenshot(early);
     if (frame == 20) pushClick(153, 670, true);
     if (frame == 24) pushClick(153, 670, false);
   };
@@ -156,6 +164,10 @@ int runInThisProcess(const std::string& shot) {
     return 1;
   }
   bool ok = looksRight(shot);
+  if (earlyTaken || engine::assets::loadPng(early)) {
+    std::fprintf(stderr, "A screenshot before the frame was drawn claimed to work\n");
+    ok = false;
+  }
   engine::Object* score = world.find("Canvas/Score");
   auto* scoreText = score ? score->getComponent<engine::ui::Text>() : nullptr;
   if (!scoreText || scoreText->text() != "历史最高分：346") {

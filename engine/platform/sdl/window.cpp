@@ -262,7 +262,8 @@ class Window {
 
   bool screenshot(const std::string& path) {
     if (!renderer_.readFrame(shot_)) {
-      log("Screenshot " + path + " not taken: nothing has been drawn yet");
+      log("Screenshot " + path +
+          " not taken: this frame is not drawn yet (take it at the end of the frame)");
       return false;
     }
     if (!assets::writePng(path, shot_)) return false;
@@ -281,7 +282,10 @@ class Window {
     }
     renderer_.setNudge(ox, oy);
   }
-  void swap() { SDL_GL_SwapWindow(window_); }
+  void swap() {
+    SDL_GL_SwapWindow(window_);
+    renderer_.frameShown();
+  }
 
   render::GlRenderer& renderer() { return renderer_; }
   const PointerMapper& size() const { return mapper_; }

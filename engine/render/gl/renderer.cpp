@@ -147,7 +147,7 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   int width = 0, height = 0;
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   int originX = 0, originY = 0;  // the nudge, in pixels
-  bool hasFrame = false;
+  bool hasFrame = false;         // drawn since the last swap
 
   // The lit shader.
   GLuint meshProgram = 0;
@@ -608,6 +608,10 @@ bool GlRenderer::readFrame(assets::Image& out) {
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   checkError("read frame");
   return true;
+}
+
+void GlRenderer::frameShown() {
+  impl_->hasFrame = false;
 }
 
 const FrameStats& GlRenderer::stats() const {

@@ -45,9 +45,11 @@ class GlRenderer {
   /// Shifts the picture of the frames drawn from now on by this many pixels (the vibration
   /// nudge; 0, 0 to stop).
   void setNudge(int offsetX, int offsetY);
-  /// The frame just drawn, rows top first, opaque. Read it before the buffers are swapped.
-  /// False before the first frame.
+  /// The frame just drawn, rows top first, opaque. False when nothing has been drawn since
+  /// the buffers were last swapped (the back buffer then holds nothing worth reading).
   bool readFrame(assets::Image& out);
+  /// The platform swapped the buffers: the frame drawn is on screen and no longer readable.
+  void frameShown();
 
   const FrameStats& stats() const;
 
