@@ -14,9 +14,7 @@ using physics2d_detail::PhysicsWorld2D;
 namespace {
 constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 
-bool finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y);
-}
+using physics_detail::isFinite;
 }  // namespace
 
 // --- settings -----------------------------------------------------------------------------------
@@ -26,31 +24,13 @@ Vec2 gravity() {
   return physics2d_detail::settings().gravity;
 }
 void setGravity(Vec2 g) {
-  if (!finite(g)) {
-    log("physics2d::setGravity: gravity must be finite");
-    return;
-  }
-  physics2d_detail::settings().gravity = g;
+  physics_detail::setGravity(physics2d_detail::settings(), g, "physics2d::setGravity");
 }
 void ignoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) {
-    log("physics2d::ignoreLayerCollision: layers are 0 to 31, not " + std::to_string(a) + " and " +
-        std::to_string(b));
-    return;
-  }
-  auto& s = physics2d_detail::settings();
-  if (ignore) {
-    s.collides[a] &= ~(1u << b);
-    s.collides[b] &= ~(1u << a);
-  } else {
-    s.collides[a] |= 1u << b;
-    s.collides[b] |= 1u << a;
-  }
-  ++s.matrixVersion;
+  physics2d_detail::settings().layers.setIgnore("physics2d::ignoreLayerCollision", a, b, ignore);
 }
 bool getIgnoreLayerCollision(int a, int b) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-  return !((physics2d_detail::settings().collides[a] >> b) & 1u);
+  return physics2d_detail::settings().layers.ignored(a, b);
 }
 }  // namespace physics2d
 
@@ -85,7 +65,7 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
-  if (!finite(v)) {
+  if (!isFinite(v)) {
     log("Rigidbody2D on " + object().name() + ": velocity must be finite");
     return;
   }
@@ -148,7 +128,7 @@ void Rigidbody2D::setSimulated(bool on) {
 }
 
 void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
-  if (!finite(force) || type_ != RigidbodyType2D::Dynamic) return;
+  if (!isFinite(force) || type_ != RigidbodyType2D::Dynamic) return;
   if (!record_) {
     if (mode == ForceMode2D::Impulse) velocity_ += force / mass_;
     return;
@@ -160,7 +140,7 @@ void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
 }
 
 void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
-  if (!finite(force) || !finite(worldPoint) || type_ != RigidbodyType2D::Dynamic) return;
+  if (!isFinite(force) || !isFinite(worldPoint) || type_ != RigidbodyType2D::Dynamic) return;
   if (!record_) {
     addForce(force, mode);
     return;
@@ -184,7 +164,7 @@ void Rigidbody2D::addTorque(float torque, ForceMode2D mode) {
 }
 
 void Rigidbody2D::movePosition(Vec2 position) {
-  if (!finite(position)) return;
+  if (!isFinite(position)) return;
   if (!record_) {
     Vec3 p = transform().position();
     transform().setPosition({position.x, position.y, p.z});
@@ -238,7 +218,7 @@ void Collider2D::setIsTrigger(bool on) {
 }
 
 void Collider2D::setOffset(Vec2 offset) {
-  if (!finite(offset) || offset == offset_) return;
+  if (!isFinite(offset) || offset == offset_) return;
   offset_ = offset;
   shapeChanged();
 }
@@ -260,7 +240,7 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 }
 
 void BoxCollider2D::setSize(Vec2 size) {
-  if (!finite(size) || size.x < 0 || size.y < 0) {
+  if (!isFinite(size) || size.x < 0 || size.y < 0) {
     log("BoxCollider2D on " + object().name() + ": size must not be negative");
     return;
   }
@@ -281,7 +261,7 @@ void CircleCollider2D::setRadius(float r) {
 
 void PolygonCollider2D::setPoints(std::vector<Vec2> points) {
   for (Vec2 p : points)
-    if (!finite(p)) {
+    if (!isFinite(p)) {
       log("PolygonCollider2D on " + object().name() + ": points must be finite");
       return;
     }

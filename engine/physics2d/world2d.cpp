@@ -19,10 +19,6 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 Static<Settings2D> gSettings;
 
-int layerIndex(int layer) {
-  return layer >= 0 && layer < 32 ? layer : 0;
-}
-
 b2Vec2 toB2(Vec2 v) {
   return {v.x, v.y};
 }
@@ -63,9 +59,11 @@ Settings2D& settings() {
 
 // --- records ------------------------------------------------------------------------------------
 
-PhysicsWorld2D::PhysicsWorld2D() : world_(std::make_unique<b2World>(toB2(settings().gravity))) {
+PhysicsWorld2D::PhysicsWorld2D()
+    : PhysicsWorldBase(physics_detail::Dimension::Two),
+      world_(std::make_unique<b2World>(toB2(settings().gravity))) {
   world_->SetContactFilter(this);
-  matrixVersion_ = settings().matrixVersion;
+  matrixVersion_ = settings().layers.version();
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
@@ -101,9 +99,8 @@ void PhysicsWorld2D::addBody(Rigidbody2D& rb) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(r);
   r->body = world_->CreateBody(&def);
   r->syncedVersion = t.version();
-  r->slot = bodies_.size();
   rb.record_ = r;
-  bodies_.push_back(std::move(record));
+  physics_detail::appendSlot(bodies_, std::move(record));
   ownersDirty_ = true;
   // Colliders already below it join at once, so an impulse given right away sees the shapes.
   float dt = rb.object().world().time().fixedDeltaTime();
@@ -117,9 +114,8 @@ void PhysicsWorld2D::addCollider(Collider2D& c) {
   auto record = std::make_unique<ColliderRecord>();
   record->collider = &c;
   record->id = nextColliderId_++;
-  record->slot = colliders_.size();
   c.record_ = record.get();
-  colliders_.push_back(std::move(record));
+  physics_detail::appendSlot(colliders_, std::move(record));
   // A collider added to a live body counts for its mass at once.
   if (Rigidbody2D* rb = c.object().getComponentInParent<Rigidbody2D>(); rb && rb->record_) {
     syncCollider(*c.record_, c.object().world().time().fixedDeltaTime());
@@ -147,10 +143,7 @@ void PhysicsWorld2D::removeBody(BodyRecord* r) {
   world_->DestroyBody(r->body);
   if (r->rigidbody) r->rigidbody->record_ = nullptr;
   ownersDirty_ = true;
-  size_t slot = r->slot;
-  std::swap(bodies_[slot], bodies_.back());
-  bodies_[slot]->slot = slot;
-  bodies_.pop_back();
+  physics_detail::eraseSlot(bodies_, r);
 }
 
 void PhysicsWorld2D::removeCollider(ColliderRecord* r) {
@@ -161,10 +154,7 @@ void PhysicsWorld2D::removeCollider(ColliderRecord* r) {
   }
   if (r->holder) world_->DestroyBody(r->holder->body);
   if (r->collider) r->collider->record_ = nullptr;
-  size_t slot = r->slot;
-  std::swap(colliders_[slot], colliders_.back());
-  colliders_[slot]->slot = slot;
-  colliders_.pop_back();
+  physics_detail::eraseSlot(colliders_, r);
 }
 
 void PhysicsWorld2D::onObjectDestroyed(Object& o) {
@@ -303,8 +293,8 @@ void PhysicsWorld2D::syncCollider(ColliderRecord& r, float dt) {
     relative =
         Affine2::rigid(frame.position, frame.angle).inverse() * Affine2::fromMat4(t.localToWorld());
   }
-  int layer = layerIndex(c->object().layer());
-  bool layerChanged = layer != r.layer || matrixVersion_ != settings().matrixVersion;
+  int layer = physics_detail::layerIndex(c->object().layer());
+  bool layerChanged = layer != r.layer || matrixVersion_ != settings().layers.version();
   r.layer = layer;
   bool rebuild = r.shapeVersion != c->shapeVersion_ || !relative.nearlyEquals(r.relative, 1e-5f) ||
                  (r.fixtures.empty() && !r.refused);
@@ -448,22 +438,21 @@ void PhysicsWorld2D::afterSolve(float dt) {
   }
 }
 
-void PhysicsWorld2D::physicsStep(float dt) {
-  if (dt <= 0) return;
+void PhysicsWorld2D::prepare(float dt) {
   purge();
   world_->SetGravity(toB2(settings().gravity));
   for (auto& b : bodies_) syncBody(*b, dt);
   for (auto& c : colliders_) syncCollider(*c, dt);
   ownersDirty_ = false;
-  matrixVersion_ = settings().matrixVersion;
+  matrixVersion_ = settings().layers.version();
   for (auto& b : bodies_)
     if (b->massDirty) updateMass(*b);
+}
 
+void PhysicsWorld2D::solve(float dt) {
   beforeSolve(dt);
   world_->Step(dt, 8, 3);
   afterSolve(dt);
-  collectContacts();
-  contacts_.dispatch();
 }
 
 // --- contacts -----------------------------------------------------------------------------------
@@ -472,7 +461,7 @@ bool PhysicsWorld2D::ShouldCollide(b2Fixture* a, b2Fixture* b) {
   ColliderRecord* ra = recordOf(a);
   ColliderRecord* rb = recordOf(b);
   if (!ra->collider || !rb->collider) return false;
-  return (settings().collides[ra->layer] >> rb->layer) & 1u;
+  return settings().layers.meet(ra->layer, rb->layer);
 }
 
 void PhysicsWorld2D::addTouch(b2Fixture* fa, b2Fixture* fb, const b2Manifold* manifold) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/physics2d/contacts.h"
+#include "engine/physics/common.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/shapes2d.h"
 
@@ -51,14 +51,13 @@ struct ColliderRecord {
   size_t slot = 0;
 };
 
-class PhysicsWorld2D : public System, private b2ContactFilter {
+class PhysicsWorld2D : public physics_detail::PhysicsWorldBase, private b2ContactFilter {
  public:
   PhysicsWorld2D();
   ~PhysicsWorld2D() override;
 
   void addBody(Rigidbody2D& rb);
   void addCollider(Collider2D& c);
-  void physicsStep(float dt) override;
   void onObjectDestroyed(Object& o) override;
 
   // Component setters forward here when the body exists.
@@ -75,9 +74,11 @@ class PhysicsWorld2D : public System, private b2ContactFilter {
   void syncBody(BodyRecord& r, float dt);
   void syncCollider(ColliderRecord& r, float dt);
   void buildFixtures(ColliderRecord& r);
+  void prepare(float dt) override;
+  void solve(float dt) override;
   void beforeSolve(float dt);
   void afterSolve(float dt);
-  void collectContacts();
+  void collectContacts() override;
   void findNonDynamicContacts();
   void addTouch(b2Fixture* fa, b2Fixture* fb, const b2Manifold* manifold);
   void purge();
@@ -85,20 +86,11 @@ class PhysicsWorld2D : public System, private b2ContactFilter {
   std::unique_ptr<b2World> world_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
-  physics_detail::ContactTracker contacts_{physics_detail::Dimension::Two};
-  uint32_t nextColliderId_ = 1;
-  uint32_t matrixVersion_ = 0;
-  bool ownersDirty_ = true;  // a body came or went: colliders look for their body again
 };
 
 /// Process-wide settings behind physics2d::gravity and the layer matrix.
-struct Settings2D {
-  Vec2 gravity{0, -9.81f};
-  uint32_t collides[32];  // bit b of collides[a]: layers a and b meet
-  uint32_t matrixVersion = 1;
-  Settings2D() {
-    for (uint32_t& m : collides) m = ~0u;
-  }
+struct Settings2D : physics_detail::Settings<Vec2> {
+  Settings2D() { gravity = {0, -9.81f}; }
 };
 Settings2D& settings();
 

@@ -12,9 +12,7 @@ namespace engine {
 using physics3d_detail::PhysicsWorld3D;
 
 namespace {
-bool finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using physics_detail::isFinite;
 btVector3 toBt(Vec3 v) {
   return {v.x, v.y, v.z};
 }
@@ -30,35 +28,17 @@ Vec3 gravity() {
   return physics3d_detail::settings().gravity;
 }
 void setGravity(Vec3 g) {
-  if (!finite(g)) {
-    log("physics3d::setGravity: gravity must be finite");
-    return;
-  }
-  physics3d_detail::settings().gravity = g;
+  physics_detail::setGravity(physics3d_detail::settings(), g, "physics3d::setGravity");
 }
 void ignoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) {
-    log("physics3d::ignoreLayerCollision: layers are 0 to 31, not " + std::to_string(a) + " and " +
-        std::to_string(b));
-    return;
-  }
-  auto& s = physics3d_detail::settings();
-  if (ignore) {
-    s.collides[a] &= ~(1u << b);
-    s.collides[b] &= ~(1u << a);
-  } else {
-    s.collides[a] |= 1u << b;
-    s.collides[b] |= 1u << a;
-  }
-  ++s.matrixVersion;
+  physics3d_detail::settings().layers.setIgnore("physics3d::ignoreLayerCollision", a, b, ignore);
 }
 bool getIgnoreLayerCollision(int a, int b) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-  return !((physics3d_detail::settings().collides[a] >> b) & 1u);
+  return physics3d_detail::settings().layers.ignored(a, b);
 }
 std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                   uint32_t layerMask, bool hitTriggers) {
-  if (!finite(origin) || !finite(direction) || std::isnan(maxDistance)) {
+  if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance)) {
     log("physics3d::raycast: origin, direction and distance must be numbers");
     return std::nullopt;
   }
@@ -129,7 +109,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(Vec3 v) {
-  if (!finite(v)) {
+  if (!isFinite(v)) {
     log("Rigidbody on " + object().name() + ": velocity must be finite");
     return;
   }
@@ -145,7 +125,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(Vec3 v) {
-  if (!finite(v)) return;
+  if (!isFinite(v)) return;
   angularVelocity_ = v;
   if (!record_ || kinematic_) return;
   record_->body->setAngularVelocity(toBt(v) * record_->body->getAngularFactor());
@@ -153,7 +133,7 @@ void Rigidbody::setAngularVelocity(Vec3 v) {
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
-  if (!finite(force) || kinematic_) return;
+  if (!isFinite(force) || kinematic_) return;
   if (!record_ || !record_->inWorld) {
     // Not in the physics world yet: instant modes still count.
     if (mode == ForceMode::Impulse) velocity_ += force / mass_;
@@ -180,7 +160,7 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
-  if (!finite(force) || !finite(worldPoint) || kinematic_) return;
+  if (!isFinite(force) || !isFinite(worldPoint) || kinematic_) return;
   if (!record_ || !record_->inWorld) {
     addForce(force, mode);
     return;
@@ -193,7 +173,7 @@ void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
 }
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
-  if (!finite(torque) || kinematic_) return;
+  if (!isFinite(torque) || kinematic_) return;
   if (!record_ || !record_->inWorld) {
     if (mode == ForceMode::Impulse) angularVelocity_ += torque;  // inertia 1 without shapes
     if (mode == ForceMode::VelocityChange) angularVelocity_ += torque;
@@ -219,7 +199,7 @@ void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::movePosition(Vec3 position) {
-  if (!finite(position)) return;
+  if (!isFinite(position)) return;
   if (!record_) {
     transform().setPosition(position);
     return;
@@ -265,7 +245,7 @@ void Collider::setIsTrigger(bool on) {
 }
 
 void Collider::setCenter(Vec3 c) {
-  if (!finite(c) || c == center_) return;
+  if (!isFinite(c) || c == center_) return;
   center_ = c;
   shapeChanged();
 }
@@ -297,7 +277,7 @@ void SphereCollider::setRadius(float r) {
 }
 
 void BoxCollider::setSize(Vec3 s) {
-  if (!finite(s) || s.x < 0 || s.y < 0 || s.z < 0) {
+  if (!isFinite(s) || s.x < 0 || s.y < 0 || s.z < 0) {
     log("BoxCollider on " + object().name() + ": size must not be negative");
     return;
   }

@@ -22,9 +22,6 @@ Static<Settings3D> gSettings;
 // Pairs closer than this count as touching (shapes in resting contact hover about here).
 constexpr float kTouchDistance = 0.01f;
 
-int layerIndex(int layer) {
-  return layer >= 0 && layer < 32 ? layer : 0;
-}
 btVector3 toBt(Vec3 v) {
   return {v.x, v.y, v.z};
 }
@@ -63,7 +60,8 @@ Settings3D& settings() {
 // --- records ------------------------------------------------------------------------------------
 
 PhysicsWorld3D::PhysicsWorld3D()
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : PhysicsWorldBase(physics_detail::Dimension::Three),
+      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -72,7 +70,7 @@ PhysicsWorld3D::PhysicsWorld3D()
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
   gravity_ = settings().gravity;
   world_->setGravity(toBt(gravity_));
-  matrixVersion_ = settings().matrixVersion;
+  matrixVersion_ = settings().layers.version();
 }
 
 PhysicsWorld3D::~PhysicsWorld3D() {
@@ -104,9 +102,8 @@ void PhysicsWorld3D::addBody(Rigidbody& rb) {
   r->body->setLinearVelocity(toBt(rb.velocity_));
   r->body->setAngularVelocity(toBt(rb.angularVelocity_));
   r->syncedVersion = rb.object().transform().version();
-  r->slot = bodies_.size();
   rb.record_ = r;
-  bodies_.push_back(std::move(record));
+  physics_detail::appendSlot(bodies_, std::move(record));
   ownersDirty_ = true;
   // In the world at once, with the colliders already below it, so impulses given right away
   // see its mass and shapes.
@@ -122,9 +119,8 @@ void PhysicsWorld3D::addCollider(Collider& c) {
   record->collider = &c;
   record->id = nextColliderId_++;
   record->info.collider = record.get();
-  record->slot = colliders_.size();
   c.record_ = record.get();
-  colliders_.push_back(std::move(record));
+  physics_detail::appendSlot(colliders_, std::move(record));
   // A collider added to a live body counts for its mass and inertia at once.
   if (Rigidbody* rb = c.object().getComponentInParent<Rigidbody>(); rb && rb->record_) {
     syncCollider(*c.record_);
@@ -162,10 +158,7 @@ void PhysicsWorld3D::removeBody(BodyRecord* r) {
   if (r->inWorld) world_->removeRigidBody(r->body.get());
   if (r->rigidbody) r->rigidbody->record_ = nullptr;
   ownersDirty_ = true;
-  size_t slot = r->slot;
-  std::swap(bodies_[slot], bodies_.back());
-  bodies_[slot]->slot = slot;
-  bodies_.pop_back();
+  physics_detail::eraseSlot(bodies_, r);
 }
 
 void PhysicsWorld3D::removeCollider(ColliderRecord* r) {
@@ -174,10 +167,7 @@ void PhysicsWorld3D::removeCollider(ColliderRecord* r) {
   // The body may still hold this shape until it is rebuilt: rebuild it now.
   if (owner) rebuildBody(*owner);
   if (r->collider) r->collider->record_ = nullptr;
-  size_t slot = r->slot;
-  std::swap(colliders_[slot], colliders_.back());
-  colliders_[slot]->slot = slot;
-  colliders_.pop_back();
+  physics_detail::eraseSlot(colliders_, r);
 }
 
 void PhysicsWorld3D::onObjectDestroyed(Object& o) {
@@ -222,7 +212,7 @@ void PhysicsWorld3D::syncBody(BodyRecord& r, float dt) {
     }
     r.syncedVersion = version;
   }
-  int layer = layerIndex(o->layer());
+  int layer = physics_detail::layerIndex(o->layer());
   if (layer != r.info.layer) {
     r.info.layer = layer;
     r.rebuild = true;  // re-entering the world makes its pairs pass the filter again
@@ -296,7 +286,7 @@ void PhysicsWorld3D::syncCollider(ColliderRecord& r) {
   }
   if (!r.shape) return;
   r.info.body = r.owner;
-  r.info.layer = layerIndex(c->object().layer());
+  r.info.layer = physics_detail::layerIndex(c->object().layer());
 
   r.shapeWorld =
       poseOf(t) * btTransform(btQuaternion::getIdentity(), toBt(Vec3::scale(scale, c->center_)));
@@ -386,7 +376,7 @@ void PhysicsWorld3D::rebuildBody(BodyRecord& r) {
     body.setFriction(r.solids[0]->collider ? r.solids[0]->collider->friction_ : 0.6f);
     body.setRestitution(r.solids[0]->collider ? r.solids[0]->collider->bounciness_ : 0);
   }
-  r.info.layer = layerIndex(o->layer());
+  r.info.layer = physics_detail::layerIndex(o->layer());
   world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   body.setGravity(rb.useGravity_ && dynamic ? toBt(gravity_) : btVector3(0, 0, 0));
   if (!dynamic) {
@@ -420,6 +410,11 @@ void PhysicsWorld3D::applyDamping(BodyRecord& r, float dt) {
   r.dampingFor = dt;
 }
 
+void PhysicsWorld3D::prepare(float dt) {
+  step_ = dt;
+  sync(dt);
+}
+
 void PhysicsWorld3D::sync(float dt) {
   purge();
   if (!nearlySame(gravity_, settings().gravity)) {
@@ -429,9 +424,9 @@ void PhysicsWorld3D::sync(float dt) {
       if (b->rigidbody->useGravity_ && !b->rigidbody->kinematic_)
         b->body->setGravity(toBt(gravity_));
   }
-  if (matrixVersion_ != settings().matrixVersion) {
+  if (matrixVersion_ != settings().layers.version()) {
     // The filter runs when pairs are made: re-enter everything so old pairs are judged anew.
-    matrixVersion_ = settings().matrixVersion;
+    matrixVersion_ = settings().layers.version();
     for (auto& b : bodies_) b->rebuild = true;
     for (auto& c : colliders_)
       if (c->inWorld) addOwnObject(*c);
@@ -498,15 +493,10 @@ void PhysicsWorld3D::afterSolve() {
   }
 }
 
-void PhysicsWorld3D::physicsStep(float dt) {
-  if (dt <= 0) return;
-  step_ = dt;
-  sync(dt);
+void PhysicsWorld3D::solve(float dt) {
   beforeSolve(dt);
   world_->stepSimulation(dt, 0, dt);
   afterSolve();
-  collectContacts();
-  contacts_.dispatch();
 }
 
 // --- contacts -----------------------------------------------------------------------------------
@@ -520,7 +510,7 @@ bool PhysicsWorld3D::Filter::needBroadphaseCollision(btBroadphaseProxy* a,
   if (!ia || !ib) return false;
   if (!ia->body && !ib->body) return false;  // static against static
   if (ia->body && ia->body == ib->body) return false;
-  return (settings().collides[ia->layer] >> ib->layer) & 1u;
+  return settings().layers.meet(ia->layer, ib->layer);
 }
 
 ColliderRecord* PhysicsWorld3D::colliderOf(const btCollisionObject* object, int index) const {
@@ -624,7 +614,7 @@ struct NearestHit : btCollisionWorld::RayResultCallback {
     if (!c || !c->collider || !c->shape || result.m_hitFraction >= m_closestHitFraction)
       return m_closestHitFraction;
     if (!hitTriggers && c->collider->isTrigger()) return m_closestHitFraction;
-    int layer = layerIndex(c->collider->object().layer());
+    int layer = physics_detail::layerIndex(c->collider->object().layer());
     if (!((layerMask >> layer) & 1u) || contains(*c, from)) return m_closestHitFraction;
     m_closestHitFraction = result.m_hitFraction;
     m_collisionObject = result.m_collisionObject;

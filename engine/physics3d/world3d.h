@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/physics2d/contacts.h"
+#include "engine/physics/common.h"
 #include "engine/physics3d/physics3d.h"
 
 namespace engine::physics3d_detail {
@@ -67,14 +67,13 @@ struct BodyRecord {
   float dampingFor = -1;  // step length the damping was converted for
 };
 
-class PhysicsWorld3D : public System {
+class PhysicsWorld3D : public physics_detail::PhysicsWorldBase {
  public:
   PhysicsWorld3D();
   ~PhysicsWorld3D() override;
 
   void addBody(Rigidbody& rb);
   void addCollider(Collider& c);
-  void physicsStep(float dt) override;
   void onObjectDestroyed(Object& o) override;
 
   std::optional<physics3d::RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -101,9 +100,11 @@ class PhysicsWorld3D : public System {
   void removeBody(BodyRecord* r);
   void removeCollider(ColliderRecord* r);
   void purge();
+  void prepare(float dt) override;
+  void solve(float dt) override;
   void beforeSolve(float dt);
   void afterSolve();
-  void collectContacts();
+  void collectContacts() override;
 
   struct Filter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -118,22 +119,13 @@ class PhysicsWorld3D : public System {
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::vector<std::unique_ptr<btCollisionShape>> retired_;
-  physics_detail::ContactTracker contacts_{physics_detail::Dimension::Three};
-  uint32_t nextColliderId_ = 1;
-  uint32_t matrixVersion_ = 0;
   Vec3 gravity_;
-  bool ownersDirty_ = true;
   float step_ = 0.02f;
 };
 
 /// Process-wide settings behind physics3d::gravity and the layer matrix.
-struct Settings3D {
-  Vec3 gravity{0, -9.81f, 0};
-  uint32_t collides[32];  // bit b of collides[a]: layers a and b meet
-  uint32_t matrixVersion = 1;
-  Settings3D() {
-    for (uint32_t& m : collides) m = ~0u;
-  }
+struct Settings3D : physics_detail::Settings<Vec3> {
+  Settings3D() { gravity = {0, -9.81f, 0}; }
 };
 Settings3D& settings();
 
