@@ -24,7 +24,11 @@ void Light::onDisable() {
 }
 
 Light* Light::main() {
-  for (const Ref<Light>& ref : renderRegistry(world()).lights.items())
+  return main(world());
+}
+
+Light* Light::main(World& w) {
+  for (const Ref<Light>& ref : renderRegistry(w).lights.items())
     if (Light* l = ref.get(); l && l->isActiveAndEnabled()) return l;
   return nullptr;
 }

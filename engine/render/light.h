@@ -19,8 +19,9 @@ class Light : public Component {
   /// The way the light travels, in world space.
   Vec3 direction() const { return transform().forward(); }
 
-  /// The light of the current world's scene, or null.
+  /// The first enabled light of the current world (or of `world`), or null.
   static Light* main();
+  static Light* main(World& world);
 
   void onEnable() override;
   void onDisable() override;

@@ -400,12 +400,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   }
 
   viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-  const Light* light = nullptr;
-  for (const Ref<Light>& ref : renderRegistry(world).lights.items())
-    if (Light* l = ref.get(); l && l->isActiveAndEnabled()) {
-      light = l;
-      break;
-    }
+  const Light* light = Light::main(world);
   toLight = light ? -light->direction().normalized() : Vec3{};
   const Color lc = light ? light->color() * light->intensity() : Color::black();
   lightColor = {lc.r, lc.g, lc.b};
