@@ -207,31 +207,9 @@ void Collider2D::awake() {
   object().world().system<PhysicsWorld2D>().addCollider(*this);
 }
 
-void Collider2D::shapeChanged() {
-  ++shapeVersion_;
-}
-
-void Collider2D::setIsTrigger(bool on) {
-  if (on == isTrigger_) return;
-  isTrigger_ = on;
-  shapeChanged();
-}
-
 void Collider2D::setOffset(Vec2 offset) {
   if (!isFinite(offset) || offset == offset_) return;
   offset_ = offset;
-  shapeChanged();
-}
-
-void Collider2D::setFriction(float f) {
-  if (!(f >= 0) || f == friction_) return;
-  friction_ = f;
-  shapeChanged();
-}
-
-void Collider2D::setBounciness(float b) {
-  if (!(b >= 0) || b == bounciness_) return;
-  bounciness_ = b;
   shapeChanged();
 }
 

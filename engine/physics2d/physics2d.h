@@ -28,6 +28,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
+#include "engine/physics/collider_base.h"
 
 namespace engine {
 
@@ -132,36 +133,24 @@ class Rigidbody2D : public Component {
 // ---------------------------------------------------------------------------------------------
 // Colliders: shapes in the object's local space (scaled by its transform).
 
-class Collider2D : public Component {
+/// Trigger, friction (default 0.4) and bounciness come from physics_detail::ColliderBase.
+class Collider2D : public physics_detail::ColliderBase {
  public:
+  Collider2D() : ColliderBase(0.4f) {}
   ~Collider2D() override;
 
-  /// A trigger reports overlaps and pushes nothing.
-  bool isTrigger() const { return isTrigger_; }
-  void setIsTrigger(bool on);
   /// Local offset of the shape's centre.
   Vec2 offset() const { return offset_; }
   void setOffset(Vec2 offset);
-  /// Surface friction (default 0.4) and bounciness (0 = none, 1 = full).
-  float friction() const { return friction_; }
-  void setFriction(float f);
-  float bounciness() const { return bounciness_; }
-  void setBounciness(float b);
 
   /// The body this collider moves with: the nearest Rigidbody2D on its object or a parent.
   Rigidbody2D* attachedRigidbody() const;
 
   void awake() override;
 
- protected:
-  void shapeChanged();
-
  private:
   friend class physics2d_detail::PhysicsWorld2D;
-  bool isTrigger_ = false;
   Vec2 offset_;
-  float friction_ = 0.4f, bounciness_ = 0;
-  uint32_t shapeVersion_ = 1;  // bumped by every change the shapes depend on
   physics2d_detail::ColliderRecord* record_ = nullptr;
 };
 

@@ -296,11 +296,11 @@ void PhysicsWorld2D::syncCollider(ColliderRecord& r, float dt) {
   int layer = physics_detail::layerIndex(c->object().layer());
   bool layerChanged = layer != r.layer || matrixVersion_ != settings().layers.version();
   r.layer = layer;
-  bool rebuild = r.shapeVersion != c->shapeVersion_ || !relative.nearlyEquals(r.relative, 1e-5f) ||
+  bool rebuild = r.shapeVersion != c->shapeVersion() || !relative.nearlyEquals(r.relative, 1e-5f) ||
                  (r.fixtures.empty() && !r.refused);
   if (rebuild) {
     r.relative = relative;
-    r.shapeVersion = c->shapeVersion_;
+    r.shapeVersion = c->shapeVersion();
     buildFixtures(r);
   } else if (layerChanged) {
     for (b2Fixture* f : r.fixtures) f->Refilter();
@@ -313,10 +313,10 @@ void PhysicsWorld2D::buildFixtures(ColliderRecord& r) {
   r.refused = true;  // until a shape is made, do not retry each step
   Collider2D* c = r.collider;
   b2FixtureDef def;
-  def.friction = c->friction_;
-  def.restitution = c->bounciness_;
-  def.isSensor = c->isTrigger_;
-  def.density = c->isTrigger_ ? 0.0f : 1.0f;  // triggers add no mass
+  def.friction = c->friction();
+  def.restitution = c->bounciness();
+  def.isSensor = c->isTrigger();
+  def.density = c->isTrigger() ? 0.0f : 1.0f;  // triggers add no mass
   def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
   b2Body* body = r.owner->body;
   const Affine2& m = r.relative;

@@ -238,27 +238,9 @@ void Collider::awake() {
   object().world().system<PhysicsWorld3D>().addCollider(*this);
 }
 
-void Collider::setIsTrigger(bool on) {
-  if (on == isTrigger_) return;
-  isTrigger_ = on;
-  shapeChanged();
-}
-
 void Collider::setCenter(Vec3 c) {
   if (!isFinite(c) || c == center_) return;
   center_ = c;
-  shapeChanged();
-}
-
-void Collider::setFriction(float f) {
-  if (!(f >= 0) || f == friction_) return;
-  friction_ = f;
-  shapeChanged();
-}
-
-void Collider::setBounciness(float b) {
-  if (!(b >= 0) || b == bounciness_) return;
-  bounciness_ = b;
   shapeChanged();
 }
 

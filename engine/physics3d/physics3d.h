@@ -30,6 +30,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
+#include "engine/physics/collider_base.h"
 
 namespace engine {
 
@@ -153,36 +154,24 @@ class Rigidbody : public Component {
 // ---------------------------------------------------------------------------------------------
 // Colliders: shapes in the object's local space, scaled by its transform.
 
-class Collider : public Component {
+/// Trigger, friction (default 0.6) and bounciness come from physics_detail::ColliderBase.
+class Collider : public physics_detail::ColliderBase {
  public:
+  Collider() : ColliderBase(0.6f) {}
   ~Collider() override;
 
-  /// A trigger reports overlaps and pushes nothing.
-  bool isTrigger() const { return isTrigger_; }
-  void setIsTrigger(bool on);
   /// Local centre of the shape.
   Vec3 center() const { return center_; }
   void setCenter(Vec3 c);
-  /// Surface friction (default 0.6) and bounciness (0 = none, 1 = full).
-  float friction() const { return friction_; }
-  void setFriction(float f);
-  float bounciness() const { return bounciness_; }
-  void setBounciness(float b);
 
   /// The body this collider moves with: the nearest Rigidbody on its object or a parent.
   Rigidbody* attachedRigidbody() const;
 
   void awake() override;
 
- protected:
-  void shapeChanged() { ++shapeVersion_; }
-
  private:
   friend class physics3d_detail::PhysicsWorld3D;
-  bool isTrigger_ = false;
   Vec3 center_;
-  float friction_ = 0.6f, bounciness_ = 0;
-  uint32_t shapeVersion_ = 1;
   physics3d_detail::ColliderRecord* record_ = nullptr;
 };
 

@@ -244,7 +244,7 @@ void PhysicsWorld3D::bakeShape(ColliderRecord& r) {
   // Bodies and objects may still point at the old shape until they are rebuilt in this sync.
   if (r.shape) retired_.push_back(std::move(r.shape));
   r.shape = std::move(shape);
-  r.shapeVersion = c->shapeVersion_;
+  r.shapeVersion = c->shapeVersion();
 }
 
 void PhysicsWorld3D::syncCollider(ColliderRecord& r) {
@@ -267,7 +267,7 @@ void PhysicsWorld3D::syncCollider(ColliderRecord& r) {
       changed = true;
     }
   }
-  bool solid = r.owner && !c->isTrigger_;
+  bool solid = r.owner && !c->isTrigger();
   if (solid != r.solid) {
     // Switched between trigger and solid on the same body.
     if (r.solid) {
@@ -279,7 +279,7 @@ void PhysicsWorld3D::syncCollider(ColliderRecord& r) {
     changed = true;
   }
   Vec3 scale = t.lossyScale();
-  if (!r.shape || r.shapeVersion != c->shapeVersion_ || !nearlySame(scale, r.bakedScale)) {
+  if (!r.shape || r.shapeVersion != c->shapeVersion() || !nearlySame(scale, r.bakedScale)) {
     r.bakedScale = scale;
     bakeShape(r);
     changed = true;
@@ -327,11 +327,11 @@ void PhysicsWorld3D::syncCollider(ColliderRecord& r) {
     obj.setCollisionShape(r.shape.get());
     int flags =
         r.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (c->isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj.setCollisionFlags(flags);
     obj.setActivationState(DISABLE_DEACTIVATION);
-    obj.setFriction(c->friction_);
-    obj.setRestitution(c->bounciness_);
+    obj.setFriction(c->friction());
+    obj.setRestitution(c->bounciness());
     obj.setUserPointer(&r.info);
     obj.setWorldTransform(r.shapeWorld);
     addOwnObject(r);
@@ -373,8 +373,8 @@ void PhysicsWorld3D::rebuildBody(BodyRecord& r) {
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body.forceActivationState(dynamic ? ACTIVE_TAG : DISABLE_DEACTIVATION);
   if (!r.solids.empty()) {
-    body.setFriction(r.solids[0]->collider ? r.solids[0]->collider->friction_ : 0.6f);
-    body.setRestitution(r.solids[0]->collider ? r.solids[0]->collider->bounciness_ : 0);
+    body.setFriction(r.solids[0]->collider ? r.solids[0]->collider->friction() : 0.6f);
+    body.setRestitution(r.solids[0]->collider ? r.solids[0]->collider->bounciness() : 0);
   }
   r.info.layer = physics_detail::layerIndex(o->layer());
   world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -560,7 +560,7 @@ void PhysicsWorld3D::collectContacts() {
       physics_detail::TouchingPair& pair =
           contacts_.touch(physics_detail::pairKey(a->id, b->id), isNew);
       if (isNew) {
-        pair.trigger = a->collider->isTrigger_ || b->collider->isTrigger_;
+        pair.trigger = a->collider->isTrigger() || b->collider->isTrigger();
         pair.a = side(a);
         pair.b = side(b);
         pair.normal = normal;
