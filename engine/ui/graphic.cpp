@@ -131,7 +131,10 @@ int Image::fillShape(FillShape& out) const {
         float along = mathf::repeat(dir * (corner - start), 360);
         if (along < sweep) passed[count++] = along;
       }
-      std::sort(passed, passed + count);
+      // At most four: an insertion sort (std::sort here trips a false GCC array-bounds warning).
+      for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && passed[j] < passed[j - 1]; --j)
+          std::swap(passed[j], passed[j - 1]);
       for (int i = 0; i < count; ++i) out[n++] = edgePoint(start + dir * passed[i]);
       out[n++] = edgePoint(start + dir * sweep);
       return n;
