@@ -207,6 +207,24 @@ TEST(Motion2D, MovePositionOfKinematicSweepsAndPushes) {
   EXPECT_GT(crate->transform().position().x, 1.0f + 0.5f + 0.2f);  // pushed ahead of the face
 }
 
+TEST(Motion2D, GravityChangedMidRunTurnsFallingBodiesButNotUnscaledOnes) {
+  Sim sim;
+  Object* faller = ball("Faller", {0, 0});
+  Object* floater = ball("Floater", {5, 0});
+  floater->getComponent<Rigidbody2D>()->setGravityScale(0);
+  sim.runSeconds(0.2f);
+  physics2d::setGravity({4, 0});
+  physics2d::setGravity({INFINITY, 0});
+  EXPECT_TRUE(sim.logged("physics2d::setGravity: gravity must be finite"));
+  EXPECT_EQ(physics2d::gravity(), Vec2(4, 0));
+  Vec2 before = faller->getComponent<Rigidbody2D>()->velocity();
+  sim.runSeconds(1.0f);
+  Vec2 v = faller->getComponent<Rigidbody2D>()->velocity();
+  EXPECT_NEAR(v.y, before.y, 1e-3f);
+  EXPECT_NEAR(v.x, 4.0f, 0.15f);
+  EXPECT_EQ(floater->getComponent<Rigidbody2D>()->velocity(), Vec2(0, 0));
+}
+
 TEST(Motion2D, BadValuesAreRefusedWithALogLine) {
   Sim sim;
   Object* o = makeObject("Body", "Body", {0, 0});

@@ -189,6 +189,24 @@ TEST(Motion3D, KinematicMovePositionPushesADynamicBody) {
   EXPECT_GT(crate->transform().position().x, 1.0f + 0.5f + 0.45f);
 }
 
+TEST(Motion3D, GravityChangedMidRunTurnsFallingBodiesButNotThoseWithoutGravity) {
+  Sim sim;
+  Object* faller = sphere("Faller", {0, 0, 0});
+  Object* floater = sphere("Floater", {5, 0, 0});
+  floater->getComponent<Rigidbody>()->setUseGravity(false);
+  sim.runSeconds(0.2f);
+  physics3d::setGravity({0, 0, -5});
+  physics3d::setGravity({0, NAN, 0});
+  EXPECT_TRUE(sim.logged("physics3d::setGravity: gravity must be finite"));
+  EXPECT_EQ(physics3d::gravity(), Vec3(0, 0, -5));
+  Vec3 before = faller->getComponent<Rigidbody>()->velocity();
+  sim.runSeconds(1.0f);
+  Vec3 v = faller->getComponent<Rigidbody>()->velocity();
+  EXPECT_NEAR(v.y, before.y, 1e-3f);  // the old pull is gone, the speed it gave stays
+  EXPECT_NEAR(v.z, -5.0f, 0.15f);
+  EXPECT_EQ(floater->getComponent<Rigidbody>()->velocity(), Vec3(0, 0, 0));
+}
+
 TEST(Motion3D, BadValuesAreRefusedWithALogLine) {
   Sim sim;
   Object* o = makeObject("Body", "Body", {0, 0, 0});
