@@ -83,27 +83,15 @@ TEST_P(PairKinds, EnterOnceAndExitOnceWithTheOthersTag) {
   mover->transform().setPosition({20, 20, 0});
   sim.runSeconds(0.2f);
 
-  const std::string kind = c.trigger ? "trigger" : "collision";
   if (!c.reports) {
     EXPECT_TRUE(moverLog->events.empty());
     EXPECT_TRUE(targetLog->events.empty());
     return;
   }
-  EXPECT_EQ(moverLog->events,
-            (std::vector<std::string>{kind + "Enter:Target", kind + "Exit:Target"}));
-  EXPECT_EQ(targetLog->events,
-            (std::vector<std::string>{kind + "Enter:Mover", kind + "Exit:Mover"}));
-  ASSERT_EQ(moverLog->enters.size(), 1u);
-  const Collision& hit = moverLog->enters[0];
-  EXPECT_EQ(hit.other.get(), target);
-  EXPECT_EQ(hit.otherCollider.get(), target->getComponent<BoxCollider2D>());
-  if (!c.trigger) {
-    ASSERT_FALSE(hit.points.empty());
-    // The normal points from the target towards the mover, which came from the left (or above).
-    Vec3 towardsMover = c.mover == Mover::FallingDynamic ? Vec3{0, 1, 0} : Vec3{-1, 0, 0};
-    EXPECT_GT(Vec3::dot(hit.normal, towardsMover), 0.9f);
-    for (Vec3 p : hit.points) EXPECT_LT(Vec3::distance(p, {0, 0, 0}), 0.9f);
-  }
+  // The mover came from above or from the left.
+  Vec3 towardsMover = c.mover == Mover::FallingDynamic ? Vec3{0, 1, 0} : Vec3{-1, 0, 0};
+  expectOneTouch(*moverLog, *targetLog, c.trigger, target, target->getComponent<BoxCollider2D>(),
+                 towardsMover);
 }
 
 INSTANTIATE_TEST_SUITE_P(

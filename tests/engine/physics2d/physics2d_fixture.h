@@ -9,47 +9,27 @@
 #include "engine/core/world.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/testing/sim.h"
+#include "tests/engine/physics/contact_recorder.h"
 
 namespace physics2d_test {
 
 using namespace engine;
+using physics_test::expectOneTouch;
 
-/// Writes every contact callback it receives as "<kind>:<other tag>".
-class ContactLog : public Component {
+/// Records the 2D contact callbacks.
+class ContactLog : public physics_test::ContactRecorder {
  public:
-  std::vector<std::string> events;
-  std::vector<Collision> enters;
-  int stays = 0;
-
-  int count(const std::string& event) const {
-    int n = 0;
-    for (const auto& e : events) n += e == event;
-    return n;
-  }
-  void onCollisionEnter2D(const Collision& c) override {
-    events.push_back("collisionEnter:" + c.otherTag);
-    enters.push_back(c);
-  }
-  void onCollisionStay2D(const Collision&) override { ++stays; }
-  void onCollisionExit2D(const Collision& c) override {
-    events.push_back("collisionExit:" + c.otherTag);
-  }
-  void onTriggerEnter2D(const Collision& c) override {
-    events.push_back("triggerEnter:" + c.otherTag);
-    enters.push_back(c);
-  }
-  void onTriggerStay2D(const Collision&) override { ++stays; }
-  void onTriggerExit2D(const Collision& c) override {
-    events.push_back("triggerExit:" + c.otherTag);
-  }
+  void onCollisionEnter2D(const Collision& c) override { entered("collision", c); }
+  void onCollisionStay2D(const Collision&) override { stayed(); }
+  void onCollisionExit2D(const Collision& c) override { exited("collision", c); }
+  void onTriggerEnter2D(const Collision& c) override { entered("trigger", c); }
+  void onTriggerStay2D(const Collision&) override { stayed(); }
+  void onTriggerExit2D(const Collision& c) override { exited("trigger", c); }
 };
 
 inline Object* makeObject(const std::string& name, const std::string& tag, Vec2 at,
                           Transform* parent = nullptr) {
-  Object* o = world().createObject(name, parent);
-  o->setTag(tag);
-  o->transform().setPosition({at.x, at.y, 0});
-  return o;
+  return physics_test::makeObject(name, tag, {at.x, at.y, 0}, parent);
 }
 
 /// A box collider (size w x h) on a new object, without a body: static.

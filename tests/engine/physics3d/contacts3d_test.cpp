@@ -54,26 +54,15 @@ TEST_P(PairKinds3D, EnterOnceAndExitOnceWithTheOthersTag) {
   mover->transform().setPosition({20, 20, 20});
   sim.runSeconds(0.2f);
 
-  const std::string kind = c.trigger ? "trigger" : "collision";
   if (!c.reports) {
     EXPECT_TRUE(moverLog->events.empty());
     EXPECT_TRUE(targetLog->events.empty());
     return;
   }
-  EXPECT_EQ(moverLog->events,
-            (std::vector<std::string>{kind + "Enter:Target", kind + "Exit:Target"}));
-  EXPECT_EQ(targetLog->events,
-            (std::vector<std::string>{kind + "Enter:Mover", kind + "Exit:Mover"}));
-  ASSERT_EQ(moverLog->enters.size(), 1u);
-  const Collision& hit = moverLog->enters[0];
-  EXPECT_EQ(hit.other.get(), target);
-  EXPECT_EQ(hit.otherCollider.get(), target->getComponent<BoxCollider>());
-  if (!c.trigger) {
-    ASSERT_FALSE(hit.points.empty());
-    Vec3 towardsMover = c.mover == Mover::FallingDynamic ? Vec3{0, 1, 0} : Vec3{0, 0, -1};
-    EXPECT_GT(Vec3::dot(hit.normal, towardsMover), 0.9f);
-    for (Vec3 p : hit.points) EXPECT_LT(Vec3::distance(p, {0, 0, 0}), 0.9f);
-  }
+  // The mover came from above or slid in from -z.
+  Vec3 towardsMover = c.mover == Mover::FallingDynamic ? Vec3{0, 1, 0} : Vec3{0, 0, -1};
+  expectOneTouch(*moverLog, *targetLog, c.trigger, target, target->getComponent<BoxCollider>(),
+                 towardsMover);
 }
 
 INSTANTIATE_TEST_SUITE_P(

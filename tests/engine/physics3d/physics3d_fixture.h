@@ -9,41 +9,24 @@
 #include "engine/core/world.h"
 #include "engine/physics3d/physics3d.h"
 #include "engine/testing/sim.h"
+#include "tests/engine/physics/contact_recorder.h"
 
 namespace physics3d_test {
 
 using namespace engine;
+using physics_test::expectOneTouch;
+using physics_test::makeObject;
 
-/// Writes every contact callback it receives as "<kind>:<other tag>".
-class ContactLog : public Component {
+/// Records the 3D contact callbacks.
+class ContactLog : public physics_test::ContactRecorder {
  public:
-  std::vector<std::string> events;
-  std::vector<Collision> enters;
-  int stays = 0;
-
-  void onCollisionEnter(const Collision& c) override {
-    events.push_back("collisionEnter:" + c.otherTag);
-    enters.push_back(c);
-  }
-  void onCollisionStay(const Collision&) override { ++stays; }
-  void onCollisionExit(const Collision& c) override {
-    events.push_back("collisionExit:" + c.otherTag);
-  }
-  void onTriggerEnter(const Collision& c) override {
-    events.push_back("triggerEnter:" + c.otherTag);
-    enters.push_back(c);
-  }
-  void onTriggerStay(const Collision&) override { ++stays; }
-  void onTriggerExit(const Collision& c) override { events.push_back("triggerExit:" + c.otherTag); }
+  void onCollisionEnter(const Collision& c) override { entered("collision", c); }
+  void onCollisionStay(const Collision&) override { stayed(); }
+  void onCollisionExit(const Collision& c) override { exited("collision", c); }
+  void onTriggerEnter(const Collision& c) override { entered("trigger", c); }
+  void onTriggerStay(const Collision&) override { stayed(); }
+  void onTriggerExit(const Collision& c) override { exited("trigger", c); }
 };
-
-inline Object* makeObject(const std::string& name, const std::string& tag, Vec3 at,
-                          Transform* parent = nullptr) {
-  Object* o = world().createObject(name, parent);
-  o->setTag(tag);
-  o->transform().setPosition(at);
-  return o;
-}
 
 /// A box collider without a body: static.
 inline Object* staticBox(const std::string& tag, Vec3 at, Vec3 size, bool trigger = false) {
