@@ -34,6 +34,8 @@ using engine::Vec2;
 using engine::Vec3;
 namespace kit = shell::ui;
 namespace eui = engine::ui;
+namespace build = engine::ui::build;
+namespace style = engine::ui::style;
 
 namespace {
 
@@ -206,10 +208,10 @@ Pill counterPill(Object* canvas, const std::string& name, float left, float widt
   Object* pill =
       &kit::panel(canvas, name, {0, 1}, {left, -54}, {width, 120}, Color(1, 1, 1, 0.92f))->object();
   eui::Text* label =
-      kit::label(pill, "Caption", caption, 40, kCaption, true, {0, 0.5f}, {132, 0}, {124, 80});
+      build::label(pill, "Caption", caption, 40, kCaption, true, {0, 0.5f}, {132, 0}, {124, 80});
   label->setAlignment(eui::Text::Anchor::MiddleLeft);
-  eui::Text* counter = kit::label(pill, counterName, "0", 64, kit::colors::ink, true, {1, 0.5f},
-                                  {-24, 0}, {120, 100});
+  eui::Text* counter =
+      build::label(pill, counterName, "0", 64, style::ink, true, {1, 0.5f}, {-24, 0}, {120, 100});
   counter->setAlignment(eui::Text::Anchor::MiddleRight);
   counter->setTabularDigits(true);
   return {pill, counter};
@@ -217,7 +219,7 @@ Pill counterPill(Object* canvas, const std::string& name, float left, float widt
 
 void icon(Object* parent, const std::string& name, const char* picture, Vec2 anchor, Vec2 at,
           Vec2 size) {
-  kit::image(parent, name, picture, anchor, at, size)->setRaycastTarget(false);
+  build::image(parent, name, picture, anchor, at, size)->setRaycastTarget(false);
 }
 
 void buildUi(chicken::Manager* manager) {
@@ -233,7 +235,7 @@ void buildUi(chicken::Manager* manager) {
 
   // The nest icon: an egg sitting in straw.
   Pill waiting = counterPill(canvas, "NestPill", 636, 396, "待孵化", "TimeCount");
-  Object* nest = kit::node(waiting.pill, "Icon", {0, 0.5f}, {10, -4}, {112, 84});
+  Object* nest = build::node(waiting.pill, "Icon", {0, 0.5f}, {10, -4}, {112, 84});
   icon(nest, "Nest", "chicken_nest", {0.5f, 0}, {0, 6}, {112, 52});
   icon(nest, "Egg", "chicken_egg", {0.5f, 0.5f}, {0, 8}, {58, 64});
   icon(nest, "NestFront", "chicken_nest_front", {0.5f, 0}, {0, 6}, {112, 52});
@@ -241,10 +243,7 @@ void buildUi(chicken::Manager* manager) {
 
   eui::Button* back = kit::button(canvas, "BackBtn", "", {0, 1}, {48, -48}, {132, 132}, goBack,
                                   {kAccent, kAccentEdge, Color::white(), 52});
-  Object* face = back->object().transform().find("Face")
-                     ? &back->object().transform().find("Face")->object()
-                     : &back->object();
-  icon(face, "Arrow", "chicken_back", {0.5f, 0.5f}, {0, 0}, {72, 72});
+  icon(build::face(back), "Arrow", "chicken_back", {0.5f, 0.5f}, {0, 0}, {72, 72});
   back->object().addComponent<chicken::ChickenBack>()->ChickenMain = manager;
 
   canvas->addComponent<kit::BackKey>()->onBack = goBack;

@@ -21,10 +21,12 @@ using engine::Color;
 using engine::Object;
 using engine::Ref;
 using engine::Vec2;
-using shell::ui::colors::gold;
-using shell::ui::colors::ink;
+using engine::ui::style::gold;
+using engine::ui::style::ink;
 namespace kit = shell::ui;
 namespace eui = engine::ui;
+namespace build = engine::ui::build;
+namespace style = engine::ui::style;
 
 namespace {
 
@@ -34,7 +36,7 @@ constexpr Color kSoftText = Color::hex(0xd6d2f5);
 // --- shared pieces -------------------------------------------------------------------------------
 
 Object* background(Object* canvas, const char* name, const char* picture) {
-  eui::Image* bg = kit::image(canvas, name, picture, kCentre, {0, 0}, {1080, 1920});
+  eui::Image* bg = build::image(canvas, name, picture, kCentre, {0, 0}, {1080, 1920});
   eui::rectOf(bg->object())->stretch();
   return &bg->object();
 }
@@ -44,25 +46,19 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
   Object* pill =
       &kit::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
            ->object();
-  kit::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
+  build::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
   eui::Text* text =
-      kit::label(pill, "CoinText", "0", 52, Color::white(), true, {0, 0.5f}, {110, 0}, {170, 90});
+      build::label(pill, "CoinText", "0", 52, Color::white(), true, {0, 0.5f}, {110, 0}, {170, 90});
   text->setAlignment(eui::Text::Anchor::MiddleLeft);
   text->setTabularDigits(true);
   if (openShop)
     kit::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
-                {shell::ui::colors::green, shell::ui::colors::greenEdge, ink, 56});
+                {style::green, style::greenEdge, ink, 56});
   return text;
 }
 
 void title(Object* parent, const char* text, float y) {
-  kit::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
-}
-
-// The dimming layer under a panel; it also keeps taps from reaching what lies below.
-void dim(Object* parent) {
-  eui::Image* d = kit::image(parent, "Dim", "", kCentre, {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f));
-  eui::rectOf(d->object())->stretch();
+  build::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
 }
 
 // --- "Launch" ------------------------------------------------------------------------------------
@@ -71,20 +67,21 @@ void buildLaunch() {
   shell::AddMainCamera();
   Object* canvas = kit::canvas();
   background(canvas, "Background", "shell_splash_bg");
-  kit::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
-  kit::label(canvas, "ProductName", "游戏盒子", 120, Color::white(), true, kCentre, {0, -40},
-             {900, 160});
-  kit::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
-             {900, 70});
+  build::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
+  build::label(canvas, "ProductName", "游戏盒子", 120, Color::white(), true, kCentre, {0, -40},
+               {900, 160});
+  build::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
+               {900, 70});
   kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
   // Anchored at the track's left end, so it grows to the right.
   eui::Image* bar =
-      kit::image(canvas, "BarFill", "shell_bar", kCentre, {-360, -560}, {48, 48}, gold);
+      build::image(canvas, "BarFill", "shell_bar", kCentre, {-360, -560}, {48, 48}, gold);
   bar->setType(eui::Image::Type::Sliced);
   bar->setBorder({24, 24, 24, 24});
   eui::rectOf(bar->object())->setPivot({0, 0.5f});
   bar->object().addComponent<shell::LoadingBar>();
-  kit::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640}, {600, 60});
+  build::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640},
+               {600, 60});
   engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();
 }
 
@@ -93,17 +90,17 @@ void buildLaunch() {
 // Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity<N>/Buy<N>: the bridge hides
 // Commodity1/Buy1 once the one-time pack is delivered.
 shell::CoinShop* buildShop(Object* menuBackground) {
-  Object* shop = kit::fill(menuBackground, "Shop");
+  Object* shop = build::fill(menuBackground, "Shop");
   auto* coinShop = menuBackground->addComponent<shell::CoinShop>();
   coinShop->panel = shop;
   Ref<shell::CoinShop> shopRef = coinShop;
-  dim(shop);
+  build::dim(shop);
 
-  Object* panel = &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460},
-                              shell::ui::colors::panel)
-                       ->object();
+  Object* panel =
+      &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
+           ->object();
   panel->addComponent<kit::PopupGrow>();
-  kit::label(panel, "Title", "金币商店", 80, ink, true, {0.5f, 1}, {0, -50}, {860, 110});
+  build::label(panel, "Title", "金币商店", 80, ink, true, {0.5f, 1}, {0, -50}, {860, 110});
   std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
   for (size_t i = 0; i < packs.size(); ++i) {
     const shell::ShopPack& pack = packs[i];
@@ -111,13 +108,13 @@ shell::CoinShop* buildShop(Object* menuBackground) {
     Object* row = &kit::panel(panel, "Commodity" + n, {0.5f, 1}, {0, -200 - 175 * float(i)},
                               {880, 160}, Color::white())
                        ->object();
-    kit::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
-    eui::Text* name = kit::label(row, "Name", pack.title, 40, Color::hex(0x6b6880), false,
-                                 {0, 0.5f}, {170, 28}, {420, 56});
+    build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
+    eui::Text* name = build::label(row, "Name", pack.title, 40, Color::hex(0x6b6880), false,
+                                   {0, 0.5f}, {170, 28}, {420, 56});
     name->setAlignment(eui::Text::Anchor::MiddleLeft);
-    eui::Text* coins =
-        kit::label(row, "Coins", std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币",
-                   52, ink, true, {0, 0.5f}, {170, -26}, {420, 64});
+    eui::Text* coins = build::label(
+        row, "Coins", std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币", 52, ink,
+        true, {0, 0.5f}, {170, -26}, {420, 64});
     coins->setAlignment(eui::Text::Anchor::MiddleLeft);
     int order = pack.order, product = pack.product;
     kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
@@ -129,7 +126,7 @@ shell::CoinShop* buildShop(Object* menuBackground) {
               [shopRef] {
                 if (shell::CoinShop* s = shopRef.get()) s->Close();
               },
-              {Color::hex(0xd9d6e6), Color::hex(0xaaa6bd), ink, 52});
+              {style::grey, style::greyEdge, ink, 52});
   shop->setActive(false);
   return coinShop;
 }
@@ -140,18 +137,18 @@ const engine::Template& infoPopupTemplate() {
       "InfoPopup", [] {
         Object* root = engine::world().createObject("InfoPopup");
         eui::rectOf(*root)->stretch();
-        dim(root);
+        build::dim(root);
         root->addComponent<kit::PopupGrow>();
         Object* card =
-            &kit::panel(root, "Card", kCentre, {0, 0}, {900, 1100}, shell::ui::colors::panel)
-                 ->object();
-        kit::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
-        kit::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440}, {820, 100});
+            &kit::panel(root, "Card", kCentre, {0, 0}, {900, 1100}, style::panel)->object();
+        build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
+        build::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440},
+                     {820, 100});
         eui::Text* body =
-            kit::label(card, "Body",
-                       "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
-                       "回到大厅都能看到。\n部分游戏在评分后解锁。",
-                       40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
+            build::label(card, "Body",
+                         "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
+                         "回到大厅都能看到。\n部分游戏在评分后解锁。",
+                         40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
         body->setLineSpacing(1.2f);
         Ref<Object> rootRef = root;
         kit::button(card, "Close", "知道了", {0.5f, 0}, {0, 90}, {440, 130}, [rootRef] {
@@ -169,7 +166,7 @@ const engine::Template& infoPopupTemplate() {
 
 // The info button (top right); InfoPopup1 hides "Canvas/BackBtn" while the popup is open.
 void infoButton(Object* canvas) {
-  Object* holder = kit::node(canvas, "BackBtn", {1, 1}, {-48, -48}, {100, 100});
+  Object* holder = build::node(canvas, "BackBtn", {1, 1}, {-48, -48}, {100, 100});
   auto* opener = holder->addComponent<shell::InfoPopup1>();
   opener->popup = &infoPopupTemplate();
   Ref<shell::InfoPopup1> ref = opener;
@@ -177,7 +174,7 @@ void infoButton(Object* canvas) {
               [ref] {
                 if (shell::InfoPopup1* p = ref.get()) p->OpenPopup();
               },
-              {Color::white(), Color::hex(0xc9c3ee), shell::ui::colors::violet, 60});
+              {Color::white(), style::cardEdge, style::violet, 60});
 }
 
 template <class C>
@@ -185,13 +182,12 @@ std::function<void()> call(C* component, void (C::*method)());
 
 // The cross-promotion button beside the info button, shown while the host offers it.
 void crossPromoButton(Object* canvas) {
-  Object* holder = kit::node(canvas, "CrossPromo", {1, 1}, {-168, -48}, {100, 100});
+  Object* holder = build::node(canvas, "CrossPromo", {1, 1}, {-168, -48}, {100, 100});
   auto* promo = holder->addComponent<shell::CrossPromoButton>();
   eui::Button* b = kit::button(holder, "Promo", "", kCentre, {0, 0}, {100, 100},
                                call(promo, &shell::CrossPromoButton::OnClick),
-                               {Color::white(), Color::hex(0xc9c3ee), ink, 40});
-  kit::image(&b->object().transform().find("Face")->object(), "Icon", "shell_logo", kCentre, {0, 0},
-             {76, 76})
+                               {Color::white(), style::cardEdge, ink, 40});
+  build::image(build::face(b), "Icon", "shell_logo", kCentre, {0, 0}, {76, 76})
       ->setRaycastTarget(false);
   promo->button = &b->object();
 }
@@ -206,12 +202,12 @@ std::function<void()> call(C* component, void (C::*method)()) {
 
 // The lock mark over a game card.
 Object* lockMark(eui::Button* card) {
-  Object* lock = kit::fill(&card->object(), "Lock");
+  Object* lock = build::fill(&card->object(), "Lock");
   // Over the picture only, so the game's name stays readable.
   kit::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
-  kit::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
-  kit::label(lock, "Hint", "评分解锁", 38, Color::white(), true, kCentre, {0, -50}, {260, 56});
+  build::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
+  build::label(lock, "Hint", "评分解锁", 38, Color::white(), true, kCentre, {0, -50}, {260, 56});
   return lock;
 }
 
@@ -229,25 +225,25 @@ void buildMain() {
   title(bg, "游戏盒子", -200);
 
   // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
-  Object* page1 = kit::fill(bg, "Featured");
+  Object* page1 = build::fill(bg, "Featured");
   manager->sound = page1;
-  kit::label(page1, "Pick", "今日推荐", 44, kSoftText, true, kCentre, {0, 540}, {600, 70});
+  build::label(page1, "Pick", "今日推荐", 44, kSoftText, true, kCentre, {0, 540}, {600, 70});
   eui::Button* bird = kit::gameButton(page1, "Sound", "shell_game_bird", "声控小鸟", {0, 160},
                                       call(manager, &shell::MainManager::Brid));
   bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
   Object* free = &kit::button(page1, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -390},
-                              {640, 140}, {}, {gold, shell::ui::colors::goldRim, ink, 48})
+                              {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
   kit::button(page1, "More", "更多游戏", kCentre, {0, -580}, {640, 150},
               call(manager, &shell::MainManager::OtherBtn),
-              {shell::ui::colors::violet, shell::ui::colors::violetEdge, Color::white(), 56});
+              {style::violet, style::violetEdge, Color::white(), 56});
   // "other": the hint beside the way in, gone once the player has looked.
   Object* hint =
-      &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, Color::hex(0xff4d4d))->object();
-  kit::label(hint, "Text", "5款游戏", 36, Color::white(), true, kCentre, {0, 0}, {200, 70});
+      &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
+  build::label(hint, "Text", "5款游戏", 36, Color::white(), true, kCentre, {0, 0}, {200, 70});
   manager->other = hint;
 
   // Page two: the other five games and the way back.
@@ -299,7 +295,7 @@ void buildMain() {
   }
   Object* back = &kit::button(bg, "Back", "返回", kCentre, {0, -560}, {420, 140},
                               call(manager, &shell::MainManager::BackBtn),
-                              {Color::white(), Color::hex(0xc9c3ee), ink, 52})
+                              {Color::white(), style::cardEdge, ink, 52})
                       ->object();
   back->setActive(false);
   manager->back = back;
@@ -322,14 +318,14 @@ void buildMain1() {
   manager->cointext = &coinPill(bg, nullptr)->object();
   title(bg, "游戏盒子", -200);
 
-  Object* page1 = kit::fill(bg, "ViewGroup");
+  Object* page1 = build::fill(bg, "ViewGroup");
   kit::gameButton(page1, "Paokuxia", "shell_game_runner", "跑酷侠", {-350, 200},
                   call(manager, &shell::MainGameManager::OnPaokuxiaBtnClick));
   kit::gameButton(page1, "Knife", "shell_game_knife", "飞刀达人", {0, 200},
                   call(manager, &shell::MainGameManager::OnKnifeBtnClick));
   kit::gameButton(page1, "Block", "shell_game_block", "方块消消", {350, 200},
                   call(manager, &shell::MainGameManager::OnBlockBtnClick));
-  Object* page2 = kit::fill(bg, "View2Group");
+  Object* page2 = build::fill(bg, "View2Group");
   eui::Button* snake = kit::gameButton(page2, "Snake", "shell_game_snake", "蛇与方块", {-175, 200},
                                        call(manager, &shell::MainGameManager::OnSnakeBtnClick));
   manager->Lock = lockMark(snake);
@@ -338,7 +334,7 @@ void buildMain1() {
   manager->viewGroup = page1;
   manager->view2Group = page2;
 
-  kit::ButtonStyle tab{Color::white(), Color::hex(0xc9c3ee), ink, 48};
+  build::ButtonStyle tab{Color::white(), style::cardEdge, ink, 48};
   struct Tab {
     const char* name;
     const char* text;
@@ -353,32 +349,32 @@ void buildMain1() {
                                  call(manager, t.click), tab);
     auto* marker = b->object().addComponent<shell::PageTab>();
     marker->page = t.page;
-    marker->face = b->object().transform().find("Face")->object().getComponent<eui::Image>();
+    marker->face = build::face(b)->getComponent<eui::Image>();
   }
   kit::button(bg, "RewardBtn", "福利中心", kCentre, {0, -560}, {640, 150},
               call(manager, &shell::MainGameManager::OnRewardBtnClick),
-              {gold, shell::ui::colors::goldRim, ink, 56});
+              {gold, style::goldRim, ink, 56});
 
   // The reward panel, shown instead of the background.
   Object* reward = background(canvas, "Reward", "shell_reward_bg");
-  kit::label(reward, "Title", "福利中心", 96, Color::white(), true, {0.5f, 1}, {0, -200},
-             {900, 130});
-  kit::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
+  build::label(reward, "Title", "福利中心", 96, Color::white(), true, {0.5f, 1}, {0, -200},
+               {900, 130});
+  build::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
   Object* free = &kit::button(reward, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -40},
-                              {640, 140}, {}, {gold, shell::ui::colors::goldRim, ink, 48})
+                              {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
-  Object* adsRow = kit::node(reward, "AdsRow", kCentre, {0, -230}, {640, 140});
+  Object* adsRow = build::node(reward, "AdsRow", kCentre, {0, -230}, {640, 140});
   Object* ads = &kit::button(adsRow, "Ads", "看广告 +100 小鸟币", kCentre, {0, 0}, {640, 140}, {},
-                             {shell::ui::colors::green, shell::ui::colors::greenEdge, ink, 48})
+                             {style::green, style::greenEdge, ink, 48})
                      ->object();
   auto* showAds = ads->addComponent<shell::ShowADs>();
   ads->getComponent<eui::Button>()->onClick.add(call(showAds, &shell::ShowADs::OnADsBtnClick));
   kit::button(reward, "Close", "返回", kCentre, {0, -560}, {420, 140},
               call(manager, &shell::MainGameManager::OnCloseBtnClick),
-              {Color::white(), Color::hex(0xc9c3ee), ink, 52});
+              {Color::white(), style::cardEdge, ink, 52});
   reward->setActive(false);
   manager->Reward = reward;
   infoButton(canvas);
@@ -392,14 +388,13 @@ void buildPlaceholder(const PlaceholderGame& game) {
   Object* canvas = kit::canvas();
   background(canvas, "Background", "shell_splash_bg");
   Object* card =
-      &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, shell::ui::colors::panel)
-           ->object();
-  kit::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
-  kit::label(card, "Game", game.title, 72, ink, true, {0.5f, 1}, {0, -500}, {800, 100});
-  kit::label(card, "Notice", "本版本暂未开放", 56, Color::hex(0x6c5ce7), true, {0.5f, 1}, {0, -640},
-             {800, 90});
-  kit::label(card, "More", "敬请期待下个版本", 40, Color::hex(0x6b6880), false, {0.5f, 1},
-             {0, -740}, {800, 70});
+      &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
+  build::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
+  build::label(card, "Game", game.title, 72, ink, true, {0.5f, 1}, {0, -500}, {800, 100});
+  build::label(card, "Notice", "本版本暂未开放", 56, style::violet, true, {0.5f, 1}, {0, -640},
+               {800, 90});
+  build::label(card, "More", "敬请期待下个版本", 40, Color::hex(0x6b6880), false, {0.5f, 1},
+               {0, -740}, {800, 70});
   auto* back = canvas->addComponent<shell::BackManager>();
   back->service = shell::Service::Find();
   kit::button(canvas, "BackBtn", "返回大厅", kCentre, {0, -640}, {520, 150},
