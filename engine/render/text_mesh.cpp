@@ -63,15 +63,9 @@ void TextMesh::setLineSpacing(float s) {
 }
 
 text::TextStyle TextMesh::style() const {
-  text::TextStyle st;
-  st.size = size_;
-  st.bold = bold_;
-  st.hAlign = alignment_ == Alignment::Left     ? text::HAlign::Left
-              : alignment_ == Alignment::Center ? text::HAlign::Centre
-                                                : text::HAlign::Right;
-  const int v = verticalPart(anchor_);
-  st.vAlign = v == 0 ? text::VAlign::Top : v == 1 ? text::VAlign::Middle : text::VAlign::Bottom;
-  st.lineSpacing = 1.25f * lineSpacing_;
+  // Rows come from the anchor, but lines line up by `alignment` (the anchor places the block).
+  text::TextStyle st =
+      anchoredTextStyle(size_, bold_, lineSpacing_, verticalPart(anchor_) * 3 + int(alignment_));
   st.box = {0, 0};  // aligned around the origin
   return st;
 }

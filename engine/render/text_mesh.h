@@ -11,6 +11,23 @@
 
 namespace engine {
 
+/// The style world text and UI text both start from: em size, weight, line spacing as a
+/// multiple of the font's normal line height (1.25 em), and alignment from a 3 x 3 anchor grid
+/// numbered 0 (upper left) to 8 (lower right), as both anchor enums are.
+inline text::TextStyle anchoredTextStyle(float size, bool bold, float lineSpacing, int anchor) {
+  static constexpr text::HAlign kColumns[3] = {text::HAlign::Left, text::HAlign::Centre,
+                                               text::HAlign::Right};
+  static constexpr text::VAlign kRows[3] = {text::VAlign::Top, text::VAlign::Middle,
+                                            text::VAlign::Bottom};
+  text::TextStyle style;
+  style.size = size;
+  style.bold = bold;
+  style.hAlign = kColumns[anchor % 3];
+  style.vAlign = kRows[anchor / 3];
+  style.lineSpacing = 1.25f * lineSpacing;
+  return style;
+}
+
 class TextMesh : public Renderer {
  public:
   TextMesh() : Renderer(Kind::Text) {}

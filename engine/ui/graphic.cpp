@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/math/mathf.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/canvas.h"
 
 namespace engine::ui {
@@ -198,19 +199,9 @@ void Text::setTabularDigits(bool on) {
 }
 
 text::TextStyle Text::style() const {
-  static constexpr text::HAlign kH[3] = {text::HAlign::Left, text::HAlign::Centre,
-                                         text::HAlign::Right};
-  static constexpr text::VAlign kV[3] = {text::VAlign::Top, text::VAlign::Middle,
-                                         text::VAlign::Bottom};
-  int a = int(alignment_);
   Rect r = rectTransform()->rect();
-  text::TextStyle s;
-  s.size = fontSize_;
-  s.bold = bold_;
-  s.hAlign = kH[a % 3];
-  s.vAlign = kV[a / 3];
+  text::TextStyle s = anchoredTextStyle(fontSize_, bold_, lineSpacing_, int(alignment_));
   s.wrapWidth = horizontalOverflow_ == HorizontalOverflow::Wrap ? std::max(r.width, 0.0f) : 0;
-  s.lineSpacing = 1.25f * lineSpacing_;
   s.box = {std::max(r.width, 0.0f), std::max(r.height, 0.0f)};
   s.tabularDigits = tabularDigits_;
   return s;
