@@ -1,4 +1,4 @@
-// The parts of a physics world that do not depend on the library underneath (internal to the
+// What a physics world keeps that does not depend on the library underneath (internal to the
 // 2D and 3D physics modules): the layer collision matrix, record lists and the step skeleton.
 #pragma once
 
