@@ -8,74 +8,44 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/build.h"
 
 namespace engine::host {
 namespace {
 
 constexpr int kOverlayOrder = 30000;  // above every game canvas
-constexpr Color kInk = Color::hex(0x2b2b3a);
-constexpr Color kSheet = Color::hex(0xf7f5ff);
+// The host's screens keep their own smaller corners (radius 16).
+constexpr ui::style::Rounded kRound{"ui_round", 16};
 constexpr Color kAdBack = Color::hex(0x141428);
-constexpr Color kGreen = Color::hex(0x3ddc84);
-constexpr Color kGreenEdge = Color::hex(0x26a862);
-constexpr Color kGrey = Color::hex(0xd9d6e6);
-constexpr Color kGreyEdge = Color::hex(0xaaa6bd);
-constexpr Color kGold = Color::hex(0xffc93c);
+constexpr Color kAdFrame = Color::hex(0x23234a);
+constexpr Color kNote = Color::hex(0xc9c6e0);
 
 // --- building blocks -----------------------------------------------------------------------------
 
-ui::RectTransform* placeNode(Object* o, Vec2 anchor, Vec2 pos, Vec2 size) {
-  ui::RectTransform* r = ui::rectOf(*o);
-  r->place(anchor, pos, size);
-  return r;
-}
-
-Object* node(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
-  Object* o = world().createObject(name, &parent->transform());
-  placeNode(o, anchor, pos, size);
-  return o;
-}
+namespace build = ui::build;
+using build::label;
+using build::node;
+using ui::style::gold;
+using ui::style::ink;
 
 ui::Image* box(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-               Color colour, const char* pictureName = "ui_round") {
-  Object* o = node(parent, name, anchor, pos, size);
-  auto* img = o->addComponent<ui::Image>();
-  img->setColor(colour);
-  if (pictureName) img->setPicture(picture(pictureName));
-  if (pictureName && std::string_view(pictureName) == "ui_round") {
-    img->setType(ui::Image::Type::Sliced);  // rounded corners at any size
-    img->setBorder({16, 16, 16, 16});
+               Color colour) {
+  return build::panel(parent, name, anchor, pos, size, colour, kRound);
+}
+
+ui::Image* circle(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                  Color colour) {
+  return build::image(parent, name, "circle", anchor, pos, size, colour);
+}
+
+Object* button(Object* parent, const std::string& name, const std::string& text, bool positive,
+               Vec2 anchor, Vec2 pos, Vec2 size, std::function<void()> onClick) {
+  build::ButtonStyle look{.round = kRound};
+  if (!positive) {
+    look.face = ui::style::grey;
+    look.edge = ui::style::greyEdge;
   }
-  return img;
-}
-
-ui::Text* label(Object* parent, const std::string& name, const std::string& text, float size,
-                Color colour, bool bold, Vec2 anchor, Vec2 pos, Vec2 box) {
-  Object* o = node(parent, name, anchor, pos, box);
-  auto* t = o->addComponent<ui::Text>();
-  t->setText(text);
-  t->setFontSize(size);
-  t->setColor(colour);
-  t->setBold(bold);
-  t->setAlignment(ui::Text::Anchor::MiddleCenter);
-  t->setRaycastTarget(false);
-  return t;
-}
-
-// A rounded button with a darker bottom edge, as every button of the collection.
-Object* button(Object* parent, const std::string& name, const std::string& text, Color face,
-               Color edge, Color ink, Vec2 anchor, Vec2 pos, Vec2 size,
-               std::function<void()> onClick) {
-  Object* o = node(parent, name, anchor, pos, size);
-  box(o, "Edge", {0.5f, 0.5f}, {0, -3}, {size.x, size.y}, edge)->setRaycastTarget(false);
-  ui::Image* faceImage = box(o, "Face", {0.5f, 0.5f}, {0, 3}, {size.x, size.y - 6}, face);
-  label(faceImage ? &faceImage->object() : o, "Label", text, 52, ink, true, {0.5f, 0.5f}, {0, 0},
-        {size.x - 24, size.y - 6});
-  auto* b = o->addComponent<ui::Button>();
-  b->setTargetGraphic(faceImage);
-  b->onClick.add(std::move(onClick));
-  return o;
+  return &build::button(parent, name, text, anchor, pos, size, std::move(onClick), look)->object();
 }
 
 // --- the overlay driver --------------------------------------------------------------------------
@@ -119,9 +89,7 @@ DesktopHost::~DesktopHost() {
 
 Object* DesktopHost::overlay() {
   if (Object* r = root_.get()) return r;
-  Object* root = world().createObject("HostOverlay");
-  auto* canvas = root->addComponent<ui::Canvas>();
-  canvas->setSortingOrder(kOverlayOrder);
+  Object* root = build::canvas("HostOverlay", kOverlayOrder);
   root->addComponent<OverlayDriver>()->host = this;
   world().dontDestroyOnLoad(root);
   root_ = root;
@@ -221,11 +189,9 @@ void DesktopHost::showToast(const std::string& text) {
 
 void DesktopHost::buildScreen(const Pending& p) {
   Object* root = overlay();
-  Object* s = world().createObject(screenName(p.request->screen), &root->transform());
-  ui::rectOf(*s)->stretch();
+  Object* s = build::fill(root, screenName(p.request->screen));
   screen_ = s;
-  auto dim = box(s, "Dim", {0.5f, 0.5f}, {0, 0}, {0, 0}, Color(0, 0, 0, 0.55f), nullptr);
-  ui::rectOf(dim->object())->stretch();
+  ui::Image* dim = build::dim(s);
 
   auto yes = [this] { choose(true); };
   auto no = [this] { choose(false); };
@@ -233,36 +199,35 @@ void DesktopHost::buildScreen(const Pending& p) {
     case Screen::Video: {
       dim->setColor(kAdBack);
       label(s, "Title", "激励视频", 80, Color::white(), true, {0.5f, 1}, {0, -260}, {900, 120});
-      label(s, "Note", "桌面模拟：看完可领取奖励", 40, Color::hex(0xc9c6e0), false, {0.5f, 1},
-            {0, -380}, {900, 80});
-      box(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, kGold, "circle");
-      box(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, Color::hex(0x23234a), "circle");
+      label(s, "Note", "桌面模拟：看完可领取奖励", 40, kNote, false, {0.5f, 1}, {0, -380},
+            {900, 80});
+      circle(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, gold);
+      circle(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, kAdFrame);
       countdownText_ = &label(s, "Countdown", std::to_string(int(std::ceil(kVideoSeconds))), 160,
                               Color::white(), true, {0.5f, 0.5f}, {0, 160}, {320, 320})
                             ->object();
-      button(s, "Closed", "关闭", kGrey, kGreyEdge, kInk, {0.5f, 0}, {-250, 360}, {420, 140}, no);
-      watchedButton_ = button(s, "Watched", "看完了", kGreen, kGreenEdge, kInk, {0.5f, 0},
-                              {250, 360}, {420, 140}, yes);
+      button(s, "Closed", "关闭", false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
+      watchedButton_ = button(s, "Watched", "看完了", true, {0.5f, 0}, {250, 360}, {420, 140}, yes);
       watchedButton_->getComponent<ui::Button>()->setInteractable(false);
       videoLeft_ = kVideoSeconds;
       break;
     }
     case Screen::Interstitial: {
       dim->setColor(kAdBack);
-      box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, Color::hex(0x23234a));
-      box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, kGold);
-      label(s, "TagText", "广告", 36, kInk, true, {0.5f, 0.5f}, {-330, 575}, {140, 64});
-      box(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, Color::hex(0x6c5ce7), "circle");
+      box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, kAdFrame);
+      box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, gold);
+      label(s, "TagText", "广告", 36, ink, true, {0.5f, 0.5f}, {-330, 575}, {140, 64});
+      circle(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, ui::style::violet);
       label(s, "Play", "▶", 120, Color::white(), true, {0.5f, 0.5f}, {12, 260}, {300, 300});
       label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, -30}, {900, 120});
-      label(s, "Note", "桌面模拟", 40, Color::hex(0xc9c6e0), false, {0.5f, 0.5f}, {0, -140},
-            {900, 80});
-      button(s, "Closed", "关闭", kGrey, kGreyEdge, kInk, {0.5f, 0}, {0, 360}, {480, 140}, no);
+      label(s, "Note", "桌面模拟", 40, kNote, false, {0.5f, 0.5f}, {0, -140}, {900, 80});
+      button(s, "Closed", "关闭", false, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
     }
     default: {
       // A bottom sheet: payment, rating and permission.
-      Object* sheet = &box(s, "Sheet", {0.5f, 0}, {0, -40}, {1080, 740}, kSheet)->object();
+      Object* sheet =
+          &box(s, "Sheet", {0.5f, 0}, {0, -40}, {1080, 740}, ui::style::panel)->object();
       std::string title, body, yesText, noText;
       if (p.request->screen == Screen::Pay) {
         title = "确认支付";
@@ -281,14 +246,13 @@ void DesktopHost::buildScreen(const Pending& p) {
         yesText = "允许";
         noText = "拒绝";
       }
-      label(sheet, "Title", title, 72, kInk, true, {0.5f, 1}, {0, -90}, {980, 110});
+      label(sheet, "Title", title, 72, ink, true, {0.5f, 1}, {0, -90}, {980, 110});
       bool rating = p.request->screen == Screen::Rating;
-      label(sheet, "Body", body, 40, kInk, false, {0.5f, 1}, {0, rating ? -320.0f : -250.0f},
+      label(sheet, "Body", body, 40, ink, false, {0.5f, 1}, {0, rating ? -320.0f : -250.0f},
             {980, 160});
-      if (rating) label(sheet, "Stars", "★★★★★", 96, kGold, true, {0.5f, 1}, {0, -200}, {980, 120});
-      button(sheet, "No", noText, kGrey, kGreyEdge, kInk, {0.5f, 0}, {-250, 120}, {420, 140}, no);
-      button(sheet, "Yes", yesText, kGreen, kGreenEdge, kInk, {0.5f, 0}, {250, 120}, {420, 140},
-             yes);
+      if (rating) label(sheet, "Stars", "★★★★★", 96, gold, true, {0.5f, 1}, {0, -200}, {980, 120});
+      button(sheet, "No", noText, false, {0.5f, 0}, {-250, 120}, {420, 140}, no);
+      button(sheet, "Yes", yesText, true, {0.5f, 0}, {250, 120}, {420, 140}, yes);
       break;
     }
   }
