@@ -8,6 +8,7 @@
 #include "engine/render/picture.h"
 #include "engine/store/store.h"
 #include "engine/tween/ease.h"
+#include "engine/ui/build.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
@@ -19,13 +20,14 @@ using engine::Color;
 using engine::Object;
 using engine::Vec2;
 using engine::ui::Text;
+namespace build = engine::ui::build;
 
 // --- look --------------------------------------------------------------------------------
 constexpr Color kTitleColour = Color::hex(0xffffff);
 constexpr Color kBodyColour = Color::hex(0xe4e1f5);
 constexpr Color kToastTextColour = Color::hex(0xffffff);
-constexpr Color kDarkText = Color::hex(0x2b2b3a);  // on the light green and coral buttons
-constexpr float kToastY = 420;                     // above the bottom 320 of main buttons
+constexpr Color kDarkText = engine::ui::style::ink;  // on the light green and coral buttons
+constexpr float kToastY = 420;                       // above the bottom 320 of main buttons
 constexpr float kToastHeight = 104;
 constexpr float kPanelBorder = 48;   // nine-slice border of the panel picture
 constexpr float kButtonBorder = 40;  // and of the button pictures
@@ -33,25 +35,6 @@ constexpr float kButtonHeight = 136;
 
 Object* child(const std::string& name, Object* parent) {
   return engine::world().createObject(name, &parent->transform());
-}
-
-engine::ui::Image* slicedImage(Object* o, const char* pictureName, float border) {
-  auto* image = o->addComponent<engine::ui::Image>();
-  image->setPicture(engine::picture(pictureName));
-  image->setType(engine::ui::Image::Type::Sliced);
-  image->setBorder({border, border, border, border});
-  return image;
-}
-
-Text* label(Object* o, const std::string& text, float size, bool bold, Color colour) {
-  auto* t = o->addComponent<Text>();
-  t->setText(text);
-  t->setFontSize(size);
-  t->setBold(bold);
-  t->setColor(colour);
-  t->setAlignment(Text::Anchor::MiddleCenter);
-  t->setRaycastTarget(false);
-  return t;
 }
 
 // --- animators and clips -----------------------------------------------------------------
@@ -154,9 +137,7 @@ engine::ControllerRef toastAnimator() {
 }
 
 engine::Object* makeCanvas(const std::string& name, int sortingOrder) {
-  Object* root = engine::world().createObject(name);
-  root->addComponent<engine::ui::Canvas>()->setSortingOrder(sortingOrder);
-  return root;
+  return engine::ui::build::canvas(name, sortingOrder);
 }
 
 // --- dialogs -----------------------------------------------------------------------------
@@ -166,11 +147,11 @@ engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pi
                                  const std::string& text, Color textColour, float x, float width) {
   Object* o = child(name, panel);
   engine::ui::rectOf(*o)->place({0.5f, 0}, {x, 64}, {width, kButtonHeight});
-  slicedImage(o, pictureName, kButtonBorder);
+  build::addSliced(o, {pictureName, kButtonBorder});
   auto* button = o->addComponent<engine::ui::Button>();
   Object* l = child("Label", o);
   engine::ui::rectOf(*l)->stretch({0, 6}, {0, 0});  // above the darker bottom edge
-  label(l, text, 52, true, textColour);
+  build::addText(l, text, 52, textColour, true);
   return button;
 }
 
@@ -204,10 +185,10 @@ engine::ui::Toggle* switchRow(Object* panel, const char* name, const std::string
                               float width) {
   Object* row = child(std::string(name) + "Row", panel);
   engine::ui::rectOf(*row)->place({0.5f, 1}, {0, y}, {width, 120});
-  slicedImage(row, "kit_row", 32);
+  build::addSliced(row, {"kit_row", 32});
   Object* caption = child("Label", row);
   engine::ui::rectOf(*caption)->place({0, 0.5f}, {40, 0}, {400, 120});
-  label(caption, text, 48, true, kTitleColour)->setAlignment(Text::Anchor::MiddleLeft);
+  build::addText(caption, text, 48, kTitleColour, true)->setAlignment(Text::Anchor::MiddleLeft);
   Object* o = child(name, row);
   engine::ui::rectOf(*o)->place({1, 0.5f}, {-36, 0}, {160, 88});
   o->addComponent<engine::ui::Image>()->setPicture(engine::picture("kit_switch_off"));
@@ -238,17 +219,17 @@ Object* buildDialog(const DialogLook& look) {
   Object* panel = child("Panel", root);
   engine::ui::rectOf(*panel)->place({0.5f, 0.5f}, {0, 0}, look.size);
   panel->addComponent<engine::ui::CanvasGroup>();
-  slicedImage(panel, "kit_dialog_panel", kPanelBorder);
+  build::addSliced(panel, {"kit_dialog_panel", kPanelBorder});
 
   Object* title = child("Title", panel);
   engine::ui::rectOf(*title)->place({0.5f, 1}, {0, -40}, {look.size.x - 96, 112});
-  dialog->title = label(title, look.title, 76, true, kTitleColour);
+  dialog->title = build::addText(title, look.title, 76, kTitleColour, true);
 
   float buttonsTop = look.buttons == DialogLook::Buttons::None ? 48 : 64 + kButtonHeight;
   float messageHeight = look.size.y - 152 - buttonsTop - 32;
   Object* message = child("Message", panel);
   engine::ui::rectOf(*message)->place({0.5f, 1}, {0, -152}, {look.size.x - 128, messageHeight});
-  dialog->message = label(message, look.message, 40, false, kBodyColour);
+  dialog->message = build::addText(message, look.message, 40, kBodyColour, false);
 
   engine::Ref<KDialog> self(dialog);
   if (look.buttons == DialogLook::Buttons::YesNo) {
@@ -286,14 +267,14 @@ Object* buildDialog(const DialogLook& look) {
     for (int i = 0; i < 3; ++i) {
       Object* row = child("Pack" + std::to_string(i), panel);
       engine::ui::rectOf(*row)->place({0.5f, 1}, {0, -184 - 128.0f * i}, {look.size.x - 128, 104});
-      slicedImage(row, "kit_row", 32);
+      build::addSliced(row, {"kit_row", 32});
       Object* amount = child("Amount", row);
       engine::ui::rectOf(*amount)->place({0, 0.5f}, {40, 0}, {360, 104});
-      Text* a = label(amount, std::string(amounts[i]) + " 宝石", 44, true, kTitleColour);
+      Text* a = build::addText(amount, std::string(amounts[i]) + " 宝石", 44, kTitleColour, true);
       a->setAlignment(Text::Anchor::MiddleLeft);
       Object* price = child("Price", row);
       engine::ui::rectOf(*price)->place({1, 0.5f}, {-40, 0}, {200, 104});
-      Text* p = label(price, prices[i], 44, true, Color::hex(0xffc93c));
+      Text* p = build::addText(price, prices[i], 44, engine::ui::style::gold, true);
       p->setAlignment(Text::Anchor::MiddleRight);
       shop->numRubyTexts.emplace_back(a);
       shop->priceTexts.emplace_back(p);
@@ -358,12 +339,12 @@ KToast* buildToast() {
 
   Object* bar = child("Bar", root);
   engine::ui::rectOf(*bar)->place({0.5f, 0.5f}, {0, 0}, {400, kToastHeight});
-  auto* barImage = slicedImage(bar, "kit_toast_bar", 40);
+  auto* barImage = build::addSliced(bar, {"kit_toast_bar", 40});
   barImage->setRaycastTarget(false);
 
   Object* message = child("Message", root);
   engine::ui::rectOf(*message)->place({0.5f, 0.5f}, {0, 0}, {1000, kToastHeight});
-  Text* text = label(message, "", 40, false, kToastTextColour);
+  Text* text = build::addText(message, "", 40, kToastTextColour, false);
   text->setHorizontalOverflow(Text::HorizontalOverflow::Overflow);
 
   auto* toast = root->addComponent<KToast>();
@@ -377,7 +358,7 @@ KDialogOverlay* buildDialogOverlay() {
   Object* layer = child("DialogOverlay", canvas);
   engine::ui::rectOf(*layer)->stretch();
   auto* image = layer->addComponent<engine::ui::Image>();
-  image->setColor(Color(0, 0, 0, 0.55f));
+  image->setColor(engine::ui::style::dim);
   return layer->addComponent<KDialogOverlay>();
 }
 
