@@ -15,7 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/render.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/build.h"
 
 namespace engine {
 namespace {
@@ -30,12 +30,12 @@ float worldY(float pixelsFromTop) {
 }
 
 // The palette (look: saturated colours on a calm blue-violet).
-constexpr Color kInk = Color::hex(0x2b2b3a);
+constexpr Color kInk = ui::style::ink;
 constexpr Color kSoftInk = Color::hex(0xc9c3ff);
 constexpr Color kAccent = Color::hex(0x6c4cf1);
 constexpr Color kAccentEdge = Color::hex(0x4a2fc4);
-constexpr Color kGold = Color::hex(0xffc93c);
-constexpr Color kGreen = Color::hex(0x3ddc84);
+constexpr Color kGold = ui::style::gold;
+constexpr Color kGreen = ui::style::green;
 constexpr Color kCoral = Color::hex(0xff6b6b);
 constexpr Color kBlue = Color::hex(0x4d9dff);
 constexpr Color kPanel = Color::hex(0xf4f1ff);
@@ -100,17 +100,6 @@ class GroupPulse : public Component {
   void update() override {
     if (auto* group = getComponent<ui::CanvasGroup>())
       group->setAlpha(0.15f + 0.85f * mathf::pingPong(time().time() / (period / 2), 1));
-  }
-};
-
-// A button's darker bottom edge shows only while the button is up.
-class PressEdge : public Component {
- public:
-  Ref<ui::Button> button;
-  void lateUpdate() override {
-    ui::Button* b = button.get();
-    auto* image = getComponent<ui::Image>();
-    if (b && image) image->setEnabled(!b->isPressed());
   }
 };
 
@@ -188,43 +177,37 @@ void worldLabel(const char* text, Vec3 position) {
   t->setSortingOrder(5);
 }
 
-// A box whose centre sits `position` away from an anchor point of its parent.
-Object* node(Object* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
-  Object* o = world().createObject(name, &parent->transform());
-  ui::RectTransform* r = ui::rectOf(*o);
-  r->place(anchor, position, size);
-  r->setPivot({0.5f, 0.5f});  // keeps the anchored position: it now names the centre
+// Gallery positions name the centre of each box, whatever its anchor.
+Object* centred(Object* o) {
+  ui::rectOf(*o)->setPivot({0.5f, 0.5f});  // keeps the anchored position: it now names the centre
   return o;
+}
+
+Object* node(Object* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
+  return centred(ui::build::node(parent, name, anchor, position, size));
 }
 
 ui::Image* panel(Object* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                  Color color) {
-  auto* image = node(parent, name, anchor, position, size)->addComponent<ui::Image>();
-  image->setPicture(picture("gallery_round"));
-  image->setType(ui::Image::Type::Sliced);
-  image->setBorder({32, 32, 32, 32});
-  image->setColor(color);
+  ui::Image* image = ui::build::panel(parent, name, anchor, position, size, color);
+  centred(&image->object());
   return image;
 }
 
 ui::Image* roundImage(Object* parent, const std::string& name, const char* pictureName, Vec2 anchor,
                       Vec2 position, float size, Color color) {
-  auto* image = node(parent, name, anchor, position, {size, size})->addComponent<ui::Image>();
-  image->setPicture(picture(pictureName));
-  image->setColor(color);
+  ui::Image* image =
+      ui::build::image(parent, name, pictureName, anchor, position, {size, size}, color);
+  centred(&image->object());
   return image;
 }
 
 ui::Text* label(Object* parent, const std::string& name, const std::string& text, float size,
                 Color color, bool bold, Vec2 anchor, Vec2 position, Vec2 box,
                 ui::Text::Anchor align = ui::Text::Anchor::MiddleCenter) {
-  auto* t = node(parent, name, anchor, position, box)->addComponent<ui::Text>();
-  t->setText(text);
-  t->setFontSize(size);
-  t->setColor(color);
-  t->setBold(bold);
+  ui::Text* t = ui::build::label(parent, name, text, size, color, bold, anchor, position, box);
+  centred(&t->object());
   t->setAlignment(align);
-  t->setRaycastTarget(false);
   return t;
 }
 
@@ -346,18 +329,12 @@ void buildUi(GalleryDriver& driver) {
   Object* p = &card->object();
 
   // Button: face over a darker bottom edge that goes while pressed.
-  Object* button = node(p, "Button", {0, 1}, {48 + 210, -110}, {420, 132});
-  auto* edge = panel(button, "Edge", {0.5f, 0.5f}, {0, -3}, {420, 132}, kAccentEdge);
-  edge->setRaycastTarget(false);
-  ui::Image* face = panel(button, "Face", {0.5f, 0.5f}, {0, 3}, {420, 126}, kAccent);
-  label(&face->object(), "Label", "开始游戏", 52, Color::white(), true, {0.5f, 0.5f}, {0, 0},
-        {400, 120});
-  auto* b = button->addComponent<ui::Button>();
-  b->setTargetGraphic(face);
-  b->onClick.add([d = Ref<GalleryDriver>(&driver)] {
-    if (GalleryDriver* g = d.get()) g->click();
-  });
-  edge->object().addComponent<PressEdge>()->button = b;
+  ui::Button* b = ui::build::button(p, "Button", "开始游戏", {0, 1}, {48 + 210, -110}, {420, 132},
+                                    [d = Ref<GalleryDriver>(&driver)] {
+                                      if (GalleryDriver* g = d.get()) g->click();
+                                    },
+                                    {kAccent, kAccentEdge, Color::white(), 52});
+  centred(&b->object());
 
   // Switch: a pill track, its knob slides and the track turns green when on.
   label(p, "SoundLabel", "音效", 40, kInk, false, {1, 1}, {-48 - 230, -110}, {120, 60});
@@ -434,7 +411,7 @@ void buildUi(GalleryDriver& driver) {
   // Group fader: a badge whose whole group fades in and out.
   Object* badge = node(p, "Badge", {1, 0}, {-48 - 80, 48 + 110}, {150, 150});
   badge->addComponent<ui::CanvasGroup>()->setBlocksRaycasts(false);
-  roundImage(badge, "Coin", "circle", {0.5f, 0.5f}, {0, 0}, 140, Color::hex(0xe0a100));
+  roundImage(badge, "Coin", "circle", {0.5f, 0.5f}, {0, 0}, 140, ui::style::goldRim);
   roundImage(badge, "CoinFace", "circle", {0.5f, 0.5f}, {0, 3}, 120, kGold);
   label(badge, "New", "新", 64, kInk, true, {0.5f, 0.5f}, {0, 2}, {120, 120});
   badge->addComponent<GroupPulse>();
