@@ -24,27 +24,15 @@
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "scenes/registry.h"
+#include "tests/support/image_probe.h"
 
 namespace {
 
-struct Rgb {
-  float r, g, b;
-};
+using playbox::testing::Rgb;
 
 // The mean colour of a small square around a window point (top-left origin).
 Rgb meanAt(const engine::assets::Image& img, engine::Vec2 at, int half = 3) {
-  float r = 0, g = 0, b = 0;
-  int n = 0;
-  for (int y = int(at.y) - half; y <= int(at.y) + half; ++y)
-    for (int x = int(at.x) - half; x <= int(at.x) + half; ++x) {
-      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-      const uint8_t* p = &img.rgba[size_t(y * img.width + x) * 4];
-      r += p[0];
-      g += p[1];
-      b += p[2];
-      ++n;
-    }
-  return n ? Rgb{r / float(n), g / float(n), b / float(n)} : Rgb{0, 0, 0};
+  return playbox::testing::meanColour(img, int(at.x), int(at.y), half);
 }
 
 bool sky(Rgb c) {

@@ -32,31 +32,19 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl/window.h"
 #include "engine/ui/graphic.h"
+#include "tests/support/image_probe.h"
 
 extern char** environ;
 
 namespace {
 
-struct Rgb {
-  float r, g, b;
-};
+using playbox::testing::Rgb;
 
 // The mean colour of a square of pixels, given in reference units (1080 x 1920 from the top
 // left) and scaled to the picture.
 Rgb meanAt(const engine::assets::Image& img, float refX, float refY, int half = 3) {
-  const int cx = int(refX / 1080 * float(img.width)), cy = int(refY / 1920 * float(img.height));
-  float r = 0, g = 0, b = 0;
-  int n = 0;
-  for (int y = cy - half; y <= cy + half; ++y)
-    for (int x = cx - half; x <= cx + half; ++x) {
-      if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-      const uint8_t* p = &img.rgba[size_t(y * img.width + x) * 4];
-      r += p[0];
-      g += p[1];
-      b += p[2];
-      ++n;
-    }
-  return n ? Rgb{r / float(n), g / float(n), b / float(n)} : Rgb{0, 0, 0};
+  return playbox::testing::meanColour(img, int(refX / 1080 * float(img.width)),
+                                      int(refY / 1920 * float(img.height)), half);
 }
 
 struct Region {
