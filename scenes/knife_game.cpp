@@ -3,6 +3,8 @@
 // panel and the settings panel.
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/build.h"
+#include "engine/ui/style.h"
 #include "kit/scene_parts.h"
 #include "knife/autoplayer.h"
 #include "knife/game_play_manager.h"
@@ -18,6 +20,8 @@ using engine::Object;
 using engine::Vec2;
 namespace eui = engine::ui;
 namespace sui = shell::ui;
+namespace build = engine::ui::build;
+namespace style = engine::ui::style;
 
 namespace {
 
@@ -33,44 +37,44 @@ void callGame(void (knife::GamePlayManager::*method)()) {
 
 Object* banner(Object* canvas, const std::string& name, const std::string& title,
                const std::string& subtitle) {
-  Object* b = sui::node(canvas, name, {0.5f, 0.5f}, {0, 80}, {960, 300});
-  sui::image(b, "Ribbon", "knife_banner", {0.5f, 0.5f}, {0, 0}, {960, 300})
+  Object* b = build::node(canvas, name, {0.5f, 0.5f}, {0, 80}, {960, 300});
+  build::image(b, "Ribbon", "knife_banner", {0.5f, 0.5f}, {0, 0}, {960, 300})
       ->setRaycastTarget(false);
-  sui::label(b, "Title", title, 96, Color::white(), true, {0.5f, 0.5f}, {0, 18}, {760, 120});
-  sui::label(b, "Subtitle", subtitle, 40, Color::hex(0xffe3d8), true, {0.5f, 0.5f}, {0, -62},
-             {760, 60});
+  build::label(b, "Title", title, 96, Color::white(), true, {0.5f, 0.5f}, {0, 18}, {760, 120});
+  build::label(b, "Subtitle", subtitle, 40, Color::hex(0xffe3d8), true, {0.5f, 0.5f}, {0, -62},
+               {760, 60});
   b->setActive(false);
   return b;
 }
 
 void buildHud(knife::GamePlayManager& game) {
-  Object* hud = kit::makeCanvas("Hud", 10);
+  Object* hud = build::canvas("Hud", 10);
   eui::Text* score =
-      sui::label(hud, "Score", "0", 120, Color::white(), true, {0, 1}, {60, -40}, {400, 150});
+      build::label(hud, "Score", "0", 120, Color::white(), true, {0, 1}, {60, -40}, {400, 150});
   score->setAlignment(eui::Text::Anchor::MiddleLeft);
   score->setTabularDigits(true);
   game.lblScore = score;
   eui::Text* stage =
-      sui::label(hud, "Stage", "关卡 1", 52, kIconNormal, true, {0.5f, 1}, {0, -140}, {700, 70});
+      build::label(hud, "Stage", "关卡 1", 52, kIconNormal, true, {0.5f, 1}, {0, -140}, {700, 70});
   game.lblStage = stage;
-  Object* icons = sui::node(hud, "StageIcons", {0.5f, 1}, {0, -225}, {520, 80});
+  Object* icons = build::node(hud, "StageIcons", {0.5f, 1}, {0, -225}, {520, 80});
   for (int i = 0; i < 5; ++i) {
     bool boss = i == 4;
-    eui::Image* icon =
-        sui::image(icons, "Icon" + std::to_string(i), boss ? "knife_stage_boss" : "knife_stage_dot",
-                   {0.5f, 0.5f}, {-200.0f + 100.0f * float(i), 0},
-                   boss ? Vec2{72, 72} : Vec2{44, 44}, kIconNormal);
+    eui::Image* icon = build::image(icons, "Icon" + std::to_string(i),
+                                    boss ? "knife_stage_boss" : "knife_stage_dot", {0.5f, 0.5f},
+                                    {-200.0f + 100.0f * float(i), 0},
+                                    boss ? Vec2{72, 72} : Vec2{44, 44}, kIconNormal);
     icon->setRaycastTarget(false);
     game.stageIcons.push_back(icon);
   }
   game.stageIconActiveColor = kAccent;
   game.stageIconNormalColor = kIconNormal;
 
-  Object* counterObj = sui::node(hud, "KnifeCounter", {0, 0}, {70, 150}, {40, 120});
+  Object* counterObj = build::node(hud, "KnifeCounter", {0, 0}, {70, 150}, {40, 120});
   auto* counter = counterObj->addComponent<knife::KnifeCounter>();
   counter->knifeIcon = {"KnifeIcon", [] {
-                          eui::Image* img = sui::image(nullptr, "KnifeIcon", "knife_icon",
-                                                       {0.5f, 0}, {0, 0}, {34, 102});
+                          eui::Image* img = build::image(nullptr, "KnifeIcon", "knife_icon",
+                                                         {0.5f, 0}, {0, 0}, {34, 102});
                           img->setRaycastTarget(false);
                           return &img->object();
                         }};
@@ -80,24 +84,24 @@ void buildHud(knife::GamePlayManager& game) {
 }
 
 void buildOffer(knife::GamePlayManager& game) {
-  Object* canvas = kit::makeCanvas("OfferCanvas", 80);
-  Object* view = sui::fill(canvas, "AdsShowView");
-  dimLayer(view);
-  Object* panel = sui::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
-  sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, Color::hex(0xf7f5ff));
-  sui::label(panel, "Title", "继续游戏?", 88, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
-  sui::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -190},
-             {400, 60});
+  Object* canvas = build::canvas("OfferCanvas", 80);
+  Object* view = build::fill(canvas, "AdsShowView");
+  build::dim(view);
+  Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
+  sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, style::panel);
+  build::label(panel, "Title", "继续游戏?", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
+  build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -190},
+               {400, 60});
   eui::Text* score =
-      sui::label(panel, "Score", "0", 110, kInk, true, {0.5f, 1}, {0, -250}, {500, 130});
+      build::label(panel, "Score", "0", 110, style::ink, true, {0.5f, 1}, {0, -250}, {500, 130});
   score->setTabularDigits(true);
   game.adSocreLbl = score;
 
-  eui::Image* ringBack = sui::image(panel, "RingBack", "knife_ring", {0.5f, 0.5f}, {0, -20},
-                                    {400, 400}, Color::hex(0xdcd8f2));
+  eui::Image* ringBack = build::image(panel, "RingBack", "knife_ring", {0.5f, 0.5f}, {0, -20},
+                                      {400, 400}, Color::hex(0xdcd8f2));
   ringBack->setRaycastTarget(false);
   eui::Image* ring =
-      sui::image(panel, "Ring", "knife_ring", {0.5f, 0.5f}, {0, -20}, {400, 400}, kAccent);
+      build::image(panel, "Ring", "knife_ring", {0.5f, 0.5f}, {0, -20}, {400, 400}, kAccent);
   ring->setType(eui::Image::Type::Filled);
   ring->setFillMethod(eui::Image::FillMethod::Radial360);
   ring->setFillOrigin(eui::Image::FromTop);
@@ -105,7 +109,7 @@ void buildOffer(knife::GamePlayManager& game) {
   ring->setRaycastTarget(false);
   game.adTimerImage = ring;
 
-  Object* cont = sui::node(panel, "ContinueBtn", {0.5f, 0.5f}, {0, -20}, {280, 280});
+  Object* cont = build::node(panel, "ContinueBtn", {0.5f, 0.5f}, {0, -20}, {280, 280});
   auto* contImage = cont->addComponent<eui::Image>();
   contImage->setPicture(engine::picture("knife_continue_video"));
   auto* contButton = cont->addComponent<eui::Button>();
@@ -114,66 +118,66 @@ void buildOffer(knife::GamePlayManager& game) {
   game.continueSprite[0] = engine::picture("knife_continue_video");
   game.continueSprite[1] = engine::picture("knife_continue_coin");
 
-  Object* wallet = sui::node(panel, "Wallet", {0.5f, 0}, {0, 250}, {500, 80});
-  sui::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-110, 0}, {70, 70})->setRaycastTarget(false);
+  Object* wallet = build::node(panel, "Wallet", {0.5f, 0}, {0, 250}, {500, 80});
+  build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-110, 0}, {70, 70})->setRaycastTarget(false);
   eui::Text* coins =
-      sui::label(wallet, "Coins", "0", 56, kInk, true, {0.5f, 0.5f}, {60, 0}, {240, 80});
+      build::label(wallet, "Coins", "0", 56, style::ink, true, {0.5f, 0.5f}, {60, 0}, {240, 80});
   coins->setTabularDigits(true);
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   game.coinText = coins;
-  game.continueHint = sui::label(panel, "Price", "200 金币继续", 36, Color::hex(0x6b6790), true,
-                                 {0.5f, 0}, {0, 190}, {500, 50});
+  game.continueHint = build::label(panel, "Price", "200 金币继续", 36, Color::hex(0x6b6790), true,
+                                   {0.5f, 0}, {0, 190}, {500, 50});
   eui::Button* skip = sui::button(panel, "Skip", "不了，谢谢", {0.5f, 0}, {0, 60}, {440, 120},
                                   [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
-                                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), kInk, 44});
+                                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44});
   (void)skip;
   view->setActive(false);
   game.adsShowView = view;
 }
 
 void buildGameOver(knife::GamePlayManager& game) {
-  Object* canvas = kit::makeCanvas("GameOverCanvas", 80);
-  Object* view = sui::fill(canvas, "GameOverView");
-  dimLayer(view);
-  Object* panel = sui::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});
-  sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, Color::hex(0xf7f5ff));
-  sui::label(panel, "Title", "游戏结束", 88, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
-  eui::Text* stage = sui::label(panel, "Stage", "关卡 1", 48, Color::hex(0x6b6790), true, {0.5f, 1},
-                                {0, -170}, {600, 70});
+  Object* canvas = build::canvas("GameOverCanvas", 80);
+  Object* view = build::fill(canvas, "GameOverView");
+  build::dim(view);
+  Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});
+  sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, style::panel);
+  build::label(panel, "Title", "游戏结束", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
+  eui::Text* stage = build::label(panel, "Stage", "关卡 1", 48, Color::hex(0x6b6790), true,
+                                  {0.5f, 1}, {0, -170}, {600, 70});
   game.gameOverStageLbl = stage;
   eui::Text* score =
-      sui::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -240}, {600, 180});
+      build::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -240}, {600, 180});
   score->setTabularDigits(true);
   game.gameOverSocreLbl = score;
-  Object* best = sui::node(panel, "NewBest", {0.5f, 1}, {260, -250}, {240, 80});
+  Object* best = build::node(panel, "NewBest", {0.5f, 1}, {260, -250}, {240, 80});
   best->transform().setLocalEulerAngles({0, 0, 12});
-  sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, kGold)->setRaycastTarget(false);
-  sui::label(best, "Text", "新纪录!", 44, kInk, true, {0.5f, 0.5f}, {0, 0}, {220, 70});
+  sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, style::gold)->setRaycastTarget(false);
+  build::label(best, "Text", "新纪录!", 44, style::ink, true, {0.5f, 0.5f}, {0, 0}, {220, 70});
   game.newBestScore = best;
-  game.gameoverHighScore = sui::label(panel, "HighScore", "历史最高分：0", 44, kInk, true,
-                                      {0.5f, 1}, {0, -450}, {800, 64});
-  Object* reward = sui::node(panel, "Reward", {0.5f, 1}, {0, -540}, {700, 80});
-  sui::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-190, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* rewardText = sui::label(reward, "Text", "获得奖励：0金币", 44, kInk, true,
-                                     {0.5f, 0.5f}, {60, 0}, {420, 70});
+  game.gameoverHighScore = build::label(panel, "HighScore", "历史最高分：0", 44, style::ink, true,
+                                        {0.5f, 1}, {0, -450}, {800, 64});
+  Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -540}, {700, 80});
+  build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-190, 0}, {64, 64})->setRaycastTarget(false);
+  eui::Text* rewardText = build::label(reward, "Text", "获得奖励：0金币", 44, style::ink, true,
+                                       {0.5f, 0.5f}, {60, 0}, {420, 70});
   rewardText->setAlignment(eui::Text::Anchor::MiddleLeft);
   game.gameOverCoinReward = rewardText;
 
-  sui::ButtonStyle green{kGreen, kGreenEdge, Color::white(), 60};
+  build::ButtonStyle green{style::green, style::greenEdge, Color::white(), 60};
   sui::button(
       panel, "Restart", "再来一次", {0.5f, 0}, {0, 430}, {600, 170},
       [] { callGame(&knife::GamePlayManager::RestartGame); }, green);
   float y = 250;
-  iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, kViolet, kVioletEdge,
-             [] { callGame(&knife::GamePlayManager::BackToHome); });
-  iconButton(panel, "Shop", "knife_cart", {0.5f, 0}, {-100, y}, 140, kViolet, kVioletEdge,
-             [] { callGame(&knife::GamePlayManager::OpenShop); });
-  iconButton(panel, "Share", "knife_share", {0.5f, 0}, {100, y}, 140, kViolet, kVioletEdge,
-             [] { callGame(&knife::GamePlayManager::ShareClick); });
-  iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, kViolet, kVioletEdge,
-             [] { callGame(&knife::GamePlayManager::SettingClick); });
+  iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, style::violet,
+             style::violetEdge, [] { callGame(&knife::GamePlayManager::BackToHome); });
+  iconButton(panel, "Shop", "knife_cart", {0.5f, 0}, {-100, y}, 140, style::violet,
+             style::violetEdge, [] { callGame(&knife::GamePlayManager::OpenShop); });
+  iconButton(panel, "Share", "knife_share", {0.5f, 0}, {100, y}, 140, style::violet,
+             style::violetEdge, [] { callGame(&knife::GamePlayManager::ShareClick); });
+  iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, style::violet,
+             style::violetEdge, [] { callGame(&knife::GamePlayManager::SettingClick); });
   game.videoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80},
-                              {380, 120}, [] {}, {kGold, Color::hex(0xe0a100), kInk, 40});
+                              {380, 120}, [] {}, {style::gold, style::goldRim, style::ink, 40});
   game.starBtn = sui::button(panel, "StarBtn", "给个好评", {0.5f, 0}, {205, 80}, {380, 120}, [] {},
                              {kAccent, kAccentEdge, Color::white(), 40});
   view->setActive(false);
@@ -216,7 +220,7 @@ void buildGame() {
   gameObj->addComponent<knife::KnifeAutoplayer>();
 
   buildHud(*game);
-  Object* banners = kit::makeCanvas("BannerCanvas", 70);
+  Object* banners = build::canvas("BannerCanvas", 70);
   game->bossFightStart = banner(banners, "BossFightStart", "首领来袭!", "小心它的节奏");
   game->bossFightEnd = banner(banners, "BossFightEnd", "击败首领!", "继续前进");
   buildOffer(*game);

@@ -5,6 +5,8 @@
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/build.h"
+#include "engine/ui/style.h"
 #include "kit/scene_parts.h"
 #include "knife/button_effect.h"
 #include "knife/home.h"
@@ -20,6 +22,8 @@ using engine::Object;
 using engine::Vec2;
 namespace eui = engine::ui;
 namespace sui = shell::ui;
+namespace build = engine::ui::build;
+namespace style = engine::ui::style;
 
 namespace {
 
@@ -69,64 +73,65 @@ void buildHome() {
   buildGeneralFunction();
   buildShowWheel();
 
-  Object* canvas = kit::makeCanvas("HomeCanvas", 10);
+  Object* canvas = build::canvas("HomeCanvas", 10);
   auto* menu = canvas->addComponent<knife::MainMenu2>();
 
-  sui::label(canvas, "Title", "飞刀大师", 110, Color::white(), true, {0.5f, 1}, {0, -190},
-             {900, 150});
-  sui::label(canvas, "Subtitle", "瞄准时机，一击即中", 40, Color::hex(0xa59ee0), true, {0.5f, 1},
-             {0, -345}, {900, 60});
+  build::label(canvas, "Title", "飞刀大师", 110, Color::white(), true, {0.5f, 1}, {0, -190},
+               {900, 150});
+  build::label(canvas, "Subtitle", "瞄准时机，一击即中", 40, Color::hex(0xa59ee0), true, {0.5f, 1},
+               {0, -345}, {900, 60});
 
   // The chosen knife, under the wheel.
   eui::Image* chosen =
-      sui::image(canvas, "SelectedKnife", "knife_blade_0", {0.5f, 0.5f}, {0, -250}, {46, 172});
+      build::image(canvas, "SelectedKnife", "knife_blade_0", {0.5f, 0.5f}, {0, -250}, {46, 172});
   chosen->setRaycastTarget(false);
   menu->selectedKnifeImage = chosen;
 
   eui::Button* play = sui::button(canvas, "Play", "开始游戏", {0.5f, 0}, {0, 470}, {640, 190},
                                   [] { callMenu(&knife::MainMenu2::OnPlayClick); },
-                                  {kGreen, kGreenEdge, Color::white(), 72});
+                                  {style::green, style::greenEdge, Color::white(), 72});
   play->object().setTag("ButtonScale2");
   play->setPressedScale(1);
   play->object().addComponent<knife::ButtonEffect>();
 
   // The gift: a box over its count-down label.
-  Object* gift = sui::node(canvas, "Gift", {0, 0}, {80, 110}, {260, 300});
-  eui::Image* box = sui::image(gift, "Box", "knife_gift", {0.5f, 1}, {0, 0}, {220, 220});
+  Object* gift = build::node(canvas, "Gift", {0, 0}, {80, 110}, {260, 300});
+  eui::Image* box = build::image(gift, "Box", "knife_gift", {0.5f, 1}, {0, 0}, {220, 220});
   auto* giftButton = box->object().addComponent<eui::Button>();
   giftButton->onClick.add([] { callMenu(&knife::MainMenu2::OnGiftClick); });
   box->object().setTag("ButtonScale1");
   box->object().addComponent<knife::ButtonEffect>();
-  Object* labelObj = sui::node(gift, "Label", {0.5f, 0}, {0, 0}, {260, 70});
+  Object* labelObj = build::node(gift, "Label", {0.5f, 0}, {0, 0}, {260, 70});
   auto* group = labelObj->addComponent<eui::CanvasGroup>();
   sui::panel(labelObj, "Back", {0.5f, 0.5f}, {0, 0}, {260, 70}, Color(0, 0, 0, 0.3f))
       ->setRaycastTarget(false);
-  eui::Text* giftText =
-      sui::label(labelObj, "Text", "可领取!", 40, kGold, true, {0.5f, 0.5f}, {0, 0}, {250, 64});
+  eui::Text* giftText = build::label(labelObj, "Text", "可领取!", 40, style::gold, true,
+                                     {0.5f, 0.5f}, {0, 0}, {250, 64});
   giftText->setTabularDigits(true);
   menu->giftButton = giftButton;
   menu->giftLable = giftText;
   menu->giftLableCanvasGroup = group;
 
-  iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, kViolet, kVioletEdge,
-             [] { callMenu(&knife::MainMenu2::OpenShopUI); });
-  sui::label(canvas, "ShopLabel", "商店", 40, Color::white(), true, {1, 0}, {-90, 110}, {200, 60});
-  iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, kViolet, kVioletEdge,
-             [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
+  iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, style::violet,
+             style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenShopUI); });
+  build::label(canvas, "ShopLabel", "商店", 40, Color::white(), true, {1, 0}, {-90, 110},
+               {200, 60});
+  iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, style::violet,
+             style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
   eui::Button* star = iconButton(canvas, "Star", "knife_star", {0, 1}, {380, -60}, 130, kAccent,
                                  kAccentEdge, [] { shell::Service::CallComment(1); });
   menu->starBtn = &star->object();
-  iconButton(canvas, "Back", "knife_back", {0, 1}, {60, -60}, 130, kViolet, kVioletEdge,
+  iconButton(canvas, "Back", "knife_back", {0, 1}, {60, -60}, 130, style::violet, style::violetEdge,
              [] { callMenu(&knife::MainMenu2::Back); });
 
   // Two seconds of glow after a claim.
-  Object* blackCanvas = kit::makeCanvas("GiftCanvas", 85);
-  Object* black = sui::fill(blackCanvas, "GiftBlackScreen");
-  dimLayer(black);
+  Object* blackCanvas = build::canvas("GiftCanvas", 85);
+  Object* black = build::fill(blackCanvas, "GiftBlackScreen");
+  build::dim(black);
   eui::Image* shine =
-      sui::image(black, "Glow", "knife_glow", {0.5f, 0.5f}, {0, 100}, {900, 900}, kGold);
+      build::image(black, "Glow", "knife_glow", {0.5f, 0.5f}, {0, 100}, {900, 900}, style::gold);
   shine->setRaycastTarget(false);
-  sui::image(black, "Box", "knife_gift", {0.5f, 0.5f}, {0, 100}, {360, 360})
+  build::image(black, "Box", "knife_gift", {0.5f, 0.5f}, {0, 100}, {360, 360})
       ->setRaycastTarget(false);
   black->setActive(false);
   menu->giftBlackScreen = black;

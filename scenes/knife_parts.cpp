@@ -7,6 +7,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/build.h"
+#include "engine/ui/style.h"
 #include "kit/base_controller.h"
 #include "kit/scene_parts.h"
 #include "knife/home.h"
@@ -26,6 +28,8 @@ using engine::Vec2;
 using engine::Vec3;
 namespace eui = engine::ui;
 namespace sui = shell::ui;
+namespace build = engine::ui::build;
+namespace style = engine::ui::style;
 
 namespace {
 
@@ -67,7 +71,7 @@ engine::ParticleSystem* burst(Object* o, int count, float radius, engine::FloatR
 
 eui::Image* knifePicture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos,
                          float height) {
-  return sui::image(parent, name, "knife_blade_0", anchor, pos, {height * 80 / 300, height});
+  return build::image(parent, name, "knife_blade_0", anchor, pos, {height * 80 / 300, height});
 }
 
 }  // namespace
@@ -76,23 +80,13 @@ engine::Clip clip(const std::string& name) {
   return engine::audio::clip("knife/" + name);
 }
 
-Object* dimLayer(Object* parent) {
-  // Far larger than any screen, so it covers whatever the canvas's aspect.
-  eui::Image* dim =
-      sui::image(parent, "Dim", "", {0.5f, 0.5f}, {0, 0}, {6000, 8000}, Color(0, 0, 0, 0.55f));
-  return &dim->object();
-}
-
 eui::Button* iconButton(Object* parent, const std::string& name, const std::string& icon,
                         Vec2 anchor, Vec2 position, float size, Color face, Color edge,
                         std::function<void()> onClick) {
   eui::Button* b = sui::button(parent, name, "", anchor, position, {size, size}, std::move(onClick),
-                               {face, edge, kInk, 48});
-  if (engine::Transform* f = b->object().transform().find("Face")) {
-    eui::Image* pic =
-        sui::image(&f->object(), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
-    pic->setRaycastTarget(false);
-  }
+                               {face, edge, style::ink, 48});
+  build::image(build::face(b), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f})
+      ->setRaycastTarget(false);
   return b;
 }
 
@@ -267,7 +261,7 @@ engine::Template juiceEffect() {
   return {"Juice", [] {
             Object* o = w().createObject("Juice");
             burst(o, 14, 0.2f, {1.5f, 4.5f}, {0.3f, 0.6f}, {0.08f, 0.18f},
-                  {Color::hex(0xff4d4d), Color::hex(0xfff4d6)}, "knife_dot", 1.2f);
+                  {style::apple, Color::hex(0xfff4d6)}, "knife_dot", 1.2f);
             Object* halves = w().createObject("Halves", &o->transform());
             burst(halves, 2, 0.1f, {1.5f, 2.5f}, {0.6f, 0.8f}, {0.35f, 0.4f}, Color::white(),
                   "knife_apple_half", 2.0f);
@@ -278,7 +272,7 @@ engine::Template juiceEffect() {
 engine::Template sparkleEffect() {
   return {"Sparkle", [] {
             Object* o = w().createObject("Sparkle");
-            burst(o, 40, 0.5f, {2, 6}, {0.6f, 1.2f}, {0.15f, 0.35f}, {kGold, Color::white()},
+            burst(o, 40, 0.5f, {2, 6}, {0.6f, 1.2f}, {0.15f, 0.35f}, {style::gold, Color::white()},
                   "knife_spark", 0.5f);
             return o;
           }};
@@ -290,22 +284,22 @@ namespace {
 
 engine::Template shopCellTemplate() {
   return {"ShopCell", [] {
-            Object* cell = sui::node(nullptr, "Cell", {0.5f, 0.5f}, {0, 0}, {200, 200});
+            Object* cell = build::node(nullptr, "Cell", {0.5f, 0.5f}, {0, 0}, {200, 200});
             auto* bg = cell->addComponent<eui::Image>();
             bg->setPicture(engine::picture("knife_cell"));
             cell->addComponent<eui::Button>();
             eui::Image* k =
-                sui::image(cell, "Knife", "knife_blade_0", {0.5f, 0.5f}, {0, 14}, {40, 150});
+                build::image(cell, "Knife", "knife_blade_0", {0.5f, 0.5f}, {0, 14}, {40, 150});
             k->object().transform().setLocalEulerAngles({0, 0, -35});
             k->setRaycastTarget(false);
             k->object().addComponent<eui::Mask>();
-            eui::Image* silhouette = sui::image(&k->object(), "Silhouette", "knife_blade_0",
-                                                {0.5f, 0.5f}, {0, 0}, {40, 150});
+            eui::Image* silhouette = build::image(&k->object(), "Silhouette", "knife_blade_0",
+                                                  {0.5f, 0.5f}, {0, 0}, {40, 150});
             silhouette->setRaycastTarget(false);
             eui::Text* name =
-                sui::label(cell, "Name", "", 26, kInk, true, {0.5f, 0}, {0, 22}, {190, 36});
-            eui::Image* frame =
-                sui::image(cell, "Frame", "knife_frame", {0.5f, 0.5f}, {0, 0}, {216, 216}, kAccent);
+                build::label(cell, "Name", "", 26, style::ink, true, {0.5f, 0}, {0, 22}, {190, 36});
+            eui::Image* frame = build::image(cell, "Frame", "knife_frame", {0.5f, 0.5f}, {0, 0},
+                                             {216, 216}, kAccent);
             frame->setRaycastTarget(false);
             frame->object().setActive(false);
             auto* item = cell->addComponent<knife::KnifeShopItem>();
@@ -327,25 +321,26 @@ engine::Template shopCellTemplate() {
 }  // namespace
 
 void buildGeneralFunction() {
-  Object* root = kit::makeCanvas("GeneralFunction", 50);
+  Object* root = build::canvas("GeneralFunction", 50);
   // Apple counter.
-  Object* corner = sui::node(root, "TopRightCorner", {1, 1}, {-40, -40}, {300, 110});
+  Object* corner = build::node(root, "TopRightCorner", {1, 1}, {-40, -40}, {300, 110});
   sui::panel(corner, "Back", {0.5f, 0.5f}, {0, 0}, {300, 100}, Color(0, 0, 0, 0.28f))
       ->setRaycastTarget(false);
-  sui::image(corner, "Apple", "knife_apple", {0, 0.5f}, {14, 4}, {84, 84})->setRaycastTarget(false);
+  build::image(corner, "Apple", "knife_apple", {0, 0.5f}, {14, 4}, {84, 84})
+      ->setRaycastTarget(false);
   eui::Text* count =
-      sui::label(corner, "Text", "0", 60, Color::white(), true, {1, 0.5f}, {-26, 0}, {180, 90});
+      build::label(corner, "Text", "0", 60, Color::white(), true, {1, 0.5f}, {-26, 0}, {180, 90});
   count->setAlignment(eui::Text::Anchor::MiddleRight);
   count->setTabularDigits(true);
   corner->setActive(false);
 
   // The shop panel.
-  Object* shopUI = sui::fill(root, "ShopUI");
-  dimLayer(shopUI);
+  Object* shopUI = build::fill(root, "ShopUI");
+  build::dim(shopUI);
   eui::Image* bg =
-      sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, Color::hex(0xf7f5ff));
+      sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, style::panel);
   Object* parent = &bg->object();
-  sui::label(parent, "Title", "飞刀商店", 80, kInk, true, {0.5f, 1}, {0, -40}, {600, 110});
+  build::label(parent, "Title", "飞刀商店", 80, style::ink, true, {0.5f, 1}, {0, -40}, {600, 110});
   auto* shop = root->addComponent<knife::KnifeShop>();
   iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge, [] {
     if (knife::AudioController* a = knife::AudioController::instance()) a->PlaybtnSfx();
@@ -353,9 +348,9 @@ void buildGeneralFunction() {
   });
   // The shown knife, large, over a glow.
   eui::Image* glow1 =
-      sui::image(parent, "Glow1", "knife_glow", {0.5f, 1}, {0, -150}, {380, 380}, kGold);
+      build::image(parent, "Glow1", "knife_glow", {0.5f, 1}, {0, -150}, {380, 380}, style::gold);
   eui::Image* glow2 =
-      sui::image(parent, "Glow2", "knife_glow", {0.5f, 1}, {0, -210}, {260, 260}, Color::white());
+      build::image(parent, "Glow2", "knife_glow", {0.5f, 1}, {0, -210}, {260, 260}, Color::white());
   glow1->setRaycastTarget(false);
   glow2->setRaycastTarget(false);
   eui::Image* bigOwned = knifePicture(parent, "KnifeOwned", {0.5f, 1}, {0, -150}, 300);
@@ -364,32 +359,28 @@ void buildGeneralFunction() {
   bigLocked->object().transform().setLocalEulerAngles({0, 0, -30});
   bigLocked->setColor(Color::hex(0x3a3558));
   eui::Text* name =
-      sui::label(parent, "KnifeName", "", 56, kInk, true, {0.5f, 1}, {0, -470}, {800, 80});
-  eui::Text* counter = sui::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
-                                  {0.5f, 1}, {0, -540}, {400, 60});
-  Object* content = sui::node(parent, "Content", {0.5f, 1}, {0, -600}, {940, 660});
+      build::label(parent, "KnifeName", "", 56, style::ink, true, {0.5f, 1}, {0, -470}, {800, 80});
+  eui::Text* counter = build::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
+                                    {0.5f, 1}, {0, -540}, {400, 60});
+  Object* content = build::node(parent, "Content", {0.5f, 1}, {0, -600}, {940, 660});
 
   // Each unlock button: its face, then the price tag (the first child), then its title.
   auto priceButton = [&](const std::string& buttonName, const std::string& title, float x,
                          Color face) {
-    Object* b = sui::node(parent, buttonName, {0.5f, 0}, {x, 200}, {420, 150});
-    auto* img = b->addComponent<eui::Image>();
-    img->setPicture(engine::picture("knife_button"));
-    img->setType(eui::Image::Type::Sliced);
-    img->setBorder({48, 48, 48, 48});
-    img->setColor(face);
-    Object* tag = sui::node(b, "Price", {0.5f, 0.5f}, {0, -30}, {300, 60});
-    sui::image(tag, "Apple", "knife_apple", {0.5f, 0.5f}, {-60, 0}, {52, 52})
+    Object* b = build::node(parent, buttonName, {0.5f, 0}, {x, 200}, {420, 150});
+    build::addSliced(b, {"knife_button", 48})->setColor(face);
+    Object* tag = build::node(b, "Price", {0.5f, 0.5f}, {0, -30}, {300, 60});
+    build::image(tag, "Apple", "knife_apple", {0.5f, 0.5f}, {-60, 0}, {52, 52})
         ->setRaycastTarget(false);
-    sui::label(tag, "Value", "250", 44, Color::white(), true, {0.5f, 0.5f}, {30, 0}, {140, 60})
+    build::label(tag, "Value", "250", 44, Color::white(), true, {0.5f, 0.5f}, {30, 0}, {140, 60})
         ->setTabularDigits(true);
-    sui::label(b, "Title", title, 46, Color::white(), true, {0.5f, 0.5f}, {0, 28}, {380, 60});
+    build::label(b, "Title", title, 46, Color::white(), true, {0.5f, 0.5f}, {0, 28}, {380, 60});
     return b->addComponent<eui::Button>();
   };
-  eui::Button* now = priceButton("UnlockNow", "解锁", -230, kGreen);
-  eui::Button* random = priceButton("UnlockRandom", "随机解锁", 230, kViolet);
+  eui::Button* now = priceButton("UnlockNow", "解锁", -230, style::green);
+  eui::Button* random = priceButton("UnlockRandom", "随机解锁", 230, style::violet);
   eui::Button* ads = sui::button(parent, "AdsBtn", "看视频 +100", {0.5f, 0}, {0, 50}, {560, 110},
-                                 [] {}, {kGold, Color::hex(0xe0a100), kInk, 44});
+                                 [] {}, {style::gold, style::goldRim, style::ink, 44});
 
   shop->shopUIParent = shopUI;
   shop->AdsBtn = &ads->object();
@@ -418,18 +409,19 @@ void buildGeneralFunction() {
 // --- settings ------------------------------------------------------------------------------
 
 void buildSettings() {
-  Object* canvas = kit::makeCanvas("SettingsCanvas", 60);
-  Object* ui = sui::fill(canvas, "Settings");
-  dimLayer(ui);
-  Object* panelObj = sui::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
-  sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, Color::hex(0xf7f5ff));
-  sui::label(panelObj, "Title", "设置", 80, kInk, true, {0.5f, 1}, {0, -50}, {500, 110});
+  Object* canvas = build::canvas("SettingsCanvas", 60);
+  Object* ui = build::fill(canvas, "Settings");
+  build::dim(ui);
+  Object* panelObj = build::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
+  sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, style::panel);
+  build::label(panelObj, "Title", "设置", 80, style::ink, true, {0.5f, 1}, {0, -50}, {500, 110});
   auto toggleRow = [&](const std::string& name, const std::string& title, float y) {
-    sui::label(panelObj, name + "Label", title, 56, kInk, true, {0, 1}, {230, y}, {300, 90});
-    Object* t = sui::node(panelObj, name, {1, 1}, {-200, y}, {200, 100});
+    build::label(panelObj, name + "Label", title, 56, style::ink, true, {0, 1}, {230, y},
+                 {300, 90});
+    Object* t = build::node(panelObj, name, {1, 1}, {-200, y}, {200, 100});
     auto* off = t->addComponent<eui::Image>();
     off->setPicture(engine::picture("knife_toggle_off"));
-    eui::Image* on = sui::image(t, "On", "knife_toggle_on", {0.5f, 0.5f}, {0, 0}, {200, 100});
+    eui::Image* on = build::image(t, "On", "knife_toggle_on", {0.5f, 0.5f}, {0, 0}, {200, 100});
     on->setRaycastTarget(false);
     auto* toggle = t->addComponent<eui::Toggle>();
     toggle->setTargetGraphic(off);
@@ -443,7 +435,7 @@ void buildSettings() {
               [] {
                 if (knife::SettingUI* s = knife::SettingUI::intance()) s->hideUI();
               },
-              {kGreen, kGreenEdge, Color::white(), 52});
+              {style::green, style::greenEdge, Color::white(), 52});
   settings->UIParent = ui;
   ui->setActive(false);
 }

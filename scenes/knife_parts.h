@@ -12,15 +12,11 @@
 
 namespace playbox::knife_scenes {
 
+// The knife games' own night blue and orange-red accent; the rest of the palette is the house
+// one (engine::ui::style).
 inline constexpr engine::Color kNight = engine::Color::hex(0x211a4a);
 inline constexpr engine::Color kAccent = engine::Color::hex(0xff5a36);
 inline constexpr engine::Color kAccentEdge = engine::Color::hex(0xc23a1c);
-inline constexpr engine::Color kGreen = engine::Color::hex(0x3ddc84);
-inline constexpr engine::Color kGreenEdge = engine::Color::hex(0x26a862);
-inline constexpr engine::Color kViolet = engine::Color::hex(0x6c5ce7);
-inline constexpr engine::Color kVioletEdge = engine::Color::hex(0x4b3db8);
-inline constexpr engine::Color kInk = engine::Color::hex(0x2b2b3a);
-inline constexpr engine::Color kGold = engine::Color::hex(0xffc93c);
 
 /// "Main Camera": orthographic, the night-blue background, the host bridge, the music source.
 engine::Object* buildCamera();
@@ -33,8 +29,6 @@ void buildSoundPlayers();
 void buildGeneralFunction();
 /// The settings panel and its SettingUI.
 void buildSettings();
-/// A 55 % black layer filling `parent` that swallows taps.
-engine::Object* dimLayer(engine::Object* parent);
 /// A round icon button (a picture on a coloured face).
 engine::ui::Button* iconButton(engine::Object* parent, const std::string& name,
                                const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,

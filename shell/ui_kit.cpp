@@ -20,7 +20,8 @@ eui::Image* panel(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos
 }
 
 eui::Button* button(Object* parent, const std::string& name, const std::string& text, Vec2 anchor,
-                    Vec2 position, Vec2 size, std::function<void()> onClick, ButtonStyle style) {
+                    Vec2 position, Vec2 size, std::function<void()> onClick,
+                    build::ButtonStyle style) {
   style.round = kRound;
   eui::Button* b = build::button(parent, name, text, anchor, position, size, {}, style);
   b->onClick.add([] { playSound("shell/click"); });  // the click is heard before anything loads

@@ -15,13 +15,6 @@ namespace shell::ui {
 /// The shell's panels and buttons are nine-sliced from "shell_round".
 inline constexpr engine::ui::style::Rounded kRound{"shell_round", 40};
 
-// The engine's builders, under the names the game scenes already use.
-using engine::ui::build::ButtonStyle;
-using engine::ui::build::fill;
-using engine::ui::build::image;
-using engine::ui::build::label;
-using engine::ui::build::node;
-
 /// A rounded panel of the shell.
 engine::ui::Image* panel(engine::Object* parent, const std::string& name, engine::Vec2 anchor,
                          engine::Vec2 position, engine::Vec2 size, engine::Color colour);
@@ -29,7 +22,8 @@ engine::ui::Image* panel(engine::Object* parent, const std::string& name, engine
 /// rounded picture is the shell's).
 engine::ui::Button* button(engine::Object* parent, const std::string& name, const std::string& text,
                            engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
-                           std::function<void()> onClick, ButtonStyle style = {});
+                           std::function<void()> onClick,
+                           engine::ui::build::ButtonStyle style = {});
 /// A game card: the game's picture on a rounded face, its name below.
 engine::ui::Button* gameButton(engine::Object* parent, const std::string& name,
                                const std::string& pictureName, const std::string& title,
