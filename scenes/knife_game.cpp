@@ -3,31 +3,16 @@
 // panel and the settings panel.
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/build.h"
-#include "engine/ui/style.h"
 #include "kit/scene_parts.h"
 #include "knife/autoplayer.h"
 #include "knife/game_play_manager.h"
 #include "knife/tables.h"
 #include "scenes/knife_parts.h"
 #include "scenes/knife_scenes.h"
-#include "shell/ui_kit.h"
 
 namespace playbox::knife_scenes {
 
-using engine::Color;
-using engine::Object;
-using engine::Vec2;
-namespace eui = engine::ui;
-namespace sui = shell::ui;
-namespace build = engine::ui::build;
-namespace style = engine::ui::style;
-
 namespace {
-
-engine::World& w() {
-  return engine::world();
-}
 
 inline constexpr Color kIconNormal = Color::hex(0xa59ee0);
 
@@ -191,19 +176,19 @@ void buildGame() {
   buildSoundPlayers();
   buildGeneralFunction();
 
-  Object* backdrop = w().createObject("Backdrop");
+  Object* backdrop = engine::world().createObject("Backdrop");
   backdrop->transform().setPosition({0, 1.1f, 0});
   backdrop->transform().setLocalScale({1.6f, 1.6f, 1});
   auto* glow = backdrop->addComponent<engine::SpriteRenderer>();
   glow->setPicture(engine::picture("knife_backdrop"));
   glow->setSortingOrder(0);
 
-  Object* circleSpawn = w().createObject("CircleSpawnPoint");
+  Object* circleSpawn = engine::world().createObject("CircleSpawnPoint");
   circleSpawn->transform().setPosition({0, 1.1f, 0});
-  Object* knifeSpawn = w().createObject("KnifeSpawnPoint");
+  Object* knifeSpawn = engine::world().createObject("KnifeSpawnPoint");
   knifeSpawn->transform().setPosition({0, -3.3f, 0});
 
-  Object* gameObj = w().createObject("GamePlayManager");
+  Object* gameObj = engine::world().createObject("GamePlayManager");
   auto* game = gameObj->addComponent<knife::GamePlayManager>();
   const knife::KnifeTables& t = knife::tables();
   for (const knife::WheelData& wheel : t.wheels)

@@ -5,31 +5,16 @@
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
-#include "engine/ui/build.h"
-#include "engine/ui/style.h"
 #include "kit/scene_parts.h"
 #include "knife/button_effect.h"
 #include "knife/home.h"
 #include "scenes/knife_parts.h"
 #include "scenes/knife_scenes.h"
 #include "shell/service.h"
-#include "shell/ui_kit.h"
 
 namespace playbox::knife_scenes {
 
-using engine::Color;
-using engine::Object;
-using engine::Vec2;
-namespace eui = engine::ui;
-namespace sui = shell::ui;
-namespace build = engine::ui::build;
-namespace style = engine::ui::style;
-
 namespace {
-
-engine::World& w() {
-  return engine::world();
-}
 
 void callMenu(void (knife::MainMenu2::*method)()) {
   if (knife::MainMenu2* m = knife::MainMenu2::intance()) (m->*method)();
@@ -37,7 +22,7 @@ void callMenu(void (knife::MainMenu2::*method)()) {
 
 // The title wheel: a slowly turning wood disc with a few knives in it.
 void buildShowWheel() {
-  Object* wheel = w().createObject("ShowWheel");
+  Object* wheel = engine::world().createObject("ShowWheel");
   wheel->transform().setPosition({0, 0.8f, 0});
   wheel->transform().setLocalScale({0.36f, 0.36f, 1});
   auto* s = wheel->addComponent<engine::SpriteRenderer>();
@@ -45,7 +30,7 @@ void buildShowWheel() {
   s->setSortingOrder(10);
   for (int i = 0; i < 3; ++i) {
     float angle = 20.0f + 120.0f * float(i);
-    Object* k = w().createObject("Knife" + std::to_string(i), &wheel->transform());
+    Object* k = engine::world().createObject("Knife" + std::to_string(i), &wheel->transform());
     float rad = (angle + 90) * 3.14159265f / 180;
     k->transform().setLocalPosition({std::sin(rad) * 3.9f, std::cos(rad) * 3.9f, 0});
     k->transform().setLocalEulerAngles({0, 0, -angle + 90});
@@ -57,7 +42,7 @@ void buildShowWheel() {
   engine::tween::localRotate(wheel, {0, 0, 360}, 14, engine::RotateMode::Beyond360)
       .setEase(engine::Ease::Linear)
       .setLoops(-1, engine::LoopType::Incremental);
-  Object* glow = w().createObject("Backdrop");
+  Object* glow = engine::world().createObject("Backdrop");
   glow->transform().setPosition({0, 0.8f, 0});
   glow->transform().setLocalScale({1.5f, 1.5f, 1});
   auto* g = glow->addComponent<engine::SpriteRenderer>();

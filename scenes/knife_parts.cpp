@@ -7,8 +7,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/build.h"
-#include "engine/ui/style.h"
 #include "kit/base_controller.h"
 #include "kit/scene_parts.h"
 #include "knife/home.h"
@@ -18,24 +16,12 @@
 #include "knife/wheel.h"
 #include "shell/hubs.h"
 #include "shell/service.h"
-#include "shell/ui_kit.h"
 
 namespace playbox::knife_scenes {
 
-using engine::Color;
-using engine::Object;
-using engine::Vec2;
 using engine::Vec3;
-namespace eui = engine::ui;
-namespace sui = shell::ui;
-namespace build = engine::ui::build;
-namespace style = engine::ui::style;
 
 namespace {
-
-engine::World& w() {
-  return engine::world();
-}
 
 // Knife geometry in the knife's own units: the origin sits 0.72 below the tip, so a knife
 // stopped by its blade collider shows its tip inside the wood.
@@ -91,7 +77,7 @@ eui::Button* iconButton(Object* parent, const std::string& name, const std::stri
 }
 
 Object* buildCamera() {
-  Object* cam = w().createObject("Main Camera");
+  Object* cam = engine::world().createObject("Main Camera");
   cam->setTag("MainCamera");
   cam->transform().setPosition({0, 0, -10});
   auto* c = cam->addComponent<engine::Camera>();
@@ -109,20 +95,20 @@ Object* buildCamera() {
 
 void buildController(const std::string& sceneName) {
   bool home = sceneName == "1.Home";
-  Object* o = w().createObject(home ? "HomeController" : "GameController");
+  Object* o = engine::world().createObject(home ? "HomeController" : "GameController");
   kit::KBaseController* c =
       home ? static_cast<kit::KBaseController*>(o->addComponent<kit::KHomeController>())
            : o->addComponent<kit::GameController>();
   c->sceneName = sceneName;
   c->gameMaster = {"GameMaster", [] {
-                     Object* keeper = w().createObject("GameMaster");
+                     Object* keeper = engine::world().createObject("GameMaster");
                      keeper->addComponent<shell::GameMaster>();
                      return keeper;
                    }};
 }
 
 void buildSoundPlayers() {
-  Object* a = w().createObject("AudioController");
+  Object* a = engine::world().createObject("AudioController");
   auto* src = a->addComponent<engine::AudioSource>();
   src->setPlayOnAwake(false);
   auto* audio = a->addComponent<knife::AudioController>();
@@ -132,7 +118,7 @@ void buildSoundPlayers() {
   audio->FailClip = clip("game_over");
   audio->IconClip = clip("select");
 
-  Object* s = w().createObject("Sound2Manager");
+  Object* s = engine::world().createObject("Sound2Manager");
   auto* efx = s->addComponent<engine::AudioSource>();
   efx->setPlayOnAwake(false);
   auto* sound2 = s->addComponent<knife::Sound2Manager>();
@@ -146,9 +132,9 @@ void buildSoundPlayers() {
 engine::Template knifeTemplate(int skin) {
   std::string picture = "knife_blade_" + std::to_string(skin);
   return {"Knife", [picture] {
-            Object* k = w().createObject("Knife");
+            Object* k = engine::world().createObject("Knife");
             k->setTag("Knife");
-            Object* pic = w().createObject("Sprite", &k->transform());
+            Object* pic = engine::world().createObject("Sprite", &k->transform());
             pic->setTag("Knife");
             pic->transform().setLocalPosition({0, kSpriteOffsetY, 0});
             auto* sprite = pic->addComponent<engine::SpriteRenderer>();
@@ -177,7 +163,7 @@ engine::Template knifeTemplate(int skin) {
 
 engine::Template appleTemplate() {
   return {"Apple", [] {
-            Object* a = w().createObject("Apple");
+            Object* a = engine::world().createObject("Apple");
             a->setTag("Apple");
             auto* sprite = a->addComponent<engine::SpriteRenderer>();
             sprite->setPicture(engine::picture("knife_apple"));
@@ -201,7 +187,7 @@ engine::Template appleTemplate() {
 
 engine::Template wheelTemplate(const knife::WheelData& data, bool boss) {
   return {boss ? "Boss" : "Circle", [data, boss] {
-            Object* o = w().createObject(boss ? "Boss" : "Circle");
+            Object* o = engine::world().createObject(boss ? "Boss" : "Circle");
             o->setTag("Wood");
             auto* sprite = o->addComponent<engine::SpriteRenderer>();
             sprite->setSortingOrder(10);
@@ -229,7 +215,7 @@ engine::Template wheelTemplate(const knife::WheelData& data, bool boss) {
 
 engine::Template chipsEffect(Color colour) {
   return {"HitChips", [colour] {
-            Object* o = w().createObject("HitChips");
+            Object* o = engine::world().createObject("HitChips");
             burst(o, 9, 0.15f, {2, 5}, {0.25f, 0.45f}, {0.12f, 0.2f},
                   {colour, colour * 0.8f + Color(0, 0, 0, 0.2f)}, "knife_chip", 1.5f);
             return o;
@@ -238,7 +224,7 @@ engine::Template chipsEffect(Color colour) {
 
 engine::Template dustEffect() {
   return {"HitDust", [] {
-            Object* o = w().createObject("HitDust");
+            Object* o = engine::world().createObject("HitDust");
             burst(o, 14, 1.35f, {0.6f, 1.4f}, {0.25f, 0.4f}, {0.08f, 0.14f},
                   {Color(1, 1, 1, 0.7f), Color(1, 0.9f, 0.7f, 0.5f)}, "knife_dot", 0);
             return o;
@@ -248,9 +234,9 @@ engine::Template dustEffect() {
 engine::Template splinterEffect(const std::string& name, Color light, Color dark) {
   return {
       name, [name, light, dark] {
-        Object* o = w().createObject(name);
+        Object* o = engine::world().createObject(name);
         burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.1f, 0.26f}, {light, dark}, "knife_chip", 1.4f);
-        Object* flash = w().createObject("Flash", &o->transform());
+        Object* flash = engine::world().createObject("Flash", &o->transform());
         burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.25f, 0.5f},
               {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)}, "knife_spark", 0);
         return o;
@@ -259,10 +245,10 @@ engine::Template splinterEffect(const std::string& name, Color light, Color dark
 
 engine::Template juiceEffect() {
   return {"Juice", [] {
-            Object* o = w().createObject("Juice");
+            Object* o = engine::world().createObject("Juice");
             burst(o, 14, 0.2f, {1.5f, 4.5f}, {0.3f, 0.6f}, {0.08f, 0.18f},
                   {style::apple, Color::hex(0xfff4d6)}, "knife_dot", 1.2f);
-            Object* halves = w().createObject("Halves", &o->transform());
+            Object* halves = engine::world().createObject("Halves", &o->transform());
             burst(halves, 2, 0.1f, {1.5f, 2.5f}, {0.6f, 0.8f}, {0.35f, 0.4f}, Color::white(),
                   "knife_apple_half", 2.0f);
             return o;
@@ -271,7 +257,7 @@ engine::Template juiceEffect() {
 
 engine::Template sparkleEffect() {
   return {"Sparkle", [] {
-            Object* o = w().createObject("Sparkle");
+            Object* o = engine::world().createObject("Sparkle");
             burst(o, 40, 0.5f, {2, 6}, {0.6f, 1.2f}, {0.15f, 0.35f}, {style::gold, Color::white()},
                   "knife_spark", 0.5f);
             return o;

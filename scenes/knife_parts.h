@@ -7,10 +7,22 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/ui/build.h"
+#include "engine/ui/style.h"
 #include "engine/ui/ui.h"
 #include "knife/tables.h"
+#include "shell/ui_kit.h"
 
 namespace playbox::knife_scenes {
+
+// The names every knife scene builder uses.
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+namespace eui = engine::ui;
+namespace sui = shell::ui;
+namespace build = engine::ui::build;
+namespace style = engine::ui::style;
 
 // The knife games' own night blue and orange-red accent; the rest of the palette is the house
 // one (engine::ui::style).
