@@ -106,9 +106,11 @@ TEST(KnifeFlow, TheLastKnifeBreaksTheWheelAndTheNextLevelFollows) {
   // The break: the wheel's picture and collider go, the knives fall and fade.
   g.sim.runSeconds(0.1f);
   EXPECT_FALSE(first->sprite()->enabled());
-  for (int i = 0; i < first->transform().childCount(); ++i)
-    if (auto* k = first->transform().child(i)->object().getComponent<knife::Knife>())
+  for (int i = 0; i < first->transform().childCount(); ++i) {
+    if (auto* k = first->transform().child(i)->object().getComponent<knife::Knife>()) {
       EXPECT_FALSE(k->collidersOn());
+    }
+  }
   // 1.5 s after the break the level moves on; the next wheel comes 0.3 s later.
   g.sim.runSeconds(1.3f);
   EXPECT_TRUE(first);
