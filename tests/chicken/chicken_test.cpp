@@ -310,7 +310,9 @@ TEST_F(ChickenScene, TheHenCluckesAndOpensHerBeakEveryFewSeconds) {
       EXPECT_TRUE(m->audiosource->isPlaying());
       EXPECT_EQ(m->audiosource->clip()->name(), "chicken/cluck");
     }
-    if (!isOpen) EXPECT_EQ(m->mouth->picture(), closed);
+    if (!isOpen) {
+      EXPECT_EQ(m->mouth->picture(), closed);
+    }
     wasOpen = isOpen;
   }
   ASSERT_EQ(opened.size(), 2u);
@@ -365,8 +367,9 @@ TEST(ChickenBack, TheBackButtonAndKeyOpenTheHubOfTheStoredLayout) {
     sim.frame();
     EXPECT_EQ(sim.world().activeSceneName(), c.hub);
     EXPECT_EQ(engine::host::scripted()->count("get_UI_Type"), 1);
-    if (c.layout != 1 && c.layout != 2)
+    if (c.layout != 1 && c.layout != 2) {
       EXPECT_TRUE(sim.logged("Unknown hub layout 7, opening Main"));
+    }
   }
 }
 

@@ -213,6 +213,7 @@ TEST_F(Dialogs, ADialogBeneathThatClosesItselfLeavesTheStack) {
   sim.runSeconds(0.3f);
   EXPECT_FALSE(win);
   EXPECT_EQ(stackSize(), 1u);
+  EXPECT_TRUE(rate);  // the top dialog stays
   controller->CloseCurrentDialog();
   sim.runSeconds(0.3f);
   EXPECT_FALSE(controller->IsDialogShowing());

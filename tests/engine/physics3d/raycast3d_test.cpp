@@ -139,7 +139,9 @@ TEST(CapsuleRays, CapsuleLiesAlongItsAxisAndStretchesWithScale) {
     for (const CapsuleRay& r : rays) {
       auto hit = physics3d::raycast({r.x, 1, 0}, Vec3::down(), 5);
       EXPECT_EQ(hit.has_value(), r.distance.has_value()) << "x = " << r.x;
-      if (hit && r.distance) EXPECT_NEAR(hit->distance, *r.distance, 2e-3f) << "x = " << r.x;
+      if (hit && r.distance) {
+        EXPECT_NEAR(hit->distance, *r.distance, 2e-3f) << "x = " << r.x;
+      }
     }
   };
   // The caps' centres are 0.75 from the middle: at x = 0.9 the surface is 0.2 high.
