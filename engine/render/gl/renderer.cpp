@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/anim/particles.h"
@@ -27,8 +28,11 @@
 #include "engine/render/registry.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
+#include "engine/text/text.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
 
 namespace engine::render {
 using namespace gl;
@@ -175,6 +179,8 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void render(World& world, int w, int h);
   void drawCamera(World& world, Camera& camera, bool isMain, bool cleared);
   void collectParticles(World& world);
+  void warmTexts(World& world);
+  std::string warmedScene;  // the scene whose texts were last rasterised ahead of time
   void drawMesh(const MeshDraw& d, bool transparent);
   void emitSprite(const SpriteRenderer& s);
   void emitText(const TextMesh& t, const Camera& camera);
@@ -487,6 +493,21 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
 
 // --- the frame -------------------------------------------------------------------------------
 
+// Rasterises the glyphs of every screen text of a new scene, shown or hidden, with the digits
+// that counters will need, so no glyph is first made in the middle of play.
+void GlRenderer::Impl::warmTexts(World& world) {
+  warmedScene = world.activeSceneName();
+  text::Fonts& fonts = text::fonts();
+  const float previous = fonts.pixelsPerUnit();
+  for (ui::Text* t : world.findObjectsOfType<ui::Text>(true)) {
+    const ui::Canvas* canvas = ui::rootCanvasOf(t->object());
+    if (!canvas || canvas->renderMode() != ui::Canvas::RenderMode::ScreenSpaceOverlay) continue;
+    fonts.setPixelsPerUnit(canvas->scaleFactor() * std::fabs(t->transform().lossyScale().y));
+    fonts.prewarm(t->text() + "0123456789", t->style());
+  }
+  fonts.setPixelsPerUnit(previous);
+}
+
 void GlRenderer::Impl::render(World& world, int w, int h) {
   if (!ready || w <= 0 || h <= 0) return;
   stats = {};
@@ -494,6 +515,7 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   ensureTargets(w, h);
   textures.uploadAskedPages();
   collectParticles(world);
+  if (world.activeSceneName() != warmedScene) warmTexts(world);
 
   // World-space canvases take pointer events through the main camera.
   auto& events = world.system<ui::EventSystem>();
