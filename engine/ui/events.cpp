@@ -3,11 +3,22 @@
 
 #include <algorithm>
 
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
 
 namespace engine::ui {
+
+EventSystem::EventSystem() {
+  worldToScreen = [](Vec3 p) -> std::optional<Vec2> {
+    Camera* c = Camera::main(world());
+    if (!c) return std::nullopt;
+    Vec3 s = c->worldToScreenPoint(p);
+    if (s.z <= 0) return std::nullopt;
+    return Vec2{s.x, s.y};
+  };
+}
 
 namespace {
 

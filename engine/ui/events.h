@@ -87,8 +87,10 @@ class EventSystem : public System {
   /// The object holding the pointer's current press, or null.
   Object* pressed(int pointerId = 0) const;
 
-  /// Set by the renderer: maps a world point to screen pixels through the main camera (empty
-  /// when behind it). Without it world-space canvases take no pointer events.
+  EventSystem();
+
+  /// Maps a world point to screen pixels (empty when behind the camera); world-space canvases
+  /// take pointer events through it. Defaults to the main camera, headless runs included.
   std::function<std::optional<Vec2>(Vec3)> worldToScreen;
 
  private:

@@ -517,17 +517,6 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
 
-  // World-space canvases take pointer events through the main camera.
-  auto& events = world.system<ui::EventSystem>();
-  if (!events.worldToScreen)
-    events.worldToScreen = [&world](Vec3 p) -> std::optional<Vec2> {
-      Camera* c = Camera::main(world);
-      if (!c) return std::nullopt;
-      Vec3 s = c->worldToScreenPoint(p);
-      if (s.z <= 0) return std::nullopt;
-      return Vec2{s.x, s.y};
-    };
-
   glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);  // 0, the back buffer, without multisampling
   glViewport(originX, originY, w, h);
   glDisable(GL_SCISSOR_TEST);

@@ -2,6 +2,8 @@
 // blocks or lets taps through, enter/exit/down/up order, and that game input still sees taps.
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
+
 #include <string>
 #include <vector>
 
@@ -330,6 +332,31 @@ TEST(PointerTargets, WorldSpaceCanvasesTakeTapsThroughTheCamera) {
   sim.tap(*c);
   EXPECT_EQ(clicks, 1);
   sim.tap(*c + Vec2{60, 0});  // 0.6 units right: outside the 1-unit button
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(PointerTargets, WorldSpaceCanvasesUseTheMainCameraByDefault) {
+  Sim sim;
+  // An orthographic camera showing 9.6 units top to bottom: 100 px per unit on 540 x 960.
+  Object* cam = sim.world().createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 0, -10});
+  auto* camera = cam->addComponent<Camera>();
+  camera->setOrthographic(true);
+  camera->setOrthographicSize(4.8f);
+  Object* canvasObject = makeCanvas(sim.world(), "WorldCanvas");
+  canvasObject->getComponent<Canvas>()->setRenderMode(Canvas::RenderMode::WorldSpace);
+  rectOf(*canvasObject)->setSizeDelta({400, 400});
+  canvasObject->transform().setLocalScale({0.01f, 0.01f, 0.01f});
+  canvasObject->transform().setPosition({2, 0, 0});
+  int clicks = 0;
+  Button* b = makeButton(canvasObject, "Aim", {0, 0}, {100, 100}, &clicks);
+  sim.frame();
+  std::optional<Vec2> c = screenCentre(b->object());
+  ASSERT_TRUE(c.has_value());
+  EXPECT_NEAR(c->x, 470, 0.5f);
+  EXPECT_NEAR(c->y, 480, 0.5f);
+  sim.tap(*c);
   EXPECT_EQ(clicks, 1);
 }
 
