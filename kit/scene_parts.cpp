@@ -136,10 +136,6 @@ engine::ControllerRef toastAnimator() {
   return controller;
 }
 
-engine::Object* makeCanvas(const std::string& name, int sortingOrder) {
-  return engine::ui::build::canvas(name, sortingOrder);
-}
-
 // --- dialogs -----------------------------------------------------------------------------
 namespace {
 
@@ -203,7 +199,7 @@ engine::ui::Toggle* switchRow(Object* panel, const char* name, const std::string
 }
 
 Object* buildDialog(const DialogLook& look) {
-  Object* root = makeCanvas(look.name, kDialogSortingOrder);
+  Object* root = engine::ui::build::canvas(look.name, kDialogSortingOrder);
   KDialog* dialog = nullptr;
   if (look.buttons == DialogLook::Buttons::YesNo)
     dialog = root->addComponent<KYesNoDialog>();
@@ -331,7 +327,7 @@ std::vector<engine::Template> standardDialogs() {
 // --- toast, overlay, players -------------------------------------------------------------
 
 KToast* buildToast() {
-  Object* canvas = makeCanvas("ToastCanvas", kToastSortingOrder);
+  Object* canvas = engine::ui::build::canvas("ToastCanvas", kToastSortingOrder);
   Object* root = child("Toast", canvas);
   engine::ui::rectOf(*root)->place({0.5f, 0}, {0, kToastY}, {1000, kToastHeight});
   root->addComponent<engine::ui::CanvasGroup>()->setBlocksRaycasts(false);
@@ -354,7 +350,7 @@ KToast* buildToast() {
 }
 
 KDialogOverlay* buildDialogOverlay() {
-  Object* canvas = makeCanvas("DialogOverlayCanvas", kOverlaySortingOrder);
+  Object* canvas = engine::ui::build::canvas("DialogOverlayCanvas", kOverlaySortingOrder);
   Object* layer = child("DialogOverlay", canvas);
   engine::ui::rectOf(*layer)->stretch();
   auto* image = layer->addComponent<engine::ui::Image>();

@@ -63,8 +63,6 @@ engine::ClipRef dialogHidingClip();
 /// The toast's animator: the bool "show" fades the bar in and out.
 engine::ControllerRef toastAnimator();
 
-/// A screen-space root canvas at the 1080 x 1920 reference.
-engine::Object* makeCanvas(const std::string& name, int sortingOrder);
 /// The toast bar on its own canvas, 420 reference units above the bottom edge.
 KToast* buildToast();
 /// The 55 % black layer under the dialogs.

@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/sdl/window.h"
 #include "engine/render/camera.h"
+#include "engine/ui/build.h"
 #include "engine/ui/ui.h"
 #include "kit/dialog_controller.h"
 #include "kit/scene_parts.h"
@@ -50,7 +51,7 @@ void buildBackdrop() {
   camera->setOrthographicSize(9.6f);
   camera->setBackgroundColor(Color::hex(0x241c4a));
 
-  Object* canvas = kit::makeCanvas("Home", 10);
+  Object* canvas = engine::ui::build::canvas("Home", 10);
   text(node(canvas, "Title", {0.5f, 1}, {0, -420}, {1000, 160}), "飞刀大师", 110, true);
   Object* apples = node(canvas, "Apples", {1, 1}, {-48 - 170, -48 - 50}, {340, 100});
   auto* pill = apples->addComponent<engine::ui::Image>();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/build.h"
 #include "engine/ui/events.h"
 #include "kit/dialog_controller.h"
 #include "kit_scene.h"
@@ -166,7 +167,8 @@ TEST_F(Dialogs, OpeningAndClosingRaiseTheirCallbacksInOrder) {
 
 TEST_F(Dialogs, WithoutAnIdleAnimatorADialogOnlySwitchesOn) {
   engine::Template plain{"Plain", [] {
-                           Object* o = kit::makeCanvas("PlainDialog", kit::kDialogSortingOrder);
+                           Object* o =
+                               engine::ui::build::canvas("PlainDialog", kit::kDialogSortingOrder);
                            o->addComponent<KDialog>();
                            return o;
                          }};
