@@ -503,9 +503,18 @@ void PhysicsWorld2D::addTouch(b2Fixture* fa, b2Fixture* fb, const b2Manifold* ma
 void PhysicsWorld2D::collectContacts() {
   contacts_.beginStep();
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-    if (!c->IsTouching()) continue;
-    bool sensor = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-    addTouch(c->GetFixtureA(), c->GetFixtureB(), sensor ? nullptr : c->GetManifold());
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    if (fa->IsSensor() || fb->IsSensor()) {
+      // Box2D tests sensor overlaps at the start of a step, with the poses before it. Tested
+      // here on the end poses instead: a body that crosses into a trigger and hits something
+      // solid in one step is stopped (often unhooked by the game) before the next step looks.
+      if (b2TestOverlap(fa->GetShape(), c->GetChildIndexA(), fb->GetShape(), c->GetChildIndexB(),
+                        fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
+        addTouch(fa, fb, nullptr);
+      continue;
+    }
+    if (c->IsTouching()) addTouch(fa, fb, c->GetManifold());
   }
   findNonDynamicContacts();
 }

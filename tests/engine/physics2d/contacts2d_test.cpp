@@ -339,6 +339,39 @@ TEST(Contacts2D, CallbacksMayDestroyAndAddBodies) {
   EXPECT_EQ(sim.world().findWithTag("Debris"), nullptr);
 }
 
+// Sticks on hitting wood the way a thrown knife does: its collider goes off at once.
+class StickOnWood : public ContactLog {
+ public:
+  void onCollisionEnter2D(const Collision& c) override {
+    ContactLog::onCollisionEnter2D(c);
+    if (c.otherTag == "Wood") getComponent<BoxCollider2D>()->setEnabled(false);
+  }
+};
+
+TEST(Contacts2D, FastBodyHearsTheTriggerItEntersInTheStepItHitsWood) {
+  Sim sim;
+  makeObject("Wheel", "Wood", {0, 0})->addComponent<CircleCollider2D>()->setRadius(1);
+  // An apple on the rim, below the wheel: from y -1.4 up to the wood at -1.
+  Object* apple = staticBox("Apple", {0, -1.2f}, {0.4f, 0.4f}, true);
+  auto* appleLog = apple->addComponent<ContactLog>();
+
+  // The knife's tip starts 0.05 below the apple; one 0.02 s step at 25 m/s carries it 0.5,
+  // through the apple and into the wood.
+  Object* knife = makeObject("Knife", "Knife", {0, -1.75f});
+  auto* rb = knife->addComponent<Rigidbody2D>();
+  rb->setGravityScale(0);
+  knife->addComponent<BoxCollider2D>()->setSize({0.1f, 0.6f});
+  auto* knifeLog = knife->addComponent<StickOnWood>();
+  rb->setVelocity({0, 25});
+  sim.runSeconds(0.3f);
+
+  EXPECT_EQ(knifeLog->count("collisionEnter:Wood"), 1);
+  EXPECT_EQ(knifeLog->count("triggerEnter:Apple"), 1);
+  // The knife's collider going off ends the touch.
+  EXPECT_EQ(appleLog->events,
+            (std::vector<std::string>{"triggerEnter:Knife", "triggerExit:Knife"}));
+}
+
 TEST(Contacts2D, CallbacksReachTheBodysObjectToo) {
   Sim sim;
   staticBox("Floor", {0, -0.5f}, {10, 1});
