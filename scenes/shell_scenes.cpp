@@ -418,12 +418,33 @@ const std::vector<PlaceholderGame>& placeholderGames() {
   return games;
 }
 
+namespace {
+
+// The build order: a scene's build index is its place here. The start-up scene comes first;
+// index 1 is the knife game's play scene, which its home opens through the screen fader.
+const std::vector<std::string>& buildOrder() {
+  static const std::vector<std::string> order = {
+      "Launch", "1.Game",  "1.Home",    "Main",  "Main1",   "Chicken", "SoundBird",
+      "chiji",  "VodUdid", "Character", "Snake", "Loading", "Block",   "2.StartJump"};
+  return order;
+}
+
+int buildIndexOf(const std::string& scene) {
+  const auto& order = buildOrder();
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] == scene) return int(i);
+  return -1;
+}
+
+}  // namespace
+
 void registerShellScenes() {
-  engine::registerScene({"Launch", 0, buildLaunch});
-  engine::registerScene({"Main", -1, buildMain});
-  engine::registerScene({"Main1", -1, buildMain1});
+  engine::registerScene({"Launch", buildIndexOf("Launch"), buildLaunch});
+  engine::registerScene({"Main", buildIndexOf("Main"), buildMain});
+  engine::registerScene({"Main1", buildIndexOf("Main1"), buildMain1});
+  // Games registered later replace these under the same name and keep the build index.
   for (const PlaceholderGame& g : placeholderGames())
-    engine::registerScene({g.scene, -1, [g] { buildPlaceholder(g); }});
+    engine::registerScene({g.scene, buildIndexOf(g.scene), [g] { buildPlaceholder(g); }});
 }
 
 }  // namespace playbox

@@ -45,6 +45,8 @@ int frameCount() {
 void registerScene(SceneInfo info) {
   for (auto& s : sceneRegistry())
     if (s->name == info.name) {
+      // A scene registered again without a build index keeps the one it had.
+      if (info.buildIndex < 0) info.buildIndex = s->buildIndex;
       *s = std::move(info);
       return;
     }

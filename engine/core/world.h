@@ -219,7 +219,8 @@ class World {
 World& world();
 void setWorld(World* w);
 
-/// Scenes are code: builders registered once per program (see scenes/).
+/// Scenes are code: builders registered once per program (see scenes/). Registering a name
+/// again replaces its builder; a build index of -1 then keeps the index it had.
 void registerScene(SceneInfo info);
 const SceneInfo* findScene(std::string_view name);
 const SceneInfo* findScene(int buildIndex);

@@ -108,3 +108,17 @@ TEST_F(SceneTest, ComponentsThatNeverStartedGoCleanlyWithTheirScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ReRegisteringANameKeepsItsBuildIndexUnlessGivenOne) {
+  registerScene({"SceneB", -1, [] { world().createObject("NewB"); }});
+  EXPECT_EQ(findScene("SceneB")->buildIndex, 1);
+  sim.world().loadScene(1);
+  sim.frame();
+  EXPECT_NE(sim.find("NewB"), nullptr);  // the new builder, at the old index
+  registerScene({"SceneB", 7, [] { world().createObject("OnlyInB"); }});
+  EXPECT_EQ(findScene("SceneB")->buildIndex, 7);
+}
+
+}  // namespace
