@@ -25,9 +25,10 @@ Object* banner(Object* canvas, const std::string& name, const std::string& title
   Object* b = build::node(canvas, name, {0.5f, 0.5f}, {0, 80}, {960, 300});
   build::image(b, "Ribbon", "knife_banner", {0.5f, 0.5f}, {0, 0}, {960, 300})
       ->setRaycastTarget(false);
-  build::label(b, "Title", title, 96, Color::white(), true, {0.5f, 0.5f}, {0, 18}, {760, 120});
-  build::label(b, "Subtitle", subtitle, 40, Color::hex(0xffe3d8), true, {0.5f, 0.5f}, {0, -62},
-               {760, 60});
+  // Title and subtitle stacked inside the ribbon's band with a clear gap between them.
+  build::label(b, "Title", title, 84, Color::white(), true, {0.5f, 0.5f}, {0, 26}, {760, 100});
+  build::label(b, "Subtitle", subtitle, 36, Color::hex(0xffe3d8), true, {0.5f, 0.5f}, {0, -52},
+               {760, 48});
   b->setActive(false);
   return b;
 }
