@@ -684,6 +684,16 @@ void World::runPendingStarts() {
     if (c) pendingStart_.push_back(c);
 }
 
+// One kind of step for every started, active and enabled component, in creation order.
+// Components made during the loop wait for the next one.
+void World::stepComponents(void (Component::*step)()) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) (c->*step)();
+  }
+}
+
 void World::step(float realDt) {
   setWorld(this);
   deliverMessages();
@@ -706,11 +716,7 @@ void World::step(float realDt) {
   while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5f) {
     time_.fixedTime_ += fixed;
     time_.inFixedStep_ = true;
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-    }
+    stepComponents(&Component::fixedUpdate);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(fixed);
     time_.inFixedStep_ = false;
     resumeRoutines(WaitKind::FixedStep);
@@ -718,25 +724,13 @@ void World::step(float realDt) {
   }
 
   runPendingStarts();
-  {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
-  }
+  stepComponents(&Component::update);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update();
 
   resumeRoutines(WaitKind::NextFrame);
   runInvokes();
 
-  {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-    }
-  }
+  stepComponents(&Component::lateUpdate);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateUpdate();
 
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeDraw();

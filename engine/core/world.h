@@ -183,6 +183,7 @@ class World {
   void wakeComponent(Component& c);
   void notifyEnable(Component& c, bool enable);
   void runPendingStarts();
+  void stepComponents(void (Component::*step)());
   void resumeRoutines(WaitKind phase);
   void resumeRecord(size_t index);
   void runInvokes();
