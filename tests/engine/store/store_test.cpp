@@ -287,6 +287,9 @@ struct BadFile {
   const char* name;
   void (*make)(const fs::path& file);
 };
+void PrintTo(const BadFile& f, std::ostream* os) {
+  *os << f.name;
+}
 
 const BadFile kBadFiles[] = {
     {"random bytes", [](const fs::path& f) { writeFile(f, randomBytes(8192, 1)); }},
@@ -369,6 +372,10 @@ struct BadPlace {
   // Returns the data dir to open, or empty to skip the case here.
   fs::path (*make)(const fs::path& tmp);
 };
+// Test names show the case's name, not the bytes of its pointers.
+void PrintTo(const BadPlace& p, std::ostream* os) {
+  *os << p.name;
+}
 
 const BadPlace kBadPlaces[] = {
     {"parent is a regular file",
