@@ -23,6 +23,39 @@ Key keyFromName(const std::string& name) {
   return Key::None;
 }
 
+namespace {
+struct KeyAction {
+  Key key;
+  Action action;
+};
+// The one key table of every game.
+constexpr KeyAction kKeyActions[] = {
+    {Key::Space, Action::Tap},      {Key::Return, Action::Tap},    {Key::Up, Action::Tap},
+    {Key::Left, Action::SteerLeft}, {Key::A, Action::SteerLeft},   {Key::Right, Action::SteerRight},
+    {Key::D, Action::SteerRight},   {Key::M, Action::SoundSwitch}, {Key::Escape, Action::Back},
+};
+
+template <class Pred>
+bool anyKeyOf(Action a, Pred pred) {
+  for (const KeyAction& ka : kKeyActions)
+    if (ka.action == a && pred(ka.key)) return true;
+  return false;
+}
+}  // namespace
+
+bool Input::actionDown(Action a) const {
+  return anyKeyOf(a, [this](Key k) { return getKeyDown(k); });
+}
+bool Input::action(Action a) const {
+  return anyKeyOf(a, [this](Key k) { return getKey(k); });
+}
+bool Input::actionUp(Action a) const {
+  return anyKeyOf(a, [this](Key k) { return getKeyUp(k); });
+}
+float Input::steerAxis() const {
+  return (action(Action::SteerRight) ? 1.0f : 0.0f) - (action(Action::SteerLeft) ? 1.0f : 0.0f);
+}
+
 bool Input::getMouseButtonDown(int b) const {
   return b == 0 && buttonDown_;
 }

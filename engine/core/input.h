@@ -65,6 +65,11 @@ enum class Key {
 /// "Escape", "Space", "A".."Z" (either case), "0".."9"; Key::None when unknown.
 Key keyFromName(const std::string& name);
 
+/// What a key means to a game. Games read actions, never keys, so one table (input.cpp) says
+/// which keys play every game: Space, Return and Up tap; Left/A and Right/D steer; M flips the
+/// game's own sound switch; Escape is the phone's back key.
+enum class Action { Tap, SteerLeft, SteerRight, SoundSwitch, Back };
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct Touch {
   int fingerId = 0;
@@ -86,6 +91,12 @@ class Input {
   bool getKey(Key k) const;
   bool getKeyUp(Key k) const;
   bool anyKeyDown() const;
+  /// Any key of the action went down this frame / is held / went up this frame.
+  bool actionDown(Action a) const;
+  bool action(Action a) const;
+  bool actionUp(Action a) const;
+  /// -1 while only a steer-left key is held, +1 for steer-right, 0 for none or both.
+  float steerAxis() const;
 
   // Feeding, by back ends. Positions in screen pixels, bottom-left origin.
   enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };

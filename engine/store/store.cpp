@@ -432,6 +432,15 @@ bool Store::setString(const std::string& key, const std::string& value) {
   return write(key, value);
 }
 
+int Store::addInt(const std::string& key, long long delta, int def) {
+  long long sum = (long long)getInt(key, def) + delta;
+  long long held = std::clamp<long long>(sum, INT_MIN, INT_MAX);
+  if (held != sum)
+    log("Settings: '" + key + "' held at " + std::to_string(held) + " instead of going past it");
+  setInt(key, int(held));
+  return int(held);
+}
+
 bool Store::write(const std::string& key, Value value) {
   Impl& s = *impl_;
   bool nan = isNaN(value);

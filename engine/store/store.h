@@ -43,6 +43,10 @@ class Store {
   bool setInt(const std::string& key, int value);
   bool setFloat(const std::string& key, float value);
   bool setString(const std::string& key, const std::string& value);
+  /// Adds `delta` to the int at `key` (missing: `def`) and stores it; returns the new value.
+  /// Every stored counter (wallets, apples, scores, lifetime totals) changes through this: the
+  /// sum saturates at the int range, with one log line, instead of wrapping.
+  int addInt(const std::string& key, long long delta, int def = 0);
   bool deleteKey(const std::string& key);
   bool deleteAll();
   /// Sets are already durable; this only checkpoints the journal.

@@ -105,6 +105,13 @@ void Sim::key(Key k) {
   frame();
 }
 
+void Sim::keyDown(Key k) {
+  world_->input().keyDown(k);
+}
+void Sim::keyUp(Key k) {
+  world_->input().keyUp(k);
+}
+
 void Sim::reopenStore() {
   setStore(Store::inMemory());
   setStore(Store::open(dataDir_));

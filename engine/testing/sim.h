@@ -56,6 +56,9 @@ class Sim {
   void tap(Vec2 p);
   /// Press and release (two frames).
   void key(Key k);
+  /// Queue a key press or release for the next frame (for held keys).
+  void keyDown(Key k);
+  void keyUp(Key k);
 
   Object* find(std::string_view nameOrPath) { return world_->find(nameOrPath); }
   template <class T>

@@ -648,3 +648,36 @@ TEST(DefaultDataDir, FollowsXdgThenHome) {
 }
 
 }  // namespace
+
+TEST_F(StoreTest, CountersSaturateAtTheIntRangeWithOneLineAndKeepTheHeldValue) {
+  struct Case {
+    int start;
+    long long delta;
+    int want;
+    bool logs;
+  };
+  const Case cases[] = {
+      {5, 7, 12, false},
+      {INT_MAX - 1, 1, INT_MAX, false},
+      {INT_MAX, 1, INT_MAX, true},
+      {INT_MAX - 10, 5000000000LL, INT_MAX, true},
+      {INT_MIN + 1, -2, INT_MIN, true},
+      {-3, 3, 0, false},
+  };
+  {
+    auto s = Store::open(dataDir());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      std::string key = "c" + std::to_string(i);
+      s->setInt(key, c.start);
+      size_t before = logLines();
+      EXPECT_EQ(s->addInt(key, c.delta), c.want) << key;
+      EXPECT_EQ(logLines() - before, c.logs ? 1u : 0u) << key;
+    }
+    EXPECT_EQ(s->addInt("missing", 4, 10), 14);
+  }
+  auto s = Store::open(dataDir());
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s->getInt("c" + std::to_string(i)), cases[i].want);
+  EXPECT_EQ(s->getInt("missing"), 14);
+}
