@@ -225,6 +225,21 @@ const Component::Method* Component::findMethod(std::string_view name) const {
   return nullptr;
 }
 
+void Component::exposeText(std::string name, Property get) {
+  for (auto& p : properties_)
+    if (p.first == name) {
+      p.second = std::move(get);
+      return;
+    }
+  properties_.emplace_back(std::move(name), std::move(get));
+}
+
+std::optional<std::string> Component::exposedText(std::string_view name) const {
+  for (auto& p : properties_)
+    if (p.first == name) return p.second();
+  return std::nullopt;
+}
+
 void Component::invoke(const std::string& name, float delay) {
   object_->world().addInvoke(*this, name, delay, -1, nullptr);
 }

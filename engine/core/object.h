@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -141,6 +142,11 @@ class Component : public Live {
   using Method = std::function<void(const std::string&)>;
   void expose(std::string name, Method method);
   const Method* findMethod(std::string_view name) const;
+  // Text properties by name, for callers that pick components by them (the host bridge picks
+  // the shop panel whose "Key" matches). Missing: nullopt.
+  using Property = std::function<std::string()>;
+  void exposeText(std::string name, Property get);
+  std::optional<std::string> exposedText(std::string_view name) const;
 
   // Delayed and repeated calls by name (the exposed method of that name, or the given call).
   void invoke(const std::string& name, float delaySeconds);
@@ -195,6 +201,7 @@ class Component : public Live {
   bool markedForDestroy_ = false;
   size_t worldSlot_ = 0;  // index in the world's component list
   std::vector<std::pair<std::string, Method>> methods_;
+  std::vector<std::pair<std::string, Property>> properties_;
 };
 
 // ---------------------------------------------------------------------------------------------

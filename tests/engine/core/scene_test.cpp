@@ -122,3 +122,15 @@ TEST_F(SceneTest, ReRegisteringANameKeepsItsBuildIndexUnlessGivenOne) {
 }
 
 }  // namespace
+
+TEST(ExposedText, ReadsTheCurrentValueAndTheLastExposureWins) {
+  Sim sim;
+  Component* c = sim.world().createObject("Panel")->addComponent<Component>();
+  std::string key = "Bird3";
+  c->exposeText("Key", [&] { return key; });
+  key = "Bird4";
+  EXPECT_EQ(c->exposedText("Key"), std::optional<std::string>("Bird4"));
+  c->exposeText("Key", [] { return std::string("other"); });
+  EXPECT_EQ(c->exposedText("Key"), std::optional<std::string>("other"));
+  EXPECT_EQ(c->exposedText("key"), std::nullopt);  // names are case-sensitive
+}
