@@ -10,18 +10,38 @@
 
 namespace engine::assets {
 
-std::optional<Image> loadPng(const std::filesystem::path& path) {
-  // The flag is global to stb; set it each time so another user cannot flip our rows.
-  stbi_set_flip_vertically_on_load(0);
+std::optional<Image> decodePng(const std::filesystem::path& path, std::string* error) {
+  // stb_image keeps the flip setting per thread when built for threads; 0 is its default.
   int w = 0, h = 0, channels = 0;
   uint8_t* pixels = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
   if (!pixels) {
-    log("Could not load image " + path.string() + ": " + stbi_failure_reason());
+    if (error) *error = stbi_failure_reason();
     return std::nullopt;
   }
   Image image{w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * h * 4)};
   stbi_image_free(pixels);
   return image;
+}
+
+std::optional<Image> loadPng(const std::filesystem::path& path) {
+  // The flag is global to stb; set it each time so another user cannot flip our rows.
+  stbi_set_flip_vertically_on_load(0);
+  std::string why;
+  std::optional<Image> image = decodePng(path, &why);
+  if (!image) log("Could not load image " + path.string() + ": " + why);
+  return image;
+}
+
+void premultiply(Image& image) {
+  uint8_t* p = image.rgba.data();
+  const size_t n = image.rgba.size();
+  for (size_t i = 0; i < n; i += 4) {
+    const unsigned a = p[i + 3];
+    if (a == 255) continue;
+    p[i] = uint8_t((p[i] * a + 127) / 255);
+    p[i + 1] = uint8_t((p[i + 1] * a + 127) / 255);
+    p[i + 2] = uint8_t((p[i + 2] * a + 127) / 255);
+  }
 }
 
 bool writePng(const std::filesystem::path& path, const Image& image) {

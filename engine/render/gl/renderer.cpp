@@ -174,7 +174,7 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
 
   bool init(int wantedSamples);
   void shutdown();
-  void ensureTargets(int w, int h);
+  void ensureTargets(int w, int h, bool multisample);
   void destroyTargets();
   void render(World& world, int w, int h);
   void drawCamera(World& world, Camera& camera, bool isMain, bool cleared);
@@ -232,12 +232,14 @@ void GlRenderer::Impl::destroyTargets() {
   hasFrame = false;
 }
 
-void GlRenderer::Impl::ensureTargets(int w, int h) {
-  if (w == width && h == height) return;
+void GlRenderer::Impl::ensureTargets(int w, int h, bool multisample) {
+  if (w == width && h == height && (msaaFbo || !multisample)) return;
   destroyTargets();
   width = w;
   height = h;
-  if (samples == 0) return;  // straight into the window's back buffer
+  // Straight into the window's back buffer; the multisampled targets are made the first time
+  // a frame needs them.
+  if (samples == 0 || !multisample) return;
   glGenRenderbuffers(1, &msaaColor);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
@@ -508,16 +510,30 @@ void GlRenderer::Impl::warmTexts(World& world) {
   fonts.setPixelsPerUnit(previous);
 }
 
+namespace {
+bool drawsMeshes(World& world) {
+  for (const Ref<Renderer>& ref : renderRegistry(world).renderers.items()) {
+    const Renderer* r = ref.get();
+    if (r && r->kind() == Renderer::Kind::Mesh && r->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void GlRenderer::Impl::render(World& world, int w, int h) {
   if (!ready || w <= 0 || h <= 0) return;
   stats = {};
   batcher.resetStats();
-  ensureTargets(w, h);
+  // Multisampling smooths mesh edges; sprites and text carry soft edges in their pictures, so a
+  // frame without meshes draws straight into the back buffer at a quarter of the work.
+  const bool multisample = samples > 0 && drawsMeshes(world);
+  ensureTargets(w, h, multisample);
+  const GLuint target = multisample ? msaaFbo : 0;
   textures.uploadAskedPages();
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);  // 0, the back buffer, without multisampling
+  glBindFramebuffer(GL_FRAMEBUFFER, target);  // 0, the back buffer
   glViewport(originX, originY, w, h);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -550,8 +566,8 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   batcher.flush(screen, textures, nullptr);
   stats.uiItems = uiDrawer.takeItemsDrawn();
 
-  if (msaaFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+  if (target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }

@@ -1,6 +1,17 @@
 // Atlas, glyph and white textures.
 #include "engine/render/gl/textures.h"
 
+#include <algorithm>
+#include <deque>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
 #include "engine/assets/image.h"
 #include "engine/core/log.h"
 #include "engine/render/catalogue.h"
@@ -30,24 +41,74 @@ void Textures::shutdown() {
   white_ = 0;
 }
 
-GLuint Textures::upload(int index) {
-  auto image = assets::loadPng(pictureCatalogue().pagePath(index));
-  if (!image) {
-    failed_[size_t(index)] = true;  // loadPng logged it; draw white rather than retry each frame
-    return white_;
+// Decoded and premultiplied off the main thread; nullopt with `error` set on failure.
+struct DecodedPage {
+  int index = -1;
+  std::optional<assets::Image> image;
+  std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
+  std::string error;
+};
+
+namespace {
+// One mipmap level from the one above: each pixel the mean of (up to) 2x2 premultiplied pixels.
+assets::Image halve(const assets::Image& from) {
+  assets::Image to{std::max(1, from.width / 2), std::max(1, from.height / 2), {}};
+  to.rgba.resize(size_t(to.width) * size_t(to.height) * 4);
+  const int sx = from.width > 1 ? 1 : 0, sy = from.height > 1 ? 1 : 0;
+  for (int y = 0; y < to.height; ++y) {
+    const uint8_t* row0 = &from.rgba[size_t(2 * y) * size_t(from.width) * 4];
+    const uint8_t* row1 = row0 + size_t(sy) * size_t(from.width) * 4;
+    uint8_t* out = &to.rgba[size_t(y) * size_t(to.width) * 4];
+    for (int x = 0; x < to.width; ++x) {
+      const size_t a = size_t(2 * x) * 4, b = a + size_t(sx) * 4;
+      for (int c = 0; c < 4; ++c)
+        out[x * 4 + c] = uint8_t((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+    }
   }
-  // Premultiplied, so that filtering across a soft edge does not darken it.
-  for (size_t i = 0; i < image->rgba.size(); i += 4) {
-    const unsigned a = image->rgba[i + 3];
-    for (int c = 0; c < 3; ++c) image->rgba[i + c] = uint8_t((image->rgba[i + c] * a + 127) / 255);
+  return to;
+}
+
+// Decoding, premultiplying and the mipmap chain all happen here, off the main thread: on a
+// software rasteriser glGenerateMipmap costs more than decoding the page.
+void decodeInto(DecodedPage& page) {
+  page.image = assets::decodePng(pictureCatalogue().pagePath(page.index), &page.error);
+  if (!page.image) return;
+  assets::premultiply(*page.image);
+  const assets::Image* above = &*page.image;
+  while (above->width > 1 || above->height > 1) {
+    page.smaller.push_back(halve(*above));
+    above = &page.smaller.back();
+  }
+}
+
+// Pages are decoded side by side, a few at a time, and each is uploaded as soon as it is ready:
+// a scene's first frame waits for about the slowest page rather than the sum of them, and no
+// more than a few decoded pages are held in memory at once.
+constexpr size_t kPagesInFlight = 3;
+}  // namespace
+
+GLuint Textures::upload(DecodedPage& page) {
+  const int index = page.index;
+  if (!page.image) {
+    log("Could not load image " + pictureCatalogue().pagePath(index).string() + ": " + page.error);
+    failed_[size_t(index)] = true;  // draw white rather than retry each frame
+    return white_;
   }
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image->rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.image->width, page.image->height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, page.image->rgba.data());
+  for (size_t level = 0; level < page.smaller.size(); ++level) {
+    const assets::Image& m = page.smaller[level];
+    glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, m.width, m.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, m.rgba.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(page.smaller.size()));
+  // The driver has its copy.
+  page.image.reset();
+  page.smaller.clear();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -57,15 +118,43 @@ GLuint Textures::upload(int index) {
   return t;
 }
 
+bool Textures::pending(int index) const {
+  return index >= 0 && index < int(pages_.size()) && !pages_[size_t(index)] &&
+         !failed_[size_t(index)];
+}
+
 GLuint Textures::page(int index) {
   if (index < 0 || index >= int(pages_.size()) || failed_[size_t(index)]) return white_;
   if (GLuint t = pages_[size_t(index)]) return t;
-  return upload(index);
+  DecodedPage one{index};
+  decodeInto(one);
+  return upload(one);
 }
 
 void Textures::uploadAskedPages() {
   const std::vector<int>& asked = pagesAskedFor();
-  for (; askedSeen_ < asked.size(); ++askedSeen_) page(asked[askedSeen_]);
+  std::deque<std::pair<std::unique_ptr<DecodedPage>, std::future<void>>> inFlight;
+  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
+  auto uploadOldest = [&] {
+    inFlight.front().second.wait();
+    upload(*inFlight.front().first);
+    inFlight.pop_front();
+  };
+  for (; askedSeen_ < asked.size(); ++askedSeen_) {
+    const int index = asked[askedSeen_];
+    if (!pending(index)) continue;
+    if (inFlight.size() >= most) uploadOldest();
+    auto page = std::make_unique<DecodedPage>();
+    page->index = index;
+    DecodedPage* p = page.get();
+    inFlight.emplace_back(std::move(page), std::async(std::launch::async, [p] { decodeInto(*p); }));
+  }
+  if (inFlight.empty()) return;
+  while (!inFlight.empty()) uploadOldest();
+#ifdef __GLIBC__
+  // The decode buffers were large enough that the allocator keeps them for reuse; give them back.
+  malloc_trim(0);
+#endif
 }
 
 void Textures::updateGlyphPages() {

@@ -8,6 +8,8 @@
 
 namespace engine::render::gl {
 
+struct DecodedPage;
+
 class Textures {
  public:
   void init();
@@ -17,7 +19,8 @@ class Textures {
   /// page that does not load.
   GLuint page(int index);
   GLuint white() const { return white_; }
-  /// Uploads the pages that pictures have been looked up on since the last call.
+  /// Uploads the pages that pictures have been looked up on since the last call, decoding
+  /// them side by side on worker threads.
   void uploadAskedPages();
 
   /// The texture of glyph page `index`, after bringing every glyph page up to date.
@@ -26,7 +29,8 @@ class Textures {
   void updateGlyphPages();
 
  private:
-  GLuint upload(int index);
+  GLuint upload(DecodedPage& page);
+  bool pending(int index) const;
   std::vector<GLuint> pages_;  // 0 = not yet uploaded
   std::vector<bool> failed_;
   std::vector<GLuint> glyphPages_;
