@@ -47,10 +47,11 @@ struct Packing {
   std::vector<std::pair<int, int>> pageUsed;  // furthest x and y used on each page
 };
 
-int powerOfTwoAtLeast(int v) {
-  int p = 1;
-  while (p < v) p <<= 1;
-  return p;
+// Pages are cut to what they hold (rounded up to 4 pixels), not to a power of two: a
+// full-screen picture would otherwise leave half of a 2048 page empty, and every empty pixel
+// is decoded, uploaded and mipmapped all the same.
+int pageSideFor(int used) {
+  return (std::max(1, used) + 3) / 4 * 4;
 }
 
 // Shelves across a page `width` wide; a new page when the next shelf would pass maxHeight.
@@ -100,8 +101,8 @@ Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
     if (!fitsWidth) continue;
     Packing p = packShelves(sources, order, width, maxSize, pad);
     if (p.pageUsed.size() != 1) continue;
-    const int w = powerOfTwoAtLeast(std::max(1, p.pageUsed[0].first));
-    const int h = powerOfTwoAtLeast(std::max(1, p.pageUsed[0].second));
+    const int w = pageSideFor(p.pageUsed[0].first);
+    const int h = pageSideFor(p.pageUsed[0].second);
     const long long area = 1LL * w * h;
     const int side = std::max(w, h);
     if (!best || area < bestArea || (area == bestArea && side < bestSide)) {
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
   const int pageCount = sources.empty() ? 0 : static_cast<int>(packing.pageUsed.size());
   std::vector<std::pair<int, int>> pageSize;
   for (int p = 0; p < pageCount; ++p)
-    pageSize.push_back({std::min(maxSize, powerOfTwoAtLeast(packing.pageUsed[p].first)),
-                        std::min(maxSize, powerOfTwoAtLeast(packing.pageUsed[p].second))});
+    pageSize.push_back({std::min(maxSize, pageSideFor(packing.pageUsed[p].first)),
+                        std::min(maxSize, pageSideFor(packing.pageUsed[p].second))});
 
   std::vector<std::vector<uint8_t>> pages(pageCount);
   for (int p = 0; p < pageCount; ++p)
