@@ -142,7 +142,7 @@ const engine::Template& infoPopupTemplate() {
         root->addComponent<kit::PopupGrow>();
         // On desktop the card grows to list the keys under the text.
         const bool keys = engine::platform::hasKeyboard();
-        Object* card = &kit::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1320.0f : 1100.0f},
+        Object* card = &kit::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1360.0f : 1100.0f},
                                    style::panel)
                             ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
