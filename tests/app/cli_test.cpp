@@ -142,6 +142,7 @@ TEST_F(Cli, TheWindowReopensWhereItWasUnlessThatIsOffEveryScreen) {
     const char* args;
     engine::platform::WindowRect want;  // x or y of -1: anywhere on screen
     bool offScreenLine;
+    bool fullscreen = false;
   };
   const Case cases[] = {
       {"where it was", "x 100\ny 50\nwidth 300\nheight 600\n", "", {100, 50, 300, 600}, false},
@@ -151,6 +152,12 @@ TEST_F(Cli, TheWindowReopensWhereItWasUnlessThatIsOffEveryScreen) {
        "--window 400x1000",
        {-1, -1, 400, 1000},
        false},
+      {"fullscreen again",
+       "x 100\ny 50\nwidth 300\nheight 600\nfullscreen 1\n",
+       "",
+       {100, 50, 300, 600},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,11 +172,16 @@ TEST_F(Cli, TheWindowReopensWhereItWasUnlessThatIsOffEveryScreen) {
     ASSERT_EQ(r.code, 0);
     std::optional<engine::assets::Image> img = engine::assets::loadPng(shot.string());
     ASSERT_TRUE(img.has_value());
-    EXPECT_EQ(img->width, c.want.width);
-    EXPECT_EQ(img->height, c.want.height);
+    if (c.fullscreen) {
+      EXPECT_GT(img->width, c.want.width) << "the picture fills the screen";
+    } else {
+      EXPECT_EQ(img->width, c.want.width);
+      EXPECT_EQ(img->height, c.want.height);
+    }
     const std::optional<engine::platform::WindowPlace> kept =
         playbox::loadWindowPlace(playbox::windowPlaceFile(data));
     ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->fullscreen, c.fullscreen);
     EXPECT_EQ(kept->rect.width, c.want.width);
     EXPECT_EQ(kept->rect.height, c.want.height);
     if (c.want.x >= 0) {
