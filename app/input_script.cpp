@@ -21,16 +21,6 @@ bool parseFraction(const std::string& s, float& out) {
   }
 }
 
-std::string keyName(engine::Key k) {
-  using engine::Key;
-  if (k == Key::Escape) return "Escape";
-  if (k == Key::Space) return "Space";
-  if (k == Key::Return) return "Return";
-  if (k >= Key::A && k <= Key::Z) return std::string(1, char('A' + int(k) - int(Key::A)));
-  if (k >= Key::Num0 && k <= Key::Num9) return std::string(1, char('0' + int(k) - int(Key::Num0)));
-  return "";
-}
-
 }  // namespace
 
 ParsedScript parseInputScript(const std::string& text) {
@@ -71,10 +61,12 @@ ParsedScript parseInputScript(const std::string& text) {
                : verb == "down" ? ScriptEvent::Kind::Down
                : verb == "move" ? ScriptEvent::Kind::Move
                                 : ScriptEvent::Kind::Up;
-    } else if (verb == "key") {
+    } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
       if (args.size() != 1 || engine::keyFromName(args[0]) == engine::Key::None)
-        return refuse("key needs one known key name");
-      e.kind = ScriptEvent::Kind::Key;
+        return refuse(verb + " needs one known key name");
+      e.kind = verb == "key"       ? ScriptEvent::Kind::Key
+               : verb == "keydown" ? ScriptEvent::Kind::KeyDown
+                                   : ScriptEvent::Kind::KeyUp;
       e.name = args[0];
     } else if (verb == "host") {
       if (args.empty() || args.size() > 2) return refuse("host needs METHOD and an optional ARG");
@@ -140,6 +132,12 @@ void ScriptPlayer::feed(engine::World& world, double now) {
         pendingKeyUps_.push_back(k);
         break;
       }
+      case ScriptEvent::Kind::KeyDown:
+        input.keyDown(engine::keyFromName(e.name));
+        break;
+      case ScriptEvent::Kind::KeyUp:
+        input.keyUp(engine::keyFromName(e.name));
+        break;
       case ScriptEvent::Kind::Host:
         world.postMessage("Main Camera", e.name, e.argument);
         break;
@@ -189,14 +187,14 @@ void ScriptRecorder::record(const engine::World& world, double now) {
       case K::PointerUp:
         std::snprintf(buf, sizeof buf, "%.4f up %.4f %.4f\n", now, fx, fy);
         break;
-      case K::KeyDown: {
-        std::string n = keyName(e.key);
+      case K::KeyDown:
+      case K::KeyUp: {
+        const std::string n = engine::keyName(e.key);
         if (n.empty()) continue;
-        std::snprintf(buf, sizeof buf, "%.4f key %s\n", now, n.c_str());
+        std::snprintf(buf, sizeof buf, "%.4f %s %s\n", now,
+                      e.kind == K::KeyDown ? "keydown" : "keyup", n.c_str());
         break;
       }
-      case K::KeyUp:
-        continue;
     }
     f << buf;
   }

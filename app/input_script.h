@@ -1,6 +1,8 @@
 // Input scripts: one event a line, "<seconds> <event> <args>", '#' starts a comment.
-//   tap X Y | down X Y | move X Y | up X Y   (X, Y: fractions of the window from its top-left)
-//   key NAME                                  (press and release: Escape, Space, a letter, a digit)
+//   tap X Y | down X Y | move X Y | up X Y   (X, Y: fractions of the picture from its top-left)
+//   key NAME                                  (press, release on the next frame: Escape, Space,
+//                                              Return, Left, Right, Up, Down, F1..F4, A..Z, 0..9)
+//   keydown NAME | keyup NAME                 (hold a key until its keyup)
 //   host METHOD ARG                           (a host answer posted to "Main Camera")
 //   click NAME                                (a click at the centre of that active UI object)
 // The same script with the same seed replays a headless run exactly.
@@ -16,7 +18,7 @@
 namespace playbox {
 
 struct ScriptEvent {
-  enum class Kind { Tap, Down, Move, Up, Key, Host, Click };
+  enum class Kind { Tap, Down, Move, Up, Key, KeyDown, KeyUp, Host, Click };
   double seconds = 0;
   Kind kind = Kind::Tap;
   float x = 0, y = 0;    // fractions, top-left origin
@@ -52,7 +54,8 @@ class ScriptPlayer {
   std::vector<engine::Key> pendingKeyUps_;
 };
 
-/// Writes the player's input of each frame as script lines.
+/// Writes the player's input of each frame as script lines (keys as keydown / keyup, so a held
+/// key replays held).
 class ScriptRecorder {
  public:
   explicit ScriptRecorder(const std::string& path);

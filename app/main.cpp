@@ -34,6 +34,19 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.screenshots, "Write the window as PNG (with --at)");
   app.add_option("--at", run.screenshotTimes, "Seconds at which each --screenshot is taken");
   app.add_option("--mic-file", run.micFile, "Play this WAV into the microphone");
+  std::string windowSize;
+  app.add_option("--window", windowSize,
+                 "Open the window at this size in screen points, WIDTHxHEIGHT (default: where it "
+                 "was last time)")
+      ->check([](const std::string& s) {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 1 ||
+            h < 1 || w > 16384 || h > 16384)
+          return std::string("WIDTHxHEIGHT, for example 540x960");
+        return std::string();
+      });
+  app.footer(playbox::kKeysHelp);
   playbox::addRunOptions(app, run);
 
   std::vector<std::string> settingsArgs;
@@ -72,6 +85,8 @@ int main(int argc, char** argv) {
     run.fixedStep = true;  // a scripted run replays exactly
   }
   run.recordFile = recordFile;
+  if (!windowSize.empty())
+    std::sscanf(windowSize.c_str(), "%dx%d", &run.windowWidth, &run.windowHeight);
 
   engine::setStore(engine::Store::open(dataDir.empty() ? engine::defaultDataDir()
                                                        : std::filesystem::path(dataDir)));

@@ -13,6 +13,15 @@
 
 namespace playbox {
 
+const char* const kKeysHelp =
+    "Keys (every game):\n"
+    "  Space, Return, Up   tap: throw a knife, lift the bird, fire, start a run\n"
+    "  Left / A, Right / D steer the snake and the zig-zag ball (held)\n"
+    "  Space               the chicken lays an egg where she stands\n"
+    "  M                   the game's sound on or off\n"
+    "  Escape              back\n"
+    "  F11, Alt+Return     fullscreen on or off\n";
+
 namespace {
 
 // The host activity around the game and what it reports (the command line sets them).

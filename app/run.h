@@ -24,7 +24,12 @@ struct RunOptions {
   std::vector<ScriptEvent> script;
   std::string recordFile;
   std::filesystem::path dataDir;
+  /// The window's size in screen points; 0 x 0: where it was last time (else 540 x 960).
+  int windowWidth = 0, windowHeight = 0;
 };
+
+/// The keys every game reads, for --help.
+extern const char* const kKeysHelp;
 
 /// Options of the modules linked into the program (the host, for example).
 void addRunOptions(CLI::App& app, RunOptions& run);

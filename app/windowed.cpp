@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/run.h"
+#include "app/window_state.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/sdl/window.h"
 #include "engine/ui/events.h"
@@ -18,6 +19,17 @@ int runInWindow(engine::World& world, const RunOptions& run) {
   o.fixedStep = run.fixedStep;
   o.maxFrames = run.frames;
   o.maxSeconds = run.seconds;
+  // A size asked for on the command line wins over the remembered place.
+  const std::filesystem::path placeFile = windowPlaceFile(run.dataDir);
+  if (run.windowWidth > 0 && run.windowHeight > 0) {
+    o.width = run.windowWidth;
+    o.height = run.windowHeight;
+  } else {
+    o.remembered = loadWindowPlace(placeFile);
+  }
+  o.onClose = [&placeFile](const engine::platform::WindowPlace& p) {
+    saveWindowPlace(placeFile, p);
+  };
   for (size_t i = 0; i < run.screenshots.size(); ++i)
     o.screenshots.push_back({run.screenshots[i], run.screenshotTimes[i]});
   int framesBegun = 0;

@@ -26,6 +26,9 @@ void Manager::update() {
       Touched(camera->screenToWorldPoint(input.mousePosition()));
     else
       engine::log("Chicken: no camera to place the touch");
+  } else if (input.actionDown(engine::Action::Tap)) {
+    // From the keyboard she lays where she stands.
+    if (Object* hen = Chicken.get()) Touched(hen->transform().position());
   }
 
   coldTime += engine::time().deltaTime();

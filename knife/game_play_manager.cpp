@@ -142,7 +142,8 @@ engine::Routine GamePlayManager::GenerateKnife() {
 
 void GamePlayManager::update() {
   if (engine::application::autoplay()) return;
-  if (engine::input().getMouseButtonDown(0)) throwCurrentKnife();
+  const engine::Input& in = engine::input();
+  if (in.getMouseButtonDown(0) || in.actionDown(engine::Action::Tap)) throwCurrentKnife();
 }
 
 void GamePlayManager::throwCurrentKnife() {

@@ -180,6 +180,14 @@ void SettingUI::start() {
   }
 }
 
+void SettingUI::update() {
+  if (!engine::input().actionDown(engine::Action::SoundSwitch)) return;
+  if (engine::ui::Toggle* t = soundToggle.get())
+    t->setIsOn(!t->isOn());
+  else
+    Game2Manager::setSound(!Game2Manager::Sound());
+}
+
 void SettingUI::showUI() {
   popIn(UIParent.get());
 }

@@ -51,6 +51,9 @@ class SettingUI : public engine::Component {
 
   void awake() override;
   void start() override;
+  /// The sound-switch key flips the switch itself, so the stored value and the switch on
+  /// screen stay one.
+  void update() override;
 };
 
 class GeneralFunction : public engine::Component {

@@ -6,6 +6,7 @@
 #include "scenes/shell_scenes.h"
 
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
@@ -139,8 +140,11 @@ const engine::Template& infoPopupTemplate() {
         eui::rectOf(*root)->stretch();
         build::dim(root);
         root->addComponent<kit::PopupGrow>();
-        Object* card =
-            &kit::panel(root, "Card", kCentre, {0, 0}, {900, 1100}, style::panel)->object();
+        // On desktop the card grows to list the keys under the text.
+        const bool keys = engine::platform::hasKeyboard();
+        Object* card = &kit::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1360.0f : 1100.0f},
+                                   style::panel)
+                            ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
         build::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440},
                      {820, 100});
@@ -150,6 +154,12 @@ const engine::Template& infoPopupTemplate() {
                          "回到大厅都能看到。\n部分游戏在评分后解锁。",
                          40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
         body->setLineSpacing(1.2f);
+        if (keys)
+          build::label(card, "Keys",
+                       "键盘操作\n空格、回车、↑：点击　←/A、→/D：转向\n"
+                       "M：声音开关　Esc：返回　F11、Alt+回车：全屏",
+                       34, ink, false, {0.5f, 1}, {0, -890}, {820, 200})
+              ->setLineSpacing(1.3f);
         Ref<Object> rootRef = root;
         kit::button(card, "Close", "知道了", {0.5f, 0}, {0, 90}, {440, 130}, [rootRef] {
           Object* r = rootRef.get();

@@ -23,6 +23,34 @@ Key keyFromName(const std::string& name) {
   return Key::None;
 }
 
+std::string keyName(Key k) {
+  switch (k) {
+    case Key::None:
+      return "";
+    case Key::Escape:
+      return "Escape";
+    case Key::Space:
+      return "Space";
+    case Key::Return:
+      return "Return";
+    case Key::Backspace:
+      return "Backspace";
+    case Key::Left:
+      return "Left";
+    case Key::Right:
+      return "Right";
+    case Key::Up:
+      return "Up";
+    case Key::Down:
+      return "Down";
+    default:
+      break;
+  }
+  if (k >= Key::F1 && k <= Key::F4) return "F" + std::to_string(int(k) - int(Key::F1) + 1);
+  if (k >= Key::A && k <= Key::Z) return std::string(1, char('A' + int(k) - int(Key::A)));
+  return std::string(1, char('0' + int(k) - int(Key::Num0)));
+}
+
 namespace {
 struct KeyAction {
   Key key;

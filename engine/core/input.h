@@ -64,6 +64,8 @@ enum class Key {
 };
 /// "Escape", "Space", "A".."Z" (either case), "0".."9"; Key::None when unknown.
 Key keyFromName(const std::string& name);
+/// The name keyFromName reads back: "Escape", "Left", "F2", "M", "7"; "" for Key::None.
+std::string keyName(Key k);
 
 /// What a key means to a game. Games read actions, never keys, so one table (input.cpp) says
 /// which keys play every game: Space, Return and Up tap; Left/A and Right/D steer; M flips the

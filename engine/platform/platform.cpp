@@ -17,6 +17,14 @@ void setBackend(Backend b) {
   backend() = std::move(b);
 }
 
+bool hasKeyboard() {
+#if defined(__ANDROID__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 void vibrate() {
   log("Vibrate");
   if (backend().vibrate) backend().vibrate();

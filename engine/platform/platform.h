@@ -16,6 +16,10 @@ void vibrate();
 /// is no window (headless), the frame is not drawn yet, or the file cannot be written.
 bool captureScreenshot(const std::string& path);
 
+/// Whether players here have a keyboard to play with (desktop builds; not phone builds), so
+/// screens can list the keys.
+bool hasKeyboard();
+
 /// The hooks a windowed back end installs while it runs (empty ones do nothing).
 struct Backend {
   std::function<void()> vibrate;

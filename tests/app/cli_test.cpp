@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/window_state.h"
+#include "engine/assets/image.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,6 +121,81 @@ TEST_F(Cli, SettingsCommandWorksOnTheDataDir) {
   std::string d = (dir / "d").string();
   EXPECT_EQ(runPlaybox("settings --data-dir " + d + " set Coin int 7").code, 0);
   EXPECT_EQ(runPlaybox("settings --data-dir " + d + " get Coin").out, "int 7\n");
+}
+
+TEST_F(Cli, HelpListsTheKeys) {
+  const RunResult r = runPlaybox("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* key :
+       {"Space, Return, Up", "Left / A, Right / D", "M ", "Escape", "F11, Alt+Return", "--window"})
+    EXPECT_NE(r.out.find(key), std::string::npos) << key;
+  EXPECT_NE(runPlaybox("--window 400 --headless --frames 1").code, 0);
+}
+
+// The window opens where it last was, at the size it had; a place off every screen opens
+// centred instead, and a size asked for on the command line wins. The screenshot is the window.
+TEST_F(Cli, TheWindowReopensWhereItWasUnlessThatIsOffEveryScreen) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  struct Case {
+    const char* what;
+    const char* saved;
+    const char* args;
+    engine::platform::WindowRect want;  // x or y of -1: anywhere on screen
+    bool offScreenLine;
+    bool fullscreen = false;
+  };
+  const Case cases[] = {
+      {"where it was", "x 100\ny 50\nwidth 300\nheight 600\n", "", {100, 50, 300, 600}, false},
+      {"off every screen", "x 30000\ny 50\nwidth 300\nheight 600\n", "", {-1, -1, 300, 600}, true},
+      {"asked for",
+       "x 100\ny 50\nwidth 300\nheight 600\n",
+       "--window 400x1000",
+       {-1, -1, 400, 1000},
+       false},
+      {"fullscreen again",
+       "x 100\ny 50\nwidth 300\nheight 600\nfullscreen 1\n",
+       "",
+       {100, 50, 300, 600},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = dir / "data", shot = dir / "shot.png", log = dir / "log.txt";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    fs::remove(log);
+    std::ofstream(playbox::windowPlaceFile(data)) << c.saved;
+    const RunResult r = runPlaybox("--scene Main --seconds 0.3 --screenshot " + shot.string() +
+                                   " --at 0.2 --data-dir " + data.string() + " --log " +
+                                   log.string() + " " + c.args);
+    ASSERT_EQ(r.code, 0);
+    std::optional<engine::assets::Image> img = engine::assets::loadPng(shot.string());
+    ASSERT_TRUE(img.has_value());
+    if (c.fullscreen) {
+      EXPECT_GT(img->width, c.want.width) << "the picture fills the screen";
+    } else {
+      EXPECT_EQ(img->width, c.want.width);
+      EXPECT_EQ(img->height, c.want.height);
+    }
+    const std::optional<engine::platform::WindowPlace> kept =
+        playbox::loadWindowPlace(playbox::windowPlaceFile(data));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->fullscreen, c.fullscreen);
+    EXPECT_EQ(kept->rect.width, c.want.width);
+    EXPECT_EQ(kept->rect.height, c.want.height);
+    if (c.want.x >= 0) {
+      EXPECT_EQ(kept->rect.x, c.want.x);
+      EXPECT_EQ(kept->rect.y, c.want.y);
+    } else {
+      EXPECT_GE(kept->rect.x, 0);
+      EXPECT_LT(kept->rect.x, 10000);
+      EXPECT_GE(kept->rect.y, 0);
+    }
+    EXPECT_EQ(
+        readFile(log).find("The remembered window place is off every screen") != std::string::npos,
+        c.offScreenLine);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Input scripts: parsing, refusal of malformed lines, and playback into a world.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "app/input_script.h"
 #include "engine/testing/sim.h"
 
@@ -37,6 +40,8 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
       {"0 tap 1.5 0.5\n", "line 1: tap needs X and Y between 0 and 1"},
       {"#c\n\n0 jump 1 1\n", "line 3: unknown event 'jump'"},
       {"0 key NoSuchKey\n", "line 1: key needs one known key name"},
+      {"0 keydown\n", "line 1: keydown needs one known key name"},
+      {"0 keyup Left Right\n", "line 1: keyup needs one known key name"},
       {"0 host\n", "line 1: host needs METHOD and an optional ARG"},
       {"0\n", "line 1: missing event"},
   };
@@ -94,6 +99,61 @@ TEST(InputScript, ClickOnAMissingObjectIsLoggedAndSkipped) {
   sim.frame();
   EXPECT_FALSE(sim.world().input().getMouseButtonDown(0));
   EXPECT_TRUE(sim.logged("Input script: click Nope matches no active UI object; skipped"));
+}
+
+// A held key acts on every frame between its keydown and keyup; a recording of that play
+// gives the same script back, so a replay holds the key just as long.
+TEST(InputScript, HeldKeysActUntilTheirKeyupAndRecordAsPlayed) {
+  const std::string text =
+      "0.1 keydown Left\n"
+      "0.5 keyup Left\n"
+      "0.6 key M\n"
+      "0.7 keydown Up\n";
+  ParsedScript s = parseInputScript(text);
+  ASSERT_TRUE(s.ok()) << s.error;
+  const ScriptEvent::Kind kinds[] = {ScriptEvent::Kind::KeyDown, ScriptEvent::Kind::KeyUp,
+                                     ScriptEvent::Kind::Key, ScriptEvent::Kind::KeyDown};
+  ASSERT_EQ(s.events.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(s.events[i].kind, kinds[i]) << i;
+
+  struct Watch : engine::Component {
+    int steeringFrames = 0, switches = 0, taps = 0;
+    bool tapHeld = false;
+    void update() override {
+      const engine::Input& in = engine::input();
+      steeringFrames += in.steerAxis() < 0;
+      switches += in.actionDown(engine::Action::SoundSwitch);
+      taps += in.actionDown(engine::Action::Tap);
+      tapHeld = in.action(engine::Action::Tap);
+    }
+  };
+  const std::filesystem::path recording =
+      std::filesystem::temp_directory_path() / "playbox-held-keys.txt";
+  std::vector<ScriptEvent> played = s.events;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "script" : "its recording");
+    engine::Sim sim;
+    auto* w = sim.world().createObject("Watch")->addComponent<Watch>();
+    ScriptPlayer player(played, nullptr);
+    std::optional<ScriptRecorder> recorder;
+    if (pass == 0) recorder.emplace(recording.string());
+    for (int i = 0; i < 60; ++i) {
+      const double now = i / 60.0;
+      player.feed(sim.world(), now);
+      sim.frame();
+      if (recorder) recorder->record(sim.world(), now);
+    }
+    EXPECT_EQ(w->steeringFrames, 24);  // 0.1 s to 0.5 s at 60 frames a second
+    EXPECT_EQ(w->switches, 1);
+    EXPECT_EQ(w->taps, 1);
+    EXPECT_TRUE(w->tapHeld) << "Up has no keyup yet";
+    if (pass == 0) {
+      ParsedScript again = loadInputScript(recording.string());
+      ASSERT_TRUE(again.ok()) << again.error;
+      played = again.events;
+    }
+  }
+  std::filesystem::remove(recording);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/ui/graphic.h"
 #include "scenes/registry.h"
 #include "shell/global_value.h"
+#include "tests/support/store_snapshot.h"
 
 namespace {
 
@@ -207,6 +208,50 @@ TEST_F(ChickenScene, ATouchDuringAHopStopsItWhereItIsAndMovesTheHen) {
     for (int i = 0; i < 25; ++i, sim.frame()) expectNear(henAt(), worldOf(next));
     sim.runSeconds(2);
     expectNear(henAt(), worldOf(next) + Vec3{1.2f, 0, 0});
+  }
+}
+
+// --- keys ----------------------------------------------------------------------------------------
+
+// From the keyboard she lays where she stands, even in the middle of a hop, and stays put.
+TEST_F(ChickenScene, EachTapKeyLaysAnEggWhereTheHenStands) {
+  touch(sim.point(0.7f, 0.6f));
+  sim.runSeconds(0.7f);
+  ASSERT_TRUE(manager()->isComplete) << "she is hopping by now";
+  int laid = 1;
+  for (engine::Key key : {engine::Key::Space, engine::Key::Return, engine::Key::Up}) {
+    SCOPED_TRACE(engine::keyName(key));
+    const Vec3 before = henAt();
+    sim.keyDown(key);
+    sim.frame();
+    ++laid;
+    expectNear(henAt(), before);
+    EXPECT_EQ(text("countEgg"), std::to_string(laid));
+    ASSERT_EQ(eggsInGroup(), laid);
+    const Vec3 egg = sim.find("EggGroup")->transform().child(laid - 1)->position();
+    EXPECT_NEAR(egg.x, before.x, 1e-3f);
+    EXPECT_NEAR(egg.y, before.y - 0.3f, 1e-3f);
+    // Held, it lays no more.
+    sim.runSeconds(0.2f);
+    EXPECT_EQ(eggsInGroup(), laid);
+    sim.keyUp(key);
+    sim.runSeconds(0.6f);
+  }
+}
+
+TEST_F(ChickenScene, KeysThatMeanNothingHereLayNothingAndMoveNobody) {
+  using engine::Key;
+  const Vec3 hen = henAt();
+  const std::string stored = playbox::testing::storeSnapshot();
+  for (Key key : {Key::Left, Key::Right, Key::A, Key::D, Key::M, Key::Down, Key::Z}) {
+    SCOPED_TRACE(engine::keyName(key));
+    sim.key(key);
+    sim.runSeconds(0.3f);
+    EXPECT_EQ(eggsInGroup(), 0);
+    EXPECT_EQ(text("countEgg"), "0");
+    expectNear(henAt(), hen);
+    EXPECT_EQ(sim.world().activeSceneName(), "Chicken");
+    EXPECT_EQ(playbox::testing::storeSnapshot(), stored);
   }
 }
 

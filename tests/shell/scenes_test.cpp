@@ -12,6 +12,7 @@
 #include "shell/hubs.h"
 #include "shell/navigation.h"
 #include "shell/service.h"
+#include "tests/support/store_snapshot.h"
 
 using shell::GlobalValue;
 using shell::Service;
@@ -386,6 +387,54 @@ TEST_F(ShellScenes, InfoPopupGrowsInUnderTheCanvasAndHidesTheBackButton) {
   tapObject(sim, "Canvas/InfoPopup/Card/Close");
   EXPECT_EQ(sim.find("Canvas/InfoPopup"), nullptr);
   EXPECT_TRUE(isShown(sim, "Canvas/BackBtn"));
+}
+
+// On desktop the popup lists the keys, on the card, between the text and the close button.
+TEST_F(ShellScenes, InfoPopupListsTheKeysBetweenItsTextAndTheCloseButton) {
+  sim.loadScene("Main");
+  sim.frame();
+  tapObject(sim, "Canvas/BackBtn/Info");
+  sim.runSeconds(0.4f);
+  const std::string keys = textOf(sim, "Canvas/InfoPopup/Card/Keys");
+  for (const char* name : {"空格", "回车", "A", "D", "M", "Esc", "F11", "Alt+回车"})
+    EXPECT_NE(keys.find(name), std::string::npos) << name;
+  // Screen boxes: {bottom, top, left, right}.
+  auto box = [&](const char* path) {
+    auto corners = engine::ui::rectOf(*sim.find(path))->screenCorners();
+    EXPECT_TRUE(corners.has_value()) << path;
+    const std::array<engine::Vec2, 4> c = corners.value_or(std::array<engine::Vec2, 4>{});
+    return std::array<float, 4>{c[0].y, c[1].y, c[0].x, c[2].x};
+  };
+  const auto card = box("Canvas/InfoPopup/Card"), body = box("Canvas/InfoPopup/Card/Body"),
+             list = box("Canvas/InfoPopup/Card/Keys"), close = box("Canvas/InfoPopup/Card/Close");
+  EXPECT_LE(list[1], body[0]) << "the keys start below the text";
+  EXPECT_GE(list[0], close[1]) << "the keys end above the close button";
+  EXPECT_GE(list[2], card[2]);
+  EXPECT_LE(list[3], card[3]);
+}
+
+// Game keys mean nothing on the hubs: no page turns, nothing is stored, the host hears nothing.
+TEST_F(ShellScenes, GameKeysChangeNothingOnTheHubs) {
+  using engine::Key;
+  for (const char* hub : {"Main", "Main1"}) {
+    SCOPED_TRACE(hub);
+    sim.loadScene(hub);
+    sim.runSeconds(0.5f);
+    const std::string stored = playbox::testing::storeSnapshot();
+    const size_t calls = host().calls().size();
+    const bool featured = isShown(sim, "Canvas/MainMenuBackground/Featured");
+    for (Key key :
+         {Key::Space, Key::Return, Key::Up, Key::Left, Key::Right, Key::A, Key::D, Key::M}) {
+      SCOPED_TRACE(engine::keyName(key));
+      sim.key(key);
+      sim.runSeconds(0.3f);
+      EXPECT_EQ(scene(), hub);
+      EXPECT_EQ(playbox::testing::storeSnapshot(), stored);
+      EXPECT_EQ(host().calls().size(), calls);
+      EXPECT_EQ(isShown(sim, "Canvas/MainMenuBackground/Featured"), featured);
+      EXPECT_EQ(sim.find("Canvas/InfoPopup"), nullptr);
+    }
+  }
 }
 
 // --- the knife keeper ----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The SDL2 window and its run loop.
 //
-// Sections: keys - pointers (mouse and fingers) - the window (context, vibration, screenshots)
-// - the loop.
+// Sections: keys - pointers (mouse and fingers) - the window (place, fullscreen, context,
+// vibration, screenshots) - the loop.
 #include "engine/platform/sdl/window.h"
 
 #include <SDL.h>
@@ -60,19 +60,6 @@ Key keyOf(SDL_Keycode k) {
 
 // --- pointers --------------------------------------------------------------------------------
 
-// Window points (top-left origin) and normalised finger positions to drawable pixels with the
-// origin at the bottom-left, as the engine's input expects.
-struct PointerMapper {
-  int windowW = 1, windowH = 1, drawableW = 1, drawableH = 1;
-  Vec2 fromWindow(int x, int y) const {
-    const float sx = float(drawableW) / float(windowW), sy = float(drawableH) / float(windowH);
-    return {(float(x) + 0.5f) * sx, (float(windowH - y) - 0.5f) * sy};
-  }
-  Vec2 fromFinger(float x, float y) const {
-    return {x * float(drawableW), (1 - y) * float(drawableH)};
-  }
-};
-
 // Touch fingers get small ids; the first finger down while nothing else is pressing is the
 // primary pointer (finger 0), as on a phone.
 class Fingers {
@@ -118,13 +105,16 @@ class Window {
     // multisampling the window's own buffers take the depth and the masks.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, o.width), std::max(1, o.height),
+    const WindowRect at = startPlace(o);
+    window_ = SDL_CreateWindow(o.title.c_str(), at.x, at.y, at.width, at.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       log(std::string("No window: ") + SDL_GetError());
       return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    windowed_ = place().rect;
+    if (o.remembered && o.remembered->fullscreen) setFullscreen(true);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       log(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());
@@ -134,6 +124,31 @@ class Window {
     if (SDL_GL_SetSwapInterval(1) != 0) log("No vsync here; frames are paced by the clock");
     if (!renderer_.init(o.multisamples)) return false;
     return true;
+  }
+
+  /// Where the window is (its windowed place while fullscreen).
+  WindowPlace place() const {
+    WindowPlace p{windowed_, fullscreen_};
+    if (window_ && !fullscreen_) {
+      SDL_GetWindowPosition(window_, &p.rect.x, &p.rect.y);
+      SDL_GetWindowSize(window_, &p.rect.width, &p.rect.height);
+    }
+    return p;
+  }
+
+  void setFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (on) windowed_ = place().rect;  // to come back to, and to keep
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      log(std::string("Fullscreen could not be switched: ") + SDL_GetError());
+      return;
+    }
+    fullscreen_ = on;
+    if (!on) {
+      // Not every window manager (or none at all) puts the window back where it was.
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   void close() {
@@ -149,14 +164,18 @@ class Window {
     controllersStarted_ = videoStarted_ = false;
   }
 
+  // The world's screen is the picture, not the window: scenes lay out for it alone.
   void refreshSize(World& world) {
     SDL_GetWindowSize(window_, &mapper_.windowW, &mapper_.windowH);
     SDL_GL_GetDrawableSize(window_, &mapper_.drawableW, &mapper_.drawableH);
     mapper_.windowW = std::max(1, mapper_.windowW);
     mapper_.windowH = std::max(1, mapper_.windowH);
+    mapper_.drawableW = std::max(1, mapper_.drawableW);
+    mapper_.drawableH = std::max(1, mapper_.drawableH);
+    mapper_.picture = letterbox(mapper_.drawableW, mapper_.drawableH);
     Screen& s = world.screen();
-    s.width = mapper_.drawableW;
-    s.height = mapper_.drawableH;
+    s.width = mapper_.picture.width;
+    s.height = mapper_.picture.height;
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 &&
         ddpi > 0)
@@ -173,13 +192,17 @@ class Window {
         case SDL_QUIT:
           open = false;
           break;
-        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN: {
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          const Vec2 p = mapper_.fromWindow(e.button.x, e.button.y);
+          if (!mapper_.onPicture(p)) break;  // a press on a bar is no tap
           mouseHeld_ = true;
-          in.pointerDown(mapper_.fromWindow(e.button.x, e.button.y), 0);
+          in.pointerDown(p, 0);
           break;
+        }
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          if (!mouseHeld_) break;
           mouseHeld_ = false;
           in.pointerUp(mapper_.fromWindow(e.button.x, e.button.y), 0);
           break;
@@ -187,10 +210,12 @@ class Window {
           if (e.motion.which == SDL_TOUCH_MOUSEID || fingers_.used(0)) break;
           in.pointerMove(mapper_.fromWindow(e.motion.x, e.motion.y), 0);
           break;
-        case SDL_FINGERDOWN:
-          in.pointerDown(mapper_.fromFinger(e.tfinger.x, e.tfinger.y),
-                         fingers_.down(e.tfinger.fingerId, mouseHeld_));
+        case SDL_FINGERDOWN: {
+          const Vec2 p = mapper_.fromFinger(e.tfinger.x, e.tfinger.y);
+          if (mapper_.onPicture(p))
+            in.pointerDown(p, fingers_.down(e.tfinger.fingerId, mouseHeld_));
           break;
+        }
         case SDL_FINGERMOTION:
           if (int f = fingers_.find(e.tfinger.fingerId); f >= 0)
             in.pointerMove(mapper_.fromFinger(e.tfinger.x, e.tfinger.y), f);
@@ -201,11 +226,24 @@ class Window {
             fingers_.up(e.tfinger.fingerId);
           }
           break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+          const SDL_Keycode sym = e.key.keysym.sym;
+          const bool altReturn = sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT);
+          if (sym == SDLK_F11 || altReturn) {
+            // The window's own keys: the game never sees them (Alt+Return is no tap).
+            if (altReturn) returnSwallowed_ = true;
+            if (!e.key.repeat) setFullscreen(!fullscreen_);
+            break;
+          }
           if (!e.key.repeat)
-            if (Key k = keyOf(e.key.keysym.sym); k != Key::None) in.keyDown(k);
+            if (Key k = keyOf(sym); k != Key::None) in.keyDown(k);
           break;
+        }
         case SDL_KEYUP:
+          if (e.key.keysym.sym == SDLK_RETURN && returnSwallowed_) {
+            returnSwallowed_ = false;
+            break;
+          }
           if (Key k = keyOf(e.key.keysym.sym); k != Key::None) in.keyUp(k);
           break;
         case SDL_WINDOWEVENT:
@@ -276,7 +314,7 @@ class Window {
     int ox = 0, oy = 0;
     if (std::chrono::steady_clock::now() < nudgeUntil_) {
       // A few pixels back and forth: the whole picture shakes as the phone would.
-      const int amount = std::max(2, mapper_.drawableW / 90);
+      const int amount = std::max(2, mapper_.picture.width / 90);
       ox = (frame % 2 == 0) ? amount : -amount;
       oy = (frame % 4 < 2) ? amount / 2 : -amount / 2;
     }
@@ -294,8 +332,38 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool videoStarted_ = false, controllersStarted_ = false;
+  static constexpr int kMinWidth = 180, kMinHeight = 180;
+
+  // Where the window opens: the remembered place when it still shows on a screen, else centred
+  // on the first screen at the remembered (or asked) size, never larger than that screen.
+  static WindowRect startPlace(const WindowedRunOptions& o) {
+    std::vector<WindowRect> screens;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b;
+      if (SDL_GetDisplayBounds(i, &b) == 0) screens.push_back({b.x, b.y, b.w, b.h});
+    }
+    WindowRect want{0, 0, std::max(kMinWidth, o.width), std::max(kMinHeight, o.height)};
+    if (o.remembered) {
+      const WindowRect r = o.remembered->rect;
+      if (std::optional<WindowRect> kept = keptPlace(r, screens)) return *kept;
+      log("The remembered window place is off every screen; the window opens centred");
+      if (r.width > 0 && r.height > 0)
+        want = {0, 0, std::max(kMinWidth, r.width), std::max(kMinHeight, r.height)};
+    }
+    if (!screens.empty()) {
+      want.width = std::min(want.width, screens[0].width);
+      want.height = std::min(want.height, screens[0].height);
+    }
+    want.x = int(SDL_WINDOWPOS_CENTERED);
+    want.y = int(SDL_WINDOWPOS_CENTERED);
+    return want;
+  }
+
   render::GlRenderer renderer_;
   PointerMapper mapper_;
+  WindowRect windowed_;
+  bool fullscreen_ = false;
+  bool returnSwallowed_ = false;
   Fingers fingers_;
   bool mouseHeld_ = false;
   bool focused_ = true;
@@ -316,7 +384,8 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
               [&window](const std::string& path) { return window.screenshot(path); }});
   installUrlOpener();
   world.onDraw = [&] {
-    window.renderer().render(world, window.size().drawableW, window.size().drawableH);
+    const PointerMapper& m = window.size();
+    window.renderer().render(world, m.drawableW, m.drawableH, m.picture);
   };
 
   std::vector<ScheduledScreenshot> pending = o.screenshots;
@@ -372,6 +441,7 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
   world.onDraw = nullptr;
   setBackend({});
   application::setOpenURLHandler(nullptr);
+  if (o.onClose) o.onClose(window.place());
   window.close();
   return shotFailed ? 3 : 0;
 }

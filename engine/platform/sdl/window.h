@@ -1,6 +1,8 @@
-// The windowed run loop on SDL2 + OpenGL 3.3 core: a resizable portrait window, HiDPI aware,
-// 4x multisampling, vsync paced to Time::targetFrameRate (60 when unset); the mouse and touch
-// fingers as pointers, keys (Escape is the back key), focus as application focus and pause.
+// The windowed run loop on SDL2 + OpenGL 3.3 core: a resizable window of any size showing the
+// portrait picture letterboxed, HiDPI aware, 4x multisampling, vsync paced to
+// Time::targetFrameRate (60 when unset); the mouse and touch fingers as pointers (mapped onto
+// the picture; presses on the bars are dropped), keys (Escape is the back key; F11 and
+// Alt+Return toggle fullscreen and reach no game), focus as application focus and pause.
 //
 //   engine::platform::WindowedRunOptions o;
 //   o.maxSeconds = 2;
@@ -11,10 +13,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/platform/sdl/window_fit.h"
 #include "engine/render/gl/renderer.h"
 
 namespace engine::platform {
@@ -24,10 +28,20 @@ struct ScheduledScreenshot {
   double atSeconds = 0;  // of the run's clock (simulated with fixedStep)
 };
 
+struct WindowPlace {
+  WindowRect rect;  // the windowed place
+  bool fullscreen = false;
+};
+
 struct WindowedRunOptions {
   int width = 540;  // window size in screen points; the drawable may be larger (HiDPI)
   int height = 960;
   std::string title = "Playbox";
+  /// Where the window was last time: reopened there when it still shows on a screen (else
+  /// centred at that size), and fullscreen again when it was. Unset: centred at width x height.
+  std::optional<WindowPlace> remembered;
+  /// Called as the window closes with its place (the windowed one while fullscreen).
+  std::function<void(const WindowPlace&)> onClose;
   /// Every frame advances exactly 1/60 s, so a scripted run matches a headless one.
   bool fixedStep = false;
   /// End after this many frames or seconds of the run's clock (0 = until the window closes).

@@ -4,7 +4,9 @@
 // pass (queues and emission) - the frame - reading back.
 //
 // With multisampling the frame is drawn off screen and resolved straight into the window's
-// back buffer; without, it is drawn into the back buffer. The vibration nudge shifts every
+// back buffer; without, it is drawn into the back buffer. The targets are the drawable's size;
+// the picture is drawn at its own size into a rectangle of it (the letterbox), the rest cleared
+// in the backdrop colour, so it is sharp at any window size. The vibration nudge shifts every
 // viewport rather than copying the picture again (software GL pays for each full-screen copy).
 #include "engine/render/gl/renderer.h"
 
@@ -148,7 +150,8 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
 
   // The frame.
   int samples = 0;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // the targets: the drawable
+  PictureRect picture;        // where the picture goes in them
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   int originX = 0, originY = 0;  // the nudge, in pixels
   bool hasFrame = false;         // drawn since the last swap
@@ -176,7 +179,7 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void shutdown();
   void ensureTargets(int w, int h, bool multisample);
   void destroyTargets();
-  void render(World& world, int w, int h);
+  void render(World& world, int targetW, int targetH, PictureRect into);
   void drawCamera(World& world, Camera& camera, bool isMain, bool cleared);
   void collectParticles(World& world);
   void warmTexts(World& world);
@@ -388,10 +391,10 @@ void GlRenderer::Impl::collectParticles(World& world) {
 
 void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, bool cleared) {
   const ViewportRect vr = camera.rect();
-  const int x = originX + int(std::lround(vr.x * float(width)));
-  const int y = originY + int(std::lround(vr.y * float(height)));
-  const int w = int(std::lround(vr.width * float(width)));
-  const int h = int(std::lround(vr.height * float(height)));
+  const int x = picture.x + originX + int(std::lround(vr.x * float(picture.width)));
+  const int y = picture.y + originY + int(std::lround(vr.y * float(picture.height)));
+  const int w = int(std::lround(vr.width * float(picture.width)));
+  const int h = int(std::lround(vr.height * float(picture.height)));
   glViewport(x, y, w, h);
   if (!cleared && camera.clearFlags() != Camera::ClearFlags::Nothing) {
     glEnable(GL_SCISSOR_TEST);
@@ -520,34 +523,39 @@ bool drawsMeshes(World& world) {
 }
 }  // namespace
 
-void GlRenderer::Impl::render(World& world, int w, int h) {
-  if (!ready || w <= 0 || h <= 0) return;
+void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRect into) {
+  if (!ready || targetW <= 0 || targetH <= 0 || into.width <= 0 || into.height <= 0) return;
   stats = {};
   batcher.resetStats();
   // Multisampling smooths mesh edges; sprites and text carry soft edges in their pictures, so a
   // frame without meshes draws straight into the back buffer at a quarter of the work.
   const bool multisample = samples > 0 && drawsMeshes(world);
-  ensureTargets(w, h, multisample);
+  ensureTargets(targetW, targetH, multisample);
   const GLuint target = multisample ? msaaFbo : 0;
+  picture = into;
+  const int w = into.width, h = into.height;
+  const int ox = into.x + originX, oy = into.y + originY;
+  batcher.setOrigin(ox, oy);
   textures.uploadAskedPages();
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);  // 0, the back buffer
-  glViewport(originX, originY, w, h);
+  glViewport(0, 0, targetW, targetH);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
   Camera::allCameras(cameras);
-  // One full clear, in the first camera's colour when it covers the screen (a clear limited
-  // to a rectangle costs a draw on software GL).
+  // One full clear, in the backdrop colour (the first camera's, when it clears to a colour):
+  // it fills the letterbox bars, and stands for the first camera's own clear when that
+  // camera covers the picture (a clear limited to a rectangle costs a draw on software GL).
   const Camera* first = cameras.empty() ? nullptr : cameras.front();
   const ViewportRect fr = first ? first->rect() : ViewportRect{};
-  const bool firstCleared = first && first->clearFlags() == Camera::ClearFlags::SolidColor &&
-                            fr.x <= 0 && fr.y <= 0 && fr.width >= 1 && fr.height >= 1 &&
-                            originX == 0 && originY == 0;
-  const Color bg = firstCleared ? first->backgroundColor() : Color::black();
+  const bool firstSolid = first && first->clearFlags() == Camera::ClearFlags::SolidColor;
+  const bool firstCleared = firstSolid && fr.x <= 0 && fr.y <= 0 && fr.width >= 1 &&
+                            fr.height >= 1 && originX == 0 && originY == 0;
+  const Color bg = firstSolid ? first->backgroundColor() : Color::black();
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepth(1);
   glClearStencil(0);
@@ -559,7 +567,7 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
 
   // The screen-space UI, over everything, in screen pixels. Masks leave the stencil as they
   // found it, so it needs no clearing here.
-  glViewport(originX, originY, w, h);
+  glViewport(ox, oy, w, h);
   const Mat4 screen = Mat4::ortho(0, float(w), 0, float(h), -100000, 100000);
   batcher.begin();
   uiDrawer.emitOverlayCanvases(uiList, batcher);
@@ -569,7 +577,8 @@ void GlRenderer::Impl::render(World& world, int w, int h) {
   if (target) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   checkError("frame");
@@ -601,13 +610,16 @@ bool GlRenderer::ready() const {
 }
 
 void GlRenderer::render(World& world, int width, int height) {
-  impl_->render(world, width, height);
+  impl_->render(world, width, height, {0, 0, width, height});
+}
+
+void GlRenderer::render(World& world, int targetWidth, int targetHeight, PictureRect picture) {
+  impl_->render(world, targetWidth, targetHeight, picture);
 }
 
 void GlRenderer::setNudge(int offsetX, int offsetY) {
   impl_->originX = offsetX;
   impl_->originY = offsetY;
-  impl_->batcher.setOrigin(offsetX, offsetY);
 }
 
 bool GlRenderer::readFrame(assets::Image& out) {

@@ -18,6 +18,11 @@
 
 namespace engine::render {
 
+/// A rectangle of the drawable in pixels, from its bottom-left corner.
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct FrameStats {
   int drawCalls = 0;
   int sprites = 0;
@@ -40,8 +45,11 @@ class GlRenderer {
   bool ready() const;
 
   /// Draws the world into the back buffer of the current context, `width` x `height` pixels
-  /// (the drawable size).
+  /// (the drawable size), the picture filling all of it.
   void render(World& world, int width, int height);
+  /// The same into a drawable of `targetWidth` x `targetHeight`, the picture filling only
+  /// `picture` (its size is the world's screen); the rest is cleared in the backdrop colour.
+  void render(World& world, int targetWidth, int targetHeight, PictureRect picture);
   /// Shifts the picture of the frames drawn from now on by this many pixels (the vibration
   /// nudge; 0, 0 to stop).
   void setNudge(int offsetX, int offsetY);

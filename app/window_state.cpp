@@ -1,0 +1,91 @@
+#include "app/window_state.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace playbox {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Far beyond any desktop, yet well inside an int when added together.
+constexpr long kLargest = 1 << 20;
+}  // namespace
+
+fs::path windowPlaceFile(const fs::path& dataDir) {
+  return dataDir / "window.txt";
+}
+
+std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  auto refuse = [&](const std::string& why) {
+    engine::log("The window place in " + file.string() + " is ignored: " + why);
+    return std::nullopt;
+  };
+  std::map<std::string, long> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string key, value, extra;
+    if (!(words >> key)) continue;
+    if (!(words >> value) || (words >> extra)) return refuse("bad line '" + line + "'");
+    try {
+      size_t used = 0;
+      const long v = std::stol(value, &used);
+      if (used != value.size() || v < -kLargest || v > kLargest) throw std::out_of_range(value);
+      values[key] = v;
+    } catch (...) {
+      return refuse("bad number '" + value + "'");
+    }
+  }
+  for (const char* key : {"x", "y", "width", "height"})
+    if (!values.count(key)) return refuse(std::string("no ") + key);
+  engine::platform::WindowPlace p;
+  p.rect = {int(values["x"]), int(values["y"]), int(values["width"]), int(values["height"])};
+  p.fullscreen = values.count("fullscreen") && values["fullscreen"] != 0;
+  if (p.rect.width <= 0 || p.rect.height <= 0) return refuse("an empty window");
+  return p;
+}
+
+bool saveWindowPlace(const fs::path& file, const engine::platform::WindowPlace& place) {
+  auto fail = [&](const std::string& why) {
+    engine::log("The window place could not be kept in " + file.string() + ": " + why);
+    return false;
+  };
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  if (ec) return fail(ec.message());
+  const fs::path temporary = file.string() + ".tmp-" + std::to_string(getpid());
+  std::FILE* f = std::fopen(temporary.c_str(), "w");
+  if (!f) return fail("cannot write " + temporary.string());
+  const engine::platform::WindowRect& r = place.rect;
+  const bool written = std::fprintf(f,
+                                    "# Where the Playbox window was when it last closed\n"
+                                    "x %d\ny %d\nwidth %d\nheight %d\nfullscreen %d\n",
+                                    r.x, r.y, r.width, r.height, place.fullscreen ? 1 : 0) > 0 &&
+                       std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    fs::remove(temporary, ec);
+    return fail("the disk refused it");
+  }
+  fs::rename(temporary, file, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    fs::remove(temporary, ec);
+    return fail(why);
+  }
+  return true;
+}
+
+}  // namespace playbox
