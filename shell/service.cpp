@@ -20,6 +20,7 @@ enum class Target {
   Object,    // `method` on the scene object named `object`
   Scroller,  // `method` on the bridge's VodUdidCharacterScroller
   Every,     // `method` on every component exposing it
+  Matching,  // `method` on every component exposing it whose text `property` is the argument
   FlagKey,   // the stored int named by the stored string `argKey` set to 1, then saved
 };
 
@@ -30,23 +31,26 @@ struct Reward {
   Target target;
   std::string_view object;
   std::string_view method;
-  std::string_view argKey;  // stored string passed as the argument ("" passes "")
-  std::string_view then;    // a second method on the same object, with `thenArg`
+  std::string_view argKey;    // stored string passed as the argument ("" passes "")
+  std::string_view property;  // Matching: the exposed text that must equal the argument
+  std::string_view then;      // a second method on the same object, with `thenArg`
   std::string_view thenArg;
 };
 
 constexpr Reward kRewards[] = {
-    {1, "Coin", 500, Target::None, "", "", "", "", ""},
-    {2, "Bill", 100, Target::None, "", "", "", "", ""},
-    {3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", ""},
-    {4, "TARVIK_COINS", 30, Target::Scroller, "", "UpdateTotalCoins", "", "", ""},
-    {5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", ""},
-    {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", ""},
-    {7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "relifeTimer", "-1"},
-    {8, "", 0, Target::Every, "", "VideoUnlock", "", "", ""},
-    {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", ""},
-    {10, "", 0, Target::FlagKey, "", "", "characterName1", "", ""},
-    {11, "", 0, Target::Every, "", "VideoOnClick", "UnClickBirdKey", "", ""},
+    {1, "Coin", 500, Target::None, "", "", "", "", "", ""},
+    {2, "Bill", 100, Target::None, "", "", "", "", "", ""},
+    {3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", "", ""},
+    {4, "TARVIK_COINS", 30, Target::Scroller, "", "UpdateTotalCoins", "", "", "", ""},
+    {5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", "", ""},
+    {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", "", ""},
+    {7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "", "relifeTimer", "-1"},
+    // The knife shop lives on the knife game's one persistent "GeneralFunction" object.
+    {8, "", 0, Target::Object, "GeneralFunction", "VideoUnlock", "", "", "", ""},
+    {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", "", ""},
+    {10, "", 0, Target::FlagKey, "", "", "characterName1", "", "", ""},
+    // Only the bird-shop panel whose Key is the one the player asked about.
+    {11, "", 0, Target::Matching, "", "VideoOnClick", "UnClickBirdKey", "Key", "", ""},
 };
 
 const Reward* findReward(int id) {
@@ -255,11 +259,14 @@ void Service::applyReward(int id) {
       callOn(VodUdidCharacterScroller.get(), r->method, arg);
       break;
     case Target::Every:
-      if (!r->argKey.empty() && arg.empty()) {
+      callOnEvery(r->method, arg);
+      break;
+    case Target::Matching:
+      if (arg.empty()) {
         engine::log("Reward " + std::to_string(id) + ": no " + std::string(r->argKey) + " stored");
         break;
       }
-      callOnEvery(r->method, arg);
+      callOnEveryWhere(r->method, r->property, arg, arg);
       break;
     case Target::FlagKey:
       if (arg.empty()) {

@@ -14,12 +14,13 @@
 //   6  Apple + 100, then "UpdateApple" on the object "GeneralFunction"
 //   7  "_Continue" on the object "PlayerManager", then "relifeTimer" with "-1" (a field set by
 //      the bridge is exposed as a method of the field's name taking the value as text)
-//   8  "VideoUnlock" on every component exposing it (the knife shop)
+//   8  "VideoUnlock" on the object "GeneralFunction" (the knife shop's one instance)
 //   9  "selectedItem.VideoBuy" on every component exposing it (the gun shop handler, which
 //      runs VideoBuy on its selected item)
 //   10 the stored int named by the string "characterName1" set to 1, then the store saved
-//   11 "VideoOnClick" with the stored string "UnClickBirdKey" as argument on every component
-//      exposing it (each bird-shop panel acts only when the argument is its Key)
+//   11 "VideoOnClick" (with the stored string "UnClickBirdKey" as argument) on each component
+//      exposing it whose exposed text "Key" equals that string: the bridge picks the bird-shop
+//      panel, so no panel has to filter for itself
 #pragma once
 
 #include <optional>

@@ -129,22 +129,23 @@ struct RewardCase {
   std::string wallet;  // starts at 7
   int walletAfter;
   std::string probeObject;
+  std::string probeKey;  // the exposed text "Key" of the probe ("" for none)
   std::vector<std::pair<std::string, std::string>> expectedCalls;
 };
 
 TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
   const RewardCase cases[] = {
-      {1, {}, "Coin", 507, "", {}},
-      {2, {}, "Bill", 107, "", {}},
-      {3, {}, "SPECIALPOINTS", 37, "", {}},
-      {4, {}, "TARVIK_COINS", 37, "Scroller", {{"UpdateTotalCoins", ""}}},
-      {5, {}, "", 0, "GamePlayManager", {{"ContinuePlay", ""}}},
-      {6, {}, "apple", 107, "GeneralFunction", {{"UpdateApple", ""}, {"UpdateApple", ""}}},
-      {7, {}, "", 0, "PlayerManager", {{"_Continue", ""}, {"relifeTimer", "-1"}}},
-      {8, {}, "", 0, "KnifeShop", {{"VideoUnlock", ""}}},
-      {9, {}, "", 0, "ShopHandler", {{"selectedItem.VideoBuy", ""}}},
-      {10, {{"characterName1", "Robo"}}, "Robo", 1, "", {}},
-      {11, {{"UnClickBirdKey", "bird3"}}, "", 0, "Panel", {{"VideoOnClick", "bird3"}}},
+      {1, {}, "Coin", 507, "", "", {}},
+      {2, {}, "Bill", 107, "", "", {}},
+      {3, {}, "SPECIALPOINTS", 37, "", "", {}},
+      {4, {}, "TARVIK_COINS", 37, "Scroller", "", {{"UpdateTotalCoins", ""}}},
+      {5, {}, "", 0, "GamePlayManager", "", {{"ContinuePlay", ""}}},
+      {6, {}, "apple", 107, "GeneralFunction", "", {{"UpdateApple", ""}, {"UpdateApple", ""}}},
+      {7, {}, "", 0, "PlayerManager", "", {{"_Continue", ""}, {"relifeTimer", "-1"}}},
+      {8, {}, "", 0, "GeneralFunction", "", {{"VideoUnlock", ""}}},
+      {9, {}, "", 0, "ShopHandler", "", {{"selectedItem.VideoBuy", ""}}},
+      {10, {{"characterName1", "Robo"}}, "Robo", 1, "", "", {}},
+      {11, {{"UnClickBirdKey", "bird3"}}, "", 0, "Panel", "bird3", {{"VideoOnClick", "bird3"}}},
   };
   const std::vector<std::string> everyMethod = {
       "UpdateTotalCoins", "ContinuePlay", "UpdateApple",           "_Continue",
@@ -155,10 +156,13 @@ TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
     for (auto& [k, v] : c.storedStrings) engine::store().setString(k, v);
     if (!c.wallet.empty()) engine::store().setInt(c.wallet, 7);
     shelltest::Probe* probe = nullptr;
-    if (!c.probeObject.empty()) probe = shelltest::addProbe(c.probeObject, everyMethod);
+    if (!c.probeObject.empty()) probe = shelltest::addProbe(c.probeObject, everyMethod, c.probeKey);
     if (c.id == 4) Service::Find()->VodUdidCharacterScroller = probe;
-    // A look-alike elsewhere must not be called for the by-object rewards.
-    shelltest::Probe* bystander = shelltest::addProbe("Bystander", {"ContinuePlay", "_Continue"});
+    // Look-alikes elsewhere must not be called: the bridge picks the one target of each reward
+    // (by object, by instance or by the panel's Key), so a game cannot forget to filter.
+    shelltest::Probe* bystander = shelltest::addProbe(
+        "Bystander", {"ContinuePlay", "_Continue", "VideoUnlock", "VideoOnClick"});
+    shelltest::Probe* otherPanel = shelltest::addProbe("OtherPanel", {"VideoOnClick"}, "bird4");
 
     Service::CallVideo(c.id);
     EXPECT_EQ(s.host().callsTo("show_Inter_Video_Ad").at(0).intArg(0), c.id);
@@ -177,6 +181,7 @@ TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
       EXPECT_EQ(probe->calls, c.expectedCalls);
     }
     EXPECT_TRUE(bystander->calls.empty());
+    EXPECT_TRUE(otherPanel->calls.empty());
 
     s.answer("GetVideoCallback", "true");  // a repeat does nothing
     if (!c.wallet.empty()) {
