@@ -2,6 +2,7 @@
 #include "knife/bridge.h"
 
 #include "engine/core/log.h"
+#include "engine/host/host.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
 #include "knife/home.h"
@@ -46,6 +47,10 @@ void callShowAds() {
 }
 void callShowToast(const std::string& text) {
   shell::Service::CallShowToast(text);
+}
+
+bool backKeyPressed() {
+  return engine::host::backKeyPressed();
 }
 
 void vibrate() {

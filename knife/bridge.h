@@ -23,6 +23,8 @@ void callVideo(int rewardID);
 void callComment(int num);
 void callShowAds();
 void callShowToast(const std::string& text);
+/// The back key was pressed this frame and no host screen took the press.
+bool backKeyPressed();
 
 /// The phone's vibrator (a log line where there is none).
 void vibrate();

@@ -93,7 +93,7 @@ void MainMenu2::start() {
 }
 
 void MainMenu2::update() {
-  if (engine::input().getKeyDown(engine::Key::Escape)) Back();
+  if (bridge::backKeyPressed()) Back();
 }
 
 void MainMenu2::refreshGift() {

@@ -129,6 +129,10 @@ void DesktopHost::call(const Call& call) {
   }
 }
 
+bool DesktopHost::tookBackKey() const {
+  return backKeyFrame_ == world().time().frameCount();
+}
+
 Screen DesktopHost::showing() const {
   return covering_ ? current_.request->screen : Screen::None;
 }
@@ -148,8 +152,10 @@ void DesktopHost::tick(float dt) {
     savedTimeScale_ = time.timeScale();
     time.setTimeScale(0);
   }
-  // The back key closes the host's screen, as on a phone.
-  if (covering_ && world().input().getKeyDown(Key::Escape)) {
+  // The back key closes the host's screen, as on a phone, and is used up: a scene that steps
+  // after the overlay in this frame must not take the same press as its own back.
+  if (covering_ && world().input().actionDown(Action::Back)) {
+    backKeyFrame_ = world().time().frameCount();
     choose(false);
     return;
   }

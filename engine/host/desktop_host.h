@@ -30,6 +30,7 @@ class DesktopHost : public Host {
   void call(const Call& call) override;
 
   bool covering() const override { return covering_; }
+  bool tookBackKey() const override;
   /// The screen covering the game (Screen::None when none does).
   Screen showing() const;
   /// Answers the shown screen as its positive or negative button would. False when no screen
@@ -67,6 +68,7 @@ class DesktopHost : public Host {
   float toastLeft_ = 0;
   std::string toastText_;
   float savedTimeScale_ = 1;
+  int backKeyFrame_ = -1;  // the frame whose back key press closed a screen
 };
 
 }  // namespace engine::host

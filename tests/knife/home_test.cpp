@@ -3,6 +3,7 @@
 // and the settings switches.
 #include <gtest/gtest.h>
 
+#include "engine/host/desktop_host.h"
 #include "engine/render/sprite_renderer.h"
 #include "kit/clock.h"
 #include "kit/toast.h"
@@ -235,3 +236,37 @@ TEST(KnifeShop, DevelopmentKeysAddApplesAndClearTheSettings) {
   EXPECT_FALSE(engine::store().hasKey("apple"));
 }
 #endif
+
+TEST(KnifeHomeBack, TheBackKeyLeavesForHubMainUnlessItClosesAHostScreen) {
+  // The knife game's back key always opens "Main", whatever layout the host reported; a press
+  // that closes the rating sheet opened from the home screen is used up by the sheet.
+  struct Case {
+    int uiType;
+    bool ratingSheet;
+  };
+  for (Case c : {Case{1, false}, Case{2, false}, Case{2, true}}) {
+    SCOPED_TRACE(std::to_string(c.uiType) + (c.ratingSheet ? " with the rating sheet" : ""));
+    engine::Sim sim;
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    playbox::registerKnifeScenes();
+    if (!engine::findScene("Main"))
+      engine::registerScene({"Main", -1, [] {}});  // the hub's stand-in
+    engine::store().setInt("uiTpyeAppear", c.uiType);
+    engine::store().setInt("commentAppear", 1);
+    sim.loadScene("1.Home");
+    sim.runFrames(2);
+    if (c.ratingSheet) {
+      engine::Object* star = sim.find("HomeCanvas/Star");
+      ASSERT_NE(star, nullptr);
+      sim.tap(*engine::ui::screenCentre(*star));
+      ASSERT_TRUE(engine::host::current().covering());
+      sim.key(engine::Key::Escape);
+      sim.runFrames(2);
+      EXPECT_FALSE(engine::host::current().covering());
+      EXPECT_EQ(sim.world().activeSceneName(), "1.Home");
+    }
+    sim.key(engine::Key::Escape);
+    sim.runFrames(2);
+    EXPECT_EQ(sim.world().activeSceneName(), "Main");
+  }
+}

@@ -307,18 +307,39 @@ TEST_F(ShellScenes, GameExitFromTheBackKeyOnlyInHubs) {
   EXPECT_EQ(scene(), "Main1");  // the back key leaves a game for its hub
 }
 
-TEST_F(ShellScenes, TheBackKeyUnderAHostScreenClosesTheScreenNotTheApp) {
-  engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
-  sim.loadScene("Main");
-  sim.runFrames(2);  // the desktop host reports rating offered: the knife is locked
-  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
-  tapObject(sim, "Canvas/MainMenuBackground/Knife");
-  ASSERT_TRUE(engine::host::current().covering());
-  sim.key(engine::Key::Escape);
-  EXPECT_FALSE(engine::host::current().covering());
-  EXPECT_FALSE(engine::application::quitRequested());
-  sim.key(engine::Key::Escape);  // now the hub's own back key
-  EXPECT_TRUE(engine::application::quitRequested());
+TEST(ShellBackKey, TheBackKeyThatClosesAHostScreenIsUsedUpWhicheverStepsFirst) {
+  playbox::registerShellScenes();
+  // The desktop host's overlay is made by its first screen and survives scene loads: made in an
+  // earlier scene it steps before the scene's back key, made in this one it steps after.
+  struct Case {
+    const char* scene;
+    bool overlayFirst;
+  };
+  for (Case c : {Case{"Main", false}, Case{"Main", true}, Case{"Main1", true}, Case{"Block", false},
+                 Case{"Block", true}}) {
+    SCOPED_TRACE(std::string(c.scene) + (c.overlayFirst ? " overlay first" : " scene first"));
+    engine::Sim sim;
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    GlobalValue::SetUITpyeAppear(2);  // a game's back key leaves for "Main1"
+    if (c.overlayFirst) {
+      Service::CallShowToast("你好");
+      sim.frame();
+    }
+    sim.loadScene(c.scene);
+    sim.runFrames(2);
+    Service::CallComment(1);  // the rating sheet, as a rating button asks for it
+    ASSERT_TRUE(engine::host::current().covering());
+    sim.key(engine::Key::Escape);
+    EXPECT_FALSE(engine::host::current().covering());
+    sim.runFrames(2);
+    EXPECT_FALSE(engine::application::quitRequested());
+    EXPECT_EQ(sim.world().activeSceneName(), c.scene) << "the press closed the sheet only";
+    sim.key(engine::Key::Escape);  // now the scene's own back key
+    sim.frame();
+    bool hub = std::string(c.scene) != "Block";
+    EXPECT_EQ(engine::application::quitRequested(), hub);
+    EXPECT_EQ(sim.world().activeSceneName(), hub ? c.scene : "Main1");
+  }
 }
 
 // --- the coin shop -------------------------------------------------------------------------------
