@@ -78,9 +78,11 @@ class GlobalValue {
   };
   static inline engine::Static<State> state;
 
+  static constexpr int kRecordSize = 10;
   /// Ten flags (see the element table in the docs); read from the store by LoadRecordNumber.
   static std::vector<int>& TheRecordNumber() { return state->TheRecordNumber; }
-  /// Replaces TheRecordNumber with the stored array (ten zeros when the key is missing).
+  /// Replaces TheRecordNumber with the stored array, read as at least ten elements (missing ones,
+  /// or all ten when the key is missing or holds no array, are 0).
   static void LoadRecordNumber();
   /// Sets one element and stores the whole array at once. Bad indices log and do nothing.
   static void SetRecord(int index, int value);

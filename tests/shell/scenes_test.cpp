@@ -2,6 +2,8 @@
 // coin shop, the information popup, the knife keeper and the placeholders.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/audio.h"
 #include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
@@ -90,24 +92,52 @@ TEST_F(ShellScenes, StartUpWaitsWhileTheGameIsPaused) {
 
 // --- hub "Main" ----------------------------------------------------------------------------------
 
-TEST_F(ShellScenes, HubMainKnifeLockAsksForARatingUntilItIsDone) {
-  GlobalValue::SetCommentAppear(1);
-  sim.loadScene("Main");
-  sim.frame();
-  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
-  ASSERT_TRUE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
-  host().clear();
-  tapObject(sim, "Canvas/MainMenuBackground/Knife");
-  EXPECT_EQ(host().callsTo("show_Cm_Dialog").size(), 1u);
-  EXPECT_EQ(host().callsTo("show_Cm_Dialog")[0].intArg(0), 2);
-  EXPECT_EQ(scene(), "Main");
+TEST(ShellRecord, HubMainKnifeLockAsksForARatingUntilItIsDoneWhateverRecordIsStored) {
+  playbox::registerShellScenes();
+  // A stored record shorter than ten elements, or no array at all, still reads as ten flags, so
+  // the rating can unlock the knife game; the next change stores the whole array.
+  struct Case {
+    const char* name;
+    std::function<void()> store;  // the record as found on disk
+    const char* storedAfter;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, "0|0|0|0|0|0|1|0|0|0"},
+      {"three elements", [] { engine::store().setString("TheRecordNumber", "1|0|0"); },
+       "1|0|0|0|0|0|1|0|0|0"},
+      {"empty text", [] { engine::store().setString("TheRecordNumber", ""); },
+       "0|0|0|0|0|0|1|0|0|0"},
+      {"not an array", [] { engine::store().setString("TheRecordNumber", "abc"); },
+       "0|0|0|0|0|0|1|0|0|0"},
+      {"an int", [] { engine::store().setInt("TheRecordNumber", 7); }, "0|0|0|0|0|0|1|0|0|0"},
+      {"twelve elements",
+       [] { engine::store().setString("TheRecordNumber", "0|1|0|0|0|0|0|0|0|0|5|6"); },
+       "0|1|0|0|0|0|1|0|0|0|5|6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Sim sim;
+    auto& host = *engine::host::scripted();
+    c.store();
+    GlobalValue::SetCommentAppear(1);
+    sim.loadScene("Main");
+    sim.frame();
+    tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+    ASSERT_TRUE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
+    host.clear();
+    tapObject(sim, "Canvas/MainMenuBackground/Knife");
+    ASSERT_EQ(host.callsTo("show_Cm_Dialog").size(), 1u);
+    EXPECT_EQ(host.callsTo("show_Cm_Dialog")[0].intArg(0), 2);
+    EXPECT_EQ(sim.world().activeSceneName(), "Main");
 
-  answer("GetCmCallback", "true");
-  sim.frame();
-  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
-  EXPECT_EQ(GlobalValue::Coin(), 0);  // unlocking pays nothing
-  tapObject(sim, "Canvas/MainMenuBackground/Knife");
-  EXPECT_EQ(scene(), "1.Home");
+    host.answer("GetCmCallback", "true");
+    sim.runFrames(2);
+    EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
+    EXPECT_EQ(GlobalValue::Coin(), 0);  // unlocking pays nothing
+    EXPECT_EQ(engine::store().getString("TheRecordNumber"), c.storedAfter);
+    tapObject(sim, "Canvas/MainMenuBackground/Knife");
+    EXPECT_EQ(sim.world().activeSceneName(), "1.Home");
+  }
 }
 
 TEST_F(ShellScenes, HubMainLockFollowsTheStoredValuesEveryFrame) {
