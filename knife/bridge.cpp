@@ -14,16 +14,16 @@ namespace knife::bridge {
 int coin() {
   return shell::GlobalValue::Coin();
 }
-void setCoin(int value) {
-  shell::GlobalValue::SetCoin(value);
+void addCoin(int delta) {
+  shell::GlobalValue::AddCoin(delta);
 }
 
 int apple() {
   return shell::GlobalValue::Apple();
 }
-void setApple(int value) {
-  shell::GlobalValue::SetApple(value);
-  if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(value);
+void addApple(int delta) {
+  int now = shell::GlobalValue::AddApple(delta);
+  if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(now);
 }
 
 int videoAppear() {

@@ -7,12 +7,12 @@
 
 namespace knife::bridge {
 
-/// The shared coin wallet ("Coin").
+/// The shared coin wallet ("Coin"); credits and debits saturate at the int range.
 int coin();
-void setCoin(int value);
-/// The shared apple count; setting it also refreshes the knife scenes' apple label.
+void addCoin(int delta);
+/// The shared apple count; adding also refreshes the knife scenes' apple label.
 int apple();
-void setApple(int value);
+void addApple(int delta);
 /// 1 when the host offers rewarded videos / the rating prompt.
 int videoAppear();
 int commentAppear();

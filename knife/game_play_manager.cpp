@@ -256,7 +256,7 @@ void GamePlayManager::OnShowAds() {
   } else if (bridge::coin() < 200) {
     bridge::callShowToast("金币不足");
   } else {
-    bridge::setCoin(bridge::coin() - 200);
+    bridge::addCoin(-200);
     ContinuePlay();
   }
 }
@@ -313,7 +313,7 @@ void GamePlayManager::showGameOverPopup() {
   setText(gameOverSocreLbl, std::to_string(score));
   setText(gameOverStageLbl, "关卡 " + std::to_string(Game2Manager::Stage()));
   setText(gameOverCoinReward, "获得奖励：" + std::to_string(score) + "金币");
-  bridge::setCoin(bridge::coin() + score);
+  bridge::addCoin(score);
   if (AudioController* a = sound()) a->PlaySingle(gameOverSfx, 1);
   if (!bridge::noHost()) bridge::callShowAds();
 }

@@ -37,12 +37,20 @@ int GlobalValue::Coin() {
 void GlobalValue::SetCoin(int v) {
   write(coin, v);
 }
+int GlobalValue::AddCoin(int delta) {
+  return engine::store().addInt(coin, delta);
+}
 int GlobalValue::Apple() {
   return readInt(apple, 0);
 }
 void GlobalValue::SetApple(int v) {
   write(apple, v);
   callOn("GeneralFunction", "UpdateApple");
+}
+int GlobalValue::AddApple(int delta) {
+  int now = engine::store().addInt(apple, delta);
+  callOn("GeneralFunction", "UpdateApple");
+  return now;
 }
 int GlobalValue::VideoAppear() {
   return readWritingDefault(videoAppear, 0);

@@ -35,13 +35,16 @@ class GlobalValue {
   static inline const std::string lastChoujiangTime = "LastChoujiangTime";
   static inline const std::string lastAutoOpenChoujiangTime = "LastAutoOpenChoujiangTime";
 
-  /// The shared coin wallet.
+  /// The shared coin wallet. Credits and debits go through AddCoin, which saturates at the int
+  /// range (engine::Store::addInt) instead of wrapping; it returns the new balance.
   static int Coin();
   static void SetCoin(int v);
-  /// Apples of the knife-throw game. Setting refreshes the knife game's apple label when its
-  /// "GeneralFunction" object is in the scene.
+  static int AddCoin(int delta);
+  /// Apples of the knife-throw game. Setting or adding refreshes the knife game's apple label
+  /// when its "GeneralFunction" object is in the scene.
   static int Apple();
   static void SetApple(int v);
+  static int AddApple(int delta);
   // Host switches; a missing key is written with its default at the first read.
   static int VideoAppear();
   static void SetVideoAppear(int v);

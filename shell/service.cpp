@@ -205,7 +205,7 @@ void Service::OpenInfo() {
 // --- answers -------------------------------------------------------------------------------------
 
 void Service::deliverPay(int order) {
-  if (int coins = PayPackCoins(order)) GlobalValue::SetCoin(GlobalValue::Coin() + coins);
+  if (int coins = PayPackCoins(order)) GlobalValue::AddCoin(coins);
   if (order == 1) {
     GlobalValue::SetRecord(0, 1);
     if (engine::Object* canvas = engine::world().find("Canvas"))
@@ -243,9 +243,9 @@ void Service::applyReward(int id) {
   if (!r->wallet.empty()) {
     std::string key(r->wallet);
     if (key == GlobalValue::apple)
-      GlobalValue::SetApple(GlobalValue::Apple() + r->amount);
+      GlobalValue::AddApple(r->amount);
     else
-      store.setInt(key, store.getInt(key, 0) + r->amount);
+      store.addInt(key, r->amount);
   }
   std::string arg = r->argKey.empty() ? "" : store.getString(std::string(r->argKey), "");
   switch (r->target) {
@@ -298,7 +298,7 @@ void Service::GetCmCallback(const std::string& arg) {
     engine::log("GetCmCallback: no rating pending");
     return;
   }
-  if (order_num2() == 1) GlobalValue::SetCoin(GlobalValue::Coin() + 5000);
+  if (order_num2() == 1) GlobalValue::AddCoin(5000);
   if (order_num2() == 1 || order_num2() == 2) GlobalValue::SetRecord(6, 1);
   order_num2() = kNone;
   CallCommentAppeared();

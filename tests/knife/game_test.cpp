@@ -2,6 +2,8 @@
 // apples, levels and bosses, the continue offer and the game-over panel.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/render/sprite_renderer.h"
 #include "knife/bridge.h"
 #include "knife_fixture.h"
@@ -467,4 +469,26 @@ TEST(KnifeGameOver, ThePanelOffersAVideoAndTheRatingWhenTheHostDoes) {
   EXPECT_EQ(g.coins(), 1 + 500);
   ASSERT_TRUE(g.click("GameOverCanvas/GameOverView/Panel/StarBtn"));
   EXPECT_EQ(g.host().callsTo("show_Cm_Dialog").back().intArg(0), 1);
+}
+
+TEST(KnifeCounters, ApplesAndTheGameOverPayoutHoldAtTheIntRange) {
+  // Near the int maximum a credit stops at the maximum instead of wrapping negative.
+  {
+    KnifeGame g;  // an apple on the path of the first knife pays 2
+    g.useWheels(testWheel(5, 0, {}, {90}));
+    engine::store().setInt("apple", INT_MAX - 1);
+    ASSERT_TRUE(g.knifeReady());
+    ASSERT_TRUE(g.throwAndSettle()->isHitted);
+    EXPECT_EQ(g.apples(), INT_MAX);
+  }
+  {
+    KnifeGame g;  // the game-over panel pays the score into the wallet
+    g.useWheels(testWheel(5));
+    engine::store().setInt("Coin", INT_MAX);
+    failOnce(g);
+    ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+    ASSERT_TRUE(g.game().gameOverShowing());
+    EXPECT_EQ(g.coins(), INT_MAX);
+    EXPECT_TRUE(g.sim.logged("Settings: 'Coin' held at 2147483647 instead of going past it"));
+  }
 }

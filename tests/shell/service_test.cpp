@@ -2,6 +2,9 @@
 // with negative answers, repeats and bad text.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "bridge_fixture.h"
 #include "engine/store/store.h"
 #include "shell/global_value.h"
@@ -207,6 +210,36 @@ TEST(ServiceVideo, MissingTargetsAndUnknownIdsDoNothing) {
   Service::CallVideo(10);
   s.answer("GetVideoCallback", "true");
   EXPECT_FALSE(engine::store().hasKey(""));
+}
+
+TEST(ServiceCounters, EveryCreditOfTheBridgeHoldsAtTheIntRange) {
+  // A wallet one below the int maximum: the credit stops at the maximum instead of wrapping
+  // negative, with one log line naming the key.
+  struct Case {
+    const char* name;
+    std::string key;
+    std::function<void()> request;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"pay pack 3", "Coin", [] { Service::CallPay3(0); }, "GetPayCallback"},
+      {"reward 1", "Coin", [] { Service::CallVideo(1); }, "GetVideoCallback"},
+      {"reward 2", "Bill", [] { Service::CallVideo(2); }, "GetVideoCallback"},
+      {"reward 3", "SPECIALPOINTS", [] { Service::CallVideo(3); }, "GetVideoCallback"},
+      {"reward 4", "TARVIK_COINS", [] { Service::CallVideo(4); }, "GetVideoCallback"},
+      {"reward 6", "apple", [] { Service::CallVideo(6); }, "GetVideoCallback"},
+      {"rating gift", "Coin", [] { Service::CallComment(1); }, "GetCmCallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BridgeScene s;
+    engine::store().setInt(c.key, INT_MAX - 1);
+    c.request();
+    s.answer(c.answer, "true");
+    EXPECT_EQ(engine::store().getInt(c.key), INT_MAX);
+    EXPECT_TRUE(
+        s.sim.logged("Settings: '" + c.key + "' held at 2147483647 instead of going past it"));
+  }
 }
 
 TEST(ServiceRating, RatingRequestsUnlockAndGiftOnce) {
