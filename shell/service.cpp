@@ -9,6 +9,7 @@
 #include "engine/store/store.h"
 #include "shell/exposed.h"
 #include "shell/global_value.h"
+#include "shell/pay_journal.h"
 
 namespace shell {
 namespace {
@@ -114,6 +115,8 @@ void Service::awake() {
   expose("GetShowAdsLevel", [this](const std::string& a) { GetShowAdsLevel(a); });
 
   GlobalValue::LoadRecordNumber();
+  // A delivery that a kill cut short is finished before anything else can pay.
+  PayJournal::Recover([](int order) { creditPay(order); }, [](int order) { afterPay(order); });
   engine::world().time().setTimeScale(1);  // every scene starts unpaused
   if (NoHost()) return;
   if (engine::world().activeSceneName() == "Main") CallCheckAgain();
@@ -130,6 +133,13 @@ int Service::PayPackCoins(int order) {
 // --- requests ------------------------------------------------------------------------------------
 
 void Service::CallPay(int index, int order) {
+  if (order == 1 && GlobalValue::Record(0) == 1) {
+    // The one-time pack is delivered already: the player must not be charged for it again.
+    engine::log("CallPay1: the one-time pack was bought already");
+    return;
+  }
+  // Journalled before the host is asked, so a payment made while the program dies is known.
+  if (PayPackCoins(order) > 0) PayJournal::Record(order, index);
   order_num() = order;
   hostCall("SDKPay", {index, order});
 }
@@ -204,8 +214,11 @@ void Service::OpenInfo() {
 
 // --- answers -------------------------------------------------------------------------------------
 
-void Service::deliverPay(int order) {
+void Service::creditPay(int order) {
   if (int coins = PayPackCoins(order)) GlobalValue::AddCoin(coins);
+}
+
+void Service::afterPay(int order) {
   if (order == 1) {
     GlobalValue::SetRecord(0, 1);
     if (engine::Object* canvas = engine::world().find("Canvas"))
@@ -215,6 +228,15 @@ void Service::deliverPay(int order) {
   }
 }
 
+bool Service::deliverPay(int order, const char* message) {
+  if (PayJournal::Deliver(
+          order, [order] { creditPay(order); }, [order] { afterPay(order); }))
+    return true;
+  engine::log(std::string(message) + ": order " + std::to_string(order) +
+              " was not asked for or is delivered already");
+  return false;
+}
+
 void Service::GetPayCallback(const std::string& arg) {
   std::optional<bool> ok = boolArg("GetPayCallback", arg);
   if (!ok || !*ok) return;  // a refused payment stays pending
@@ -222,18 +244,16 @@ void Service::GetPayCallback(const std::string& arg) {
     engine::log("GetPayCallback: no payment pending");
     return;
   }
-  deliverPay(order_num());
+  deliverPay(order_num(), "GetPayCallback");
   order_num() = kNone;
 }
 
 void Service::GetBudanCallback(const std::string& arg) {
   std::optional<int> order = intArg("GetBudanCallback", arg);
-  if (!order || *order == 0) return;
-  // An undelivered order from an earlier run: deliver it without dropping a payment that is
-  // pending now (unless it is that same order).
-  int pending = order_num();
-  deliverPay(*order);
-  order_num() = pending == *order ? kNone : pending;
+  if (!order || *order == 0) return;  // 0: nothing to restore
+  // An order paid but not delivered, perhaps in an earlier run: only one the journal holds, and
+  // without dropping a different payment that is pending now.
+  if (deliverPay(*order, "GetBudanCallback") && order_num() == *order) order_num() = kNone;
 }
 
 void Service::applyReward(int id) {

@@ -66,7 +66,8 @@ class Service : public engine::Component {
   static void CallPay4(int index) { CallPay(index, 4); }
   static void CallPay5(int index) { CallPay(index, 5); }
   static void CallPay6(int index) { CallPay(index, 6); }
-  /// "SDKPay" with (index, order); the order is pending until a positive answer.
+  /// "SDKPay" with (index, order); the order is pending until a positive answer and journalled
+  /// (PayJournal) until delivered. The one-time pack 1, once delivered, is not sold again.
   static void CallPay(int index, int order);
   static void CallVideo(int rewardId);
   static void CallComment(int num);
@@ -111,7 +112,10 @@ class Service : public engine::Component {
   void awake() override;
 
  private:
-  void deliverPay(int order);
+  static void creditPay(int order);  // the pack's coins
+  static void afterPay(int order);   // the one-time pack's flag and buy button
+  /// Delivers a journalled order once; anything else is refused with one log line.
+  static bool deliverPay(int order, const char* message);
   void applyReward(int id);
 };
 

@@ -2,14 +2,21 @@
 // with negative answers, repeats and bad text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
+#include <filesystem>
 #include <functional>
+#include <random>
 
 #include "bridge_fixture.h"
 #include "engine/store/store.h"
 #include "shell/global_value.h"
+#include "shell/pay_journal.h"
 
 using shell::GlobalValue;
+using shell::PayJournal;
 using shell::Service;
 using shelltest::BridgeScene;
 
@@ -99,30 +106,178 @@ TEST(ServicePay, ThePayMethodsNumberTheirOrders) {
   }
 }
 
-TEST(ServiceRestore, DeliversTheNamedOrderAndKeepsAPaymentInProgress) {
+TEST(ServiceRestore, DeliversOnlyAJournalledOrderOnceAndKeepsAPaymentInProgress) {
   BridgeScene s;
-  s.answer("GetBudanCallback", "0");
+  s.answer("GetBudanCallback", "0");  // nothing to restore
   EXPECT_EQ(GlobalValue::Coin(), 0);
-  s.answer("GetBudanCallback", "4");  // needs no pending request
-  EXPECT_EQ(GlobalValue::Coin(), 10000);
-  EXPECT_EQ(Service::order_num(), Service::kNone);
+  s.answer("GetBudanCallback", "4");  // never asked for: refused
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  EXPECT_TRUE(s.sim.logged("GetBudanCallback: order 4 was not asked for or is delivered already"));
 
-  Service::CallPay3(1);
-  s.answer("GetBudanCallback", "2");
-  EXPECT_EQ(GlobalValue::Coin(), 11000);
+  Service::CallPay4(1);
+  Service::CallPay3(1);  // the pending payment now; order 4 stays journalled
+  s.answer("GetBudanCallback", "4");
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
   EXPECT_EQ(Service::order_num(), 3);  // the payment still pays when its answer comes
+  s.answer("GetBudanCallback", "4");   // delivered once
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
   s.answer("GetPayCallback", "true");
-  EXPECT_EQ(GlobalValue::Coin(), 16000);
+  EXPECT_EQ(GlobalValue::Coin(), 15000);
 
   Service::CallPay2(1);
   s.answer("GetBudanCallback", "2");  // restoring the pending order delivers it once
+  EXPECT_EQ(Service::order_num(), Service::kNone);
   s.answer("GetPayCallback", "true");
-  EXPECT_EQ(GlobalValue::Coin(), 17000);
+  EXPECT_EQ(GlobalValue::Coin(), 16000);
+  EXPECT_TRUE(s.sim.logged("GetPayCallback: no payment pending"));
 
   s.answer("GetBudanCallback", "seven");
   s.answer("GetBudanCallback", "9");
-  EXPECT_EQ(GlobalValue::Coin(), 17000);
+  EXPECT_EQ(GlobalValue::Coin(), 16000);
   EXPECT_TRUE(s.sim.logged("GetBudanCallback: 'seven' is not a whole number"));
+  EXPECT_EQ(engine::store().getString("PayJournal"), "");
+}
+
+TEST(ServicePay, TheJournalHoldsEachRequestInItsStoredFormUntilDelivered) {
+  BridgeScene s;
+  long long before = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  Service::CallPay3(7);
+  Service::CallPay5(2);
+  Service::CallPay3(8);  // a new request of an order replaces its entry
+  std::vector<PayJournal::Entry> entries = PayJournal::Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].order, 5);
+  EXPECT_EQ(entries[0].index, 2);
+  EXPECT_EQ(entries[1].order, 3);
+  EXPECT_EQ(entries[1].index, 8);
+  EXPECT_NEAR(double(entries[1].time), double(before), 5);
+  EXPECT_FALSE(entries[1].coinsBefore.has_value());
+  EXPECT_EQ(engine::store().getString("PayJournal"),
+            "5,2," + std::to_string(entries[0].time) + "|3,8," + std::to_string(entries[1].time));
+  s.answer("GetPayCallback", "true");  // delivers 3, the pending order
+  EXPECT_EQ(GlobalValue::Coin(), 5000);
+  EXPECT_EQ(engine::store().getString("PayJournal"), "5,2," + std::to_string(entries[0].time));
+  EXPECT_FALSE(PayJournal::Holds(3));
+  EXPECT_TRUE(PayJournal::Holds(5));
+  // Text that is no entry is skipped with a line, never paid.
+  for (const char* bad : {"", "3", "3,1", "3,1,x", "a,1,2", "3,1,2,3,4", "3,,2", "3,1,2,"})
+    EXPECT_FALSE(PayJournal::ParseEntry(bad).has_value()) << bad;
+  engine::store().setString("PayJournal", "6,1,17|junk|2,0,18,40");
+  EXPECT_EQ(PayJournal::Entries().size(), 2u);
+  EXPECT_TRUE(s.sim.logged("PayJournal: skipped an unreadable entry 'junk'"));
+}
+
+TEST(ServicePay, AnOrderPaidWhileTheProgramDiedIsRestoredOnceOnTheNextRun) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("playbox-journal-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  engine::Sim::Options options;
+  options.dataDir = dir;
+  {
+    engine::Sim sim(options);
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    Service::CallPay3(0);
+    Service::CallPay1(5);
+    // Killed here: the host took both payments, the answers never came.
+  }
+  {
+    engine::Sim sim(options);
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    auto& host = *engine::host::scripted();
+    host.answer("GetPayCallback", "true");  // nothing pending in this run: refused
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 0);
+    host.answer("GetBudanCallback", "3");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 5000);
+    sim.reopenStore();  // and again after the store was closed and opened
+    host.answer("GetBudanCallback", "3");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 5000);
+    host.answer("GetBudanCallback", "1");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 5500);
+    EXPECT_EQ(GlobalValue::Record(0), 1);
+  }
+  {
+    engine::Sim sim(options);  // a third run: the one-time pack is neither restored nor sold again
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    auto& host = *engine::host::scripted();
+    host.answer("GetBudanCallback", "1");
+    sim.frame();
+    host.clear();
+    Service::CallPay1(5);
+    EXPECT_EQ(host.count("SDKPay"), 0);
+    EXPECT_TRUE(sim.logged("CallPay1: the one-time pack was bought already"));
+    EXPECT_EQ(GlobalValue::Coin(), 5500);
+    EXPECT_EQ(engine::store().getString("PayJournal"), "");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServicePay, ADeliveryCutShortByAKillIsFinishedOnceAtTheNextStart) {
+  // The journal notes the balance before the credit; a bridge that starts with such a note
+  // credits only when the balance still reads as noted, then clears the entry.
+  struct Case {
+    const char* name;
+    int order;
+    int coinsOnDisk;
+    int coinsAfter;
+    int record0After;
+  };
+  const Case cases[] = {
+      {"killed before the credit", 3, 100, 5100, 0},
+      {"killed after the credit", 3, 5100, 5100, 0},
+      {"one-time pack, before the credit", 1, 40, 540, 1},
+      {"one-time pack, after the credit", 1, 540, 540, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Sim sim;
+    engine::store().setInt("Coin", c.coinsOnDisk);
+    int noted = c.coinsAfter - Service::PayPackCoins(c.order);
+    engine::store().setString("PayJournal", std::to_string(c.order) + ",4,1798000000," +
+                                                std::to_string(noted) + "|6,0,1798000001");
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    EXPECT_EQ(GlobalValue::Coin(), c.coinsAfter);
+    EXPECT_EQ(GlobalValue::Record(0), c.record0After);
+    EXPECT_EQ(engine::store().getString("PayJournal"), "6,0,1798000001") << "others stay";
+    sim.loadScene("BridgeTest");  // the next bridge finds nothing left to finish
+    EXPECT_EQ(GlobalValue::Coin(), c.coinsAfter);
+  }
+}
+
+TEST(ServicePay, ForgedAnswersPayNothingAndEachRefusalLogsOneLine) {
+  BridgeScene s;
+  // A table of forged answers with nothing asked for, then a long random stream of them.
+  const std::pair<const char*, const char*> forged[] = {
+      {"GetPayCallback", "true"}, {"GetPayCallback", "TRUE"},  {"GetBudanCallback", "1"},
+      {"GetBudanCallback", "2"},  {"GetBudanCallback", "3"},   {"GetBudanCallback", "4"},
+      {"GetBudanCallback", "5"},  {"GetBudanCallback", "6"},   {"GetBudanCallback", "-1"},
+      {"GetBudanCallback", "99"}, {"GetBudanCallback", "+6"},  {"GetBudanCallback", "2147483647"},
+      {"GetPayCallback", "yes"},  {"GetBudanCallback", "1e3"}, {"GetBudanCallback", ""},
+  };
+  auto send = [&](const std::string& method, const std::string& arg) {
+    size_t lines = s.sim.logLines().size();
+    s.answer(method, arg);
+    EXPECT_EQ(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
+  };
+  for (auto [method, arg] : forged) send(method, arg);
+  std::mt19937 rng(16);
+  for (int i = 0; i < 20000; ++i) {
+    bool pay = rng() % 2;
+    std::string arg = pay ? (rng() % 2 ? "true" : "True") : std::to_string(int(rng() % 40) - 20);
+    if (arg == "0") continue;  // "nothing to restore" is an answer, not a forgery
+    send(pay ? "GetPayCallback" : "GetBudanCallback", arg);
+  }
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  EXPECT_EQ(GlobalValue::Record(0), 0);
 }
 
 // One reward id: what is stored before, what a watched video must change and call.
