@@ -2,6 +2,7 @@
 #include "shell/service.h"
 
 #include <charconv>
+#include <climits>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -53,6 +54,25 @@ constexpr Reward kRewards[] = {
     // Only the bird-shop panel whose Key is the one the player asked about.
     {11, "", 0, Target::Matching, "", "VideoOnClick", "UnClickBirdKey", "Key", "", ""},
 };
+
+// --- value reports -------------------------------------------------------------------------------
+
+struct ReportRule {
+  const char* message;
+  int lowest, highest;
+  void (*store)(int);
+};
+// In the order of Service::Report.
+constexpr ReportRule kReportRules[] = {
+    {"GetValueOfVideoCallback", 0, 1, &GlobalValue::SetVideoAppear},
+    {"GetValueOfCommentCallback", 0, 1, &GlobalValue::SetCommentAppear},
+    {"GetValueOfHutuiCallback", 0, 1, &GlobalValue::SetHutuiAppear},
+    {"GetUIType", 1, 2, &GlobalValue::SetUITpyeAppear},
+    {"GetPercentCallback", 0, 100, &GlobalValue::SetGetNoTest_BL},
+    {"GetShowAdsLevel", 0, INT_MAX, &GlobalValue::SetGetShowAdsLevel},
+};
+// More unanswered questions than this are not counted (a host that never answers).
+constexpr int kMaxAsked = 1000;
 
 const Reward* findReward(int id) {
   for (const Reward& r : kRewards)
@@ -161,19 +181,19 @@ void Service::CallShowToast(const std::string& str0) {
   hostCall("showToast", {str0});
 }
 void Service::CallUIType() {
-  hostCall("get_UI_Type");
+  askReport(UITypeReport, "get_UI_Type");
 }
 void Service::CallVideoAppeared() {
-  hostCall("get_Show_Video_Button");
+  askReport(VideoReport, "get_Show_Video_Button");
 }
 void Service::CallCommentAppeared() {
-  hostCall("get_Show_Cm_Button");
+  askReport(CommentReport, "get_Show_Cm_Button");
 }
 void Service::CallCheckAgain() {
   hostCall("checkSendFlag_Again");
 }
 void Service::CallHutuiAppeared() {
-  hostCall("get_Show_Hutui_Button");
+  askReport(HutuiReport, "get_Show_Hutui_Button");
 }
 void Service::CallHutui() {
   hostCall("go_To_Hutui_App_Detail");
@@ -182,10 +202,10 @@ void Service::OpenMoreGame() {
   hostCall("JD_MoreGame");
 }
 void Service::CallGetNoTest_BL() {
-  hostCall("get_NoTest_BL");
+  askReport(PercentReport, "get_NoTest_BL");
 }
 void Service::CallShowAdsLevel() {
-  hostCall("get_Show_Ad_Level");
+  askReport(AdsLevelReport, "get_Show_Ad_Level");
 }
 void Service::CallBudan() {
   hostCall("check_Budan_Now");
@@ -324,23 +344,52 @@ void Service::GetCmCallback(const std::string& arg) {
   CallCommentAppeared();
 }
 
+bool Service::ReportAllows(Report report, int value) {
+  const ReportRule& rule = kReportRules[report];
+  return value >= rule.lowest && value <= rule.highest;
+}
+
+void Service::askReport(Report report, const char* method) {
+  int& asked = state->reportsAsked[report];
+  if (asked < kMaxAsked) ++asked;
+  hostCall(method);
+}
+
+void Service::acceptReport(Report report, const std::string& arg) {
+  const ReportRule& rule = kReportRules[report];
+  std::optional<int> v = intArg(rule.message, arg);
+  if (!v) return;
+  int& asked = state->reportsAsked[report];
+  if (asked == 0) {
+    engine::log(std::string(rule.message) + ": '" + arg + "' was not asked for");
+    return;
+  }
+  if (!ReportAllows(report, *v)) {
+    engine::log(std::string(rule.message) + ": " + arg + " is not a value it may take (" +
+                std::to_string(rule.lowest) + " to " + std::to_string(rule.highest) + ")");
+    return;
+  }
+  --asked;
+  rule.store(*v);
+}
+
 void Service::GetValueOfVideoCallback(const std::string& arg) {
-  if (auto v = intArg("GetValueOfVideoCallback", arg)) GlobalValue::SetVideoAppear(*v);
+  acceptReport(VideoReport, arg);
 }
 void Service::GetValueOfCommentCallback(const std::string& arg) {
-  if (auto v = intArg("GetValueOfCommentCallback", arg)) GlobalValue::SetCommentAppear(*v);
+  acceptReport(CommentReport, arg);
 }
 void Service::GetValueOfHutuiCallback(const std::string& arg) {
-  if (auto v = intArg("GetValueOfHutuiCallback", arg)) GlobalValue::SetHutuiAppear(*v);
+  acceptReport(HutuiReport, arg);
 }
 void Service::GetUIType(const std::string& arg) {
-  if (auto v = intArg("GetUIType", arg)) GlobalValue::SetUITpyeAppear(*v);
+  acceptReport(UITypeReport, arg);
 }
 void Service::GetPercentCallback(const std::string& arg) {
-  if (auto v = intArg("GetPercentCallback", arg)) GlobalValue::SetGetNoTest_BL(*v);
+  acceptReport(PercentReport, arg);
 }
 void Service::GetShowAdsLevel(const std::string& arg) {
-  if (auto v = intArg("GetShowAdsLevel", arg)) GlobalValue::SetGetShowAdsLevel(*v);
+  acceptReport(AdsLevelReport, arg);
 }
 
 }  // namespace shell

@@ -36,12 +36,24 @@ class Service : public engine::Component {
  public:
   static constexpr int kNone = 99;
 
+  /// The host's value reports, each the answer to one question.
+  enum Report {
+    VideoReport,
+    CommentReport,
+    HutuiReport,
+    UITypeReport,
+    PercentReport,
+    AdsLevelReport,
+    kReportCount
+  };
+
   /// Process state, kept across scene loads.
   struct State {
     int order_num = kNone;   // pay order in progress, 1..6
     int rewardID = kNone;    // rewarded video in progress, 1..11
     int order_num2 = kNone;  // rating request in progress: 1 coin gift, 2 unlock a game
     bool noHost = false;     // no host queries on creation; games skip interstitials
+    int reportsAsked[kReportCount] = {};  // questions sent and not yet answered, per report
   };
   static inline engine::Static<State> state;
   static int& order_num() { return state->order_num; }
@@ -102,6 +114,10 @@ class Service : public engine::Component {
   void GetUIType(const std::string& arg);
   void GetPercentCallback(const std::string& arg);
   void GetShowAdsLevel(const std::string& arg);
+  /// The values a report may take (a switch 0 or 1, the layout 1 or 2, a percentage 0..100,
+  /// the advert level 0 or more). A report that was not asked for, or with any other value,
+  /// is refused with one log line and changes nothing.
+  static bool ReportAllows(Report report, int value);
 
   /// "true"/"false" in any letter case.
   static std::optional<bool> ParseBool(std::string_view text);
@@ -116,6 +132,8 @@ class Service : public engine::Component {
   static void afterPay(int order);   // the one-time pack's flag and buy button
   /// Delivers a journalled order once; anything else is refused with one log line.
   static bool deliverPay(int order, const char* message);
+  static void askReport(Report report, const char* method);
+  static void acceptReport(Report report, const std::string& arg);
   void applyReward(int id);
 };
 

@@ -425,24 +425,82 @@ TEST(ServiceRating, RatingRequestsUnlockAndGiftOnce) {
   }
 }
 
-TEST(ServiceReports, ValueReportsStoreTheirSwitch) {
-  const std::pair<const char*, const char*> reports[] = {
-      {"GetValueOfVideoCallback", "videoAppear"}, {"GetValueOfCommentCallback", "commentAppear"},
-      {"GetValueOfHutuiCallback", "hutuiAppear"}, {"GetUIType", "uiTpyeAppear"},
-      {"GetPercentCallback", "getNoTest_BL"},     {"GetShowAdsLevel", "getShowAdsLevel"}};
-  BridgeScene s;
-  for (auto [message, key] : reports) {
-    SCOPED_TRACE(message);
-    s.answer(message, "2");
-    EXPECT_EQ(engine::store().getInt(key), 2);
-    s.answer(message, "-15");
-    EXPECT_EQ(engine::store().getInt(key), -15);
-    for (const char* bad : {"", "abc", "1.5", " 3", "3 ", "true", "99999999999", "0x10"}) {
-      s.answer(message, bad);
-      EXPECT_EQ(engine::store().getInt(key), -15) << "'" << bad << "'";
+TEST(ServiceReports, AReportAnsweringAQuestionStoresOnlyTheValuesItMayTake) {
+  struct Case {
+    const char* message;
+    void (*ask)();
+    const char* key;
+    std::vector<int> allowed;
+    std::vector<int> refused;
+  };
+  const Case cases[] = {
+      {"GetValueOfVideoCallback",
+       &Service::CallVideoAppeared,
+       "videoAppear",
+       {0, 1},
+       {2, -1, INT_MIN, INT_MAX}},
+      {"GetValueOfCommentCallback",
+       &Service::CallCommentAppeared,
+       "commentAppear",
+       {1, 0},
+       {-2147483648, 2, 99}},
+      {"GetValueOfHutuiCallback", &Service::CallHutuiAppeared, "hutuiAppear", {1, 0}, {3, -1}},
+      {"GetUIType", &Service::CallUIType, "uiTpyeAppear", {2, 1}, {0, 3, -1, INT_MAX}},
+      {"GetPercentCallback",
+       &Service::CallGetNoTest_BL,
+       "getNoTest_BL",
+       {0, 100, 37},
+       {101, -1, INT_MIN}},
+      {"GetShowAdsLevel",
+       &Service::CallShowAdsLevel,
+       "getShowAdsLevel",
+       {0, 7, INT_MAX},
+       {-1, INT_MIN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    BridgeScene s;  // the bridge asks for videos and the rating when it starts, nothing else
+    bool askedAtStart =
+        c.ask == &Service::CallVideoAppeared || c.ask == &Service::CallCommentAppeared;
+    s.answer(c.message, "1");
+    EXPECT_EQ(s.sim.logged(std::string(c.message) + ": '1' was not asked for"), !askedAtStart);
+    for (int v : c.allowed) {
+      c.ask();
+      for (int bad : c.refused) {
+        size_t lines = s.sim.logLines().size();
+        s.answer(c.message, std::to_string(bad));
+        EXPECT_EQ(s.sim.logLines().size(), lines + 1) << bad;
+      }
+      s.answer(c.message, std::to_string(v));
+      EXPECT_EQ(engine::store().getInt(c.key, -5), v);
+      // The question is answered: a second report of another value is a forgery.
+      int other = v == c.allowed[0] ? c.allowed[1] : c.allowed[0];
+      s.answer(c.message, std::to_string(other));
+      EXPECT_EQ(engine::store().getInt(c.key, -5), v);
+      EXPECT_TRUE(s.sim.logged(std::string(c.message) + ": '" + std::to_string(other) +
+                               "' was not asked for"));
+    }
+    c.ask();
+    for (const char* bad : {"", "abc", "1.5", " 1", "1 ", "true", "99999999999", "0x1"}) {
+      s.answer(c.message, bad);
+      EXPECT_EQ(engine::store().getInt(c.key, -5), c.allowed.back()) << "'" << bad << "'";
     }
   }
+  BridgeScene s;
+  s.answer("GetUIType", "1.5");
   EXPECT_TRUE(s.sim.logged("GetUIType: '1.5' is not a whole number"));
+}
+
+TEST(ServiceReports, AForgedReportCannotLiftTheHubLock) {
+  // The lock of hub "Main" shows while the rating is offered and not done; the host's report
+  // only counts as the answer to the bridge's question.
+  BridgeScene s;
+  s.answer("GetValueOfCommentCallback", "1");  // the answer to the bridge's own question
+  EXPECT_EQ(GlobalValue::CommentAppear(), 1);
+  for (const char* forged : {"0", "0", "-2147483648", "2"})
+    s.answer("GetValueOfCommentCallback", forged);
+  EXPECT_EQ(GlobalValue::CommentAppear(), 1);
+  EXPECT_TRUE(s.sim.logged("GetValueOfCommentCallback: '0' was not asked for"));
 }
 
 TEST(ServiceAnswers, BadTextAndUnknownMessagesChangeNothing) {
