@@ -78,7 +78,13 @@ std::string screenName(Screen s) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(Reports reports) : reports_(reports) {}
+DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
+    : reports_(reports),
+      memoryFile_(std::move(memoryFile)),
+      memory_(HostMemory::load(memoryFile_)) {
+  // A player who rated is not offered the prompt again, in this run or any later one.
+  if (memory_.rated) reports_.rating = 0;
+}
 
 DesktopHost::~DesktopHost() {
   if (Object* root = root_.get()) {
@@ -297,7 +303,13 @@ void DesktopHost::close(bool positive) {
   world().sendApplicationPause(false);
   if (current_.request->kind == AnswerKind::Confirm)
     postAnswer(std::string(current_.request->answer), positive ? "true" : "false");
-  if (positive) afterPositiveAnswer(*current_.request, reports_);
+  if (positive) {
+    afterPositiveAnswer(*current_.request, reports_);
+    if (current_.request->screen == Screen::Rating) memory_.rated = true;
+    if (current_.request->screen == Screen::Pay) memory_.bought.push_back(current_.call.intArg(1));
+    if (current_.request->screen == Screen::Rating || current_.request->screen == Screen::Pay)
+      memory_.save(memoryFile_);
+  }
   if (!queue_.empty()) {
     Pending next = queue_.front();
     queue_.pop_front();

@@ -2,6 +2,9 @@
 // coin shop, the information popup, the knife keeper and the placeholders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "engine/audio/audio.h"
@@ -297,6 +300,44 @@ TEST_F(ShellScenes, HubMain1SnakeLockIsSetOnceFromTheRatingSwitch) {
   GlobalValue::SetCommentAppear(0);
   sim.frame();
   EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground/View2Group/Snake/Lock"));
+}
+
+TEST(ShellDesktopHost, ARatingIsRememberedAcrossRunsSoTheHubStaysUnlocked) {
+  playbox::registerShellScenes();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("playbox-host-memory-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  engine::Sim::Options options;
+  options.dataDir = dir;
+  auto snakeLocked = [](engine::Sim& sim) {
+    sim.loadScene("Main1");
+    sim.runFrames(3);  // the hub starts, the host answers the bridge's questions
+    sim.loadScene("Main1");
+    sim.frame();
+    tapObject(sim, "Canvas/MainMenuBackground/Page2");
+    return isShown(sim, "Canvas/MainMenuBackground/View2Group/Snake/Lock");
+  };
+  {
+    engine::Sim sim(options);
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    ASSERT_TRUE(snakeLocked(sim)) << "the host offers the rating on a fresh install";
+    tapObject(sim, "Canvas/MainMenuBackground/View2Group/Snake");
+    ASSERT_TRUE(engine::host::current().covering());
+    sim.runSeconds(0.3f);
+    tapObject(sim, "HostOverlay/HostRating/Sheet/Yes");
+    sim.runFrames(3);
+    EXPECT_EQ(GlobalValue::Record(6), 1);
+    EXPECT_FALSE(snakeLocked(sim));
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "desktop_host.json"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "settings.sqlite3"));
+  {
+    engine::Sim sim(options);  // the next run, with the same command line
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    EXPECT_FALSE(snakeLocked(sim)) << "the host remembers the player rated";
+    EXPECT_EQ(GlobalValue::CommentAppear(), 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ShellScenes, HubMain1CoinLabelIsSetWhenTheHubOpens) {
