@@ -26,6 +26,13 @@ void addApple(int delta) {
   if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(now);
 }
 
+bool allSoundPlay() {
+  return shell::GlobalValue::AllSoundPlay();
+}
+void setAllSoundPlay(bool on) {
+  shell::GlobalValue::SetAllSoundPlay(on);
+}
+
 int videoAppear() {
   return shell::GlobalValue::VideoAppear();
 }

@@ -13,6 +13,9 @@ void addCoin(int delta);
 /// The shared apple count; adding also refreshes the knife scenes' apple label.
 int apple();
 void addApple(int delta);
+/// The shared sound switch of the collection (GlobalValue.AllSoundPlay).
+bool allSoundPlay();
+void setAllSoundPlay(bool on);
 /// 1 when the host offers rewarded videos / the rating prompt.
 int videoAppear();
 int commentAppear();

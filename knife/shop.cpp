@@ -186,6 +186,10 @@ void KnifeShop::hideShop() {
   popOut(shopUIParent.get());
 }
 
+void KnifeShop::closeShop() {
+  if (shopUIParent) shopUIParent->setActive(false);
+}
+
 KnifeShopItem* KnifeShop::highlighted() const {
   for (auto& item : shopItems_)
     if (item && item->selected()) return item.get();
