@@ -213,18 +213,14 @@ TEST(KnifeLevels, WheelsComeFromTheTableUpToFiftyAndAtRandomAbove) {
   }
   std::set<int> drawn;
   for (uint64_t seed = 1; seed <= 40; ++seed) {
-    engine::Sim::Options o;
-    o.seed = seed;
-    playbox::registerKnifeScenes();
-    engine::Sim sim(o);
-    sim.loadScene("1.Game");
-    knife::GamePlayManager& game = *knife::GamePlayManager::instance();
+    KnifeGame g("1.Game", seed);
+    knife::GamePlayManager& game = g.game();
     game.circlePrefabs.clear();
     for (int i = 0; i < 60; ++i)
       game.circlePrefabs.push_back(playbox::knife_scenes::wheelTemplate(testWheel(i + 1), false));
     game.isDebug = true;
     game.cLevel = 51;
-    sim.frame();
+    g.sim.frame();
     int index = game.currentCircle->totalKnife - 1;
     EXPECT_GE(index, 11);
     EXPECT_LE(index, 58) << "the last template is never drawn";
@@ -584,14 +580,11 @@ TEST(KnifeLevels, BossBannersPlayAClipOtherThanTheLastOrTheOnlyOne) {
     SCOPED_TRACE(c.clips);
     std::set<int> played;
     for (uint64_t seed = 1; seed <= 8; ++seed) {
-      engine::Sim::Options o;
-      o.seed = seed;
-      playbox::registerKnifeScenes();
-      engine::Sim sim(o);
-      sim.loadScene("1.Game");
-      knife::GamePlayManager& game = *knife::GamePlayManager::instance();
-      game.circlePrefabs.assign(50, playbox::knife_scenes::wheelTemplate(testWheel(1), false));
-      game.BossPrefabs = {{"测试首领", playbox::knife_scenes::wheelTemplate(testWheel(1), true)}};
+      KnifeGame g("1.Game", seed);
+      engine::Sim& sim = g.sim;
+      knife::GamePlayManager& game = g.game();
+      g.useWheels(testWheel(1));
+      g.useBoss(testWheel(1));
       game.bossFightStartSounds.clear();
       for (int i = 0; i < c.clips; ++i)  // clip i lasts 0.3 + 0.4 i seconds
         game.bossFightStartSounds.push_back(engine::AudioClip::create(

@@ -72,8 +72,8 @@ TEST(Program, HeadlessStartUpEndsInTheReportedHubWithTheHostsSwitchesStored) {
 TEST(Program, AHubSessionWithTheDesktopHostRunsToItsLastFrame) {
   // A video watched, a game visited and left, then the rating sheet closed with the back key:
   // the press closes the sheet only, even in a hub built after the host's overlay.
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("playbox-session-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("playbox-session-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::filesystem::path script = dir / "session.txt";
