@@ -1,7 +1,6 @@
 // KCurrencyController: the balance in the stored settings.
 #include "kit/currency.h"
 
-#include <climits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -41,8 +40,8 @@ void KCurrencyController::CreditBalance(int value) {
     engine::log("KCurrencyController.CreditBalance: negative amount " + std::to_string(value));
     return;
   }
-  long long sum = (long long)GetBalance() + value;
-  SetBalance(sum > INT_MAX ? INT_MAX : int(sum));
+  engine::store().addInt(CURRENCY, value, DEFAULT_CURRENCY);  // saturates at the int range
+  engine::store().save();
   callbacks->changed.invoke();
   callbacks->increased.invoke(value);
 }
@@ -54,7 +53,8 @@ bool KCurrencyController::DebitBalance(int value) {
   }
   int balance = GetBalance();
   if (balance < value) return false;
-  SetBalance(balance - value);
+  engine::store().addInt(CURRENCY, -value, DEFAULT_CURRENCY);
+  engine::store().save();
   callbacks->changed.invoke();
   return true;
 }

@@ -2,6 +2,7 @@
 #include "kit/dialog.h"
 
 #include "engine/core/world.h"
+#include "engine/host/host.h"
 #include "kit/dialog_controller.h"
 #include "kit/real_time.h"
 #include "kit/sound.h"
@@ -67,7 +68,7 @@ void KDialog::DoClose() {
 
 void KDialog::update() {
   if (unscaledTime) keepOnRealTime(anim.get());
-  if (!enableEscape || !engine::input().getKeyDown(engine::Key::Escape)) return;
+  if (!enableEscape || !engine::host::backKeyPressed()) return;
   // One back press closes one dialog: the top one, not every dialog left showing beneath.
   KDialogController* controller = KDialogController::instance();
   if (controller && controller->current && controller->current.get() != this) return;

@@ -2,6 +2,7 @@
 #include "knife/bridge.h"
 
 #include "engine/core/log.h"
+#include "engine/host/host.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
 #include "knife/home.h"
@@ -13,16 +14,23 @@ namespace knife::bridge {
 int coin() {
   return shell::GlobalValue::Coin();
 }
-void setCoin(int value) {
-  shell::GlobalValue::SetCoin(value);
+void addCoin(int delta) {
+  shell::GlobalValue::AddCoin(delta);
 }
 
 int apple() {
   return shell::GlobalValue::Apple();
 }
-void setApple(int value) {
-  shell::GlobalValue::SetApple(value);
-  if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(value);
+void addApple(int delta) {
+  int now = shell::GlobalValue::AddApple(delta);
+  if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(now);
+}
+
+bool allSoundPlay() {
+  return shell::GlobalValue::AllSoundPlay();
+}
+void setAllSoundPlay(bool on) {
+  shell::GlobalValue::SetAllSoundPlay(on);
 }
 
 int videoAppear() {
@@ -46,6 +54,10 @@ void callShowAds() {
 }
 void callShowToast(const std::string& text) {
   shell::Service::CallShowToast(text);
+}
+
+bool backKeyPressed() {
+  return engine::host::backKeyPressed();
 }
 
 void vibrate() {

@@ -7,12 +7,15 @@
 
 namespace knife::bridge {
 
-/// The shared coin wallet ("Coin").
+/// The shared coin wallet ("Coin"); credits and debits saturate at the int range.
 int coin();
-void setCoin(int value);
-/// The shared apple count; setting it also refreshes the knife scenes' apple label.
+void addCoin(int delta);
+/// The shared apple count; adding also refreshes the knife scenes' apple label.
 int apple();
-void setApple(int value);
+void addApple(int delta);
+/// The shared sound switch of the collection (GlobalValue.AllSoundPlay).
+bool allSoundPlay();
+void setAllSoundPlay(bool on);
 /// 1 when the host offers rewarded videos / the rating prompt.
 int videoAppear();
 int commentAppear();
@@ -23,6 +26,8 @@ void callVideo(int rewardID);
 void callComment(int num);
 void callShowAds();
 void callShowToast(const std::string& text);
+/// The back key was pressed this frame and no host screen took the press.
+bool backKeyPressed();
 
 /// The phone's vibrator (a log line where there is none).
 void vibrate();

@@ -71,6 +71,9 @@ void GamePlayManager::startGame() {
   Game2Manager::setIsGameOver(false);
   usedAdContinue = false;
   panelPaid_ = false;
+  // The shop lives on the persistent "GeneralFunction": one left open from the last game's
+  // panel must not cover the new game (and take its taps).
+  if (KnifeShop* shop = KnifeShop::intance()) shop->closeShop();
   if (isDebug) Game2Manager::setStage(cLevel);
   setupGame();
 }
@@ -197,9 +200,12 @@ void GamePlayManager::NextLevel() {
 engine::Routine GamePlayManager::bossBanner(engine::Ref<engine::Object> banner,
                                             std::vector<engine::Clip> clips) {
   popIn(banner.get());
-  if (clips.size() >= 2)
-    if (AudioController* a = sound())
-      a->PlaySingle(clips[size_t(engine::random().range(0, int(clips.size()) - 1))], 1);
+  // Any clip but the last; a banner with a single clip plays that one.
+  if (!clips.empty())
+    if (AudioController* a = sound()) {
+      int n = int(clips.size());
+      a->PlaySingle(clips[size_t(n == 1 ? 0 : engine::random().range(0, n - 1))], 1);
+    }
   co_await engine::wait::seconds(2);
   setShown(banner, false);
   setupGame();
@@ -257,7 +263,7 @@ void GamePlayManager::OnShowAds() {
   } else if (bridge::coin() < 200) {
     bridge::callShowToast("金币不足");
   } else {
-    bridge::setCoin(bridge::coin() - 200);
+    bridge::addCoin(-200);
     ContinuePlay();
   }
 }
@@ -314,7 +320,7 @@ void GamePlayManager::showGameOverPopup() {
   setText(gameOverSocreLbl, std::to_string(score));
   setText(gameOverStageLbl, "关卡 " + std::to_string(Game2Manager::Stage()));
   setText(gameOverCoinReward, "获得奖励：" + std::to_string(score) + "金币");
-  bridge::setCoin(bridge::coin() + score);
+  bridge::addCoin(score);
   if (AudioController* a = sound()) a->PlaySingle(gameOverSfx, 1);
   if (!bridge::noHost()) bridge::callShowAds();
 }

@@ -93,7 +93,7 @@ void MainMenu2::start() {
 }
 
 void MainMenu2::update() {
-  if (engine::input().getKeyDown(engine::Key::Escape)) Back();
+  if (bridge::backKeyPressed()) Back();
 }
 
 void MainMenu2::refreshGift() {
@@ -123,7 +123,7 @@ void MainMenu2::OnGiftClick() {
   clickSound();
   int n = engine::random().range(minGiftApple, maxGiftApple);
   toast("你获得了 " + std::to_string(n) + " 苹果", 1.5f);
-  bridge::setApple(bridge::apple() + n);
+  bridge::addApple(n);
   Game2Manager::setNextGiftTime(kit::clock::localSeconds() + timeForNextGift * 60.0);
   refreshGift();
   if (giftBlackScreen) giftBlackScreen->setActive(true);

@@ -186,6 +186,10 @@ void KnifeShop::hideShop() {
   popOut(shopUIParent.get());
 }
 
+void KnifeShop::closeShop() {
+  if (shopUIParent) shopUIParent->setActive(false);
+}
+
 KnifeShopItem* KnifeShop::highlighted() const {
   for (auto& item : shopItems_)
     if (item && item->selected()) return item.get();
@@ -246,7 +250,7 @@ void KnifeShop::UnlockKnife() {
   KnifeShopItem* shown = highlighted();
   if (!shown) return;
   if (!shown->KnifeUnlock()) {
-    bridge::setApple(bridge::apple() - UnlockPrice);
+    bridge::addApple(-UnlockPrice);
     makeOwnedAndChosen(*shown);
   } else {
     toast("它已经被解锁了!", 1.5f);
@@ -288,16 +292,16 @@ engine::Routine KnifeShop::UnlockRandomCoKnife() {
     }
     co_await engine::wait::seconds(0.2f);
   }
-  if (bridge::videoAppear() != 1) bridge::setApple(bridge::apple() - UnlockRandomPrice);
+  if (bridge::videoAppear() != 1) bridge::addApple(-UnlockRandomPrice);
   if (drawn) makeOwnedAndChosen(*drawn);
   unlockingRandom_ = false;
 }
 
 void KnifeShop::addApple() {
-  bridge::setApple(bridge::apple() + 500);
+  bridge::addApple(500);
 }
 void KnifeShop::AddApple() {
-  bridge::setApple(bridge::apple() + 500);
+  bridge::addApple(500);
 }
 void KnifeShop::ClearStoredSettings() {
   engine::store().deleteAll();

@@ -69,6 +69,8 @@ class KnifeShop : public engine::Component {
 
   void showShop();
   void hideShop();
+  /// Closes the panel at once, with no exit animation (a new game starts with it closed).
+  void closeShop();
   void UpdateUI();
   void UnlockKnife();
   void UnlockRandomKnife();

@@ -15,19 +15,11 @@ namespace {
 struct Instances {
   engine::Ref<AudioController> audio;
   engine::Ref<Sound2Manager> sound2;
-  bool allSoundPlay = false;
 };
 engine::Static<Instances> players;
 
 bool knifeScene(const std::string& name) {
   return name == "1.Home" || name == "1.Game";
-}
-
-void setAllSoundPlay(bool on) {
-  engine::store().setInt("allSoundPlay", on ? 1 : 0);
-}
-bool allSoundPlay() {
-  return engine::store().getInt("allSoundPlay", 0) == 1;
 }
 
 engine::AudioSource* mainCameraSource() {
@@ -54,7 +46,7 @@ void AudioController::start() {
   players->audio = this;
   engine::world().dontDestroyOnLoad(&object());
   audioSource_ = getComponent<engine::AudioSource>();
-  setAllSoundPlay(true);
+  bridge::setAllSoundPlay(true);
   if (engine::world().activeSceneName() == "3.Start")
     isSound = engine::store().getInt("IsSound", 1) == 1;
 }
@@ -62,7 +54,7 @@ void AudioController::start() {
 void AudioController::update() {
   const std::string& scene = engine::world().activeSceneName();
   if (scene != "3.Start" && scene != "1.Home") return;
-  float volume = allSoundPlay() ? 1.0f : 0.0f;
+  float volume = bridge::allSoundPlay() ? 1.0f : 0.0f;
   if (engine::AudioSource* cam = mainCameraSource()) cam->setVolume(volume);
   if (audioSource_) audioSource_->setVolume(volume);
   for (int i = 0; i < transform().childCount(); ++i)

@@ -235,7 +235,7 @@ void Apple::Cut() {
   if (cut_) return;
   cut_ = true;
   playSfx(appleHitSfx);
-  bridge::setApple(bridge::apple() + 2);
+  bridge::addApple(2);
   transform().setParent(nullptr, true);
   if (auto* col = getComponent<engine::CircleCollider2D>()) col->setEnabled(false);
   if (Sprite) Sprite->setEnabled(false);

@@ -70,7 +70,7 @@ void buildHud(knife::GamePlayManager& game) {
 }
 
 void buildOffer(knife::GamePlayManager& game) {
-  Object* canvas = build::canvas("OfferCanvas", 80);
+  Object* canvas = build::canvas("OfferCanvas", kPanelOrder);
   Object* view = build::fill(canvas, "AdsShowView");
   build::dim(view);
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
@@ -122,7 +122,7 @@ void buildOffer(knife::GamePlayManager& game) {
 }
 
 void buildGameOver(knife::GamePlayManager& game) {
-  Object* canvas = build::canvas("GameOverCanvas", 80);
+  Object* canvas = build::canvas("GameOverCanvas", kPanelOrder);
   Object* view = build::fill(canvas, "GameOverView");
   build::dim(view);
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});

@@ -307,7 +307,9 @@ engine::Template shopCellTemplate() {
 }  // namespace
 
 void buildGeneralFunction() {
-  Object* root = build::canvas("GeneralFunction", 50);
+  // Above the game-over panel and the continue offer (80), which open the shop, and below the
+  // kit's dimming layer (90) and dialogs.
+  Object* root = build::canvas("GeneralFunction", kShopOrder);
   // Apple counter.
   Object* corner = build::node(root, "TopRightCorner", {1, 1}, {-40, -40}, {300, 110});
   sui::panel(corner, "Back", {0.5f, 0.5f}, {0, 0}, {300, 100}, Color(0, 0, 0, 0.28f))
@@ -395,7 +397,7 @@ void buildGeneralFunction() {
 // --- settings ------------------------------------------------------------------------------
 
 void buildSettings() {
-  Object* canvas = build::canvas("SettingsCanvas", 60);
+  Object* canvas = build::canvas("SettingsCanvas", kSettingsOrder);
   Object* ui = build::fill(canvas, "Settings");
   build::dim(ui);
   Object* panelObj = build::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});

@@ -30,6 +30,13 @@ inline constexpr engine::Color kNight = engine::Color::hex(0x211a4a);
 inline constexpr engine::Color kAccent = engine::Color::hex(0xff5a36);
 inline constexpr engine::Color kAccentEdge = engine::Color::hex(0xc23a1c);
 
+// Canvas orders of the knife scenes: HUD 10, boss banners 70, the continue offer and the
+// game-over panel 80, the panels they open above them (shop 82, settings 84), the home's gift
+// glow 85; the kit's dimming layer (90) and dialogs (100 and up) stay on top.
+inline constexpr int kPanelOrder = 80;
+inline constexpr int kShopOrder = 82;
+inline constexpr int kSettingsOrder = 84;
+
 /// "Main Camera": orthographic, the night-blue background, the host bridge, the music source.
 engine::Object* buildCamera();
 /// The scene's controller ("GameController" or "KHomeController") that makes the knife

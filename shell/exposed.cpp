@@ -40,4 +40,12 @@ int callOnEvery(std::string_view method, const std::string& arg) {
   return callEach(engine::world().findObjectsOfType<engine::Component>(), method, arg);
 }
 
+int callOnEveryWhere(std::string_view method, std::string_view property, const std::string& value,
+                     const std::string& arg) {
+  std::vector<engine::Component*> matching;
+  for (engine::Component* c : engine::world().findObjectsOfType<engine::Component>())
+    if (c->exposedText(property) == value) matching.push_back(c);
+  return callEach(matching, method, arg);
+}
+
 }  // namespace shell

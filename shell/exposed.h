@@ -18,5 +18,9 @@ int callOn(std::string_view objectName, std::string_view method, const std::stri
 bool callOn(engine::Component* component, std::string_view method, const std::string& arg = "");
 /// Calls `method` on every active component of the world that exposes it.
 int callOnEvery(std::string_view method, const std::string& arg = "");
+/// Calls `method` on every active component that exposes it and whose exposed text
+/// `property` equals `value` (Component::exposeText); the others are left alone.
+int callOnEveryWhere(std::string_view method, std::string_view property, const std::string& value,
+                     const std::string& arg = "");
 
 }  // namespace shell

@@ -37,12 +37,20 @@ int GlobalValue::Coin() {
 void GlobalValue::SetCoin(int v) {
   write(coin, v);
 }
+int GlobalValue::AddCoin(int delta) {
+  return engine::store().addInt(coin, delta);
+}
 int GlobalValue::Apple() {
   return readInt(apple, 0);
 }
 void GlobalValue::SetApple(int v) {
   write(apple, v);
   callOn("GeneralFunction", "UpdateApple");
+}
+int GlobalValue::AddApple(int delta) {
+  int now = engine::store().addInt(apple, delta);
+  callOn("GeneralFunction", "UpdateApple");
+  return now;
 }
 int GlobalValue::VideoAppear() {
   return readWritingDefault(videoAppear, 0);
@@ -118,7 +126,11 @@ void GlobalValue::SetItem3(int v) {
 }
 
 void GlobalValue::LoadRecordNumber() {
-  state->TheRecordNumber = StoredArrayCodec::GetIntArray(theRecordNumber, 0, 10);
+  // Always ten elements: a shorter stored array (or text that is no array) reads its missing
+  // elements as 0, so every flag can still be set and the next change stores all ten.
+  std::vector<int> record = StoredArrayCodec::GetIntArray(theRecordNumber, 0, kRecordSize);
+  if (record.size() < size_t(kRecordSize)) record.resize(size_t(kRecordSize), 0);
+  state->TheRecordNumber = std::move(record);
 }
 
 void GlobalValue::SetRecord(int index, int value) {

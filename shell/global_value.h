@@ -35,13 +35,16 @@ class GlobalValue {
   static inline const std::string lastChoujiangTime = "LastChoujiangTime";
   static inline const std::string lastAutoOpenChoujiangTime = "LastAutoOpenChoujiangTime";
 
-  /// The shared coin wallet.
+  /// The shared coin wallet. Credits and debits go through AddCoin, which saturates at the int
+  /// range (engine::Store::addInt) instead of wrapping; it returns the new balance.
   static int Coin();
   static void SetCoin(int v);
-  /// Apples of the knife-throw game. Setting refreshes the knife game's apple label when its
-  /// "GeneralFunction" object is in the scene.
+  static int AddCoin(int delta);
+  /// Apples of the knife-throw game. Setting or adding refreshes the knife game's apple label
+  /// when its "GeneralFunction" object is in the scene.
   static int Apple();
   static void SetApple(int v);
+  static int AddApple(int delta);
   // Host switches; a missing key is written with its default at the first read.
   static int VideoAppear();
   static void SetVideoAppear(int v);
@@ -78,9 +81,11 @@ class GlobalValue {
   };
   static inline engine::Static<State> state;
 
+  static constexpr int kRecordSize = 10;
   /// Ten flags (see the element table in the docs); read from the store by LoadRecordNumber.
   static std::vector<int>& TheRecordNumber() { return state->TheRecordNumber; }
-  /// Replaces TheRecordNumber with the stored array (ten zeros when the key is missing).
+  /// Replaces TheRecordNumber with the stored array, read as at least ten elements (missing ones,
+  /// or all ten when the key is missing or holds no array, are 0).
   static void LoadRecordNumber();
   /// Sets one element and stores the whole array at once. Bad indices log and do nothing.
   static void SetRecord(int index, int value);

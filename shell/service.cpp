@@ -2,6 +2,7 @@
 #include "shell/service.h"
 
 #include <charconv>
+#include <climits>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -9,6 +10,7 @@
 #include "engine/store/store.h"
 #include "shell/exposed.h"
 #include "shell/global_value.h"
+#include "shell/pay_journal.h"
 
 namespace shell {
 namespace {
@@ -20,6 +22,7 @@ enum class Target {
   Object,    // `method` on the scene object named `object`
   Scroller,  // `method` on the bridge's VodUdidCharacterScroller
   Every,     // `method` on every component exposing it
+  Matching,  // `method` on every component exposing it whose text `property` is the argument
   FlagKey,   // the stored int named by the stored string `argKey` set to 1, then saved
 };
 
@@ -30,24 +33,46 @@ struct Reward {
   Target target;
   std::string_view object;
   std::string_view method;
-  std::string_view argKey;  // stored string passed as the argument ("" passes "")
-  std::string_view then;    // a second method on the same object, with `thenArg`
+  std::string_view argKey;    // stored string passed as the argument ("" passes "")
+  std::string_view property;  // Matching: the exposed text that must equal the argument
+  std::string_view then;      // a second method on the same object, with `thenArg`
   std::string_view thenArg;
 };
 
 constexpr Reward kRewards[] = {
-    {1, "Coin", 500, Target::None, "", "", "", "", ""},
-    {2, "Bill", 100, Target::None, "", "", "", "", ""},
-    {3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", ""},
-    {4, "TARVIK_COINS", 30, Target::Scroller, "", "UpdateTotalCoins", "", "", ""},
-    {5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", ""},
-    {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", ""},
-    {7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "relifeTimer", "-1"},
-    {8, "", 0, Target::Every, "", "VideoUnlock", "", "", ""},
-    {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", ""},
-    {10, "", 0, Target::FlagKey, "", "", "characterName1", "", ""},
-    {11, "", 0, Target::Every, "", "VideoOnClick", "UnClickBirdKey", "", ""},
+    {1, "Coin", 500, Target::None, "", "", "", "", "", ""},
+    {2, "Bill", 100, Target::None, "", "", "", "", "", ""},
+    {3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", "", ""},
+    {4, "TARVIK_COINS", 30, Target::Scroller, "", "UpdateTotalCoins", "", "", "", ""},
+    {5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", "", ""},
+    {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", "", ""},
+    {7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "", "relifeTimer", "-1"},
+    // The knife shop lives on the knife game's one persistent "GeneralFunction" object.
+    {8, "", 0, Target::Object, "GeneralFunction", "VideoUnlock", "", "", "", ""},
+    {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", "", ""},
+    {10, "", 0, Target::FlagKey, "", "", "characterName1", "", "", ""},
+    // Only the bird-shop panel whose Key is the one the player asked about.
+    {11, "", 0, Target::Matching, "", "VideoOnClick", "UnClickBirdKey", "Key", "", ""},
 };
+
+// --- value reports -------------------------------------------------------------------------------
+
+struct ReportRule {
+  const char* message;
+  int lowest, highest;
+  void (*store)(int);
+};
+// In the order of Service::Report.
+constexpr ReportRule kReportRules[] = {
+    {"GetValueOfVideoCallback", 0, 1, &GlobalValue::SetVideoAppear},
+    {"GetValueOfCommentCallback", 0, 1, &GlobalValue::SetCommentAppear},
+    {"GetValueOfHutuiCallback", 0, 1, &GlobalValue::SetHutuiAppear},
+    {"GetUIType", 1, 2, &GlobalValue::SetUITpyeAppear},
+    {"GetPercentCallback", 0, 100, &GlobalValue::SetGetNoTest_BL},
+    {"GetShowAdsLevel", 0, INT_MAX, &GlobalValue::SetGetShowAdsLevel},
+};
+// More unanswered questions than this are not counted (a host that never answers).
+constexpr int kMaxAsked = 1000;
 
 const Reward* findReward(int id) {
   for (const Reward& r : kRewards)
@@ -110,6 +135,8 @@ void Service::awake() {
   expose("GetShowAdsLevel", [this](const std::string& a) { GetShowAdsLevel(a); });
 
   GlobalValue::LoadRecordNumber();
+  // A delivery that a kill cut short is finished before anything else can pay.
+  PayJournal::Recover([](int order) { creditPay(order); }, [](int order) { afterPay(order); });
   engine::world().time().setTimeScale(1);  // every scene starts unpaused
   if (NoHost()) return;
   if (engine::world().activeSceneName() == "Main") CallCheckAgain();
@@ -126,6 +153,13 @@ int Service::PayPackCoins(int order) {
 // --- requests ------------------------------------------------------------------------------------
 
 void Service::CallPay(int index, int order) {
+  if (order == 1 && GlobalValue::Record(0) == 1) {
+    // The one-time pack is delivered already: the player must not be charged for it again.
+    engine::log("CallPay1: the one-time pack was bought already");
+    return;
+  }
+  // Journalled before the host is asked, so a payment made while the program dies is known.
+  if (PayPackCoins(order) > 0) PayJournal::Record(order, index);
   order_num() = order;
   hostCall("SDKPay", {index, order});
 }
@@ -147,19 +181,19 @@ void Service::CallShowToast(const std::string& str0) {
   hostCall("showToast", {str0});
 }
 void Service::CallUIType() {
-  hostCall("get_UI_Type");
+  askReport(UITypeReport, "get_UI_Type");
 }
 void Service::CallVideoAppeared() {
-  hostCall("get_Show_Video_Button");
+  askReport(VideoReport, "get_Show_Video_Button");
 }
 void Service::CallCommentAppeared() {
-  hostCall("get_Show_Cm_Button");
+  askReport(CommentReport, "get_Show_Cm_Button");
 }
 void Service::CallCheckAgain() {
   hostCall("checkSendFlag_Again");
 }
 void Service::CallHutuiAppeared() {
-  hostCall("get_Show_Hutui_Button");
+  askReport(HutuiReport, "get_Show_Hutui_Button");
 }
 void Service::CallHutui() {
   hostCall("go_To_Hutui_App_Detail");
@@ -168,10 +202,10 @@ void Service::OpenMoreGame() {
   hostCall("JD_MoreGame");
 }
 void Service::CallGetNoTest_BL() {
-  hostCall("get_NoTest_BL");
+  askReport(PercentReport, "get_NoTest_BL");
 }
 void Service::CallShowAdsLevel() {
-  hostCall("get_Show_Ad_Level");
+  askReport(AdsLevelReport, "get_Show_Ad_Level");
 }
 void Service::CallBudan() {
   hostCall("check_Budan_Now");
@@ -200,8 +234,11 @@ void Service::OpenInfo() {
 
 // --- answers -------------------------------------------------------------------------------------
 
-void Service::deliverPay(int order) {
-  if (int coins = PayPackCoins(order)) GlobalValue::SetCoin(GlobalValue::Coin() + coins);
+void Service::creditPay(int order) {
+  if (int coins = PayPackCoins(order)) GlobalValue::AddCoin(coins);
+}
+
+void Service::afterPay(int order) {
   if (order == 1) {
     GlobalValue::SetRecord(0, 1);
     if (engine::Object* canvas = engine::world().find("Canvas"))
@@ -211,6 +248,15 @@ void Service::deliverPay(int order) {
   }
 }
 
+bool Service::deliverPay(int order, const char* message) {
+  if (PayJournal::Deliver(
+          order, [order] { creditPay(order); }, [order] { afterPay(order); }))
+    return true;
+  engine::log(std::string(message) + ": order " + std::to_string(order) +
+              " was not asked for or is delivered already");
+  return false;
+}
+
 void Service::GetPayCallback(const std::string& arg) {
   std::optional<bool> ok = boolArg("GetPayCallback", arg);
   if (!ok || !*ok) return;  // a refused payment stays pending
@@ -218,18 +264,16 @@ void Service::GetPayCallback(const std::string& arg) {
     engine::log("GetPayCallback: no payment pending");
     return;
   }
-  deliverPay(order_num());
+  deliverPay(order_num(), "GetPayCallback");
   order_num() = kNone;
 }
 
 void Service::GetBudanCallback(const std::string& arg) {
   std::optional<int> order = intArg("GetBudanCallback", arg);
-  if (!order || *order == 0) return;
-  // An undelivered order from an earlier run: deliver it without dropping a payment that is
-  // pending now (unless it is that same order).
-  int pending = order_num();
-  deliverPay(*order);
-  order_num() = pending == *order ? kNone : pending;
+  if (!order || *order == 0) return;  // 0: nothing to restore
+  // An order paid but not delivered, perhaps in an earlier run: only one the journal holds, and
+  // without dropping a different payment that is pending now.
+  if (deliverPay(*order, "GetBudanCallback") && order_num() == *order) order_num() = kNone;
 }
 
 void Service::applyReward(int id) {
@@ -239,9 +283,9 @@ void Service::applyReward(int id) {
   if (!r->wallet.empty()) {
     std::string key(r->wallet);
     if (key == GlobalValue::apple)
-      GlobalValue::SetApple(GlobalValue::Apple() + r->amount);
+      GlobalValue::AddApple(r->amount);
     else
-      store.setInt(key, store.getInt(key, 0) + r->amount);
+      store.addInt(key, r->amount);
   }
   std::string arg = r->argKey.empty() ? "" : store.getString(std::string(r->argKey), "");
   switch (r->target) {
@@ -255,11 +299,14 @@ void Service::applyReward(int id) {
       callOn(VodUdidCharacterScroller.get(), r->method, arg);
       break;
     case Target::Every:
-      if (!r->argKey.empty() && arg.empty()) {
+      callOnEvery(r->method, arg);
+      break;
+    case Target::Matching:
+      if (arg.empty()) {
         engine::log("Reward " + std::to_string(id) + ": no " + std::string(r->argKey) + " stored");
         break;
       }
-      callOnEvery(r->method, arg);
+      callOnEveryWhere(r->method, r->property, arg, arg);
       break;
     case Target::FlagKey:
       if (arg.empty()) {
@@ -291,29 +338,58 @@ void Service::GetCmCallback(const std::string& arg) {
     engine::log("GetCmCallback: no rating pending");
     return;
   }
-  if (order_num2() == 1) GlobalValue::SetCoin(GlobalValue::Coin() + 5000);
+  if (order_num2() == 1) GlobalValue::AddCoin(5000);
   if (order_num2() == 1 || order_num2() == 2) GlobalValue::SetRecord(6, 1);
   order_num2() = kNone;
   CallCommentAppeared();
 }
 
+bool Service::ReportAllows(Report report, int value) {
+  const ReportRule& rule = kReportRules[report];
+  return value >= rule.lowest && value <= rule.highest;
+}
+
+void Service::askReport(Report report, const char* method) {
+  int& asked = state->reportsAsked[report];
+  if (asked < kMaxAsked) ++asked;
+  hostCall(method);
+}
+
+void Service::acceptReport(Report report, const std::string& arg) {
+  const ReportRule& rule = kReportRules[report];
+  std::optional<int> v = intArg(rule.message, arg);
+  if (!v) return;
+  int& asked = state->reportsAsked[report];
+  if (asked == 0) {
+    engine::log(std::string(rule.message) + ": '" + arg + "' was not asked for");
+    return;
+  }
+  if (!ReportAllows(report, *v)) {
+    engine::log(std::string(rule.message) + ": " + arg + " is not a value it may take (" +
+                std::to_string(rule.lowest) + " to " + std::to_string(rule.highest) + ")");
+    return;
+  }
+  --asked;
+  rule.store(*v);
+}
+
 void Service::GetValueOfVideoCallback(const std::string& arg) {
-  if (auto v = intArg("GetValueOfVideoCallback", arg)) GlobalValue::SetVideoAppear(*v);
+  acceptReport(VideoReport, arg);
 }
 void Service::GetValueOfCommentCallback(const std::string& arg) {
-  if (auto v = intArg("GetValueOfCommentCallback", arg)) GlobalValue::SetCommentAppear(*v);
+  acceptReport(CommentReport, arg);
 }
 void Service::GetValueOfHutuiCallback(const std::string& arg) {
-  if (auto v = intArg("GetValueOfHutuiCallback", arg)) GlobalValue::SetHutuiAppear(*v);
+  acceptReport(HutuiReport, arg);
 }
 void Service::GetUIType(const std::string& arg) {
-  if (auto v = intArg("GetUIType", arg)) GlobalValue::SetUITpyeAppear(*v);
+  acceptReport(UITypeReport, arg);
 }
 void Service::GetPercentCallback(const std::string& arg) {
-  if (auto v = intArg("GetPercentCallback", arg)) GlobalValue::SetGetNoTest_BL(*v);
+  acceptReport(PercentReport, arg);
 }
 void Service::GetShowAdsLevel(const std::string& arg) {
-  if (auto v = intArg("GetShowAdsLevel", arg)) GlobalValue::SetGetShowAdsLevel(*v);
+  acceptReport(AdsLevelReport, arg);
 }
 
 }  // namespace shell

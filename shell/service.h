@@ -14,12 +14,13 @@
 //   6  Apple + 100, then "UpdateApple" on the object "GeneralFunction"
 //   7  "_Continue" on the object "PlayerManager", then "relifeTimer" with "-1" (a field set by
 //      the bridge is exposed as a method of the field's name taking the value as text)
-//   8  "VideoUnlock" on every component exposing it (the knife shop)
+//   8  "VideoUnlock" on the object "GeneralFunction" (the knife shop's one instance)
 //   9  "selectedItem.VideoBuy" on every component exposing it (the gun shop handler, which
 //      runs VideoBuy on its selected item)
 //   10 the stored int named by the string "characterName1" set to 1, then the store saved
-//   11 "VideoOnClick" with the stored string "UnClickBirdKey" as argument on every component
-//      exposing it (each bird-shop panel acts only when the argument is its Key)
+//   11 "VideoOnClick" (with the stored string "UnClickBirdKey" as argument) on each component
+//      exposing it whose exposed text "Key" equals that string: the bridge picks the bird-shop
+//      panel, so no panel has to filter for itself
 #pragma once
 
 #include <optional>
@@ -35,12 +36,24 @@ class Service : public engine::Component {
  public:
   static constexpr int kNone = 99;
 
+  /// The host's value reports, each the answer to one question.
+  enum Report {
+    VideoReport,
+    CommentReport,
+    HutuiReport,
+    UITypeReport,
+    PercentReport,
+    AdsLevelReport,
+    kReportCount
+  };
+
   /// Process state, kept across scene loads.
   struct State {
     int order_num = kNone;   // pay order in progress, 1..6
     int rewardID = kNone;    // rewarded video in progress, 1..11
     int order_num2 = kNone;  // rating request in progress: 1 coin gift, 2 unlock a game
     bool noHost = false;     // no host queries on creation; games skip interstitials
+    int reportsAsked[kReportCount] = {};  // questions sent and not yet answered, per report
   };
   static inline engine::Static<State> state;
   static int& order_num() { return state->order_num; }
@@ -65,7 +78,8 @@ class Service : public engine::Component {
   static void CallPay4(int index) { CallPay(index, 4); }
   static void CallPay5(int index) { CallPay(index, 5); }
   static void CallPay6(int index) { CallPay(index, 6); }
-  /// "SDKPay" with (index, order); the order is pending until a positive answer.
+  /// "SDKPay" with (index, order); the order is pending until a positive answer and journalled
+  /// (PayJournal) until delivered. The one-time pack 1, once delivered, is not sold again.
   static void CallPay(int index, int order);
   static void CallVideo(int rewardId);
   static void CallComment(int num);
@@ -100,6 +114,10 @@ class Service : public engine::Component {
   void GetUIType(const std::string& arg);
   void GetPercentCallback(const std::string& arg);
   void GetShowAdsLevel(const std::string& arg);
+  /// The values a report may take (a switch 0 or 1, the layout 1 or 2, a percentage 0..100,
+  /// the advert level 0 or more). A report that was not asked for, or with any other value,
+  /// is refused with one log line and changes nothing.
+  static bool ReportAllows(Report report, int value);
 
   /// "true"/"false" in any letter case.
   static std::optional<bool> ParseBool(std::string_view text);
@@ -110,7 +128,12 @@ class Service : public engine::Component {
   void awake() override;
 
  private:
-  void deliverPay(int order);
+  static void creditPay(int order);  // the pack's coins
+  static void afterPay(int order);   // the one-time pack's flag and buy button
+  /// Delivers a journalled order once; anything else is refused with one log line.
+  static bool deliverPay(int order, const char* message);
+  static void askReport(Report report, const char* method);
+  static void acceptReport(Report report, const std::string& arg);
   void applyReward(int id);
 };
 

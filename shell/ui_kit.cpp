@@ -61,8 +61,7 @@ void PopupGrow::onEnable() {
 }
 
 void BackKey::update() {
-  if (!onBack || engine::host::current().covering()) return;  // the host's screen takes it
-  if (engine::world().input().getKeyDown(engine::Key::Escape)) onBack();
+  if (onBack && engine::host::backKeyPressed()) onBack();  // unless the host's screen takes it
 }
 
 }  // namespace shell::ui

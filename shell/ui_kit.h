@@ -43,8 +43,8 @@ class PopupGrow : public engine::Component {
   void onEnable() override;
 };
 
-/// The phone's back key (Escape on the desktop) runs `onBack`, unless a host screen covers the
-/// game (the key then closes that screen).
+/// The phone's back key (Escape on the desktop) runs `onBack`, unless the press belongs to a
+/// host screen (it covers the game, or the press just closed it).
 class BackKey : public engine::Component {
  public:
   std::function<void()> onBack;

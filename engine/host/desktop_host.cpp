@@ -78,7 +78,13 @@ std::string screenName(Screen s) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(Reports reports) : reports_(reports) {}
+DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
+    : reports_(reports),
+      memoryFile_(std::move(memoryFile)),
+      memory_(HostMemory::load(memoryFile_)) {
+  // A player who rated is not offered the prompt again, in this run or any later one.
+  if (memory_.rated) reports_.rating = 0;
+}
 
 DesktopHost::~DesktopHost() {
   if (Object* root = root_.get()) {
@@ -129,6 +135,10 @@ void DesktopHost::call(const Call& call) {
   }
 }
 
+bool DesktopHost::tookBackKey() const {
+  return backKeyFrame_ == world().time().frameCount();
+}
+
 Screen DesktopHost::showing() const {
   return covering_ ? current_.request->screen : Screen::None;
 }
@@ -148,8 +158,10 @@ void DesktopHost::tick(float dt) {
     savedTimeScale_ = time.timeScale();
     time.setTimeScale(0);
   }
-  // The back key closes the host's screen, as on a phone.
-  if (covering_ && world().input().getKeyDown(Key::Escape)) {
+  // The back key closes the host's screen, as on a phone, and is used up: a scene that steps
+  // after the overlay in this frame must not take the same press as its own back.
+  if (covering_ && world().input().actionDown(Action::Back)) {
+    backKeyFrame_ = world().time().frameCount();
     choose(false);
     return;
   }
@@ -291,7 +303,13 @@ void DesktopHost::close(bool positive) {
   world().sendApplicationPause(false);
   if (current_.request->kind == AnswerKind::Confirm)
     postAnswer(std::string(current_.request->answer), positive ? "true" : "false");
-  if (positive) afterPositiveAnswer(*current_.request, reports_);
+  if (positive) {
+    afterPositiveAnswer(*current_.request, reports_);
+    if (current_.request->screen == Screen::Rating) memory_.rated = true;
+    if (current_.request->screen == Screen::Pay) memory_.bought.push_back(current_.call.intArg(1));
+    if (current_.request->screen == Screen::Rating || current_.request->screen == Screen::Pay)
+      memory_.save(memoryFile_);
+  }
   if (!queue_.empty()) {
     Pending next = queue_.front();
     queue_.pop_front();

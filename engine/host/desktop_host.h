@@ -3,14 +3,17 @@
 // a rating, the microphone permission and an interstitial are confirmation screens; toasts
 // fade in and out at the bottom. While a screen covers the game the game is paused, as a
 // phone pauses an app under another activity (time scale 0 and application pause), and the
-// answer is posted when it resumes. Value queries are answered on the next frame.
+// answer is posted when it resumes. Value queries are answered on the next frame. What the
+// player told it (rated, packs bought) it keeps across runs (host_memory.h).
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/handle.h"
 #include "engine/host/host.h"
+#include "engine/host/host_memory.h"
 
 namespace engine {
 class Object;
@@ -25,16 +28,21 @@ class DesktopHost : public Host {
   /// Seconds a toast stays.
   static constexpr float kToastSeconds = 2.0f;
 
-  explicit DesktopHost(Reports reports);
+  /// `memoryFile`: where it keeps what it was told; by default beside the process's store.
+  explicit DesktopHost(Reports reports,
+                       std::filesystem::path memoryFile = HostMemory::defaultFile());
   ~DesktopHost() override;
   void call(const Call& call) override;
 
   bool covering() const override { return covering_; }
+  bool tookBackKey() const override;
   /// The screen covering the game (Screen::None when none does).
   Screen showing() const;
   /// Answers the shown screen as its positive or negative button would. False when no screen
   /// is shown, or for "watched" while the video still counts down.
   bool choose(bool positive);
+  /// What the host remembers from this and earlier runs.
+  const HostMemory& memory() const { return memory_; }
   /// The text of the newest toast still shown (empty when none).
   std::string toastText() const;
   /// Seconds left on the video's count-down (0 when none runs).
@@ -55,6 +63,8 @@ class DesktopHost : public Host {
   void buildScreen(const Pending& p);
 
   Reports reports_;
+  std::filesystem::path memoryFile_;
+  HostMemory memory_;
   std::deque<Pending> queue_;
   bool covering_ = false;
   Pending current_{};
@@ -67,6 +77,7 @@ class DesktopHost : public Host {
   float toastLeft_ = 0;
   std::string toastText_;
   float savedTimeScale_ = 1;
+  int backKeyFrame_ = -1;  // the frame whose back key press closed a screen
 };
 
 }  // namespace engine::host

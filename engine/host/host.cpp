@@ -42,6 +42,12 @@ void call(std::string method, std::vector<Arg> args) {
   current().call(Call{std::move(method), std::move(args)});
 }
 
+bool backKeyPressed() {
+  if (!world().input().actionDown(Action::Back)) return false;
+  const Host& host = current();
+  return !host.covering() && !host.tookBackKey();
+}
+
 void postAnswer(std::string method, std::string arg) {
   world().postMessage(std::string(kAnswerObject), std::move(method), std::move(arg));
 }

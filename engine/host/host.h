@@ -46,6 +46,8 @@ class Host {
   virtual void call(const Call& call) = 0;
   /// True while a screen of the host covers the game (the back key then belongs to it).
   virtual bool covering() const { return false; }
+  /// True in the frame in which the back key closed a screen of the host.
+  virtual bool tookBackKey() const { return false; }
 };
 
 /// The host of the running process (a ScriptedHost until one is set).
@@ -54,6 +56,10 @@ Host& current();
 void set(std::unique_ptr<Host> host);
 /// Short form: current().call({method, args}).
 void call(std::string method, std::vector<Arg> args = {});
+/// The back key was pressed this frame and is the game's: no host screen covers the game and
+/// none was closed by this press. A press that closes a host screen is used up, whichever of
+/// the host's overlay and the scene steps first. Every back handler of the games asks this.
+bool backKeyPressed();
 
 /// The scene object that receives every answer.
 inline constexpr std::string_view kAnswerObject = "Main Camera";

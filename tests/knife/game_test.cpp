@@ -2,8 +2,15 @@
 // apples, levels and bosses, the continue offer and the game-over panel.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <set>
+
+#include "engine/physics2d/physics2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "knife/bridge.h"
+#include "knife/shop.h"
+#include "knife/sound.h"
 #include "knife_fixture.h"
 
 using knifetest::KnifeGame;
@@ -24,7 +31,18 @@ TEST(KnifeFlow, AThrownKnifeSticksTurnsWithTheWheelAndScores) {
   KnifeGame g;
   g.useWheels(testWheel(5, 90));
   ASSERT_TRUE(g.knifeReady());
+  // The counter shows one icon per knife of the wheel; a thrown knife's icon dims.
+  engine::Object* counter = g.sim.find("Hud/KnifeCounter");
+  ASSERT_NE(counter, nullptr);
+  auto icon = [&](int i) {
+    return counter->transform().child(i)->object().getComponent<engine::ui::Image>();
+  };
+  ASSERT_EQ(counter->transform().childCount(), 5);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(icon(i)->color(), knife::KnifeCounter::intance()->activeColor);
   knife::Knife* k = g.throwAndSettle();
+  EXPECT_EQ(icon(0)->color(), knife::KnifeCounter::intance()->deactiveColor);
+  EXPECT_EQ(icon(1)->color(), knife::KnifeCounter::intance()->activeColor);
   ASSERT_NE(k, nullptr);
   EXPECT_TRUE(k->isHitted);
   EXPECT_FALSE(k->failed());
@@ -106,11 +124,22 @@ TEST(KnifeFlow, TheLastKnifeBreaksTheWheelAndTheNextLevelFollows) {
   // The break: the wheel's picture and collider go, the knives fall and fade.
   g.sim.runSeconds(0.1f);
   EXPECT_FALSE(first->sprite()->enabled());
+  int falling = 0;
   for (int i = 0; i < first->transform().childCount(); ++i) {
-    if (auto* k = first->transform().child(i)->object().getComponent<knife::Knife>()) {
+    engine::Object& piece = first->transform().child(i)->object();
+    if (auto* k = piece.getComponent<knife::Knife>()) {
       EXPECT_FALSE(k->collidersOn());
     }
+    // Knives and apples fall off the broken wheel as dynamic bodies at 2.5 times gravity.
+    if (piece.compareTag("Knife") || piece.compareTag("Apple")) {
+      auto* body = piece.getComponent<engine::Rigidbody2D>();
+      ASSERT_NE(body, nullptr) << piece.name();
+      EXPECT_EQ(body->bodyType(), engine::RigidbodyType2D::Dynamic) << piece.name();
+      EXPECT_FLOAT_EQ(body->gravityScale(), 2.5f) << piece.name();
+      ++falling;
+    }
   }
+  EXPECT_EQ(falling, 3) << "the thrown knife, the pre-stuck one and the apple";
   // 1.5 s after the break the level moves on; the next wheel comes 0.3 s later.
   g.sim.runSeconds(1.3f);
   EXPECT_TRUE(first);
@@ -156,8 +185,8 @@ TEST(KnifeLevels, NormalWheelsAreBlueOnLevelsEndingFiveToNine) {
     int level;
     bool blue;
   };
-  for (Case c : {Case{1, false}, Case{6, true}, Case{9, true}, Case{11, false}, Case{16, true},
-                 Case{21, false}, Case{49, true}}) {
+  for (Case c : {Case{1, false}, Case{4, false}, Case{6, true}, Case{9, true}, Case{11, false},
+                 Case{14, false}, Case{16, true}, Case{21, false}, Case{49, true}}) {
     KnifeGame g;
     g.startAt(c.level);
     g.sim.frame();
@@ -184,18 +213,14 @@ TEST(KnifeLevels, WheelsComeFromTheTableUpToFiftyAndAtRandomAbove) {
   }
   std::set<int> drawn;
   for (uint64_t seed = 1; seed <= 40; ++seed) {
-    engine::Sim::Options o;
-    o.seed = seed;
-    playbox::registerKnifeScenes();
-    engine::Sim sim(o);
-    sim.loadScene("1.Game");
-    knife::GamePlayManager& game = *knife::GamePlayManager::instance();
+    KnifeGame g("1.Game", seed);
+    knife::GamePlayManager& game = g.game();
     game.circlePrefabs.clear();
     for (int i = 0; i < 60; ++i)
       game.circlePrefabs.push_back(playbox::knife_scenes::wheelTemplate(testWheel(i + 1), false));
     game.isDebug = true;
     game.cLevel = 51;
-    sim.frame();
+    g.sim.frame();
     int index = game.currentCircle->totalKnife - 1;
     EXPECT_GE(index, 11);
     EXPECT_LE(index, 58) << "the last template is never drawn";
@@ -467,4 +492,119 @@ TEST(KnifeGameOver, ThePanelOffersAVideoAndTheRatingWhenTheHostDoes) {
   EXPECT_EQ(g.coins(), 1 + 500);
   ASSERT_TRUE(g.click("GameOverCanvas/GameOverView/Panel/StarBtn"));
   EXPECT_EQ(g.host().callsTo("show_Cm_Dialog").back().intArg(0), 1);
+}
+
+TEST(KnifeCounters, ApplesAndTheGameOverPayoutHoldAtTheIntRange) {
+  // Near the int maximum a credit stops at the maximum instead of wrapping negative.
+  {
+    KnifeGame g;  // an apple on the path of the first knife pays 2
+    g.useWheels(testWheel(5, 0, {}, {90}));
+    engine::store().setInt("apple", INT_MAX - 1);
+    ASSERT_TRUE(g.knifeReady());
+    ASSERT_TRUE(g.throwAndSettle()->isHitted);
+    EXPECT_EQ(g.apples(), INT_MAX);
+  }
+  {
+    KnifeGame g;  // the game-over panel pays the score into the wallet
+    g.useWheels(testWheel(5));
+    engine::store().setInt("Coin", INT_MAX);
+    failOnce(g);
+    ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+    ASSERT_TRUE(g.game().gameOverShowing());
+    EXPECT_EQ(g.coins(), INT_MAX);
+    EXPECT_TRUE(g.sim.logged("Settings: 'Coin' held at 2147483647 instead of going past it"));
+  }
+}
+
+TEST(KnifeGameOver, APanelOpenedFromTheGameOverPanelIsOnTopAndARestartClosesIt) {
+  struct Case {
+    const char* button;  // on the game-over panel
+    const char* panel;   // what it opens
+    const char* inside;  // a control of that panel to use
+    const char* close;
+  };
+  const Case cases[] = {
+      {"Shop", "GeneralFunction/ShopUI", "GeneralFunction/ShopUI/ParentBG/Content/0",
+       "GeneralFunction/ShopUI/ParentBG/Close"},
+      {"Settings", "SettingsCanvas/Settings", "SettingsCanvas/Settings/Panel/Sound",
+       "SettingsCanvas/Settings/Panel/Close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    KnifeGame g;
+    g.useWheels(testWheel(5));
+    failOnce(g);
+    ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+    g.sim.runSeconds(0.4f);
+    const std::string gameOver = "GameOverCanvas/GameOverView/Panel/";
+    ASSERT_TRUE(g.click(gameOver + c.button));
+    g.sim.runSeconds(0.3f);
+    auto shown = [&] {
+      engine::Object* o = g.sim.find(c.panel);
+      return o && o->activeInHierarchy();
+    };
+    ASSERT_TRUE(shown());
+    // Its controls take the taps, not the game-over panel beneath.
+    ASSERT_TRUE(g.click(c.inside));
+    if (std::string(c.button) == "Settings") {
+      EXPECT_FALSE(knife::Game2Manager::Sound());
+    } else {
+      EXPECT_EQ(knife::KnifeShop::intance()->highlighted()->index, 0);
+    }
+    ASSERT_TRUE(g.click(c.close));
+    g.sim.runSeconds(0.3f);
+    EXPECT_FALSE(shown());
+
+    // Opened again and left open, then the game restarts (as the autoplayer does).
+    ASSERT_TRUE(g.click(gameOver + c.button));
+    g.sim.runSeconds(0.3f);
+    ASSERT_TRUE(shown());
+    g.game().RestartGame();
+    g.sim.runFrames(2);  // the load, then the new game's first frame
+    ASSERT_EQ(g.sim.world().activeSceneName(), "1.Game");
+    EXPECT_FALSE(shown()) << "the new game starts uncovered";
+    g.useWheels(testWheel(5));
+    ASSERT_TRUE(g.knifeReady());
+    EXPECT_TRUE(g.throwAndSettle()->isHitted) << "a tap plays the new game";
+  }
+}
+
+TEST(KnifeLevels, BossBannersPlayAClipOtherThanTheLastOrTheOnlyOne) {
+  // Clips of different lengths tell which one played: a one-shot keeps the source sounding for
+  // its clip's length, and nothing else plays during the banner.
+  struct Case {
+    int clips;
+    std::set<int> played;  // over the seeds below
+  };
+  for (Case c : {Case{1, {0}}, Case{2, {0}}, Case{3, {0, 1}}}) {
+    SCOPED_TRACE(c.clips);
+    std::set<int> played;
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+      KnifeGame g("1.Game", seed);
+      engine::Sim& sim = g.sim;
+      knife::GamePlayManager& game = g.game();
+      g.useWheels(testWheel(1));
+      g.useBoss(testWheel(1));
+      game.bossFightStartSounds.clear();
+      for (int i = 0; i < c.clips; ++i)  // clip i lasts 0.3 + 0.4 i seconds
+        game.bossFightStartSounds.push_back(engine::AudioClip::create(
+            "banner" + std::to_string(i), std::vector<float>(size_t(30 + 40 * i), 0.1f), 1, 100));
+      game.isDebug = true;
+      game.cLevel = 4;
+      sim.runSeconds(0.5f);
+      knife::Knife* k = game.currentKnife.get();
+      ASSERT_NE(k, nullptr);
+      sim.tap(sim.point(0.5f, 0.62f));
+      sim.runSeconds(1.0f);
+      engine::AudioSource* source = knife::AudioController::instance()->source();
+      source->stop();
+      ASSERT_TRUE(sim.runUntil([&] { return game.bossFightStart->activeSelf(); }, 2));
+      ASSERT_TRUE(source->isPlaying()) << "seed " << seed;
+      float start = sim.world().time().unscaledTime();
+      sim.runUntil([&] { return !source->isPlaying(); }, 2);
+      float length = sim.world().time().unscaledTime() - start;
+      played.insert(int(std::lround((length - 0.3f) / 0.4f)));
+    }
+    EXPECT_EQ(played, c.played);
+  }
 }

@@ -3,6 +3,10 @@
 // and the settings switches.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <set>
+
+#include "engine/host/desktop_host.h"
 #include "engine/render/sprite_renderer.h"
 #include "kit/clock.h"
 #include "kit/toast.h"
@@ -67,6 +71,31 @@ TEST(KnifeGift, AFreshInstallGivesAGiftThenWaitsTwoHours) {
   kit::clock::release();
 }
 
+TEST(KnifeGift, EachGiftIsFortyToSixtyNineApplesAndHoldsAtTheIntRange) {
+  Home h;
+  kit::clock::freeze(1'800'000'000);
+  std::set<int> sizes;
+  for (int claim = 0; claim < 400; ++claim) {
+    h.menu().refreshGift();
+    ASSERT_TRUE(h.menu().giftButton->interactable()) << claim;
+    int before = h.apples();
+    h.menu().giftButton->click();  // as the player's tap on the live button
+    sizes.insert(h.apples() - before);
+    kit::clock::advance(7200);
+    h.sim.frame();
+  }
+  EXPECT_EQ(*sizes.begin(), 40);
+  EXPECT_EQ(*sizes.rbegin(), 69) << "the top of the range is left out";
+  EXPECT_EQ(sizes.size(), 30u);
+  // Near the int maximum the gift stops at the maximum instead of wrapping.
+  engine::store().setInt("apple", INT_MAX - 10);
+  h.menu().refreshGift();
+  h.menu().giftButton->click();
+  EXPECT_EQ(h.apples(), INT_MAX);
+  EXPECT_EQ(knife::GeneralFunction::intance()->appleLbl->text(), std::to_string(INT_MAX));
+  kit::clock::release();
+}
+
 TEST(KnifeGift, AStoredTimeInThePastMakesItAvailableAtOnce) {
   engine::Sim sim;
   kit::clock::freeze(1'800'000'000);
@@ -100,9 +129,12 @@ TEST(KnifeShop, ExactlyTwoHundredFiftyApplesBuyTheShownKnifeAndChooseIt) {
   EXPECT_EQ(h.shop().unlockKnifeCounterLbl->text(), "2/12");
   EXPECT_TRUE(h.shop().selectedKnifeImageUnlock->object().activeSelf());
   EXPECT_EQ(h.menu().selectedKnifeImage->picture(), engine::picture("knife_blade_3"));
-  // The chosen knife is the one thrown in play.
-  ASSERT_TRUE(h.click(std::string(kShop) + "Close"));
+  // A tap on the owned, highlighted cell confirms it and closes the shop.
+  ASSERT_TRUE(h.click(std::string(kShop) + "Content/3"));
   h.sim.runSeconds(0.3f);
+  EXPECT_FALSE(h.shop().shopUIParent->activeSelf());
+  EXPECT_EQ(knife::Game2Manager::SelectedKnifeIndex(), 3);
+  // The chosen knife is the one thrown in play.
   ASSERT_TRUE(h.click("HomeCanvas/Play"));
   h.sim.runSeconds(0.5f);
   ASSERT_EQ(h.sim.world().activeSceneName(), "1.Game");
@@ -235,3 +267,37 @@ TEST(KnifeShop, DevelopmentKeysAddApplesAndClearTheSettings) {
   EXPECT_FALSE(engine::store().hasKey("apple"));
 }
 #endif
+
+TEST(KnifeHomeBack, TheBackKeyLeavesForHubMainUnlessItClosesAHostScreen) {
+  // The knife game's back key always opens "Main", whatever layout the host reported; a press
+  // that closes the rating sheet opened from the home screen is used up by the sheet.
+  struct Case {
+    int uiType;
+    bool ratingSheet;
+  };
+  for (Case c : {Case{1, false}, Case{2, false}, Case{2, true}}) {
+    SCOPED_TRACE(std::to_string(c.uiType) + (c.ratingSheet ? " with the rating sheet" : ""));
+    engine::Sim sim;
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    playbox::registerKnifeScenes();
+    if (!engine::findScene("Main"))
+      engine::registerScene({"Main", -1, [] {}});  // the hub's stand-in
+    engine::store().setInt("uiTpyeAppear", c.uiType);
+    engine::store().setInt("commentAppear", 1);
+    sim.loadScene("1.Home");
+    sim.runFrames(2);
+    if (c.ratingSheet) {
+      engine::Object* star = sim.find("HomeCanvas/Star");
+      ASSERT_NE(star, nullptr);
+      sim.tap(*engine::ui::screenCentre(*star));
+      ASSERT_TRUE(engine::host::current().covering());
+      sim.key(engine::Key::Escape);
+      sim.runFrames(2);
+      EXPECT_FALSE(engine::host::current().covering());
+      EXPECT_EQ(sim.world().activeSceneName(), "1.Home");
+    }
+    sim.key(engine::Key::Escape);
+    sim.runFrames(2);
+    EXPECT_EQ(sim.world().activeSceneName(), "Main");
+  }
+}

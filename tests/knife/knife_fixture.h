@@ -45,9 +45,15 @@ class KnifeGame {
  public:
   engine::Sim sim;
 
-  explicit KnifeGame(const std::string& scene = "1.Game") {
+  /// The scene under a simulated process seeded with `seed` (the random draws follow it).
+  explicit KnifeGame(const std::string& scene = "1.Game", uint64_t seed = 1) : sim(seeded(seed)) {
     playbox::registerKnifeScenes();
     sim.loadScene(scene);
+  }
+  static engine::Sim::Options seeded(uint64_t seed) {
+    engine::Sim::Options o;
+    o.seed = seed;
+    return o;
   }
   knife::GamePlayManager& game() { return *knife::GamePlayManager::instance(); }
   engine::host::ScriptedHost& host() { return *engine::host::scripted(); }

@@ -5,6 +5,7 @@
 
 #include "knife/sound.h"
 #include "knife_fixture.h"
+#include "shell/global_value.h"
 #include "shell/hubs.h"
 
 using knifetest::KnifeGame;
@@ -76,4 +77,27 @@ TEST(KnifeScenes, OneKeeperLivesAcrossTheKnifeScenesAndLeavesWithThem) {
   g.sim.world().loadScene("KnifeKeeperElsewhere");
   g.sim.runFrames(3);
   EXPECT_FALSE(keeper);
+}
+
+TEST(KnifeSound, TheHomeFollowsTheSharedSoundSwitchOfGlobalValue) {
+  // The player's start turns the shared switch on; while "1.Home" shows, the switch sets the
+  // volume of the camera's source and of the player's own each frame.
+  KnifeGame g("1.Home");
+  shell::GlobalValue::SetAllSoundPlay(false);
+  g.sim.runFrames(2);
+  knife::AudioController* a = knife::AudioController::instance();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(shell::GlobalValue::AllSoundPlay()) << "set on when the player starts";
+  engine::AudioSource* camera = g.sim.get<engine::AudioSource>("Main Camera");
+  ASSERT_NE(camera, nullptr);
+  struct Case {
+    bool on;
+    float volume;
+  };
+  for (Case c : {Case{false, 0}, Case{true, 1}, Case{false, 0}}) {
+    shell::GlobalValue::SetAllSoundPlay(c.on);
+    g.sim.frame();
+    EXPECT_EQ(a->source()->volume(), c.volume) << c.on;
+    EXPECT_EQ(camera->volume(), c.volume) << c.on;
+  }
 }

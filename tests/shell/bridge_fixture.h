@@ -13,14 +13,17 @@
 
 namespace shelltest {
 
-/// Exposes the given method names and records every call (method, argument) in order.
+/// Exposes the given method names and records every call (method, argument) in order; with a
+/// key it also exposes the text "Key", as a bird-shop panel does.
 class Probe : public engine::Component {
  public:
   std::vector<std::string> methods;
+  std::string key;
   std::vector<std::pair<std::string, std::string>> calls;
   void awake() override {
     for (const std::string& m : methods)
       expose(m, [this, m](const std::string& arg) { calls.emplace_back(m, arg); });
+    if (!key.empty()) exposeText("Key", [this] { return key; });
   }
 };
 
@@ -31,11 +34,13 @@ inline void registerBridgeScene(const std::string& name) {
        [] { engine::world().createObject("Main Camera")->addComponent<shell::Service>(); }});
 }
 
-/// An object named `name` whose probe exposes `methods`.
-inline Probe* addProbe(const std::string& name, std::vector<std::string> methods) {
+/// An object named `name` whose probe exposes `methods` (and the text "Key" when given).
+inline Probe* addProbe(const std::string& name, std::vector<std::string> methods,
+                       std::string key = "") {
   engine::Object* o = engine::world().createObject(name);
   auto* p = o->addComponent<Probe>();  // wakes at once: expose after the methods are set
   p->methods = std::move(methods);
+  p->key = std::move(key);
   p->awake();
   return p;
 }

@@ -1,6 +1,6 @@
 // 100,000 random host messages, interleaved with random requests, thrown at the bridge: no
-// crash, and the wallets move only by valid positive answers to what is pending (or by a
-// restore, which needs nothing pending).
+// crash, and the wallets move only by valid positive answers to what is pending, or by a
+// restore of an order the purchase journal holds undelivered: no coin without a request.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +8,7 @@
 #include "bridge_fixture.h"
 #include "engine/store/store.h"
 #include "shell/global_value.h"
+#include "shell/pay_journal.h"
 
 using shell::GlobalValue;
 using shell::Service;
@@ -64,17 +65,20 @@ TEST(BridgeFuzz, RandomHostMessagesMoveCoinsOnlyThroughPendingRequests) {
                                     : kArgs[pick(std::size(kArgs))];
     int order = Service::order_num(), reward = Service::rewardID(), rating = Service::order_num2();
     int coinsBefore = GlobalValue::Coin();
+    std::optional<bool> yes = Service::ParseBool(arg);
+    std::optional<int> number = Service::ParseInt(arg);
+    bool journalled = method == "GetPayCallback" ? shell::PayJournal::Holds(order)
+                                                 : number && shell::PayJournal::Holds(*number);
     int billBefore = engine::store().getInt("Bill");
 
     engine::world().postMessage("Main Camera", method, arg);
     s.sim.frame();
 
-    // What this message may pay, from what was pending before it.
-    std::optional<bool> yes = Service::ParseBool(arg);
-    std::optional<int> number = Service::ParseInt(arg);
+    // What this message may pay, from what was pending and journalled before it.
     int allowed = 0;
-    if (method == "GetPayCallback" && yes == true) allowed = Service::PayPackCoins(order);
-    if (method == "GetBudanCallback" && number && *number != 0)
+    if (method == "GetPayCallback" && yes == true && journalled)
+      allowed = Service::PayPackCoins(order);
+    if (method == "GetBudanCallback" && number && *number != 0 && journalled)
       allowed = Service::PayPackCoins(*number);
     if (method == "GetVideoCallback" && yes == true && reward == 1) allowed = 500;
     if (method == "GetCmCallback" && yes == true && rating == 1) allowed = 5000;
@@ -87,7 +91,8 @@ TEST(BridgeFuzz, RandomHostMessagesMoveCoinsOnlyThroughPendingRequests) {
     expectedCoins += delta;
 
     // A pending field only clears on a positive answer of its kind.
-    if (!(method == "GetPayCallback" && yes == true) && method != "GetBudanCallback") {
+    bool restoredPending = method == "GetBudanCallback" && journalled && number == order;
+    if (!(method == "GetPayCallback" && yes == true) && !restoredPending) {
       ASSERT_EQ(Service::order_num(), order);
     }
     if (!(method == "GetVideoCallback" && yes == true)) {
@@ -98,6 +103,8 @@ TEST(BridgeFuzz, RandomHostMessagesMoveCoinsOnlyThroughPendingRequests) {
     }
     // Keep the wallet far from overflow so every grant stays visible.
     if (GlobalValue::Coin() > 1000000000) GlobalValue::SetCoin(0);
+    // The one-time pack stays on sale, so its requests keep coming.
+    if (GlobalValue::Record(0) == 1) GlobalValue::SetRecord(0, 0);
   }
   EXPECT_GT(grants, 100);  // the run exercised real grants, not only refusals
   EXPECT_EQ(engine::world().activeSceneName(), "BridgeTest");

@@ -2,8 +2,12 @@
 // desktop simulator's screens, pause and answers, all through the real bridge.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "bridge_fixture.h"
 #include "engine/host/desktop_host.h"
+#include "engine/host/host_memory.h"
 #include "engine/store/store.h"
 #include "scene_helpers.h"
 #include "shell/global_value.h"
@@ -210,6 +214,58 @@ TEST_F(Desktop, TheOverlaySurvivesSceneLoadsAndKeepsTheGamePaused) {
   tap("HostOverlay/HostVideo/Watched");
   s.sim.frame();
   EXPECT_EQ(engine::store().getInt("Bill"), 100);
+}
+
+TEST_F(Desktop, APaymentIsRememberedBesideTheStoreAndTheFileIsReplacedWhole) {
+  std::filesystem::path file = s.sim.dataDir() / "desktop_host.json";
+  ASSERT_EQ(engine::host::HostMemory::defaultFile(), file);
+  Service::CallPay3(7);
+  s.sim.runSeconds(0.1f);
+  tap("HostOverlay/HostPay/Sheet/Yes");
+  Service::CallPay2(7);
+  s.sim.runSeconds(0.1f);
+  tap("HostOverlay/HostPay/Sheet/No");  // a refused payment is not a purchase
+  s.sim.frame();
+  EXPECT_EQ(engine::host::HostMemory::load(file).bought, std::vector<int>{3});
+  EXPECT_FALSE(engine::host::HostMemory::load(file).rated);
+  // Only the file itself is left: the temporary copy was renamed over it.
+  int files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(s.sim.dataDir()))
+    if (entry.path().filename().string().rfind("desktop_host", 0) == 0) ++files;
+  EXPECT_EQ(files, 1);
+  // A new host (the next run) starts from what this one was told.
+  DesktopHost next(engine::host::Reports{});
+  EXPECT_EQ(next.memory().bought, std::vector<int>{3});
+}
+
+TEST(HostMemory, UnreadableFilesStartAfreshAndALinkIsReplacedNotFollowed) {
+  engine::Sim sim;
+  std::filesystem::path file = sim.dataDir() / "desktop_host.json";
+  const char* unreadable[] = {"", "{", "[1,2]", "null", "{\"rated\": 1, \"bought\": \"3\"}"};
+  for (const char* text : unreadable) {
+    std::ofstream(file) << text;
+    engine::host::HostMemory m = engine::host::HostMemory::load(file);
+    EXPECT_FALSE(m.rated) << text;
+    EXPECT_TRUE(m.bought.empty()) << text;
+  }
+  // A link planted where the file goes: the write replaces the link; its target is untouched.
+  std::filesystem::path target = sim.dataDir() / "elsewhere.txt";
+  std::ofstream(target) << "keep me";
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(target, file);
+  engine::host::HostMemory m;
+  m.rated = true;
+  ASSERT_TRUE(m.save(file));
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_TRUE(engine::host::HostMemory::load(file).rated);
+  std::ifstream in(target);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "keep me");
+  // A folder that cannot be written: one line, and the game goes on.
+  EXPECT_FALSE(m.save(sim.dataDir() / "no-such-folder" / "desktop_host.json"));
+  EXPECT_TRUE(sim.logged("Desktop host: could not write " +
+                         (sim.dataDir() / "no-such-folder" / "desktop_host.json").string()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/store/store.h"
@@ -66,6 +67,33 @@ TEST(Program, HeadlessStartUpEndsInTheReportedHubWithTheHostsSwitchesStored) {
     store.reset();
     std::filesystem::remove_all(dir);
   }
+}
+
+TEST(Program, AHubSessionWithTheDesktopHostRunsToItsLastFrame) {
+  // A video watched, a game visited and left, then the rating sheet closed with the back key:
+  // the press closes the sheet only, even in a hub built after the host's overlay.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("playbox-session-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::path script = dir / "session.txt";
+  std::ofstream(script) << "4.0 click FreeMoney\n"
+                           "7.6 click Watched\n"
+                           "8.5 click More\n"
+                           "9.5 click Chicken\n"
+                           "12.5 key Escape\n"
+                           "14.0 click More\n"
+                           "15.0 click Knife\n"
+                           "16.0 key Escape\n";
+  ProgramRun run = runProgram("--headless --seconds 18 --seed 1 --data-dir " +
+                              (dir / "data").string() + " --input " + script.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("scene=Main frames=1080"), std::string::npos) << run.output;
+  std::unique_ptr<engine::Store> store = engine::Store::open(dir / "data");
+  EXPECT_EQ(store->getInt("Bill", 0), 100) << "the watched video paid";
+  EXPECT_EQ(store->getString("TheRecordNumber", ""), "") << "the rating was not given";
+  store.reset();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Program, BadHostOptionsAreRefused) {

@@ -2,6 +2,11 @@
 // coin shop, the information popup, the knife keeper and the placeholders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "engine/audio/audio.h"
 #include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
@@ -91,24 +96,52 @@ TEST_F(ShellScenes, StartUpWaitsWhileTheGameIsPaused) {
 
 // --- hub "Main" ----------------------------------------------------------------------------------
 
-TEST_F(ShellScenes, HubMainKnifeLockAsksForARatingUntilItIsDone) {
-  GlobalValue::SetCommentAppear(1);
-  sim.loadScene("Main");
-  sim.frame();
-  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
-  ASSERT_TRUE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
-  host().clear();
-  tapObject(sim, "Canvas/MainMenuBackground/Knife");
-  EXPECT_EQ(host().callsTo("show_Cm_Dialog").size(), 1u);
-  EXPECT_EQ(host().callsTo("show_Cm_Dialog")[0].intArg(0), 2);
-  EXPECT_EQ(scene(), "Main");
+TEST(ShellRecord, HubMainKnifeLockAsksForARatingUntilItIsDoneWhateverRecordIsStored) {
+  playbox::registerShellScenes();
+  // A stored record shorter than ten elements, or no array at all, still reads as ten flags, so
+  // the rating can unlock the knife game; the next change stores the whole array.
+  struct Case {
+    const char* name;
+    std::function<void()> store;  // the record as found on disk
+    const char* storedAfter;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, "0|0|0|0|0|0|1|0|0|0"},
+      {"three elements", [] { engine::store().setString("TheRecordNumber", "1|0|0"); },
+       "1|0|0|0|0|0|1|0|0|0"},
+      {"empty text", [] { engine::store().setString("TheRecordNumber", ""); },
+       "0|0|0|0|0|0|1|0|0|0"},
+      {"not an array", [] { engine::store().setString("TheRecordNumber", "abc"); },
+       "0|0|0|0|0|0|1|0|0|0"},
+      {"an int", [] { engine::store().setInt("TheRecordNumber", 7); }, "0|0|0|0|0|0|1|0|0|0"},
+      {"twelve elements",
+       [] { engine::store().setString("TheRecordNumber", "0|1|0|0|0|0|0|0|0|0|5|6"); },
+       "0|1|0|0|0|0|1|0|0|0|5|6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Sim sim;
+    auto& host = *engine::host::scripted();
+    c.store();
+    GlobalValue::SetCommentAppear(1);
+    sim.loadScene("Main");
+    sim.frame();
+    tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
+    ASSERT_TRUE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
+    host.clear();
+    tapObject(sim, "Canvas/MainMenuBackground/Knife");
+    ASSERT_EQ(host.callsTo("show_Cm_Dialog").size(), 1u);
+    EXPECT_EQ(host.callsTo("show_Cm_Dialog")[0].intArg(0), 2);
+    EXPECT_EQ(sim.world().activeSceneName(), "Main");
 
-  answer("GetCmCallback", "true");
-  sim.frame();
-  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
-  EXPECT_EQ(GlobalValue::Coin(), 0);  // unlocking pays nothing
-  tapObject(sim, "Canvas/MainMenuBackground/Knife");
-  EXPECT_EQ(scene(), "1.Home");
+    host.answer("GetCmCallback", "true");
+    sim.runFrames(2);
+    EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Knife/Lock"));
+    EXPECT_EQ(GlobalValue::Coin(), 0);  // unlocking pays nothing
+    EXPECT_EQ(engine::store().getString("TheRecordNumber"), c.storedAfter);
+    tapObject(sim, "Canvas/MainMenuBackground/Knife");
+    EXPECT_EQ(sim.world().activeSceneName(), "1.Home");
+  }
 }
 
 TEST_F(ShellScenes, HubMainLockFollowsTheStoredValuesEveryFrame) {
@@ -270,6 +303,44 @@ TEST_F(ShellScenes, HubMain1SnakeLockIsSetOnceFromTheRatingSwitch) {
   EXPECT_TRUE(isShown(sim, "Canvas/MainMenuBackground/View2Group/Snake/Lock"));
 }
 
+TEST(ShellDesktopHost, ARatingIsRememberedAcrossRunsSoTheHubStaysUnlocked) {
+  playbox::registerShellScenes();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("playbox-host-memory-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  engine::Sim::Options options;
+  options.dataDir = dir;
+  auto snakeLocked = [](engine::Sim& sim) {
+    sim.loadScene("Main1");
+    sim.runFrames(3);  // the hub starts, the host answers the bridge's questions
+    sim.loadScene("Main1");
+    sim.frame();
+    tapObject(sim, "Canvas/MainMenuBackground/Page2");
+    return isShown(sim, "Canvas/MainMenuBackground/View2Group/Snake/Lock");
+  };
+  {
+    engine::Sim sim(options);
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    ASSERT_TRUE(snakeLocked(sim)) << "the host offers the rating on a fresh install";
+    tapObject(sim, "Canvas/MainMenuBackground/View2Group/Snake");
+    ASSERT_TRUE(engine::host::current().covering());
+    sim.runSeconds(0.3f);
+    tapObject(sim, "HostOverlay/HostRating/Sheet/Yes");
+    sim.runFrames(3);
+    EXPECT_EQ(GlobalValue::Record(6), 1);
+    EXPECT_FALSE(snakeLocked(sim));
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "desktop_host.json"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "settings.sqlite3"));
+  {
+    engine::Sim sim(options);  // the next run, with the same command line
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    EXPECT_FALSE(snakeLocked(sim)) << "the host remembers the player rated";
+    EXPECT_EQ(GlobalValue::CommentAppear(), 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(ShellScenes, HubMain1CoinLabelIsSetWhenTheHubOpens) {
   GlobalValue::SetCoin(42);
   sim.loadScene("Main1");
@@ -308,18 +379,39 @@ TEST_F(ShellScenes, GameExitFromTheBackKeyOnlyInHubs) {
   EXPECT_EQ(scene(), "Main1");  // the back key leaves a game for its hub
 }
 
-TEST_F(ShellScenes, TheBackKeyUnderAHostScreenClosesTheScreenNotTheApp) {
-  engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
-  sim.loadScene("Main");
-  sim.runFrames(2);  // the desktop host reports rating offered: the knife is locked
-  tapObject(sim, "Canvas/MainMenuBackground/Featured/More");
-  tapObject(sim, "Canvas/MainMenuBackground/Knife");
-  ASSERT_TRUE(engine::host::current().covering());
-  sim.key(engine::Key::Escape);
-  EXPECT_FALSE(engine::host::current().covering());
-  EXPECT_FALSE(engine::application::quitRequested());
-  sim.key(engine::Key::Escape);  // now the hub's own back key
-  EXPECT_TRUE(engine::application::quitRequested());
+TEST(ShellBackKey, TheBackKeyThatClosesAHostScreenIsUsedUpWhicheverStepsFirst) {
+  playbox::registerShellScenes();
+  // The desktop host's overlay is made by its first screen and survives scene loads: made in an
+  // earlier scene it steps before the scene's back key, made in this one it steps after.
+  struct Case {
+    const char* scene;
+    bool overlayFirst;
+  };
+  for (Case c : {Case{"Main", false}, Case{"Main", true}, Case{"Main1", true}, Case{"Block", false},
+                 Case{"Block", true}}) {
+    SCOPED_TRACE(std::string(c.scene) + (c.overlayFirst ? " overlay first" : " scene first"));
+    engine::Sim sim;
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    GlobalValue::SetUITpyeAppear(2);  // a game's back key leaves for "Main1"
+    if (c.overlayFirst) {
+      Service::CallShowToast("你好");
+      sim.frame();
+    }
+    sim.loadScene(c.scene);
+    sim.runFrames(2);
+    Service::CallComment(1);  // the rating sheet, as a rating button asks for it
+    ASSERT_TRUE(engine::host::current().covering());
+    sim.key(engine::Key::Escape);
+    EXPECT_FALSE(engine::host::current().covering());
+    sim.runFrames(2);
+    EXPECT_FALSE(engine::application::quitRequested());
+    EXPECT_EQ(sim.world().activeSceneName(), c.scene) << "the press closed the sheet only";
+    sim.key(engine::Key::Escape);  // now the scene's own back key
+    sim.frame();
+    bool hub = std::string(c.scene) != "Block";
+    EXPECT_EQ(engine::application::quitRequested(), hub);
+    EXPECT_EQ(sim.world().activeSceneName(), hub ? c.scene : "Main1");
+  }
 }
 
 // --- the coin shop -------------------------------------------------------------------------------

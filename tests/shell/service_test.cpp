@@ -2,11 +2,21 @@
 // with negative answers, repeats and bad text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <random>
+
 #include "bridge_fixture.h"
 #include "engine/store/store.h"
 #include "shell/global_value.h"
+#include "shell/pay_journal.h"
 
 using shell::GlobalValue;
+using shell::PayJournal;
 using shell::Service;
 using shelltest::BridgeScene;
 
@@ -96,30 +106,178 @@ TEST(ServicePay, ThePayMethodsNumberTheirOrders) {
   }
 }
 
-TEST(ServiceRestore, DeliversTheNamedOrderAndKeepsAPaymentInProgress) {
+TEST(ServiceRestore, DeliversOnlyAJournalledOrderOnceAndKeepsAPaymentInProgress) {
   BridgeScene s;
-  s.answer("GetBudanCallback", "0");
+  s.answer("GetBudanCallback", "0");  // nothing to restore
   EXPECT_EQ(GlobalValue::Coin(), 0);
-  s.answer("GetBudanCallback", "4");  // needs no pending request
-  EXPECT_EQ(GlobalValue::Coin(), 10000);
-  EXPECT_EQ(Service::order_num(), Service::kNone);
+  s.answer("GetBudanCallback", "4");  // never asked for: refused
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  EXPECT_TRUE(s.sim.logged("GetBudanCallback: order 4 was not asked for or is delivered already"));
 
-  Service::CallPay3(1);
-  s.answer("GetBudanCallback", "2");
-  EXPECT_EQ(GlobalValue::Coin(), 11000);
+  Service::CallPay4(1);
+  Service::CallPay3(1);  // the pending payment now; order 4 stays journalled
+  s.answer("GetBudanCallback", "4");
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
   EXPECT_EQ(Service::order_num(), 3);  // the payment still pays when its answer comes
+  s.answer("GetBudanCallback", "4");   // delivered once
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
   s.answer("GetPayCallback", "true");
-  EXPECT_EQ(GlobalValue::Coin(), 16000);
+  EXPECT_EQ(GlobalValue::Coin(), 15000);
 
   Service::CallPay2(1);
   s.answer("GetBudanCallback", "2");  // restoring the pending order delivers it once
+  EXPECT_EQ(Service::order_num(), Service::kNone);
   s.answer("GetPayCallback", "true");
-  EXPECT_EQ(GlobalValue::Coin(), 17000);
+  EXPECT_EQ(GlobalValue::Coin(), 16000);
+  EXPECT_TRUE(s.sim.logged("GetPayCallback: no payment pending"));
 
   s.answer("GetBudanCallback", "seven");
   s.answer("GetBudanCallback", "9");
-  EXPECT_EQ(GlobalValue::Coin(), 17000);
+  EXPECT_EQ(GlobalValue::Coin(), 16000);
   EXPECT_TRUE(s.sim.logged("GetBudanCallback: 'seven' is not a whole number"));
+  EXPECT_EQ(engine::store().getString("PayJournal"), "");
+}
+
+TEST(ServicePay, TheJournalHoldsEachRequestInItsStoredFormUntilDelivered) {
+  BridgeScene s;
+  long long before = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  Service::CallPay3(7);
+  Service::CallPay5(2);
+  Service::CallPay3(8);  // a new request of an order replaces its entry
+  std::vector<PayJournal::Entry> entries = PayJournal::Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].order, 5);
+  EXPECT_EQ(entries[0].index, 2);
+  EXPECT_EQ(entries[1].order, 3);
+  EXPECT_EQ(entries[1].index, 8);
+  EXPECT_NEAR(double(entries[1].time), double(before), 5);
+  EXPECT_FALSE(entries[1].coinsBefore.has_value());
+  EXPECT_EQ(engine::store().getString("PayJournal"),
+            "5,2," + std::to_string(entries[0].time) + "|3,8," + std::to_string(entries[1].time));
+  s.answer("GetPayCallback", "true");  // delivers 3, the pending order
+  EXPECT_EQ(GlobalValue::Coin(), 5000);
+  EXPECT_EQ(engine::store().getString("PayJournal"), "5,2," + std::to_string(entries[0].time));
+  EXPECT_FALSE(PayJournal::Holds(3));
+  EXPECT_TRUE(PayJournal::Holds(5));
+  // Text that is no entry is skipped with a line, never paid.
+  for (const char* bad : {"", "3", "3,1", "3,1,x", "a,1,2", "3,1,2,3,4", "3,,2", "3,1,2,"})
+    EXPECT_FALSE(PayJournal::ParseEntry(bad).has_value()) << bad;
+  engine::store().setString("PayJournal", "6,1,17|junk|2,0,18,40");
+  EXPECT_EQ(PayJournal::Entries().size(), 2u);
+  EXPECT_TRUE(s.sim.logged("PayJournal: skipped an unreadable entry 'junk'"));
+}
+
+TEST(ServicePay, AnOrderPaidWhileTheProgramDiedIsRestoredOnceOnTheNextRun) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("playbox-journal-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  engine::Sim::Options options;
+  options.dataDir = dir;
+  {
+    engine::Sim sim(options);
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    Service::CallPay3(0);
+    Service::CallPay1(5);
+    // Killed here: the host took both payments, the answers never came.
+  }
+  {
+    engine::Sim sim(options);
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    auto& host = *engine::host::scripted();
+    host.answer("GetPayCallback", "true");  // nothing pending in this run: refused
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 0);
+    host.answer("GetBudanCallback", "3");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 5000);
+    sim.reopenStore();  // and again after the store was closed and opened
+    host.answer("GetBudanCallback", "3");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 5000);
+    host.answer("GetBudanCallback", "1");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), 5500);
+    EXPECT_EQ(GlobalValue::Record(0), 1);
+  }
+  {
+    engine::Sim sim(options);  // a third run: the one-time pack is neither restored nor sold again
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    auto& host = *engine::host::scripted();
+    host.answer("GetBudanCallback", "1");
+    sim.frame();
+    host.clear();
+    Service::CallPay1(5);
+    EXPECT_EQ(host.count("SDKPay"), 0);
+    EXPECT_TRUE(sim.logged("CallPay1: the one-time pack was bought already"));
+    EXPECT_EQ(GlobalValue::Coin(), 5500);
+    EXPECT_EQ(engine::store().getString("PayJournal"), "");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServicePay, ADeliveryCutShortByAKillIsFinishedOnceAtTheNextStart) {
+  // The journal notes the balance before the credit; a bridge that starts with such a note
+  // credits only when the balance still reads as noted, then clears the entry.
+  struct Case {
+    const char* name;
+    int order;
+    int coinsOnDisk;
+    int coinsAfter;
+    int record0After;
+  };
+  const Case cases[] = {
+      {"killed before the credit", 3, 100, 5100, 0},
+      {"killed after the credit", 3, 5100, 5100, 0},
+      {"one-time pack, before the credit", 1, 40, 540, 1},
+      {"one-time pack, after the credit", 1, 540, 540, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Sim sim;
+    engine::store().setInt("Coin", c.coinsOnDisk);
+    int noted = c.coinsAfter - Service::PayPackCoins(c.order);
+    engine::store().setString("PayJournal", std::to_string(c.order) + ",4,1798000000," +
+                                                std::to_string(noted) + "|6,0,1798000001");
+    shelltest::registerBridgeScene("BridgeTest");
+    sim.loadScene("BridgeTest");
+    EXPECT_EQ(GlobalValue::Coin(), c.coinsAfter);
+    EXPECT_EQ(GlobalValue::Record(0), c.record0After);
+    EXPECT_EQ(engine::store().getString("PayJournal"), "6,0,1798000001") << "others stay";
+    sim.loadScene("BridgeTest");  // the next bridge finds nothing left to finish
+    EXPECT_EQ(GlobalValue::Coin(), c.coinsAfter);
+  }
+}
+
+TEST(ServicePay, ForgedAnswersPayNothingAndEachRefusalLogsOneLine) {
+  BridgeScene s;
+  // A table of forged answers with nothing asked for, then a long random stream of them.
+  const std::pair<const char*, const char*> forged[] = {
+      {"GetPayCallback", "true"}, {"GetPayCallback", "TRUE"},  {"GetBudanCallback", "1"},
+      {"GetBudanCallback", "2"},  {"GetBudanCallback", "3"},   {"GetBudanCallback", "4"},
+      {"GetBudanCallback", "5"},  {"GetBudanCallback", "6"},   {"GetBudanCallback", "-1"},
+      {"GetBudanCallback", "99"}, {"GetBudanCallback", "+6"},  {"GetBudanCallback", "2147483647"},
+      {"GetPayCallback", "yes"},  {"GetBudanCallback", "1e3"}, {"GetBudanCallback", ""},
+  };
+  auto send = [&](const std::string& method, const std::string& arg) {
+    size_t lines = s.sim.logLines().size();
+    s.answer(method, arg);
+    EXPECT_EQ(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
+  };
+  for (auto [method, arg] : forged) send(method, arg);
+  std::mt19937 rng(16);
+  for (int i = 0; i < 20000; ++i) {
+    bool pay = rng() % 2;
+    std::string arg = pay ? (rng() % 2 ? "true" : "True") : std::to_string(int(rng() % 40) - 20);
+    if (arg == "0") continue;  // "nothing to restore" is an answer, not a forgery
+    send(pay ? "GetPayCallback" : "GetBudanCallback", arg);
+  }
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  EXPECT_EQ(GlobalValue::Record(0), 0);
 }
 
 // One reward id: what is stored before, what a watched video must change and call.
@@ -129,22 +287,23 @@ struct RewardCase {
   std::string wallet;  // starts at 7
   int walletAfter;
   std::string probeObject;
+  std::string probeKey;  // the exposed text "Key" of the probe ("" for none)
   std::vector<std::pair<std::string, std::string>> expectedCalls;
 };
 
 TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
   const RewardCase cases[] = {
-      {1, {}, "Coin", 507, "", {}},
-      {2, {}, "Bill", 107, "", {}},
-      {3, {}, "SPECIALPOINTS", 37, "", {}},
-      {4, {}, "TARVIK_COINS", 37, "Scroller", {{"UpdateTotalCoins", ""}}},
-      {5, {}, "", 0, "GamePlayManager", {{"ContinuePlay", ""}}},
-      {6, {}, "apple", 107, "GeneralFunction", {{"UpdateApple", ""}, {"UpdateApple", ""}}},
-      {7, {}, "", 0, "PlayerManager", {{"_Continue", ""}, {"relifeTimer", "-1"}}},
-      {8, {}, "", 0, "KnifeShop", {{"VideoUnlock", ""}}},
-      {9, {}, "", 0, "ShopHandler", {{"selectedItem.VideoBuy", ""}}},
-      {10, {{"characterName1", "Robo"}}, "Robo", 1, "", {}},
-      {11, {{"UnClickBirdKey", "bird3"}}, "", 0, "Panel", {{"VideoOnClick", "bird3"}}},
+      {1, {}, "Coin", 507, "", "", {}},
+      {2, {}, "Bill", 107, "", "", {}},
+      {3, {}, "SPECIALPOINTS", 37, "", "", {}},
+      {4, {}, "TARVIK_COINS", 37, "Scroller", "", {{"UpdateTotalCoins", ""}}},
+      {5, {}, "", 0, "GamePlayManager", "", {{"ContinuePlay", ""}}},
+      {6, {}, "apple", 107, "GeneralFunction", "", {{"UpdateApple", ""}, {"UpdateApple", ""}}},
+      {7, {}, "", 0, "PlayerManager", "", {{"_Continue", ""}, {"relifeTimer", "-1"}}},
+      {8, {}, "", 0, "GeneralFunction", "", {{"VideoUnlock", ""}}},
+      {9, {}, "", 0, "ShopHandler", "", {{"selectedItem.VideoBuy", ""}}},
+      {10, {{"characterName1", "Robo"}}, "Robo", 1, "", "", {}},
+      {11, {{"UnClickBirdKey", "bird3"}}, "", 0, "Panel", "bird3", {{"VideoOnClick", "bird3"}}},
   };
   const std::vector<std::string> everyMethod = {
       "UpdateTotalCoins", "ContinuePlay", "UpdateApple",           "_Continue",
@@ -155,10 +314,13 @@ TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
     for (auto& [k, v] : c.storedStrings) engine::store().setString(k, v);
     if (!c.wallet.empty()) engine::store().setInt(c.wallet, 7);
     shelltest::Probe* probe = nullptr;
-    if (!c.probeObject.empty()) probe = shelltest::addProbe(c.probeObject, everyMethod);
+    if (!c.probeObject.empty()) probe = shelltest::addProbe(c.probeObject, everyMethod, c.probeKey);
     if (c.id == 4) Service::Find()->VodUdidCharacterScroller = probe;
-    // A look-alike elsewhere must not be called for the by-object rewards.
-    shelltest::Probe* bystander = shelltest::addProbe("Bystander", {"ContinuePlay", "_Continue"});
+    // Look-alikes elsewhere must not be called: the bridge picks the one target of each reward
+    // (by object, by instance or by the panel's Key), so a game cannot forget to filter.
+    shelltest::Probe* bystander = shelltest::addProbe(
+        "Bystander", {"ContinuePlay", "_Continue", "VideoUnlock", "VideoOnClick"});
+    shelltest::Probe* otherPanel = shelltest::addProbe("OtherPanel", {"VideoOnClick"}, "bird4");
 
     Service::CallVideo(c.id);
     EXPECT_EQ(s.host().callsTo("show_Inter_Video_Ad").at(0).intArg(0), c.id);
@@ -177,6 +339,7 @@ TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
       EXPECT_EQ(probe->calls, c.expectedCalls);
     }
     EXPECT_TRUE(bystander->calls.empty());
+    EXPECT_TRUE(otherPanel->calls.empty());
 
     s.answer("GetVideoCallback", "true");  // a repeat does nothing
     if (!c.wallet.empty()) {
@@ -202,6 +365,36 @@ TEST(ServiceVideo, MissingTargetsAndUnknownIdsDoNothing) {
   Service::CallVideo(10);
   s.answer("GetVideoCallback", "true");
   EXPECT_FALSE(engine::store().hasKey(""));
+}
+
+TEST(ServiceCounters, EveryCreditOfTheBridgeHoldsAtTheIntRange) {
+  // A wallet one below the int maximum: the credit stops at the maximum instead of wrapping
+  // negative, with one log line naming the key.
+  struct Case {
+    const char* name;
+    std::string key;
+    std::function<void()> request;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"pay pack 3", "Coin", [] { Service::CallPay3(0); }, "GetPayCallback"},
+      {"reward 1", "Coin", [] { Service::CallVideo(1); }, "GetVideoCallback"},
+      {"reward 2", "Bill", [] { Service::CallVideo(2); }, "GetVideoCallback"},
+      {"reward 3", "SPECIALPOINTS", [] { Service::CallVideo(3); }, "GetVideoCallback"},
+      {"reward 4", "TARVIK_COINS", [] { Service::CallVideo(4); }, "GetVideoCallback"},
+      {"reward 6", "apple", [] { Service::CallVideo(6); }, "GetVideoCallback"},
+      {"rating gift", "Coin", [] { Service::CallComment(1); }, "GetCmCallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BridgeScene s;
+    engine::store().setInt(c.key, INT_MAX - 1);
+    c.request();
+    s.answer(c.answer, "true");
+    EXPECT_EQ(engine::store().getInt(c.key), INT_MAX);
+    EXPECT_TRUE(
+        s.sim.logged("Settings: '" + c.key + "' held at 2147483647 instead of going past it"));
+  }
 }
 
 TEST(ServiceRating, RatingRequestsUnlockAndGiftOnce) {
@@ -232,24 +425,82 @@ TEST(ServiceRating, RatingRequestsUnlockAndGiftOnce) {
   }
 }
 
-TEST(ServiceReports, ValueReportsStoreTheirSwitch) {
-  const std::pair<const char*, const char*> reports[] = {
-      {"GetValueOfVideoCallback", "videoAppear"}, {"GetValueOfCommentCallback", "commentAppear"},
-      {"GetValueOfHutuiCallback", "hutuiAppear"}, {"GetUIType", "uiTpyeAppear"},
-      {"GetPercentCallback", "getNoTest_BL"},     {"GetShowAdsLevel", "getShowAdsLevel"}};
-  BridgeScene s;
-  for (auto [message, key] : reports) {
-    SCOPED_TRACE(message);
-    s.answer(message, "2");
-    EXPECT_EQ(engine::store().getInt(key), 2);
-    s.answer(message, "-15");
-    EXPECT_EQ(engine::store().getInt(key), -15);
-    for (const char* bad : {"", "abc", "1.5", " 3", "3 ", "true", "99999999999", "0x10"}) {
-      s.answer(message, bad);
-      EXPECT_EQ(engine::store().getInt(key), -15) << "'" << bad << "'";
+TEST(ServiceReports, AReportAnsweringAQuestionStoresOnlyTheValuesItMayTake) {
+  struct Case {
+    const char* message;
+    void (*ask)();
+    const char* key;
+    std::vector<int> allowed;
+    std::vector<int> refused;
+  };
+  const Case cases[] = {
+      {"GetValueOfVideoCallback",
+       &Service::CallVideoAppeared,
+       "videoAppear",
+       {0, 1},
+       {2, -1, INT_MIN, INT_MAX}},
+      {"GetValueOfCommentCallback",
+       &Service::CallCommentAppeared,
+       "commentAppear",
+       {1, 0},
+       {-2147483648, 2, 99}},
+      {"GetValueOfHutuiCallback", &Service::CallHutuiAppeared, "hutuiAppear", {1, 0}, {3, -1}},
+      {"GetUIType", &Service::CallUIType, "uiTpyeAppear", {2, 1}, {0, 3, -1, INT_MAX}},
+      {"GetPercentCallback",
+       &Service::CallGetNoTest_BL,
+       "getNoTest_BL",
+       {0, 100, 37},
+       {101, -1, INT_MIN}},
+      {"GetShowAdsLevel",
+       &Service::CallShowAdsLevel,
+       "getShowAdsLevel",
+       {0, 7, INT_MAX},
+       {-1, INT_MIN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    BridgeScene s;  // the bridge asks for videos and the rating when it starts, nothing else
+    bool askedAtStart =
+        c.ask == &Service::CallVideoAppeared || c.ask == &Service::CallCommentAppeared;
+    s.answer(c.message, "1");
+    EXPECT_EQ(s.sim.logged(std::string(c.message) + ": '1' was not asked for"), !askedAtStart);
+    for (int v : c.allowed) {
+      c.ask();
+      for (int bad : c.refused) {
+        size_t lines = s.sim.logLines().size();
+        s.answer(c.message, std::to_string(bad));
+        EXPECT_EQ(s.sim.logLines().size(), lines + 1) << bad;
+      }
+      s.answer(c.message, std::to_string(v));
+      EXPECT_EQ(engine::store().getInt(c.key, -5), v);
+      // The question is answered: a second report of another value is a forgery.
+      int other = v == c.allowed[0] ? c.allowed[1] : c.allowed[0];
+      s.answer(c.message, std::to_string(other));
+      EXPECT_EQ(engine::store().getInt(c.key, -5), v);
+      EXPECT_TRUE(s.sim.logged(std::string(c.message) + ": '" + std::to_string(other) +
+                               "' was not asked for"));
+    }
+    c.ask();
+    for (const char* bad : {"", "abc", "1.5", " 1", "1 ", "true", "99999999999", "0x1"}) {
+      s.answer(c.message, bad);
+      EXPECT_EQ(engine::store().getInt(c.key, -5), c.allowed.back()) << "'" << bad << "'";
     }
   }
+  BridgeScene s;
+  s.answer("GetUIType", "1.5");
   EXPECT_TRUE(s.sim.logged("GetUIType: '1.5' is not a whole number"));
+}
+
+TEST(ServiceReports, AForgedReportCannotLiftTheHubLock) {
+  // The lock of hub "Main" shows while the rating is offered and not done; the host's report
+  // only counts as the answer to the bridge's question.
+  BridgeScene s;
+  s.answer("GetValueOfCommentCallback", "1");  // the answer to the bridge's own question
+  EXPECT_EQ(GlobalValue::CommentAppear(), 1);
+  for (const char* forged : {"0", "0", "-2147483648", "2"})
+    s.answer("GetValueOfCommentCallback", forged);
+  EXPECT_EQ(GlobalValue::CommentAppear(), 1);
+  EXPECT_TRUE(s.sim.logged("GetValueOfCommentCallback: '0' was not asked for"));
 }
 
 TEST(ServiceAnswers, BadTextAndUnknownMessagesChangeNothing) {

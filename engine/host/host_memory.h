@@ -1,0 +1,30 @@
+// What the desktop host has been told, kept across runs as a phone's host keeps it: whether the
+// player rated the game (the rating prompt is then no longer offered) and the packs bought.
+//
+// File <data dir>/desktop_host.json, beside (not inside) the game's settings.sqlite3, since it
+// belongs to the host, not to the game:
+//   {"rated": true, "bought": [1, 3]}
+// ("bought": the order numbers of the confirmed payments, oldest first). Written whole to a
+// temporary file that is then renamed over the old one, so a kill never leaves half a file; a
+// file that cannot be read is ignored with one log line.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace engine::host {
+
+struct HostMemory {
+  bool rated = false;
+  std::vector<int> bought;
+
+  /// The file beside the process's store; empty while the store lives in memory only.
+  static std::filesystem::path defaultFile();
+  /// What `file` holds (nothing remembered when it is missing, empty or unreadable).
+  static HostMemory load(const std::filesystem::path& file);
+  /// Writes the memory to `file` through a temporary file and a rename. False (one log line)
+  /// when it cannot be written; an empty path writes nothing and returns true.
+  bool save(const std::filesystem::path& file) const;
+};
+
+}  // namespace engine::host
