@@ -119,6 +119,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   }
   markDirty();
   object_->refreshHierarchyActive();
+  object_->refreshDestroyMark();
   bool nowActive = object_->activeInHierarchy();
   if (wasActive != nowActive) object_->world().activationChanged(*object_, nowActive);
 }
@@ -130,7 +131,7 @@ Transform* Transform::find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Object* c : cur->children_)
-      if (!c->markedForDestroy() && c->name() == part) {
+      if (c->name() == part) {
         next = &c->transform_;
         break;
       }
@@ -277,6 +278,12 @@ Object::~Object() = default;
 void Object::refreshHierarchyActive() {
   hierarchyActive_ = activeSelf_ && (!transform_.parent_ || transform_.parent_->hierarchyActive_);
   for (Object* c : transform_.children_) c->refreshHierarchyActive();
+}
+
+void Object::refreshDestroyMark() {
+  markedForDestroy_ =
+      destroyRequested_ || (transform_.parent_ && transform_.parent_->markedForDestroy_);
+  for (Object* c : transform_.children_) c->refreshDestroyMark();
 }
 
 void Object::setActive(bool on) {

@@ -3,20 +3,27 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/statics.h"
 
 namespace engine {
 
 // --- process world, scene registry, application -----------------------------------------------
 
 namespace {
+// Waits of a whole number of frames must not lose a frame to the rounding of the clock sums.
+constexpr double kClockTolerance = 1e-6;
 World* gWorld = nullptr;
 std::vector<std::unique_ptr<SceneInfo>>& sceneRegistry() {
   static std::vector<std::unique_ptr<SceneInfo>> r;
   return r;
 }
-bool gQuit = false;
-bool gAutoplay = false;
-std::function<void(const std::string&)> gOpenURL;
+// Process-wide: a fresh simulated process starts with none of them set.
+struct ApplicationState {
+  bool quit = false;
+  bool autoplay = false;
+  std::function<void(const std::string&)> openURL;
+};
+Static<ApplicationState> gApp;
 }  // namespace
 
 World& world() {
@@ -31,11 +38,11 @@ void setWorld(World* w) {
 }
 
 namespace detail {
-float gameTime() {
-  return world().time().time();
+double gameTime() {
+  return world().time().preciseTime();
 }
-float realTime() {
-  return world().time().unscaledTime();
+double realTime() {
+  return world().time().preciseUnscaledTime();
 }
 int frameCount() {
   return world().time().frameCount();
@@ -71,28 +78,28 @@ std::vector<const SceneInfo*> allScenes() {
 
 namespace application {
 void quit() {
-  gQuit = true;
+  gApp->quit = true;
 }
 bool quitRequested() {
-  return gQuit;
+  return gApp->quit;
 }
 void resetQuit() {
-  gQuit = false;
+  gApp->quit = false;
 }
 void openURL(const std::string& url) {
-  if (gOpenURL)
-    gOpenURL(url);
+  if (gApp->openURL)
+    gApp->openURL(url);
   else
     log("Open URL: " + url);
 }
 void setOpenURLHandler(std::function<void(const std::string&)> h) {
-  gOpenURL = std::move(h);
+  gApp->openURL = std::move(h);
 }
 void setAutoplay(bool on) {
-  gAutoplay = on;
+  gApp->autoplay = on;
 }
 bool autoplay() {
-  return gAutoplay;
+  return gApp->autoplay;
 }
 }  // namespace application
 
@@ -121,6 +128,7 @@ Object* World::createObject(std::string name, Transform* parent) {
     parent->object().transform_.children_.push_back(raw);
     raw->transform_.markDirty();
     raw->refreshHierarchyActive();
+    raw->refreshDestroyMark();
   }
   return raw;
 }
@@ -159,9 +167,7 @@ void World::registerComponent(Component* c) {
 void World::endBuild() {
   if (--buildDepth_ > 0) return;
   // Every component of the finished tree wakes, in the order it was added.
-  std::vector<Ref<Component>> wake;
-  wake.reserve(pendingWake_.size());
-  for (Component* c : pendingWake_) wake.emplace_back(c);
+  std::vector<Ref<Component>> wake = std::move(pendingWake_);
   pendingWake_.clear();
   for (auto& ref : wake) {
     Component* c = ref.get();
@@ -195,7 +201,6 @@ void World::componentEnabledChanged(Component& c) {
 }
 
 void World::activationChanged(Object& o, bool nowActive) {
-  if (building() && nowActive) return;  // the build's end wakes them
   std::vector<Ref<Component>> comps;
   std::vector<Object*> stack{&o};
   while (!stack.empty()) {
@@ -210,10 +215,15 @@ void World::activationChanged(Object& o, bool nowActive) {
     if (!c || c->markedForDestroy()) continue;
     if (nowActive) {
       if (!c->object().activeInHierarchy()) continue;
-      if (!c->awoken_)
-        wakeComponent(*c);
-      else if (c->enabled_)
+      if (!c->awoken_) {
+        // Inside a build, components wake when the whole tree exists.
+        if (building())
+          pendingWake_.emplace_back(c);
+        else
+          wakeComponent(*c);
+      } else if (c->enabled_) {
         notifyEnable(*c, true);
+      }
     } else {
       notifyEnable(*c, false);
       stopRoutines(c);
@@ -224,36 +234,31 @@ void World::activationChanged(Object& o, bool nowActive) {
 // --- destruction -------------------------------------------------------------------------------
 
 void World::destroy(Object* o, float delay) {
-  if (!o || o->markedForDestroy_) return;
+  if (!o || o->destroyRequested_) return;
   if (delay > 0) {
     timedDestroys_.emplace_back(Ref<Object>(o), time_.time_ + delay);
     return;
   }
-  std::vector<Object*> stack{o};
-  while (!stack.empty()) {
-    Object* cur = stack.back();
-    stack.pop_back();
-    cur->markedForDestroy_ = true;
-    for (Object* ch : cur->transform_.children_) stack.push_back(ch);
-  }
-  destroyQueue_.push_back(o);
+  markForDestroy(o);
+  destroyQueue_.emplace_back(o);
+}
+
+void World::markForDestroy(Object* o) {
+  o->destroyRequested_ = true;
+  o->refreshDestroyMark();
 }
 
 void World::destroy(Component* c) {
   if (!c || c->markedForDestroy_) return;
   c->markedForDestroy_ = true;
   // The sweep at the end of the frame looks for marked components on queued objects.
-  destroyQueue_.push_back(&c->object());
+  destroyQueue_.emplace_back(&c->object());
 }
 
 void World::destroyImmediate(Object* o) {
   if (!o) return;
-  Ref<Object> ref(o);
-  if (!o->markedForDestroy_) {
-    destroy(o);
-    destroyQueue_.pop_back();
-  }
-  if (ref) doDestroy(o);
+  if (!o->destroyRequested_) markForDestroy(o);
+  doDestroy(o);
 }
 
 void World::dontDestroyOnLoad(Object* o) {
@@ -263,37 +268,67 @@ void World::dontDestroyOnLoad(Object* o) {
 }
 
 void World::doDestroy(Object* o) {
-  // Callbacks first (children before... the object itself last would orphan; order: pre-order).
-  std::vector<Object*> subtree{o};
-  for (size_t i = 0; i < subtree.size(); ++i)
-    for (Object* ch : subtree[i]->transform_.children_) subtree.push_back(ch);
-  std::vector<Ref<Object>> refs(subtree.begin(), subtree.end());
-  for (auto& r : refs) {
-    Object* cur = r.get();
-    if (!cur) continue;
-    for (size_t i = 0; i < cur->components_.size(); ++i) {
-      Component* c = cur->components_[i].get();
-      stopRoutines(c);
-      cancelInvokes(c, nullptr);
-      if (c->enableNotified_) {
-        c->enableNotified_ = false;
-        c->onDisable();
+  // Destroying an object already being destroyed (from its own or a child's onDestroy) does
+  // nothing: the first call finishes the job.
+  if (o->destroying_) return;
+  Ref<Object> root(o);
+  // The object and everything below it, parents before children.
+  auto subtreeOf = [](Object* top) {
+    std::vector<Object*> out{top};
+    for (size_t i = 0; i < out.size(); ++i)
+      for (Object* ch : out[i]->transform_.children_) out.push_back(ch);
+    return out;
+  };
+  std::vector<Ref<Object>> visited;
+  // Callbacks, parents first. They may move children out of the tree (those live on) or new
+  // ones in (those go too), so the tree is walked again until no object is left unvisited.
+  for (bool again = true; again && root;) {
+    again = false;
+    std::vector<Ref<Object>> visit;
+    for (Object* cur : subtreeOf(o))
+      if (!cur->destroying_) visit.emplace_back(cur);
+    for (Ref<Object>& r : visit) {
+      Object* cur = r.get();
+      if (!cur || cur->destroying_ || !cur->markedForDestroy_) continue;
+      if (!root || !cur->transform_.isChildOf(&o->transform_)) continue;
+      cur->destroying_ = true;
+      visited.push_back(r);
+      again = true;
+      // A callback may free this object (by destroying its parent at once).
+      for (size_t i = 0; r && i < cur->components_.size(); ++i) {
+        Component* c = cur->components_[i].get();
+        Ref<Component> alive(c);
+        stopRoutines(c);
+        cancelInvokes(c, nullptr);
+        if (c->enableNotified_) {
+          c->enableNotified_ = false;
+          c->onDisable();
+        }
+        if (alive && c->awoken_) c->onDestroy();
       }
-      if (c->awoken_) c->onDestroy();
     }
   }
+  // A callback may have destroyed the object's parent, and the object with it.
+  if (!root) return;
+  // One that moved itself out after its callbacks lives on and may be destroyed again.
+  for (Ref<Object>& r : visited)
+    if (Object* cur = r.get(); cur && !cur->transform_.isChildOf(&o->transform_))
+      cur->destroying_ = false;
+  std::vector<Object*> doomed = subtreeOf(o);
+  std::vector<Ref<Object>> refs(doomed.begin(), doomed.end());
   for (auto& s : systems_)
     for (auto& r : refs)
       if (Object* cur = r.get()) s->onObjectDestroyed(*cur);
-  if (!Ref<Object>(o)) return;
+  if (!root) return;
+  doomed = subtreeOf(o);
   if (o->transform_.parent_) std::erase(o->transform_.parent_->transform_.children_, o);
   o->transform_.parent_ = nullptr;
   // Free deepest first so parents outlive their children's destructors.
-  for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-    Object* cur = it->get();
-    if (!cur) continue;
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    Object* cur = *it;
     for (auto& c : cur->components_) {
       stopRoutines(c.get());
+      cancelInvokes(c.get(), nullptr);
       components_[c->worldSlot_] = nullptr;
     }
     cur->components_.clear();
@@ -304,20 +339,20 @@ void World::doDestroy(Object* o) {
 
 void World::flushDestroys() {
   if (!timedDestroys_.empty()) {
-    std::vector<std::pair<Ref<Object>, float>> due;
+    std::vector<Ref<Object>> due;
     for (auto it = timedDestroys_.begin(); it != timedDestroys_.end();) {
-      if (time_.time_ >= it->second) {
-        due.emplace_back(it->first, it->second);
+      if (time_.time_ + kClockTolerance >= it->second) {
+        due.push_back(it->first);
         it = timedDestroys_.erase(it);
       } else {
         ++it;
       }
     }
     for (auto& d : due)
-      if (Object* o = d.first.get()) destroy(o);
+      if (Object* o = d.get()) destroy(o);
   }
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<Object>> queue(destroyQueue_.begin(), destroyQueue_.end());
+    std::vector<Ref<Object>> queue = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (auto& r : queue) {
       Object* o = r.get();
@@ -327,27 +362,31 @@ void World::flushDestroys() {
         continue;
       }
       // Single components marked on a live object.
-      for (size_t i = 0; i < o->components_.size();) {
+      for (size_t i = 0; r && i < o->components_.size();) {
         Component* c = o->components_[i].get();
         if (!c->markedForDestroy_) {
           ++i;
           continue;
         }
+        Ref<Component> ref(c);
         stopRoutines(c);
         cancelInvokes(c, nullptr);
         if (c->enableNotified_) {
           c->enableNotified_ = false;
           c->onDisable();
         }
-        if (c->awoken_) c->onDestroy();
-        // Callbacks may have changed the list: find it again.
+        if (ref && c->awoken_) c->onDestroy();
+        needsCompact_ = true;
+        // Callbacks may have destroyed the object or changed the list: find it again.
+        if (!r || !ref) break;
         auto it = std::find_if(o->components_.begin(), o->components_.end(),
                                [c](auto& p) { return p.get() == c; });
         if (it != o->components_.end()) {
+          stopRoutines(c);
+          cancelInvokes(c, nullptr);
           components_[c->worldSlot_] = nullptr;
           o->components_.erase(it);
         }
-        needsCompact_ = true;
       }
     }
   }
@@ -386,11 +425,28 @@ Object* World::findInList(std::string_view name, bool requireActive) const {
 Object* World::find(std::string_view name) const {
   size_t slash = name.find('/');
   if (slash == std::string_view::npos) return findInList(name, true);
+  // The path below a root, skipping objects marked for destroy (Transform::find keeps them).
+  auto below = [](const Object* from, std::string_view path) -> Object* {
+    const Object* cur = from;
+    while (cur && !path.empty()) {
+      size_t cut = path.find('/');
+      std::string_view part = path.substr(0, cut);
+      const Object* next = nullptr;
+      for (const Object* c : cur->transform_.children_)
+        if (!c->markedForDestroy_ && c->name_ == part) {
+          next = c;
+          break;
+        }
+      cur = next;
+      path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+    }
+    return const_cast<Object*>(cur);
+  };
   std::string_view rootName = name.substr(0, slash);
   for (auto& o : objects_) {
     if (!o || o->transform_.parent_ || o->markedForDestroy_ || o->name_ != rootName) continue;
-    if (Transform* t = o->transform_.find(name.substr(slash + 1)))
-      if (t->object().activeInHierarchy()) return &t->object();
+    if (Object* found = below(o.get(), name.substr(slash + 1)))
+      if (found->activeInHierarchy()) return found;
   }
   return nullptr;
 }
@@ -441,6 +497,28 @@ void World::loadSceneNow(std::string_view name) {
   applySceneLoad();
 }
 
+void World::unloadScene() {
+  // Objects made by onDestroy calls during the unload belong to the scene being left: sweep
+  // again until only the survivors remain.
+  constexpr int kMaxSweeps = 64;
+  for (int sweep = 0;; ++sweep) {
+    std::vector<Ref<Object>> doomed;
+    for (auto& o : objects_)
+      if (o && !o->transform_.parent_ && !o->dontDestroyOnLoad_) doomed.emplace_back(o.get());
+    if (doomed.empty()) return;
+    if (sweep == kMaxSweeps) {
+      log("Scene unload: objects made while it unloads keep making more; " +
+          std::to_string(doomed.size()) + " left in the next scene");
+      return;
+    }
+    for (auto& r : doomed)
+      if (Object* o = r.get()) {
+        if (!o->destroyRequested_) markForDestroy(o);
+        doDestroy(o);
+      }
+  }
+}
+
 int World::activeSceneIndex() const {
   const SceneInfo* s = findScene(activeScene_);
   return s ? s->buildIndex : -1;
@@ -450,17 +528,7 @@ void World::applySceneLoad() {
   const SceneInfo* s = pendingScene_;
   pendingScene_ = nullptr;
   if (!s) return;
-  std::vector<Ref<Object>> doomed;
-  for (auto& o : objects_)
-    if (o && !o->transform_.parent_ && !o->dontDestroyOnLoad_) doomed.emplace_back(o.get());
-  for (auto& r : doomed)
-    if (Object* o = r.get()) {
-      if (!o->markedForDestroy_) {
-        destroy(o);
-        destroyQueue_.pop_back();
-      }
-      doDestroy(o);
-    }
+  unloadScene();
   compact();
   activeScene_ = s->name;
   beginBuild();
@@ -538,7 +606,7 @@ void World::resumeRecord(size_t index) {
   if (h.done() || status->stopRequested) {
     h.destroy();
     rec.handle = {};
-    rec.owner = nullptr;
+    rec.owner.reset();
     status->done = true;
   }
 }
@@ -551,7 +619,7 @@ void World::stopRoutine(const RoutineHandle& handle) {
       if (!r.running && r.handle) {
         r.handle.destroy();
         r.handle = {};
-        r.owner = nullptr;
+        r.owner.reset();
         r.status->done = true;
       }
     }
@@ -560,14 +628,14 @@ void World::stopRoutine(const RoutineHandle& handle) {
 void World::stopRoutines(const Component* owner) {
   if (!owner) return;
   for (auto& r : routines_)
-    if (r.owner == owner && r.handle) {
+    if (r.handle && r.owner.get() == owner) {
       r.status->stopRequested = true;
       if (!r.running) {
         r.handle.destroy();
         r.handle = {};
         r.status->done = true;
       }
-      r.owner = nullptr;
+      r.owner.reset();
     }
 }
 
@@ -583,6 +651,9 @@ void World::resumeRoutines(WaitKind phase) {
     } else if (r.kind == WaitKind::FixedStep || r.kind == WaitKind::EndOfFrame) {
       continue;
     }
+    // No steps once destroy is marked; the destroy itself ends the routine.
+    const Component* owner = r.owner.get();
+    if (!owner || owner->markedForDestroy()) continue;
     auto& p = r.handle.promise();
     bool due = false;
     if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {
@@ -593,10 +664,10 @@ void World::resumeRoutines(WaitKind phase) {
           due = frame > p.yieldFrame;
           break;
         case WaitKind::Seconds:
-          due = frame > p.yieldFrame && time_.time_ >= p.wakeAt;
+          due = frame > p.yieldFrame && time_.time_ + kClockTolerance >= p.wakeAt;
           break;
         case WaitKind::RealSeconds:
-          due = frame > p.yieldFrame && time_.unscaledTime_ >= p.wakeAt;
+          due = frame > p.yieldFrame && time_.unscaledTime_ + kClockTolerance >= p.wakeAt;
           break;
         case WaitKind::Until:
           due = frame > p.yieldFrame && p.condition && p.condition();
@@ -630,20 +701,26 @@ void World::addInvoke(Component& owner, const std::string& name, float delay, fl
 
 void World::cancelInvokes(const Component* owner, const std::string* name) {
   for (auto& r : invokes_)
-    if (r.owner == owner && (!name || r.name == *name)) r.cancelled = true;
+    if (!r.cancelled && r.owner.get() == owner && (!name || r.name == *name)) r.cancelled = true;
 }
 
 bool World::isInvoking(const Component* owner, const std::string* name) const {
   for (auto& r : invokes_)
-    if (!r.cancelled && r.owner == owner && (!name || r.name == *name)) return true;
+    if (!r.cancelled && r.owner.get() == owner && (!name || r.name == *name)) return true;
   return false;
 }
 
 void World::runInvokes() {
   size_t n = invokes_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (invokes_[i].cancelled || time_.time_ < invokes_[i].fireAt) continue;
-    Component* owner = invokes_[i].owner;
+    if (invokes_[i].cancelled || time_.time_ + kClockTolerance < invokes_[i].fireAt) continue;
+    // A delayed call outlives its object's deactivation, not its destroy.
+    Component* owner = invokes_[i].owner.get();
+    if (!owner) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    if (owner->markedForDestroy()) continue;
     if (invokes_[i].rate > 0)
       invokes_[i].fireAt += invokes_[i].rate;
     else
@@ -671,8 +748,9 @@ void World::runPendingStarts() {
   std::vector<Ref<Component>> keep;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = pending[i].get();
-    if (!c || c->markedForDestroy() || c->started_) continue;
-    if (c->awoken_ && c->isActiveAndEnabled()) {
+    if (!c || c->started_) continue;
+    // One marked for destroy waits: moved out of a dying tree, it lives on.
+    if (!c->markedForDestroy() && c->awoken_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       c->start();
     } else {
@@ -694,30 +772,32 @@ void World::stepComponents(void (Component::*step)()) {
   }
 }
 
-void World::step(float realDt) {
+void World::step(double realDt) {
   setWorld(this);
   deliverMessages();
 
   input_.beginFrame();
   ++time_.frameCount_;
-  time_.unscaledDeltaTime_ = realDt;
+  realDt = std::max(0.0, realDt);
+  time_.unscaledDeltaTime_ = float(realDt);
   time_.unscaledTime_ += realDt;
-  float dt = std::min(realDt, time_.maximumDeltaTime_) * time_.timeScale_;
-  time_.deltaTime_ = dt;
+  // The one cap on frame time: a stall moves the game clock by at most this much.
+  const double dt = std::min(realDt, Time::kMaximumDeltaTime) * time_.timeScale_;
+  time_.deltaTime_ = float(dt);
   time_.time_ += dt;
-  smoothed_ = smoothed_ * 0.8f + dt * 0.2f;
+  smoothed_ = smoothed_ * 0.8f + float(dt) * 0.2f;
   time_.smoothDeltaTime_ = smoothed_;
 
-  for (auto& s : systems_) s->earlyUpdate();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->earlyUpdate();
   runPendingStarts();
 
   // Physics steps catch up with the scaled clock.
-  const float fixed = time_.fixedDeltaTime_;
-  while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5f) {
+  const double fixed = time_.fixedDeltaTime_;
+  while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5) {
     time_.fixedTime_ += fixed;
     time_.inFixedStep_ = true;
     stepComponents(&Component::fixedUpdate);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(fixed);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(float(fixed));
     time_.inFixedStep_ = false;
     resumeRoutines(WaitKind::FixedStep);
     runPendingStarts();

@@ -123,8 +123,9 @@ class World {
   bool sendMessage(std::string_view object, std::string_view method, const std::string& arg);
 
   // --- the frame --------------------------------------------------------------------------
-  /// Runs one frame of `realDeltaSeconds` real time.
-  void step(float realDeltaSeconds);
+  /// Runs one frame of `realDeltaSeconds` real time (the game clock takes at most
+  /// Time::kMaximumDeltaTime of it).
+  void step(double realDeltaSeconds);
   Time& time() { return time_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
@@ -163,16 +164,17 @@ class World {
 
  private:
   struct RoutineRecord {
-    Component* owner = nullptr;
+    Ref<Component> owner;
     Routine::Handle handle;
     std::shared_ptr<RoutineStatus> status;
     WaitKind kind = WaitKind::None;  // what it waits for, copied after each resume
     bool running = false;
   };
   struct InvokeRecord {
-    Component* owner = nullptr;
+    Ref<Component> owner;
     std::string name;
-    float fireAt = 0, rate = -1;
+    double fireAt = 0;
+    float rate = -1;
     std::function<void()> call;
     bool cancelled = false;
   };
@@ -188,7 +190,9 @@ class World {
   void resumeRecord(size_t index);
   void runInvokes();
   void flushDestroys();
+  void markForDestroy(Object* o);
   void doDestroy(Object* o);
+  void unloadScene();
   void compact();
   void applySceneLoad();
   void deliverMessages();
@@ -200,11 +204,11 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;  // every object, creation order
   std::vector<Component*> components_;            // every component, creation order
   std::vector<Ref<Component>> pendingStart_;      // weak: one may be destroyed before it starts
-  std::vector<Component*> pendingWake_;
+  std::vector<Ref<Component>> pendingWake_;
   std::vector<RoutineRecord> routines_;
   std::vector<InvokeRecord> invokes_;
-  std::vector<std::pair<Ref<Object>, float>> timedDestroys_;
-  std::vector<Object*> destroyQueue_;
+  std::vector<std::pair<Ref<Object>, double>> timedDestroys_;
+  std::vector<Ref<Object>> destroyQueue_;
   std::deque<std::tuple<std::string, std::string, std::string>> messages_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, size_t> systemIndex_;

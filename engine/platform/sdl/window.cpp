@@ -340,8 +340,9 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     const Clock::time_point now = Clock::now();
     const double real = std::chrono::duration<double>(now - last).count();
     last = now;
-    const double dt = o.fixedStep ? 1.0 / 60.0 : std::clamp(real, 0.0, 0.25);
-    world.step(float(dt));
+    // The world caps the game clock (Time::kMaximumDeltaTime); the real clock stays real.
+    const double dt = o.fixedStep ? 1.0 / 60.0 : std::max(real, 0.0);
+    world.step(dt);
     elapsed += dt;
     ++frames;
 
