@@ -24,6 +24,9 @@ namespace engine {
 class Object;
 class Component;
 class World;
+namespace detail {
+class Lifecycle;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Collision: what a contact or trigger callback receives.
@@ -103,6 +106,7 @@ class Transform {
  private:
   friend class Object;
   friend class World;
+  friend class detail::Lifecycle;
   void markDirty();
   Object* object_ = nullptr;
   Object* parent_ = nullptr;
@@ -197,6 +201,7 @@ class Component : public Live {
  private:
   friend class Object;
   friend class World;
+  friend class detail::Lifecycle;
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -279,6 +284,7 @@ class Object : public Live {
 
  private:
   friend class World;
+  friend class detail::Lifecycle;
   friend class Transform;
   friend class Component;
   Object(World* world, std::string name);

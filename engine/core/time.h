@@ -8,6 +8,11 @@
 
 namespace engine {
 
+namespace detail {
+class Lifecycle;
+struct WorldInternal;
+}  // namespace detail
+
 class Time {
  public:
   /// The longest frame the game clock takes in one go (a stall, a breakpoint); the real
@@ -35,6 +40,8 @@ class Time {
 
  private:
   friend class World;
+  friend class detail::Lifecycle;       // timed destroys count on the frame clock
+  friend struct detail::WorldInternal;  // and so do delayed calls
   double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0, fixedDeltaTime_ = 0.02;
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, smoothDeltaTime_ = 0;
   float timeScale_ = 1;
