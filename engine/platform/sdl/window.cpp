@@ -176,16 +176,16 @@ class Window {
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
           mouseHeld_ = true;
-          in.pointerDown(mapper_.fromWindow(e.button.x, e.button.y), 0);
+          in.pointerDown(mapper_.fromWindow(e.button.x, e.button.y), 0, true);
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
           mouseHeld_ = false;
-          in.pointerUp(mapper_.fromWindow(e.button.x, e.button.y), 0);
+          in.pointerUp(mapper_.fromWindow(e.button.x, e.button.y), 0, true);
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which == SDL_TOUCH_MOUSEID || fingers_.used(0)) break;
-          in.pointerMove(mapper_.fromWindow(e.motion.x, e.motion.y), 0);
+          in.pointerMove(mapper_.fromWindow(e.motion.x, e.motion.y), 0, true);
           break;
         case SDL_FINGERDOWN:
           in.pointerDown(mapper_.fromFinger(e.tfinger.x, e.tfinger.y),
