@@ -121,6 +121,18 @@ void Lifecycle::destroyImmediate(Object* o) {
   doDestroy(o);
 }
 
+bool Lifecycle::endComponent(Component& c) {
+  Ref<Component> alive(&c);
+  w_.scheduler_->stopAll(&c);
+  w_.scheduler_->cancelInvokes(&c, nullptr);
+  if (c.enableNotified_) {
+    c.enableNotified_ = false;
+    c.onDisable();
+  }
+  if (alive && c.awoken_) c.onDestroy();
+  return bool(alive);
+}
+
 void Lifecycle::doDestroy(Object* o) {
   // Destroying an object already being destroyed (from its own or a child's onDestroy) does
   // nothing: the first call finishes the job.
@@ -149,17 +161,7 @@ void Lifecycle::doDestroy(Object* o) {
       visited.push_back(r);
       again = true;
       // A callback may free this object (by destroying its parent at once).
-      for (size_t i = 0; r && i < cur->components_.size(); ++i) {
-        Component* c = cur->components_[i].get();
-        Ref<Component> alive(c);
-        w_.scheduler_->stopAll(c);
-        w_.scheduler_->cancelInvokes(c, nullptr);
-        if (c->enableNotified_) {
-          c->enableNotified_ = false;
-          c->onDisable();
-        }
-        if (alive && c->awoken_) c->onDestroy();
-      }
+      for (size_t i = 0; r && i < cur->components_.size(); ++i) endComponent(*cur->components_[i]);
     }
   }
   // A callback may have destroyed the object's parent, and the object with it.
@@ -222,17 +224,10 @@ void Lifecycle::flushDestroys() {
           ++i;
           continue;
         }
-        Ref<Component> ref(c);
-        w_.scheduler_->stopAll(c);
-        w_.scheduler_->cancelInvokes(c, nullptr);
-        if (c->enableNotified_) {
-          c->enableNotified_ = false;
-          c->onDisable();
-        }
-        if (ref && c->awoken_) c->onDestroy();
+        const bool alive = endComponent(*c);
         w_.needsCompact_ = true;
         // Callbacks may have destroyed the object or changed the list: find it again.
-        if (!r || !ref) break;
+        if (!r || !alive) break;
         auto it = std::find_if(o->components_.begin(), o->components_.end(),
                                [c](auto& p) { return p.get() == c; });
         if (it != o->components_.end()) {

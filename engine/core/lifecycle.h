@@ -54,6 +54,9 @@ class Lifecycle {
   void notifyEnable(Component& c, bool enable);
   void markForDestroy(Object* o);
   void doDestroy(Object* o);
+  /// Ends its routines and delayed calls, then onDisable and onDestroy. False when a callback
+  /// freed it.
+  bool endComponent(Component& c);
 
   World& w_;
   std::vector<Ref<Component>> pendingStart_;  // one may be destroyed before it starts

@@ -33,6 +33,15 @@ class Recorder : public Component,
   std::vector<std::string>* log_;
 };
 
+/// A box with an image (a raycast target) that records the events it gets.
+Object* makeRecordedBox(Object* parent, const std::string& name, Vec2 position, Vec2 size,
+                        std::vector<std::string>* log) {
+  Object* box = makeBox(parent, name, position, size);
+  box->addComponent<Image>();
+  box->addComponent<Recorder>(log);
+  return box;
+}
+
 class ButtonTaps : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -268,14 +277,10 @@ TEST(PointerTargets, EventsGoUpToTheNearestHandlerInOrder) {
   Sim sim;
   std::vector<std::string> log;
   Object* canvas = makeCanvas(sim.world(), "Canvas");
-  Object* card = makeBox(canvas, "Card", {0, 0}, {400, 400});
-  card->addComponent<Image>();
-  card->addComponent<Recorder>(&log);
+  Object* card = makeRecordedBox(canvas, "Card", {0, 0}, {400, 400}, &log);
   Object* label = makeBox(card, "Label", {0, 0}, {200, 80});
   label->addComponent<Image>();  // a raycast target with no handlers of its own
-  Object* badge = makeBox(card, "Badge", {150, 150}, {60, 60});
-  badge->addComponent<Image>();
-  badge->addComponent<Recorder>(&log);
+  Object* badge = makeRecordedBox(card, "Badge", {150, 150}, {60, 60}, &log);
   sim.frame();
 
   Vec2 onLabel = centreOf(*label), onBadge = centreOf(*badge);
@@ -309,9 +314,7 @@ TEST_P(Lifts, ALiftedFingerLeavesAndAMouseStays) {
   Sim sim;
   std::vector<std::string> log;
   Object* canvas = makeCanvas(sim.world(), "Canvas");
-  Object* card = makeBox(canvas, "Card", {0, 0}, {400, 400});
-  card->addComponent<Image>();
-  card->addComponent<Recorder>(&log);
+  Object* card = makeRecordedBox(canvas, "Card", {0, 0}, {400, 400}, &log);
   sim.frame();
   Vec2 on = centreOf(*card);
   Input& in = sim.world().input();
@@ -356,9 +359,7 @@ TEST_P(VanishingTargets, AreNotHitByTheNextEventOfTheSameFrame) {
   Sim sim;
   std::vector<std::string> log;
   Object* canvas = makeCanvas(sim.world(), "Canvas");
-  Object* under = makeBox(canvas, "Under", {0, 0}, {400, 400});
-  under->addComponent<Image>();
-  under->addComponent<Recorder>(&log);
+  makeRecordedBox(canvas, "Under", {0, 0}, {400, 400}, &log);
   Object* top = makeBox(canvas, "Top", {0, 0}, {200, 200});
   top->addComponent<Image>();
   top->addComponent<Vanisher>(GetParam());
