@@ -138,6 +138,18 @@ void Lifecycle::doDestroy(Object* o) {
   // nothing: the first call finishes the job.
   if (o->destroying_) return;
   Ref<Object> root(o);
+  // The usual case, an object without children, needs no lists.
+  if (o->transform_.children_.empty()) {
+    o->destroying_ = true;
+    for (size_t i = 0; root && i < o->components_.size(); ++i) endComponent(*o->components_[i]);
+    if (!root) return;
+    if (o->transform_.children_.empty()) {
+      for (size_t i = 0; root && i < w_.systems_.size(); ++i) w_.systems_[i]->onObjectDestroyed(*o);
+      if (root) freeTree(o);
+      return;
+    }
+    // Its callbacks gave it children: they go too, through the general walk below.
+  }
   // The object and everything below it, parents before children.
   auto subtreeOf = [](Object* top) {
     std::vector<Object*> out{top};
@@ -176,17 +188,21 @@ void Lifecycle::doDestroy(Object* o) {
     for (auto& r : refs)
       if (Object* cur = r.get()) s->onObjectDestroyed(*cur);
   if (!root) return;
-  doomed = subtreeOf(o);
+  freeTree(o);
+}
+
+void Lifecycle::freeTree(Object* o) {
   if (o->transform_.parent_) std::erase(o->transform_.parent_->transform_.children_, o);
   o->transform_.parent_ = nullptr;
-  // Free deepest first so parents outlive their children's destructors.
+  // Deepest first so parents outlive their children's destructors. Nothing of theirs can be
+  // scheduled any more (a marked owner starts nothing; the scheduler drops records whose
+  // owner is gone).
+  std::vector<Object*> doomed{o};
+  for (size_t i = 0; i < doomed.size(); ++i)
+    for (Object* ch : doomed[i]->transform_.children_) doomed.push_back(ch);
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
     Object* cur = *it;
-    for (auto& c : cur->components_) {
-      w_.scheduler_->stopAll(c.get());
-      w_.scheduler_->cancelInvokes(c.get(), nullptr);
-      w_.components_[c->worldSlot_] = nullptr;
-    }
+    for (auto& c : cur->components_) w_.components_[c->worldSlot_] = nullptr;
     cur->components_.clear();
     w_.objects_[cur->worldSlot_].reset();
   }

@@ -54,6 +54,8 @@ class Lifecycle {
   void notifyEnable(Component& c, bool enable);
   void markForDestroy(Object* o);
   void doDestroy(Object* o);
+  /// Frees the object and its subtree (callbacks done).
+  void freeTree(Object* o);
   /// Ends its routines and delayed calls, then onDisable and onDestroy. False when a callback
   /// freed it.
   bool endComponent(Component& c);

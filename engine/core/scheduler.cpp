@@ -100,9 +100,16 @@ void Scheduler::resume(WaitKind phase, const Time& time) {
     } else if (r.kind == WaitKind::FixedStep || r.kind == WaitKind::EndOfFrame) {
       continue;
     }
-    // No steps once destroy is marked; the destroy itself ends the routine.
+    // No steps once destroy is marked; the destroy itself ends the routine, and one whose
+    // owner is gone ends here.
     const Component* owner = r.owner.get();
-    if (!owner || owner->markedForDestroy()) continue;
+    if (!owner) {
+      r.handle.destroy();
+      r.handle = {};
+      r.status->done = true;
+      continue;
+    }
+    if (owner->markedForDestroy()) continue;
     auto& p = r.handle.promise();
     bool due = false;
     if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {

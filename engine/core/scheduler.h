@@ -40,7 +40,7 @@ class Scheduler {
   /// Drops finished routines (end of the frame).
   void sweep();
 
-  /// `rate` > 0 repeats; fires on game time.
+  /// `rate` > 0 repeats; fires on game time. A record whose owner is gone is dropped.
   void addInvoke(Component& owner, const std::string& name, double fireAt, float rate,
                  std::function<void()> call);
   void cancelInvokes(const Component* owner, const std::string* name);
