@@ -33,6 +33,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/scenes.h"
+#include "engine/core/statics.h"
 #include "engine/core/time.h"
 
 namespace engine {
