@@ -87,7 +87,7 @@ int runHeadless(engine::World& world, const RunOptions& run) {
     if (engine::application::quitRequested()) break;
     double now = frames * dt;
     player.feed(world, now);
-    world.step(float(dt));
+    world.step(dt);
     if (recorder) recorder->record(world, now);
     ++frames;
   }

@@ -1,3 +1,5 @@
+// The handle slots: one per live object or component, with a generation that moves on when
+// the slot is freed.
 #include "engine/core/handle.h"
 
 #include <vector>

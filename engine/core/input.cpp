@@ -1,3 +1,4 @@
+// Input: the queued events become the frame's state; the table of keys behind each action.
 #include "engine/core/input.h"
 
 #include <algorithm>

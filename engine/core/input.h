@@ -107,11 +107,19 @@ class Input {
     int finger = 0;  // 0 = primary pointer
     Vec2 position;
     Key key = Key::None;
+    bool mouse = false;  // from a mouse (it hovers after a release); else a finger
   };
   void queue(Event e) { queued_.push_back(e); }
-  void pointerDown(Vec2 p, int finger = 0) { queue({EventKind::PointerDown, finger, p}); }
-  void pointerMove(Vec2 p, int finger = 0) { queue({EventKind::PointerMove, finger, p}); }
-  void pointerUp(Vec2 p, int finger = 0) { queue({EventKind::PointerUp, finger, p}); }
+  // Fingers unless `mouse` says so: the simulator and input scripts play a phone's screen.
+  void pointerDown(Vec2 p, int finger = 0, bool mouse = false) {
+    queue({EventKind::PointerDown, finger, p, Key::None, mouse});
+  }
+  void pointerMove(Vec2 p, int finger = 0, bool mouse = false) {
+    queue({EventKind::PointerMove, finger, p, Key::None, mouse});
+  }
+  void pointerUp(Vec2 p, int finger = 0, bool mouse = false) {
+    queue({EventKind::PointerUp, finger, p, Key::None, mouse});
+  }
   void keyDown(Key k) { queue({EventKind::KeyDown, 0, {}, k}); }
   void keyUp(Key k) { queue({EventKind::KeyUp, 0, {}, k}); }
 

@@ -1,3 +1,4 @@
+// The platform log's sinks: stderr, the --log file and the in-memory capture tests read.
 #include "engine/core/log.h"
 
 #include <cstdio>

@@ -1,9 +1,11 @@
+// Transforms (poses, parents, children), components (routines, exposed methods, delayed
+// calls) and objects (activation, the destroy mark).
 #include "engine/core/object.h"
 
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace engine {
 
@@ -119,8 +121,10 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   }
   markDirty();
   object_->refreshHierarchyActive();
+  object_->refreshDestroyMark();
   bool nowActive = object_->activeInHierarchy();
-  if (wasActive != nowActive) object_->world().activationChanged(*object_, nowActive);
+  if (wasActive != nowActive)
+    detail::WorldInternal::activationChanged(object_->world(), *object_, nowActive);
 }
 
 Transform* Transform::find(std::string_view path) const {
@@ -130,7 +134,7 @@ Transform* Transform::find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Object* c : cur->children_)
-      if (!c->markedForDestroy() && c->name() == part) {
+      if (c->name() == part) {
         next = &c->transform_;
         break;
       }
@@ -197,17 +201,17 @@ bool Component::compareTag(std::string_view t) const {
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  object_->world().componentEnabledChanged(*this);
+  detail::WorldInternal::componentEnabledChanged(object_->world(), *this);
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
-  return object_->world().startRoutine(*this, std::move(routine));
+  return detail::WorldInternal::startRoutine(object_->world(), *this, std::move(routine));
 }
 void Component::stopRoutine(RoutineHandle handle) {
-  object_->world().stopRoutine(handle);
+  detail::WorldInternal::stopRoutine(object_->world(), handle);
 }
 void Component::stopAllRoutines() {
-  object_->world().stopRoutines(this);
+  detail::WorldInternal::stopRoutines(object_->world(), this);
 }
 
 void Component::expose(std::string name, Method method) {
@@ -241,29 +245,29 @@ std::optional<std::string> Component::exposedText(std::string_view name) const {
 }
 
 void Component::invoke(const std::string& name, float delay) {
-  object_->world().addInvoke(*this, name, delay, -1, nullptr);
+  detail::WorldInternal::addInvoke(object_->world(), *this, name, delay, -1, nullptr);
 }
 void Component::invoke(const std::string& name, float delay, std::function<void()> call) {
-  object_->world().addInvoke(*this, name, delay, -1, std::move(call));
+  detail::WorldInternal::addInvoke(object_->world(), *this, name, delay, -1, std::move(call));
 }
 void Component::invokeRepeating(const std::string& name, float delay, float rate) {
-  object_->world().addInvoke(*this, name, delay, rate, nullptr);
+  detail::WorldInternal::addInvoke(object_->world(), *this, name, delay, rate, nullptr);
 }
 void Component::invokeRepeating(const std::string& name, float delay, float rate,
                                 std::function<void()> call) {
-  object_->world().addInvoke(*this, name, delay, rate, std::move(call));
+  detail::WorldInternal::addInvoke(object_->world(), *this, name, delay, rate, std::move(call));
 }
 void Component::cancelInvoke() {
-  object_->world().cancelInvokes(this, nullptr);
+  detail::WorldInternal::cancelInvokes(object_->world(), this, nullptr);
 }
 void Component::cancelInvoke(const std::string& name) {
-  object_->world().cancelInvokes(this, &name);
+  detail::WorldInternal::cancelInvokes(object_->world(), this, &name);
 }
 bool Component::isInvoking(const std::string& name) const {
-  return object_->world().isInvoking(this, &name);
+  return detail::WorldInternal::isInvoking(object_->world(), this, &name);
 }
 bool Component::isInvoking() const {
-  return object_->world().isInvoking(this, nullptr);
+  return detail::WorldInternal::isInvoking(object_->world(), this, nullptr);
 }
 
 // --- Object ------------------------------------------------------------------------------------
@@ -279,13 +283,19 @@ void Object::refreshHierarchyActive() {
   for (Object* c : transform_.children_) c->refreshHierarchyActive();
 }
 
+void Object::refreshDestroyMark() {
+  markedForDestroy_ =
+      destroyRequested_ || (transform_.parent_ && transform_.parent_->markedForDestroy_);
+  for (Object* c : transform_.children_) c->refreshDestroyMark();
+}
+
 void Object::setActive(bool on) {
   if (activeSelf_ == on) return;
   bool was = activeInHierarchy();
   activeSelf_ = on;
   refreshHierarchyActive();
   bool now = activeInHierarchy();
-  if (was != now) world_->activationChanged(*this, now);
+  if (was != now) detail::WorldInternal::activationChanged(*world_, *this, now);
 }
 
 bool Object::survivesSceneLoad() const {
@@ -298,7 +308,7 @@ void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  world_->registerComponent(raw);
+  detail::WorldInternal::registerComponent(*world_, raw);
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ namespace engine {
 class Object;
 class Component;
 class World;
+namespace detail {
+class Lifecycle;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Collision: what a contact or trigger callback receives.
@@ -79,8 +82,12 @@ class Transform {
   Vec3 inverseTransformDirection(Vec3 d) const { return rotation().inverse() * d; }
 
   Transform* parent() const;
-  /// Re-parents; keepWorldPose keeps the world position, rotation and scale.
+  /// Re-parents; keepWorldPose keeps the world position, rotation and scale. A child moved out
+  /// from under an object marked for destroy is no longer marked (unless it was destroyed
+  /// itself); one moved under such an object goes with it.
   void setParent(Transform* parent, bool keepWorldPose = true);
+  /// Children in order. Like find(), they include children marked for destroy until the end
+  /// of the frame frees them (the scene lookups of the world skip those).
   int childCount() const { return int(children_.size()); }
   Transform* child(int i) const;
   /// Child lookup by path "A/B/C" below this transform (inactive children included).
@@ -99,6 +106,7 @@ class Transform {
  private:
   friend class Object;
   friend class World;
+  friend class detail::Lifecycle;
   void markDirty();
   Object* object_ = nullptr;
   Object* parent_ = nullptr;
@@ -193,6 +201,7 @@ class Component : public Live {
  private:
   friend class Object;
   friend class World;
+  friend class detail::Lifecycle;
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -275,11 +284,14 @@ class Object : public Live {
 
  private:
   friend class World;
+  friend class detail::Lifecycle;
   friend class Transform;
   friend class Component;
   Object(World* world, std::string name);
   void attach(std::unique_ptr<Component> c);
   void refreshHierarchyActive();
+  // Marked: destroy was asked for this object or for one of its parents.
+  void refreshDestroyMark();
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (includeInactive || activeInHierarchy())
@@ -292,8 +304,10 @@ class Object : public Live {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
-  bool hierarchyActive_ = true;  // activeSelf_ of this object and every parent
-  bool markedForDestroy_ = false;
+  bool hierarchyActive_ = true;    // activeSelf_ of this object and every parent
+  bool markedForDestroy_ = false;  // destroyRequested_ here or on a parent
+  bool destroyRequested_ = false;  // destroy() was called on this object itself
+  bool destroying_ = false;        // its onDisable / onDestroy calls are under way
   bool dontDestroyOnLoad_ = false;
   size_t worldSlot_ = 0;  // index in the world's object list
   Transform transform_;

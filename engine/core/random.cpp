@@ -1,3 +1,4 @@
+// The process's xoshiro128** generator and its ranges.
 #include "engine/core/random.h"
 
 #include <cmath>

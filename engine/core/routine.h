@@ -59,8 +59,8 @@ class RoutineHandle {
 };
 
 namespace detail {
-float gameTime();  // scaled
-float realTime();  // unscaled
+double gameTime();  // scaled
+double realTime();  // unscaled
 int frameCount();
 }  // namespace detail
 
@@ -68,7 +68,7 @@ class Routine {
  public:
   struct promise_type {
     WaitKind kind = WaitKind::None;
-    float wakeAt = 0;
+    double wakeAt = 0;
     int yieldFrame = 0;
     std::function<bool()> condition;
     std::shared_ptr<RoutineStatus> awaited;

@@ -1,3 +1,4 @@
+// The list of process resets run by each new simulated process.
 #include "engine/core/statics.h"
 
 #include <vector>

@@ -1,22 +1,19 @@
+// The world: objects and their lookups, the systems, and the frame (World::step). The
+// lifecycle, the scheduler, scene loads and messages have files of their own.
 #include "engine/core/world.h"
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/messages.h"
+#include "engine/core/scheduler.h"
 
 namespace engine {
 
-// --- process world, scene registry, application -----------------------------------------------
+// --- the process's world -----------------------------------------------------------------------
 
 namespace {
 World* gWorld = nullptr;
-std::vector<std::unique_ptr<SceneInfo>>& sceneRegistry() {
-  static std::vector<std::unique_ptr<SceneInfo>> r;
-  return r;
-}
-bool gQuit = false;
-bool gAutoplay = false;
-std::function<void(const std::string&)> gOpenURL;
 }  // namespace
 
 World& world() {
@@ -31,80 +28,27 @@ void setWorld(World* w) {
 }
 
 namespace detail {
-float gameTime() {
-  return world().time().time();
+double gameTime() {
+  return world().time().preciseTime();
 }
-float realTime() {
-  return world().time().unscaledTime();
+double realTime() {
+  return world().time().preciseUnscaledTime();
 }
 int frameCount() {
   return world().time().frameCount();
 }
 }  // namespace detail
 
-void registerScene(SceneInfo info) {
-  for (auto& s : sceneRegistry())
-    if (s->name == info.name) {
-      // A scene registered again without a build index keeps the one it had.
-      if (info.buildIndex < 0) info.buildIndex = s->buildIndex;
-      *s = std::move(info);
-      return;
-    }
-  sceneRegistry().push_back(std::make_unique<SceneInfo>(std::move(info)));
-}
-const SceneInfo* findScene(std::string_view name) {
-  for (auto& s : sceneRegistry())
-    if (s->name == name) return s.get();
-  return nullptr;
-}
-const SceneInfo* findScene(int buildIndex) {
-  for (auto& s : sceneRegistry())
-    if (s->buildIndex == buildIndex) return s.get();
-  return nullptr;
-}
-std::vector<const SceneInfo*> allScenes() {
-  std::vector<const SceneInfo*> out;
-  for (auto& s : sceneRegistry()) out.push_back(s.get());
-  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->buildIndex < b->buildIndex; });
-  return out;
-}
-
-namespace application {
-void quit() {
-  gQuit = true;
-}
-bool quitRequested() {
-  return gQuit;
-}
-void resetQuit() {
-  gQuit = false;
-}
-void openURL(const std::string& url) {
-  if (gOpenURL)
-    gOpenURL(url);
-  else
-    log("Open URL: " + url);
-}
-void setOpenURLHandler(std::function<void(const std::string&)> h) {
-  gOpenURL = std::move(h);
-}
-void setAutoplay(bool on) {
-  gAutoplay = on;
-}
-bool autoplay() {
-  return gAutoplay;
-}
-}  // namespace application
-
 // --- construction ------------------------------------------------------------------------------
 
-World::World() = default;
+World::World()
+    : lifecycle_(std::make_unique<detail::Lifecycle>(*this)),
+      scheduler_(std::make_unique<detail::Scheduler>()),
+      messages_(std::make_unique<detail::MessageQueue>()) {}
 
 World::~World() {
   // Tear down without callbacks: the process (or test) is over.
-  for (auto& r : routines_)
-    if (r.handle) r.handle.destroy();
-  routines_.clear();
+  scheduler_->clear();
   if (gWorld == this) gWorld = nullptr;
   systems_.clear();
   systemIndex_.clear();
@@ -121,236 +65,47 @@ Object* World::createObject(std::string name, Transform* parent) {
     parent->object().transform_.children_.push_back(raw);
     raw->transform_.markDirty();
     raw->refreshHierarchyActive();
+    raw->refreshDestroyMark();
   }
   return raw;
 }
 
 Object* World::instantiate(const Template& t, Transform* parent) {
-  beginBuild();
+  lifecycle_->beginBuild();
   Object* root = t.build ? t.build() : createObject(t.name);
   if (parent && root) root->transform().setParent(parent, false);
-  endBuild();
+  lifecycle_->endBuild();
   return root;
 }
 
 Object* World::instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
-  beginBuild();
+  lifecycle_->beginBuild();
   Object* root = t.build ? t.build() : createObject(t.name);
   if (root) {
     if (parent) root->transform().setParent(parent, false);
     root->transform().setPosition(position);
     root->transform().setRotation(rotation);
   }
-  endBuild();
+  lifecycle_->endBuild();
   return root;
-}
-
-void World::registerComponent(Component* c) {
-  c->worldSlot_ = components_.size();
-  components_.push_back(c);
-  pendingStart_.push_back(c);
-  if (building()) {
-    pendingWake_.push_back(c);
-  } else if (c->object().activeInHierarchy() && !c->object().markedForDestroy()) {
-    wakeComponent(*c);
-  }
-}
-
-void World::endBuild() {
-  if (--buildDepth_ > 0) return;
-  // Every component of the finished tree wakes, in the order it was added.
-  std::vector<Ref<Component>> wake;
-  wake.reserve(pendingWake_.size());
-  for (Component* c : pendingWake_) wake.emplace_back(c);
-  pendingWake_.clear();
-  for (auto& ref : wake) {
-    Component* c = ref.get();
-    if (c && !c->markedForDestroy() && c->object().activeInHierarchy()) wakeComponent(*c);
-  }
-}
-
-void World::wakeComponent(Component& c) {
-  if (c.awoken_) return;
-  c.awoken_ = true;
-  Ref<Component> ref(&c);
-  c.awake();
-  if (!ref) return;
-  if (c.isActiveAndEnabled()) notifyEnable(c, true);
-}
-
-void World::notifyEnable(Component& c, bool enable) {
-  if (enable && !c.enableNotified_) {
-    c.enableNotified_ = true;
-    c.onEnable();
-  } else if (!enable && c.enableNotified_) {
-    c.enableNotified_ = false;
-    c.onDisable();
-  }
-}
-
-void World::componentEnabledChanged(Component& c) {
-  if (!c.awoken_ || c.markedForDestroy()) return;
-  if (!c.object().activeInHierarchy()) return;
-  notifyEnable(c, c.enabled_);
-}
-
-void World::activationChanged(Object& o, bool nowActive) {
-  if (building() && nowActive) return;  // the build's end wakes them
-  std::vector<Ref<Component>> comps;
-  std::vector<Object*> stack{&o};
-  while (!stack.empty()) {
-    Object* cur = stack.back();
-    stack.pop_back();
-    for (auto& c : cur->components_) comps.emplace_back(c.get());
-    for (auto it = cur->transform_.children_.rbegin(); it != cur->transform_.children_.rend(); ++it)
-      if ((*it)->activeSelf_) stack.push_back(*it);
-  }
-  for (auto& ref : comps) {
-    Component* c = ref.get();
-    if (!c || c->markedForDestroy()) continue;
-    if (nowActive) {
-      if (!c->object().activeInHierarchy()) continue;
-      if (!c->awoken_)
-        wakeComponent(*c);
-      else if (c->enabled_)
-        notifyEnable(*c, true);
-    } else {
-      notifyEnable(*c, false);
-      stopRoutines(c);
-    }
-  }
 }
 
 // --- destruction -------------------------------------------------------------------------------
 
-void World::destroy(Object* o, float delay) {
-  if (!o || o->markedForDestroy_) return;
-  if (delay > 0) {
-    timedDestroys_.emplace_back(Ref<Object>(o), time_.time_ + delay);
-    return;
-  }
-  std::vector<Object*> stack{o};
-  while (!stack.empty()) {
-    Object* cur = stack.back();
-    stack.pop_back();
-    cur->markedForDestroy_ = true;
-    for (Object* ch : cur->transform_.children_) stack.push_back(ch);
-  }
-  destroyQueue_.push_back(o);
+void World::destroy(Object* o, float delaySeconds) {
+  lifecycle_->destroy(o, delaySeconds);
 }
-
 void World::destroy(Component* c) {
-  if (!c || c->markedForDestroy_) return;
-  c->markedForDestroy_ = true;
-  // The sweep at the end of the frame looks for marked components on queued objects.
-  destroyQueue_.push_back(&c->object());
+  lifecycle_->destroy(c);
 }
-
 void World::destroyImmediate(Object* o) {
-  if (!o) return;
-  Ref<Object> ref(o);
-  if (!o->markedForDestroy_) {
-    destroy(o);
-    destroyQueue_.pop_back();
-  }
-  if (ref) doDestroy(o);
+  lifecycle_->destroyImmediate(o);
 }
 
 void World::dontDestroyOnLoad(Object* o) {
   if (!o) return;
   if (o->transform_.parent_) o->transform_.setParent(nullptr, true);
   o->dontDestroyOnLoad_ = true;
-}
-
-void World::doDestroy(Object* o) {
-  // Callbacks first (children before... the object itself last would orphan; order: pre-order).
-  std::vector<Object*> subtree{o};
-  for (size_t i = 0; i < subtree.size(); ++i)
-    for (Object* ch : subtree[i]->transform_.children_) subtree.push_back(ch);
-  std::vector<Ref<Object>> refs(subtree.begin(), subtree.end());
-  for (auto& r : refs) {
-    Object* cur = r.get();
-    if (!cur) continue;
-    for (size_t i = 0; i < cur->components_.size(); ++i) {
-      Component* c = cur->components_[i].get();
-      stopRoutines(c);
-      cancelInvokes(c, nullptr);
-      if (c->enableNotified_) {
-        c->enableNotified_ = false;
-        c->onDisable();
-      }
-      if (c->awoken_) c->onDestroy();
-    }
-  }
-  for (auto& s : systems_)
-    for (auto& r : refs)
-      if (Object* cur = r.get()) s->onObjectDestroyed(*cur);
-  if (!Ref<Object>(o)) return;
-  if (o->transform_.parent_) std::erase(o->transform_.parent_->transform_.children_, o);
-  o->transform_.parent_ = nullptr;
-  // Free deepest first so parents outlive their children's destructors.
-  for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-    Object* cur = it->get();
-    if (!cur) continue;
-    for (auto& c : cur->components_) {
-      stopRoutines(c.get());
-      components_[c->worldSlot_] = nullptr;
-    }
-    cur->components_.clear();
-    objects_[cur->worldSlot_].reset();
-  }
-  needsCompact_ = true;
-}
-
-void World::flushDestroys() {
-  if (!timedDestroys_.empty()) {
-    std::vector<std::pair<Ref<Object>, float>> due;
-    for (auto it = timedDestroys_.begin(); it != timedDestroys_.end();) {
-      if (time_.time_ >= it->second) {
-        due.emplace_back(it->first, it->second);
-        it = timedDestroys_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (auto& d : due)
-      if (Object* o = d.first.get()) destroy(o);
-  }
-  while (!destroyQueue_.empty()) {
-    std::vector<Ref<Object>> queue(destroyQueue_.begin(), destroyQueue_.end());
-    destroyQueue_.clear();
-    for (auto& r : queue) {
-      Object* o = r.get();
-      if (!o) continue;
-      if (o->markedForDestroy_) {
-        doDestroy(o);
-        continue;
-      }
-      // Single components marked on a live object.
-      for (size_t i = 0; i < o->components_.size();) {
-        Component* c = o->components_[i].get();
-        if (!c->markedForDestroy_) {
-          ++i;
-          continue;
-        }
-        stopRoutines(c);
-        cancelInvokes(c, nullptr);
-        if (c->enableNotified_) {
-          c->enableNotified_ = false;
-          c->onDisable();
-        }
-        if (c->awoken_) c->onDestroy();
-        // Callbacks may have changed the list: find it again.
-        auto it = std::find_if(o->components_.begin(), o->components_.end(),
-                               [c](auto& p) { return p.get() == c; });
-        if (it != o->components_.end()) {
-          components_[c->worldSlot_] = nullptr;
-          o->components_.erase(it);
-        }
-        needsCompact_ = true;
-      }
-    }
-  }
 }
 
 void World::compact() {
@@ -386,11 +141,28 @@ Object* World::findInList(std::string_view name, bool requireActive) const {
 Object* World::find(std::string_view name) const {
   size_t slash = name.find('/');
   if (slash == std::string_view::npos) return findInList(name, true);
+  // The path below a root, skipping objects marked for destroy (Transform::find keeps them).
+  auto below = [](const Object* from, std::string_view path) -> Object* {
+    const Object* cur = from;
+    while (cur && !path.empty()) {
+      size_t cut = path.find('/');
+      std::string_view part = path.substr(0, cut);
+      const Object* next = nullptr;
+      for (const Object* c : cur->transform_.children_)
+        if (!c->markedForDestroy_ && c->name_ == part) {
+          next = c;
+          break;
+        }
+      cur = next;
+      path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+    }
+    return const_cast<Object*>(cur);
+  };
   std::string_view rootName = name.substr(0, slash);
   for (auto& o : objects_) {
     if (!o || o->transform_.parent_ || o->markedForDestroy_ || o->name_ != rootName) continue;
-    if (Transform* t = o->transform_.find(name.substr(slash + 1)))
-      if (t->object().activeInHierarchy()) return &t->object();
+    if (Object* found = below(o.get(), name.substr(slash + 1)))
+      if (found->activeInHierarchy()) return found;
   }
   return nullptr;
 }
@@ -416,273 +188,7 @@ std::vector<Object*> World::roots() const {
   return out;
 }
 
-// --- scenes ------------------------------------------------------------------------------------
-
-void World::loadScene(std::string_view name) {
-  const SceneInfo* s = findScene(name);
-  if (!s) {
-    log("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build");
-    return;
-  }
-  pendingScene_ = s;
-}
-
-void World::loadScene(int buildIndex) {
-  const SceneInfo* s = findScene(buildIndex);
-  if (!s) {
-    log("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
-    return;
-  }
-  pendingScene_ = s;
-}
-
-void World::loadSceneNow(std::string_view name) {
-  loadScene(name);
-  applySceneLoad();
-}
-
-int World::activeSceneIndex() const {
-  const SceneInfo* s = findScene(activeScene_);
-  return s ? s->buildIndex : -1;
-}
-
-void World::applySceneLoad() {
-  const SceneInfo* s = pendingScene_;
-  pendingScene_ = nullptr;
-  if (!s) return;
-  std::vector<Ref<Object>> doomed;
-  for (auto& o : objects_)
-    if (o && !o->transform_.parent_ && !o->dontDestroyOnLoad_) doomed.emplace_back(o.get());
-  for (auto& r : doomed)
-    if (Object* o = r.get()) {
-      if (!o->markedForDestroy_) {
-        destroy(o);
-        destroyQueue_.pop_back();
-      }
-      doDestroy(o);
-    }
-  compact();
-  activeScene_ = s->name;
-  beginBuild();
-  if (s->build) s->build();
-  endBuild();
-}
-
-// --- messages ----------------------------------------------------------------------------------
-
-void World::postMessage(std::string object, std::string method, std::string arg) {
-  messages_.emplace_back(std::move(object), std::move(method), std::move(arg));
-}
-
-bool World::sendMessage(std::string_view object, std::string_view method, const std::string& arg) {
-  Object* o = find(object);
-  if (!o) {
-    log("SendMessage: no object named '" + std::string(object) + "'");
-    return false;
-  }
-  bool any = false;
-  std::vector<Ref<Component>> comps;
-  for (auto& c : o->components_) comps.emplace_back(c.get());
-  for (auto& r : comps) {
-    Component* c = r.get();
-    if (!c) continue;
-    if (const Component::Method* m = c->findMethod(method)) {
-      Component::Method call = *m;  // the method may replace itself
-      call(arg);
-      any = true;
-    }
-  }
-  if (!any)
-    log("SendMessage " + std::string(method) + " has no receiver on '" + std::string(object) + "'");
-  return any;
-}
-
-void World::deliverMessages() {
-  size_t n = messages_.size();
-  for (size_t i = 0; i < n && !messages_.empty(); ++i) {
-    auto [obj, method, arg] = std::move(messages_.front());
-    messages_.pop_front();
-    sendMessage(obj, method, arg);
-  }
-}
-
-// --- routines ----------------------------------------------------------------------------------
-
-RoutineHandle World::startRoutine(Component& owner, Routine r) {
-  if (!r.valid()) return {};
-  if (!owner.object().activeInHierarchy() || owner.markedForDestroy()) {
-    log("Coroutine couldn't be started because the game object '" + owner.name() +
-        "' is inactive!");
-    return {};
-  }
-  RoutineRecord rec;
-  rec.owner = &owner;
-  rec.handle = r.release();
-  rec.status = std::make_shared<RoutineStatus>();
-  RoutineHandle handle(rec.status);
-  routines_.push_back(std::move(rec));
-  resumeRecord(routines_.size() - 1);
-  return handle;
-}
-
-void World::resumeRecord(size_t index) {
-  Routine::Handle h = routines_[index].handle;
-  auto status = routines_[index].status;
-  if (!h || status->stopRequested) return;
-  routines_[index].running = true;
-  h.resume();
-  // The vector may have grown while the body ran.
-  RoutineRecord& rec = routines_[index];
-  rec.running = false;
-  rec.kind = h.done() ? WaitKind::None : h.promise().kind;
-  if (h.done() || status->stopRequested) {
-    h.destroy();
-    rec.handle = {};
-    rec.owner = nullptr;
-    status->done = true;
-  }
-}
-
-void World::stopRoutine(const RoutineHandle& handle) {
-  if (!handle.valid() || handle.done()) return;
-  for (auto& r : routines_)
-    if (r.status == handle.status()) {
-      r.status->stopRequested = true;
-      if (!r.running && r.handle) {
-        r.handle.destroy();
-        r.handle = {};
-        r.owner = nullptr;
-        r.status->done = true;
-      }
-    }
-}
-
-void World::stopRoutines(const Component* owner) {
-  if (!owner) return;
-  for (auto& r : routines_)
-    if (r.owner == owner && r.handle) {
-      r.status->stopRequested = true;
-      if (!r.running) {
-        r.handle.destroy();
-        r.handle = {};
-        r.status->done = true;
-      }
-      r.owner = nullptr;
-    }
-}
-
-void World::resumeRoutines(WaitKind phase) {
-  int frame = time_.frameCount_;
-  size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineRecord& r = routines_[i];
-    if (!r.handle || r.running) continue;
-    // The record's copy of the wait kind spares a visit to every coroutine frame.
-    if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {
-      if (r.kind != phase) continue;
-    } else if (r.kind == WaitKind::FixedStep || r.kind == WaitKind::EndOfFrame) {
-      continue;
-    }
-    auto& p = r.handle.promise();
-    bool due = false;
-    if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {
-      due = true;
-    } else {
-      switch (p.kind) {
-        case WaitKind::NextFrame:
-          due = frame > p.yieldFrame;
-          break;
-        case WaitKind::Seconds:
-          due = frame > p.yieldFrame && time_.time_ >= p.wakeAt;
-          break;
-        case WaitKind::RealSeconds:
-          due = frame > p.yieldFrame && time_.unscaledTime_ >= p.wakeAt;
-          break;
-        case WaitKind::Until:
-          due = frame > p.yieldFrame && p.condition && p.condition();
-          break;
-        case WaitKind::Routine:
-          due = !p.awaited || p.awaited->done;
-          break;
-        default:
-          break;
-      }
-    }
-    if (due) {
-      p.kind = WaitKind::None;
-      resumeRecord(i);
-    }
-  }
-}
-
-// --- delayed calls -----------------------------------------------------------------------------
-
-void World::addInvoke(Component& owner, const std::string& name, float delay, float rate,
-                      std::function<void()> call) {
-  InvokeRecord rec;
-  rec.owner = &owner;
-  rec.name = name;
-  rec.fireAt = time_.time_ + std::max(0.0f, delay);
-  rec.rate = rate;
-  rec.call = std::move(call);
-  invokes_.push_back(std::move(rec));
-}
-
-void World::cancelInvokes(const Component* owner, const std::string* name) {
-  for (auto& r : invokes_)
-    if (r.owner == owner && (!name || r.name == *name)) r.cancelled = true;
-}
-
-bool World::isInvoking(const Component* owner, const std::string* name) const {
-  for (auto& r : invokes_)
-    if (!r.cancelled && r.owner == owner && (!name || r.name == *name)) return true;
-  return false;
-}
-
-void World::runInvokes() {
-  size_t n = invokes_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (invokes_[i].cancelled || time_.time_ < invokes_[i].fireAt) continue;
-    Component* owner = invokes_[i].owner;
-    if (invokes_[i].rate > 0)
-      invokes_[i].fireAt += invokes_[i].rate;
-    else
-      invokes_[i].cancelled = true;
-    std::function<void()> call = invokes_[i].call;
-    std::string name = invokes_[i].name;
-    if (call) {
-      call();
-    } else if (const Component::Method* m = owner->findMethod(name)) {
-      Component::Method method = *m;
-      method("");
-    } else {
-      log("Trying to Invoke method: " + name + " couldn't be called.");
-    }
-  }
-  std::erase_if(invokes_, [](const InvokeRecord& r) { return r.cancelled; });
-}
-
 // --- the frame ---------------------------------------------------------------------------------
-
-void World::runPendingStarts() {
-  if (pendingStart_.empty()) return;
-  std::vector<Ref<Component>> pending = std::move(pendingStart_);
-  pendingStart_.clear();
-  std::vector<Ref<Component>> keep;
-  for (size_t i = 0; i < pending.size(); ++i) {
-    Component* c = pending[i].get();
-    if (!c || c->markedForDestroy() || c->started_) continue;
-    if (c->awoken_ && c->isActiveAndEnabled()) {
-      c->started_ = true;
-      c->start();
-    } else {
-      keep.push_back(pending[i]);
-    }
-  }
-  // Components that became pending while starts ran are already in pendingStart_.
-  for (const Ref<Component>& c : keep)
-    if (c) pendingStart_.push_back(c);
-}
 
 // One kind of step for every started, active and enabled component, in creation order.
 // Components made during the loop wait for the next one.
@@ -694,41 +200,43 @@ void World::stepComponents(void (Component::*step)()) {
   }
 }
 
-void World::step(float realDt) {
+void World::step(double realDt) {
   setWorld(this);
-  deliverMessages();
+  messages_->deliver(*this);
 
   input_.beginFrame();
   ++time_.frameCount_;
-  time_.unscaledDeltaTime_ = realDt;
+  realDt = std::max(0.0, realDt);
+  time_.unscaledDeltaTime_ = float(realDt);
   time_.unscaledTime_ += realDt;
-  float dt = std::min(realDt, time_.maximumDeltaTime_) * time_.timeScale_;
-  time_.deltaTime_ = dt;
+  // The one cap on frame time: a stall moves the game clock by at most this much.
+  const double dt = std::min(realDt, Time::kMaximumDeltaTime) * time_.timeScale_;
+  time_.deltaTime_ = float(dt);
   time_.time_ += dt;
-  smoothed_ = smoothed_ * 0.8f + dt * 0.2f;
+  smoothed_ = smoothed_ * 0.8f + float(dt) * 0.2f;
   time_.smoothDeltaTime_ = smoothed_;
 
-  for (auto& s : systems_) s->earlyUpdate();
-  runPendingStarts();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->earlyUpdate();
+  lifecycle_->runPendingStarts();
 
   // Physics steps catch up with the scaled clock.
-  const float fixed = time_.fixedDeltaTime_;
-  while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5f) {
+  const double fixed = time_.fixedDeltaTime_;
+  while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5) {
     time_.fixedTime_ += fixed;
     time_.inFixedStep_ = true;
     stepComponents(&Component::fixedUpdate);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(fixed);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(float(fixed));
     time_.inFixedStep_ = false;
-    resumeRoutines(WaitKind::FixedStep);
-    runPendingStarts();
+    scheduler_->resume(WaitKind::FixedStep, time_);
+    lifecycle_->runPendingStarts();
   }
 
-  runPendingStarts();
+  lifecycle_->runPendingStarts();
   stepComponents(&Component::update);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update();
 
-  resumeRoutines(WaitKind::NextFrame);
-  runInvokes();
+  scheduler_->resume(WaitKind::NextFrame, time_);
+  scheduler_->runInvokes(time_);
 
   stepComponents(&Component::lateUpdate);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateUpdate();
@@ -736,12 +244,12 @@ void World::step(float realDt) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeDraw();
   if (onDraw) onDraw();
 
-  resumeRoutines(WaitKind::EndOfFrame);
+  scheduler_->resume(WaitKind::EndOfFrame, time_);
 
-  flushDestroys();
+  lifecycle_->flushDestroys();
   if (pendingScene_) applySceneLoad();
   compact();
-  std::erase_if(routines_, [](const RoutineRecord& r) { return !r.handle; });
+  scheduler_->sweep();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
 }
 

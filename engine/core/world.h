@@ -1,5 +1,7 @@
-// The world: every object of the running process, the scene registry, the clock, input and
-// the frame loop.
+// The world: every object of the running process, the clock, input, the systems and the frame
+// loop. This header also gives games the scene registry (scenes.h) and engine::application
+// (application.h). The lifecycle, scheduler and message queue behind it are engine-internal
+// (lifecycle.h, scheduler.h, messages.h, reached through world_internal.h).
 //
 // One frame (World::step), in order:
 //   1. host messages queued since the last frame are delivered
@@ -16,7 +18,7 @@
 // A start runs before a component's first physics or frame step.
 #pragma once
 
-#include <deque>
+#include <deque>  // kept for callers that had it from here
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,12 +28,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/scenes.h"
+#include "engine/core/statics.h"
 #include "engine/core/time.h"
 
 namespace engine {
+
+namespace detail {
+class Lifecycle;
+class Scheduler;
+class MessageQueue;
+struct WorldInternal;
+}  // namespace detail
 
 /// A named factory that builds a fresh object tree (its root is returned, active).
 struct Template {
@@ -51,12 +63,6 @@ class System {
   virtual void beforeDraw() {}
   virtual void endOfFrame() {}  // after deferred destroys
   virtual void onObjectDestroyed(Object&) {}
-};
-
-struct SceneInfo {
-  std::string name;
-  int buildIndex = -1;
-  std::function<void()> build;
 };
 
 class World {
@@ -123,8 +129,9 @@ class World {
   bool sendMessage(std::string_view object, std::string_view method, const std::string& arg);
 
   // --- the frame --------------------------------------------------------------------------
-  /// Runs one frame of `realDeltaSeconds` real time.
-  void step(float realDeltaSeconds);
+  /// Runs one frame of `realDeltaSeconds` real time (the game clock takes at most
+  /// Time::kMaximumDeltaTime of it).
+  void step(double realDeltaSeconds);
   Time& time() { return time_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
@@ -148,84 +155,36 @@ class World {
     return it == systemIndex_.end() ? nullptr : static_cast<S*>(systems_[it->second].get());
   }
 
-  // --- internal (objects, components and routines call these) ------------------------------
-  void registerComponent(Component* c);
-  void activationChanged(Object& o, bool nowActive);
-  void componentEnabledChanged(Component& c);
-  RoutineHandle startRoutine(Component& owner, Routine r);
-  void stopRoutine(const RoutineHandle& h);
-  void stopRoutines(const Component* owner);
-  void addInvoke(Component& owner, const std::string& name, float delay, float rate,
-                 std::function<void()> call);
-  void cancelInvokes(const Component* owner, const std::string* name);
-  bool isInvoking(const Component* owner, const std::string* name) const;
-  bool building() const { return buildDepth_ > 0; }
+  /// The engine-internal calls objects and components make (engine/core/world_internal.h).
+  friend struct detail::WorldInternal;
 
  private:
-  struct RoutineRecord {
-    Component* owner = nullptr;
-    Routine::Handle handle;
-    std::shared_ptr<RoutineStatus> status;
-    WaitKind kind = WaitKind::None;  // what it waits for, copied after each resume
-    bool running = false;
-  };
-  struct InvokeRecord {
-    Component* owner = nullptr;
-    std::string name;
-    float fireAt = 0, rate = -1;
-    std::function<void()> call;
-    bool cancelled = false;
-  };
-
-  void beginBuild() { ++buildDepth_; }
-  void endBuild();
-  void wake(Object& o);
-  void wakeComponent(Component& c);
-  void notifyEnable(Component& c, bool enable);
-  void runPendingStarts();
-  void stepComponents(void (Component::*step)());
-  void resumeRoutines(WaitKind phase);
-  void resumeRecord(size_t index);
-  void runInvokes();
-  void flushDestroys();
-  void doDestroy(Object* o);
+  friend class detail::Lifecycle;
   void compact();
   void applySceneLoad();
-  void deliverMessages();
   Object* findInList(std::string_view name, bool requireActive) const;
+  void stepComponents(void (Component::*step)());
 
   Time time_;
   Input input_;
   Screen screen_;
   std::vector<std::unique_ptr<Object>> objects_;  // every object, creation order
   std::vector<Component*> components_;            // every component, creation order
-  std::vector<Ref<Component>> pendingStart_;      // weak: one may be destroyed before it starts
-  std::vector<Component*> pendingWake_;
-  std::vector<RoutineRecord> routines_;
-  std::vector<InvokeRecord> invokes_;
-  std::vector<std::pair<Ref<Object>, float>> timedDestroys_;
-  std::vector<Object*> destroyQueue_;
-  std::deque<std::tuple<std::string, std::string, std::string>> messages_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, size_t> systemIndex_;
+  std::unique_ptr<detail::Lifecycle> lifecycle_;
+  std::unique_ptr<detail::Scheduler> scheduler_;
+  std::unique_ptr<detail::MessageQueue> messages_;
   const SceneInfo* pendingScene_ = nullptr;
   std::string activeScene_;
-  int buildDepth_ = 0;
   bool needsCompact_ = false;
   float smoothed_ = 1.0f / 60.0f;
 };
 
-// --- the process's world and scene registry ---------------------------------------------------
+// --- the process's world ---------------------------------------------------------------------
 /// The world of the running (or simulated) process.
 World& world();
 void setWorld(World* w);
-
-/// Scenes are code: builders registered once per program (see scenes/). Registering a name
-/// again replaces its builder; a build index of -1 then keeps the index it had.
-void registerScene(SceneInfo info);
-const SceneInfo* findScene(std::string_view name);
-const SceneInfo* findScene(int buildIndex);
-std::vector<const SceneInfo*> allScenes();
 
 // Short forms for game code.
 inline Object* find(std::string_view name) {
@@ -249,18 +208,5 @@ inline Input& input() {
 inline Screen& screen() {
   return world().screen();
 }
-
-namespace application {
-/// Asks the run loop to end after this frame.
-void quit();
-bool quitRequested();
-void resetQuit();
-/// Opens a link in the system browser (set by the platform; logs in headless runs).
-void openURL(const std::string& url);
-void setOpenURLHandler(std::function<void(const std::string&)> h);
-/// --autoplay: scenes that have an autoplayer hand the player's input to it.
-void setAutoplay(bool on);
-bool autoplay();
-}  // namespace application
 
 }  // namespace engine

@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/statics.h"
 
 namespace engine::platform {
 namespace {
+// Process-wide, so a fresh simulated process starts headless.
+Static<Backend> gBackend;
 Backend& backend() {
-  static Backend b;
-  return b;
+  return *gBackend;
 }
 }  // namespace
 

@@ -24,7 +24,6 @@ Sim::Sim() : Sim(Options{}) {}
 Sim::Sim(Options options) : options_(std::move(options)) {
   // A fresh process: statics, log capture, quit flag, generator, store.
   resetProcessStatics();
-  application::resetQuit();
   logging::setStderr(std::getenv("PLAYBOX_TEST_LOG") != nullptr);
   logging::clearCaptured();
   if (options_.dataDir.empty()) {
@@ -63,12 +62,12 @@ void Sim::runFrames(int n) {
 }
 
 void Sim::runSeconds(float seconds) {
-  int frames = int(seconds / options_.frameSeconds + 0.5f);
+  int frames = int(seconds / options_.frameSeconds + 0.5);
   runFrames(frames < 1 ? 1 : frames);
 }
 
 bool Sim::runUntil(const std::function<bool()>& done, float timeoutSeconds) {
-  float elapsed = 0;
+  double elapsed = 0;
   while (!done()) {
     if (elapsed >= timeoutSeconds) return false;
     world_->step(options_.frameSeconds);

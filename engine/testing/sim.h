@@ -23,7 +23,7 @@ class Sim {
  public:
   struct Options {
     uint64_t seed = 1;
-    float frameSeconds = 1.0f / 60.0f;
+    double frameSeconds = 1.0 / 60.0;
     int screenWidth = 540;
     int screenHeight = 960;
     /// Use this data folder instead of a fresh temporary one (kept after the Sim ends).
@@ -44,8 +44,8 @@ class Sim {
   void runSeconds(float seconds);
   /// Runs frames until `done` holds or `timeoutSeconds` of simulated time pass. True if done.
   bool runUntil(const std::function<bool()>& done, float timeoutSeconds);
-  float frameSeconds() const { return options_.frameSeconds; }
-  void setFrameSeconds(float s) { options_.frameSeconds = s; }
+  double frameSeconds() const { return options_.frameSeconds; }
+  void setFrameSeconds(double s) { options_.frameSeconds = s; }
 
   /// Screen point (pixels, bottom-left origin) from fractions of the screen from the top-left.
   Vec2 point(float fx, float fy) const;

@@ -55,7 +55,16 @@ bool Canvas::isRootCanvas() const {
 void Canvas::awake() {
   rectOf(object());
   object().world().system<EventSystem>();
+  canvasRegistry(object().world()).canvases.add(this, registrySlot_);
   refresh();
+}
+
+void Canvas::onDestroy() {
+  canvasRegistry(object().world()).canvases.remove(registrySlot_);
+}
+
+CanvasRegistry& canvasRegistry(World& world) {
+  return world.system<CanvasRegistry>();
 }
 
 void Canvas::refresh() {

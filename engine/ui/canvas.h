@@ -22,7 +22,9 @@
 #pragma once
 
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "engine/math/vec.h"
+#include "engine/render/registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -56,8 +58,12 @@ class Canvas : public Component {
   void refresh();
 
   void awake() override;
+  void onDestroy() override;
 
  private:
+  template <class>
+  friend class engine::Registry;
+  size_t registrySlot_ = 0;
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;
   int sortingOrder_ = 0;
@@ -86,6 +92,21 @@ class CanvasGroup : public Component {
   bool blocksRaycasts_ = true;
   bool ignoreParentGroups_ = false;
 };
+
+/// Every canvas of a world, in the order they woke (creation order, for the most part); an
+/// entry stays until its canvas is destroyed, so callers skip inactive and marked ones.
+class CanvasRegistry : public System {
+ public:
+  Registry<Canvas> canvases;
+  /// The canvases on active objects not marked for destroy, enabled or not.
+  template <class Visit>
+  void forEachActive(Visit visit) const {
+    for (const Ref<Canvas>& r : canvases.items())
+      if (Canvas* c = r.get(); c && !c->markedForDestroy() && c->object().activeInHierarchy())
+        visit(*c);
+  }
+};
+CanvasRegistry& canvasRegistry(World& world);
 
 /// What the enabled CanvasGroups from this object up to its canvas say.
 struct GroupState {

@@ -102,9 +102,10 @@ class Walker {
 void buildDrawList(World& world, DrawList& out) {
   out.canvases.clear();
   out.items.clear();
-  for (Canvas* c : world.findObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas())
-      out.canvases.push_back({c, c->renderMode(), c->sortingOrder(), 0, 0});
+  canvasRegistry(world).forEachActive([&out](Canvas& c) {
+    if (c.enabled() && c.isRootCanvas())
+      out.canvases.push_back({&c, c.renderMode(), c.sortingOrder(), 0, 0});
+  });
   // World-space canvases draw with the scene, under every overlay; then by sortingOrder,
   // equal orders in creation order.
   std::stable_sort(out.canvases.begin(), out.canvases.end(),

@@ -92,42 +92,68 @@ std::optional<Vec2> screenCentre(const Object& object) {
 
 void EventSystem::earlyUpdate() {
   World& w = world();
-  for (Canvas* c : w.findObjectsOfType<Canvas>()) c->refresh();
+  canvasRegistry(w).forEachActive([](Canvas& c) { c.refresh(); });
+  bool listed = false;
   for (const Input::Event& e : w.input().frameEvents())
     if (e.kind == Input::EventKind::PointerDown || e.kind == Input::EventKind::PointerMove ||
-        e.kind == Input::EventKind::PointerUp)
+        e.kind == Input::EventKind::PointerUp) {
+      // One hit list for the frame's pointer events, built at the first of them.
+      if (!listed) buildHitList();
+      listed = true;
       handle(e);
+    }
 }
 
 void EventSystem::beforeDraw() {
   // Canvases made during the frame steps fit the screen before they are first drawn.
-  for (Canvas* c : world().findObjectsOfType<Canvas>()) c->refresh();
+  canvasRegistry(world()).forEachActive([](Canvas& c) { c.refresh(); });
 }
 
-Graphic* EventSystem::raycast(Vec2 screen) {
-  DrawList& list = scratch_;
-  buildDrawList(world(), list);
+void EventSystem::buildHitList() {
+  hits_.clear();
+  buildDrawList(world(), scratch_);
+  const DrawList& list = scratch_;
+  // Topmost first: canvases from the last drawn, and within each from the last item.
   for (auto canvas = list.canvases.rbegin(); canvas != list.canvases.rend(); ++canvas) {
     bool overlay = canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay;
     if (!overlay && !worldToScreen) continue;
     for (int i = canvas->firstItem + canvas->itemCount - 1; i >= canvas->firstItem; --i) {
       const DrawItem& item = list.items[i];
-      if (!item.raycastable || (item.clipped && !item.clip.contains(screen))) continue;
-      std::array<Vec2, 4> quad;
+      if (!item.raycastable) continue;
+      Hit hit;
       bool mapped = true;
       for (int k = 0; k < 4 && mapped; ++k) {
         if (overlay) {
-          quad[k] = item.corners[k].xy();
+          hit.quad[k] = item.corners[k].xy();
         } else if (std::optional<Vec2> s = worldToScreen(item.corners[k])) {
-          quad[k] = *s;
+          hit.quad[k] = *s;
         } else {
           mapped = false;
         }
       }
-      if (mapped && insideQuad(quad, screen)) return const_cast<Graphic*>(item.graphic);
+      if (!mapped) continue;
+      hit.graphic = const_cast<Graphic*>(item.graphic);
+      hit.clipped = item.clipped;
+      hit.clip = item.clip;
+      hits_.push_back(hit);
     }
   }
+}
+
+Graphic* EventSystem::hitAt(Vec2 screen) const {
+  for (const Hit& hit : hits_) {
+    if (hit.clipped && !hit.clip.contains(screen)) continue;
+    if (!insideQuad(hit.quad, screen)) continue;
+    // A handler of an earlier event this frame may have hidden or destroyed it.
+    Graphic* g = hit.graphic.get();
+    if (g && g->isActiveAndEnabled()) return g;
+  }
   return nullptr;
+}
+
+Graphic* EventSystem::raycast(Vec2 screen) {
+  buildHitList();
+  return hitAt(screen);
 }
 
 EventSystem::Pointer& EventSystem::pointer(int id) {
@@ -210,7 +236,7 @@ void EventSystem::handle(const Input::Event& e) {
   Vec2 delta = p.known ? e.position - p.position : Vec2{};
   p.known = true;
   p.position = e.position;
-  Graphic* hitGraphic = raycast(e.position);
+  Graphic* hitGraphic = hitAt(e.position);
   Object* hitObject = hitGraphic ? &hitGraphic->object() : nullptr;
   pointer(id).hit = hitObject;
   pointer(id).overUI = hitObject != nullptr;
@@ -250,12 +276,10 @@ void EventSystem::handle(const Input::Event& e) {
     case Input::EventKind::PointerUp: {
       if (!pointer(id).down) break;
       release(pointer(id), hitObject, ev, true);
-      if (id != 0) {
-        // A lifted finger leaves whatever it was over; the primary pointer may be a mouse and
-        // keeps hovering.
-        updateHover(pointer(id), nullptr, ev);
-        std::erase_if(pointers_, [&](const Pointer& x) { return x.id == id; });
-      }
+      // A lifted finger leaves whatever it was over; a mouse keeps hovering. The primary
+      // pointer stays known, so isPointerOverUI() still answers for the release's frame.
+      if (!e.mouse) updateHover(pointer(id), nullptr, ev);
+      if (id != 0) std::erase_if(pointers_, [&](const Pointer& x) { return x.id == id; });
       break;
     }
     default:

@@ -4,12 +4,15 @@
 // World::input().frameEvents() in order and, for every pointer (finger), raycasts the UI: the
 // hit is the topmost Graphic with raycastTarget under the point, across root canvases by
 // sortingOrder, then in reverse draw (hierarchy) order, skipping inactive or disabled objects,
-// points outside masks, and subtrees whose CanvasGroups do not block raycasts.
+// points outside masks, and subtrees whose CanvasGroups do not block raycasts. The targets are
+// listed once per frame, at its first pointer event; a target that an earlier event's handler
+// hid or destroyed is skipped.
 //
 // A component receives an event by implementing the matching interface below; an event goes
 // to the nearest object from the hit upwards that has a handler for it (so a button's label
 // passes taps to the button). Enter and exit go to every object of the hit's chain that the
-// pointer entered or left. A click is sent on release over the object that took the press.
+// pointer entered or left; a lifted finger leaves them all (a mouse keeps hovering). A click
+// is sent on release over the object that took the press.
 // A CanvasGroup with interactable false leaves the events flowing; the controls under it
 // (Selectable) stop reacting, as with their own interactable flag.
 //
@@ -17,6 +20,7 @@
 // tap. Games that must ignore taps on buttons ask ui::isPointerOverUI().
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -78,7 +82,8 @@ class EventSystem : public System {
   void earlyUpdate() override;
   void beforeDraw() override;
 
-  /// The topmost raycast-target graphic at a screen point, or null (valid this frame only).
+  /// The topmost raycast-target graphic at a screen point as the UI stands now, or null
+  /// (valid this frame only). The frame's pointer events share one hit list instead.
   Graphic* raycast(Vec2 screen);
   /// True when the pointer's last known position is over a UI graphic that blocks raycasts.
   bool isPointerOver(int pointerId = 0) const;
@@ -114,8 +119,18 @@ class EventSystem : public System {
   void updateHover(Pointer& p, Object* hitObject, const PointerEvent& ev);
   PointerEvent eventFor(const Pointer& p, Vec2 delta) const;
   void release(Pointer& p, Object* hitObject, PointerEvent ev, bool mayClick);
+  // The raycast targets in screen pixels, topmost first.
+  struct Hit {
+    Ref<Graphic> graphic;
+    std::array<Vec2, 4> quad;
+    bool clipped = false;
+    Rect clip;
+  };
+  void buildHitList();
+  Graphic* hitAt(Vec2 screen) const;
   std::vector<Pointer> pointers_;
-  DrawList scratch_;  // reused by raycast so taps allocate nothing once it has grown
+  std::vector<Hit> hits_;
+  DrawList scratch_;  // reused so taps allocate nothing once they have grown
 };
 
 /// The event system of the current world (engine::world()).

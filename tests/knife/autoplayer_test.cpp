@@ -16,8 +16,8 @@ struct Autoplay {
 }  // namespace
 
 TEST(KnifeAutoplayer, WaitsWhileAKnifeGuardsTheLandingPoint) {
+  KnifeGame g;  // a fresh process: autoplay is set after it starts
   Autoplay on;
-  KnifeGame g;
   g.useWheels(testWheel(5, 0, {90}));  // a still wheel with a knife in the way
   g.sim.runSeconds(3);
   EXPECT_EQ(g.game().totalSpawnKnife(), 1);
@@ -29,8 +29,8 @@ TEST(KnifeAutoplayer, WaitsWhileAKnifeGuardsTheLandingPoint) {
 }
 
 TEST(KnifeAutoplayer, ClearsTurningWheelsWithPreStuckKnives) {
+  KnifeGame g;  // a fresh process: autoplay is set after it starts
   Autoplay on;
-  KnifeGame g;
   g.useWheels(testWheel(8, 120, {0, 90, 180, 270}));
   g.sim.runSeconds(12);
   EXPECT_GE(knife::Game2Manager::Stage(), 3);
@@ -38,8 +38,8 @@ TEST(KnifeAutoplayer, ClearsTurningWheelsWithPreStuckKnives) {
 }
 
 TEST(KnifeAutoplayer, PlaysTheRealWheelsPastTheFirstBoss) {
+  KnifeGame g;  // a fresh process: autoplay is set after it starts
   Autoplay on;
-  KnifeGame g;
   int best = 0;
   for (int i = 0; i < 60 * 120; ++i) {
     g.sim.frame();
@@ -49,8 +49,8 @@ TEST(KnifeAutoplayer, PlaysTheRealWheelsPastTheFirstBoss) {
 }
 
 TEST(KnifeAutoplayer, LetsTheOfferRunOutAndRestartsFromThePanel) {
+  KnifeGame g;  // a fresh process: autoplay is set after it starts
   Autoplay on;
-  KnifeGame g;
   g.useWheels(testWheel(5, 90));
   g.sim.frame();
   engine::Ref<knife::GamePlayManager> first = &g.game();

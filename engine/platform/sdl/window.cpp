@@ -197,18 +197,18 @@ class Window {
           const Vec2 p = mapper_.fromWindow(e.button.x, e.button.y);
           if (!mapper_.onPicture(p)) break;  // a press on a bar is no tap
           mouseHeld_ = true;
-          in.pointerDown(p, 0);
+          in.pointerDown(p, 0, true);
           break;
         }
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
           if (!mouseHeld_) break;
           mouseHeld_ = false;
-          in.pointerUp(mapper_.fromWindow(e.button.x, e.button.y), 0);
+          in.pointerUp(mapper_.fromWindow(e.button.x, e.button.y), 0, true);
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which == SDL_TOUCH_MOUSEID || fingers_.used(0)) break;
-          in.pointerMove(mapper_.fromWindow(e.motion.x, e.motion.y), 0);
+          in.pointerMove(mapper_.fromWindow(e.motion.x, e.motion.y), 0, true);
           break;
         case SDL_FINGERDOWN: {
           const Vec2 p = mapper_.fromFinger(e.tfinger.x, e.tfinger.y);
@@ -409,8 +409,9 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     const Clock::time_point now = Clock::now();
     const double real = std::chrono::duration<double>(now - last).count();
     last = now;
-    const double dt = o.fixedStep ? 1.0 / 60.0 : std::clamp(real, 0.0, 0.25);
-    world.step(float(dt));
+    // The world caps the game clock (Time::kMaximumDeltaTime); the real clock stays real.
+    const double dt = o.fixedStep ? 1.0 / 60.0 : std::max(real, 0.0);
+    world.step(dt);
     elapsed += dt;
     ++frames;
 

@@ -1,9 +1,11 @@
 // Lifecycle and frame order of components, destroy rules and handles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
@@ -297,5 +299,42 @@ TEST(ProcessStatics, EverySimulatedProcessStartsFresh) {
   Sim sim;
   EXPECT_EQ(gCounter->value, 0);
 }
+
+// The engine's own process-wide values start fresh too.
+struct ProcessValueCase {
+  const char* name;
+  std::function<void()> set;
+  std::function<bool()> fresh;
+};
+
+class ProcessValues : public ::testing::TestWithParam<ProcessValueCase> {};
+
+TEST_P(ProcessValues, ResetWithEveryNewSimulatedProcess) {
+  {
+    Sim first;
+    GetParam().set();
+    ASSERT_FALSE(GetParam().fresh());
+  }
+  Sim second;
+  EXPECT_TRUE(GetParam().fresh());
+}
+
+bool gHandlerCalled = false;
+const ProcessValueCase kProcessValues[] = {
+    {"Autoplay", [] { application::setAutoplay(true); }, [] { return !application::autoplay(); }},
+    {"Quit", [] { application::quit(); }, [] { return !application::quitRequested(); }},
+    {"LinkHandler",
+     [] {
+       application::setOpenURLHandler([](const std::string&) { gHandlerCalled = true; });
+       application::openURL("https://example.com");
+     },
+     [] {
+       gHandlerCalled = false;
+       application::openURL("https://example.com");
+       return !gHandlerCalled && logging::wasLogged("Open URL: https://example.com");
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Core, ProcessValues, ::testing::ValuesIn(kProcessValues),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

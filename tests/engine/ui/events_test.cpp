@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ class Recorder : public Component,
   void note(const char* kind) { log_->push_back(name() + ":" + kind); }
   std::vector<std::string>* log_;
 };
+
+/// A box with an image (a raycast target) that records the events it gets.
+Object* makeRecordedBox(Object* parent, const std::string& name, Vec2 position, Vec2 size,
+                        std::vector<std::string>* log) {
+  Object* box = makeBox(parent, name, position, size);
+  box->addComponent<Image>();
+  box->addComponent<Recorder>(log);
+  return box;
+}
 
 class ButtonTaps : public ::testing::Test {
  protected:
@@ -267,14 +277,10 @@ TEST(PointerTargets, EventsGoUpToTheNearestHandlerInOrder) {
   Sim sim;
   std::vector<std::string> log;
   Object* canvas = makeCanvas(sim.world(), "Canvas");
-  Object* card = makeBox(canvas, "Card", {0, 0}, {400, 400});
-  card->addComponent<Image>();
-  card->addComponent<Recorder>(&log);
+  Object* card = makeRecordedBox(canvas, "Card", {0, 0}, {400, 400}, &log);
   Object* label = makeBox(card, "Label", {0, 0}, {200, 80});
   label->addComponent<Image>();  // a raycast target with no handlers of its own
-  Object* badge = makeBox(card, "Badge", {150, 150}, {60, 60});
-  badge->addComponent<Image>();
-  badge->addComponent<Recorder>(&log);
+  Object* badge = makeRecordedBox(card, "Badge", {150, 150}, {60, 60}, &log);
   sim.frame();
 
   Vec2 onLabel = centreOf(*label), onBadge = centreOf(*badge);
@@ -291,6 +297,115 @@ TEST(PointerTargets, EventsGoUpToTheNearestHandlerInOrder) {
   sim.frame();
   EXPECT_EQ(log, (std::vector<std::string>{"Card:enter", "Card:down", "Badge:enter", "Badge:exit",
                                            "Card:up", "Card:click", "Card:exit"}));
+}
+
+// A finger that lifts leaves what it was over; a mouse button released keeps hovering.
+struct LiftCase {
+  const char* name;
+  int finger;
+  bool mouse;
+  bool exits;
+};
+
+class Lifts : public ::testing::TestWithParam<LiftCase> {};
+
+TEST_P(Lifts, ALiftedFingerLeavesAndAMouseStays) {
+  const LiftCase& c = GetParam();
+  Sim sim;
+  std::vector<std::string> log;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  Object* card = makeRecordedBox(canvas, "Card", {0, 0}, {400, 400}, &log);
+  sim.frame();
+  Vec2 on = centreOf(*card);
+  Input& in = sim.world().input();
+  in.pointerDown(on, c.finger, c.mouse);
+  sim.frame();
+  in.pointerUp(on, c.finger, c.mouse);
+  sim.frame();
+  std::vector<std::string> want{"Card:enter", "Card:down", "Card:up", "Card:click"};
+  if (c.exits) want.push_back("Card:exit");
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(eventSystem().hovered(c.finger) != nullptr, c.finger == 0)
+      << "the primary pointer stays known after its release";
+  EXPECT_EQ(isPointerOverUI(c.finger), c.finger == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, Lifts,
+                         ::testing::Values(LiftCase{"PrimaryFinger", 0, false, true},
+                                           LiftCase{"SecondFinger", 1, false, true},
+                                           LiftCase{"Mouse", 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The frame's events share one list of targets: one that an earlier event's handler destroyed
+// or hid is not hit by the next.
+class Vanisher : public Component, public PointerDownHandler {
+ public:
+  enum class How { DestroyAtOnce, Hide };
+  explicit Vanisher(How how) : how_(how) {}
+  void onPointerDown(const PointerEvent&) override {
+    if (how_ == How::DestroyAtOnce)
+      world().destroyImmediate(&object());
+    else
+      object().setActive(false);
+  }
+
+ private:
+  How how_;
+};
+
+class VanishingTargets : public ::testing::TestWithParam<Vanisher::How> {};
+
+TEST_P(VanishingTargets, AreNotHitByTheNextEventOfTheSameFrame) {
+  Sim sim;
+  std::vector<std::string> log;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  makeRecordedBox(canvas, "Under", {0, 0}, {400, 400}, &log);
+  Object* top = makeBox(canvas, "Top", {0, 0}, {200, 200});
+  top->addComponent<Image>();
+  top->addComponent<Vanisher>(GetParam());
+  sim.frame();
+  Vec2 on = centreOf(*top);
+  sim.down(on);     // the top one vanishes at this event
+  sim.up(on);       // so the release is over the one under it,
+  sim.down(on, 1);  // and so is a second finger's tap
+  sim.up(on, 1);
+  sim.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"Under:enter", "Under:exit", "Under:enter", "Under:down",
+                                           "Under:up", "Under:click", "Under:exit"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, VanishingTargets,
+                         ::testing::Values(Vanisher::How::DestroyAtOnce, Vanisher::How::Hide));
+
+// Canvases take taps while enabled, on active objects and not destroyed.
+TEST(PointerTargets, ACanvasTakesTapsOnlyWhileItIsActiveAndAlive) {
+  Sim sim;
+  int clicks = 0;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  canvas->setActive(false);  // it wakes only when first shown
+  makeButton(canvas, "B", {0, 0}, {300, 300}, &clicks);
+  const Vec2 on = sim.point(0.5f, 0.5f);  // the button's centre once shown
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int clicks;  // after a tap
+  };
+  const Step steps[] = {
+      {"inactive from the start", [] {}, 0},
+      {"shown", [&] { canvas->setActive(true); }, 1},
+      {"canvas component disabled", [&] { canvas->getComponent<Canvas>()->setEnabled(false); }, 1},
+      {"enabled again", [&] { canvas->getComponent<Canvas>()->setEnabled(true); }, 2},
+      {"hidden", [&] { canvas->setActive(false); }, 2},
+      {"shown again", [&] { canvas->setActive(true); }, 3},
+      {"destroyed", [&] { sim.world().destroy(canvas); }, 3},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    sim.frame();
+    sim.tap(on);
+    EXPECT_EQ(clicks, s.clicks);
+  }
 }
 
 TEST(PointerTargets, ScreenCentreFindsActiveUIObjectsOnly) {
