@@ -16,11 +16,8 @@ using engine::Object;
 
 namespace {
 
-struct Box {
-  float left, right, bottom, top;
-};
-
 // The world box of a collider (boxes and circles; the groups use nothing else), unrotated.
+template <class Box>
 bool worldBox(const engine::Component* c, Box& out) {
   const engine::Transform& t = c->transform();
   const engine::Vec3 s = t.lossyScale();
@@ -58,48 +55,17 @@ void sweep(const Enemy& e, int from, int to, float& lo, float& hi) {
 
 }  // namespace
 
-float BirdAutoplayer::chooseGoal(float birdX, float birdY) const {
-  engine::World& w = engine::world();
-  const BirdManager* b = bird.get();
-  const float speed = b ? std::max(0.1f, b->XSpeed) : 1.0f;
-
-  // A lock still closed ahead: fly through it first.
-  float lockX = 1e9f, lockY = birdY;
-  for (LockBase* lock : w.findObjectsOfType<LockBase>())
-    if (!lock->opened()) {
-      const engine::Vec3 p = lock->transform().position();
-      if (p.x > birdX - birdRadius && p.x < lockX) {
-        lockX = p.x;
-        lockY = p.y;
-      }
-    }
-
-  // The nearest column of deadly areas that is not yet behind the bird.
-  std::vector<std::pair<Box, const Object*>> ahead;
-  float nearest = 1e9f;
-  for (Object* o : w.findObjectsWithTag("CandyDie")) {
-    if (!o->activeInHierarchy()) continue;
-    for (const auto& c : o->components()) {
-      Box box{};
-      if (!worldBox(c.get(), box)) continue;
-      if (box.right < birdX - birdRadius || box.left > birdX + lookAhead) continue;
-      ahead.push_back({box, o});
-      nearest = std::min(nearest, box.left);
-    }
-  }
-  if (lockX < nearest) return lockY;
-  if (ahead.empty()) return 0.5f;
-
-  // Blocked heights over the column (boxes starting within a unit of the nearest), a moving
-  // part by the sweep it makes while the bird passes it.
+// The free heights (bands) of a column of deadly boxes while the bird passes it, a moving part
+// taken by the sweep it makes meanwhile.
+std::vector<std::pair<float, float>> BirdAutoplayer::freeBands(const Column& column, float birdX,
+                                                               float speed) const {
   std::vector<std::pair<float, float>> blocked;
-  for (const auto& [box, o] : ahead) {
-    if (box.left > nearest + 1.0f) continue;
+  for (const auto& [box, o] : column.boxes) {
     float bottom = box.bottom, top = box.top;
     if (const Enemy* e = o->getComponent<Enemy>()) {
       const float radius = (box.top - box.bottom) / 2;
       const float arrive = std::max(0.0f, box.left - birdX - birdRadius) / speed;
-      const float leave = (box.right - birdX + birdRadius) / speed;
+      const float leave = std::max(0.0f, box.right - birdX + birdRadius) / speed;
       float lo = 0, hi = 0;
       sweep(*e, int(arrive * 60), int(leave * 60) + 1, lo, hi);
       const float base = o->transform().position().y - o->transform().localPosition().y;
@@ -110,25 +76,86 @@ float BirdAutoplayer::chooseGoal(float birdX, float birdY) const {
   }
   blocked.push_back({-1e9f, floorTop + birdRadius});
   std::sort(blocked.begin(), blocked.end());
-
-  // The free band that is tallest, ties going to the one nearest the bird.
-  float best = birdY, bestScore = -1e9f, cursor = -1e9f;
-  auto consider = [&](float lo, float hi) {
-    hi = std::min(hi, ceiling);
-    if (hi <= lo) return;
-    const float centre = (lo + hi) / 2;
-    const float score = std::min(hi - lo, 2.0f) * 4 - std::fabs(centre - birdY) * 0.5f;
-    if (score > bestScore) {
-      bestScore = score;
-      best = centre;
-    }
-  };
+  std::vector<std::pair<float, float>> bands;
+  float cursor = -1e9f;
   for (const auto& [lo, hi] : blocked) {
-    if (lo > cursor) consider(cursor, lo);
+    if (lo > cursor) bands.push_back({cursor, std::min(lo, ceiling)});
     cursor = std::max(cursor, hi);
   }
-  consider(cursor, ceiling);
-  return best;
+  if (cursor < ceiling) bands.push_back({cursor, ceiling});
+  std::erase_if(bands, [](const auto& b) { return b.second <= b.first; });
+  return bands;
+}
+
+float BirdAutoplayer::chooseGoal(float birdX, float birdY) const {
+  engine::World& w = engine::world();
+  const BirdManager* b = bird.get();
+  const float speed = b ? std::max(0.1f, b->XSpeed) : 1.0f;
+
+  // What lies ahead, nearest first: closed locks (fly through them) and columns of deadly
+  // areas (fly through a gap).
+  struct Target {
+    float x;
+    float lockY;
+    int column;  // -1 for a lock
+  };
+  std::vector<Target> targets;
+  for (LockBase* lock : w.findObjectsOfType<LockBase>()) {
+    const engine::Vec3 p = lock->transform().position();
+    if (!lock->opened() && p.x > birdX - birdRadius) targets.push_back({p.x, p.y, -1});
+  }
+  std::vector<Column> columns;
+  for (Object* o : w.findObjectsWithTag("CandyDie")) {
+    if (!o->activeInHierarchy()) continue;
+    for (const auto& c : o->components()) {
+      Box box{};
+      if (!worldBox(c.get(), box) || box.right < birdX - birdRadius) continue;
+      Column* into = nullptr;
+      for (Column& col : columns)
+        if (std::fabs(col.left - box.left) < 0.6f) into = &col;
+      if (!into) {
+        columns.push_back({box.left, box.right, {}});
+        into = &columns.back();
+      }
+      into->left = std::min(into->left, box.left);
+      into->right = std::max(into->right, box.right);
+      into->boxes.push_back({box, o});
+    }
+  }
+  for (size_t i = 0; i < columns.size(); ++i) targets.push_back({columns[i].left, 0, int(i)});
+  std::sort(targets.begin(), targets.end(),
+            [](const Target& a, const Target& b) { return a.x < b.x; });
+  if (targets.empty()) return 0.5f;
+
+  // The goal for a target, from a height: a lock's height, or the centre of the best gap.
+  auto goalFor = [&](const Target& t, float fromY) {
+    if (t.column < 0) return t.lockY;
+    float best = fromY, bestScore = -1e9f;
+    for (const auto& [lo, hi] : freeBands(columns[size_t(t.column)], birdX, speed)) {
+      const float centre = (lo + hi) / 2;
+      const float score = std::min(hi - lo, 2.0f) * 4 - std::fabs(centre - fromY) * 0.5f;
+      if (score > bestScore) {
+        bestScore = score;
+        best = centre;
+      }
+    }
+    return best;
+  };
+  const Target& first = targets.front();
+  const float goal = goalFor(first, birdY);
+  if (first.column < 0 || targets.size() < 2) return goal;
+  // Inside a column's gap: drift towards what comes next, staying in the gap.
+  const Column& col = columns[size_t(first.column)];
+  if (birdX + birdRadius < col.left) return goal;
+  for (const auto& [lo, hi] : freeBands(col, birdX, speed))
+    if (birdY >= lo && birdY <= hi) {
+      const float next = goalFor(targets[1], birdY);
+      // A lift carries the bird about 0.5 above where it taps for the goal.
+      const float low = lo + 0.3f, high = hi - 0.6f;
+      if (high <= low) return (lo + hi) / 2;
+      return std::clamp(next, low, high);
+    }
+  return goal;
 }
 
 void BirdAutoplayer::update() {

@@ -3,6 +3,9 @@
 // sweep), takes a gate's lock first, and restarts from the game-over panel.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/object.h"
 #include "engine/ui/controls.h"
 
@@ -28,7 +31,16 @@ class BirdAutoplayer : public engine::Component {
   void update() override;
 
  private:
+  struct Box {
+    float left, right, bottom, top;
+  };
+  struct Column {
+    float left, right;
+    std::vector<std::pair<Box, const engine::Object*>> boxes;
+  };
   float chooseGoal(float birdX, float birdY) const;
+  std::vector<std::pair<float, float>> freeBands(const Column& column, float birdX,
+                                                 float speed) const;
   float dead_ = 0;
   float goal_ = 0;
   bool tapHeld_ = false;

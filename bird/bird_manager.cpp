@@ -137,6 +137,7 @@ void StartScreen::update() {
     engine::store().setInt("RS", 1);
     IsRestarting() = false;
     if (BirdManager* b = bird.get()) b->VoiceControllCheck();
+    show(SoundButton, true);  // the flight's sound switch, as after the start button
     show(StartScreenGame, false);
   }
 }

@@ -273,7 +273,7 @@ Object* buildCandyWall() {
 Object* buildEnemyGroup() {
   Object* g = engine::world().createObject("EnemyGroup");
   wall(g, 0, -3.2f, 3.8f);
-  Object* ball = child(g, "Enemy", {0, 0, 0});
+  Object* ball = child(g, "Enemy", {0, 1.9f, 0});
   ball->setTag("CandyDie");
   auto* hit = ball->addComponent<engine::CircleCollider2D>();
   hit->setRadius(0.42f);
@@ -281,11 +281,11 @@ Object* buildEnemyGroup() {
   sprite(ball, "Look", "bird_enemy", {}, native(), kEnemy);
   auto* enemy = ball->addComponent<bird::Enemy>();
   enemy->Speed = 0.02f;
-  enemy->y1 = 1.0f;
-  enemy->y2 = -1.0f;
+  enemy->y1 = 3.0f;  // it patrols the upper half of the gap
+  enemy->y2 = 0.8f;
   ball->addComponent<bird::CandyRotate>()->Speed = 60;
-  candyAt(g, {0, 2.6f, 0});
-  candyAt(g, {0, -2.35f, 0});
+  candyAt(g, {0, -1.0f, 0});
+  candyAt(g, {0, -1.9f, 0});
   return g;
 }
 
@@ -298,7 +298,7 @@ Object* buildGateGroup() {
   gate->addComponent<engine::Animator>()->setController(
       gateController("IsMoving", {{"Door", {0, 2.7f}}}));
   auto* locker = g->addComponent<bird::Locker>();
-  for (float y : {-0.9f, 0.0f, 0.9f}) locker->Poses.push_back(child(g, "Pose", {-0.9f, y, 0}));
+  for (float y : {-0.6f, 0.0f, 0.6f}) locker->Poses.push_back(child(g, "Pose", {-0.5f, y, 0}));
   locker->Lock = lockTemplate<bird::Lock>();
   candyAt(g, {1.2f, 0, 0});
   return g;
@@ -308,18 +308,18 @@ Object* buildGateGroup() {
 Object* buildTwinGates() {
   Object* g = engine::world().createObject("TwinGates");
   column(g, "Bottom", 0.3f, kPillarDeep, -2.6f, true);
-  column(g, "Middle", 0.3f, -0.4f, 0.4f, true);
+  column(g, "Middle", 0.3f, -0.3f, 0.3f, true);
   column(g, "Top", 0.3f, 2.6f, kPillarFar, false);
   Object* gates = child(g, "Gates");
-  door(gates, "Upper", 0.3f, 0.4f, 2.6f);
-  door(gates, "Lower", 0.3f, -2.6f, -0.4f);
+  door(gates, "Upper", 0.3f, 0.3f, 2.6f);
+  door(gates, "Lower", 0.3f, -2.6f, -0.3f);
   gates->addComponent<engine::Animator>()->setController(
-      gateController("IsMoving2", {{"Upper", {1.5f, 3.9f}}, {"Lower", {-1.5f, -3.9f}}}));
+      gateController("IsMoving2", {{"Upper", {1.45f, 3.9f}}, {"Lower", {-1.45f, -3.9f}}}));
   auto* locker = g->addComponent<bird::Locker1>();
-  for (float y : {-1.5f, 1.5f}) locker->Poses.push_back(child(g, "Pose", {-0.9f, y, 0}));
+  for (float y : {-1.0f, 1.0f}) locker->Poses.push_back(child(g, "Pose", {-0.5f, y, 0}));
   locker->Lock = lockTemplate<bird::Lock1>();
-  candyAt(g, {0.3f, 1.5f, 0});
-  candyAt(g, {0.3f, -1.5f, 0});
+  candyAt(g, {0.3f, 1.45f, 0});
+  candyAt(g, {0.3f, -1.45f, 0});
   return g;
 }
 
