@@ -154,7 +154,7 @@ Template sparkleTemplate(const char* name, Color from, Color to, int count) {
             p->looping = false;
             p->startLifetime = {0.35f, 0.6f};
             p->startSpeed = {1.2f, 2.6f};
-            p->startSize = {0.12f, 0.26f};
+            p->startSize = {0.2f, 0.4f};
             p->startRotation = {0, 360};
             p->angularVelocity = {-180, 180};
             p->startColor = {from, to};
@@ -177,13 +177,13 @@ Template sparkleTemplate(const char* name, Color from, Color to, int count) {
 
 const Template& candyEffect() {
   static const Template t =
-      sparkleTemplate("CandyEffect", Color::hex(0xff8fc7), Color::hex(0xfff3a0), 14);
+      sparkleTemplate("CandyEffect", Color::hex(0xff6fb5), Color::hex(0xffd93d), 14);
   return t;
 }
 
 const Template& gateEffect() {
   static const Template t =
-      sparkleTemplate("GateEffect", Color::hex(0xffd93d), Color::hex(0xffffff), 22);
+      sparkleTemplate("GateEffect", Color::hex(0xffc93c), Color::hex(0xff8fc7), 24);
   return t;
 }
 
@@ -342,9 +342,10 @@ Object* buildCamera() {
   camera->transform().setPosition({0.5f, 0, -kCameraZ});
   auto* sky = child(camera, "RandomBackground", {0, 0, kCameraZ + 2})
                   ->addComponent<bird::RandomBackgroundScript>();
-  sky->Backgrounds = {skyTemplate("DaySky", "bird_sky_day", "bird_sun", {1.6f, 3.6f, 0}, 1),
-                      skyTemplate("DawnSky", "bird_sky_dawn", "bird_rainbow", {0, 1.8f, 0}, 1),
-                      skyTemplate("MintSky", "bird_sky_mint", "bird_sun", {-1.5f, 3.8f, 0}, 0.8f)};
+  sky->Backgrounds = {
+      skyTemplate("DaySky", "bird_sky_day", "bird_sun", {1.6f, 3.6f, 0}, 1),
+      skyTemplate("DawnSky", "bird_sky_dawn", "bird_rainbow", {-1.2f, 3.3f, 0}, 0.6f),
+      skyTemplate("MintSky", "bird_sky_mint", "bird_sun", {-1.5f, 3.8f, 0}, 0.8f)};
   return camera;
 }
 
@@ -356,8 +357,9 @@ void buildScenery(Object* camera) {
   for (int i = 0; i < 2; ++i) {
     Object* panel =
         child(backdrops, "BackGround" + std::to_string(i + 1), {kPanelWidth * float(i), 0, -3.74f});
-    sprite(panel, "Hills", hills[i], {0, -2.35f, 0}, {kPanelWidth / 12.3f, kPanelWidth / 12.3f},
-           kHills);
+    // A hair wider than the panel step, so neighbours overlap instead of showing a seam.
+    sprite(panel, "Hills", hills[i], {0, -2.35f, 0},
+           {(kPanelWidth + 0.04f) / 12.3f, kPanelWidth / 12.3f}, kHills);
     panels[i] = panel;
   }
   move->BackGround1 = panels[0];
@@ -708,7 +710,7 @@ void buildFlightUi(Object* canvas, Refs& r) {
 void statRow(Object* panel, const std::string& name, const std::string& caption, float y,
              eui::Text** value, float size = 72) {
   build::label(panel, name + "Caption", caption, 44, kCardInk, true, {0.5f, 1}, {-170, y},
-               {300, 90})
+               {300, 100})
       ->setAlignment(eui::Text::Anchor::MiddleLeft);
   *value = build::label(panel, name, "0", size, style::ink, true, {0.5f, 1}, {170, y}, {300, 100});
   (*value)->setAlignment(eui::Text::Anchor::MiddleRight);
@@ -790,13 +792,11 @@ Object* buildShop() {
   labels->BirdUseColor = Color::white();
   labels->BirdUsingColor = style::gold;
   const std::vector<bird::BirdEntry>& table = bird::birdTable();
-  constexpr float kCellW = 226, kCellH = 290;
+  constexpr float kCellW = 226, kCellH = 272, kGap = 12;
   for (int k = 0; k < bird::kBirds; ++k) {
     const int col = k % 4, row = k / 4;
-    const Vec2 at{-3 * kCellW / 2 - 18 + float(col) * (kCellW + 12),
-                  -300 - float(row) * (kCellH + 14)};
+    const Vec2 at{(float(col) - 1.5f) * (kCellW + kGap), -250 - float(row) * (kCellH + kGap)};
     Object* cell = build::node(panel, "Bird" + std::to_string(k), {0.5f, 1}, at, {kCellW, kCellH});
-    cell->transform().setLocalPosition(cell->transform().localPosition() + Vec3{kCellW / 2, 0, 0});
     eui::Image* bg =
         kit::panel(cell, "BackGround", {0.5f, 0.5f}, {0, 0}, {kCellW, kCellH}, Color::white());
     bg->setRaycastTarget(false);
@@ -804,7 +804,8 @@ Object* buildShop() {
     build::panel(cell, "Disc", {0.5f, 1}, {0, -16}, {180, 150}, table[size_t(k)].tint,
                  {"gallery_round", 32})
         ->setRaycastTarget(false);
-    icon(cell, "Look", table[size_t(k)].picture.c_str(), {0.5f, 1}, {0, -18}, {176, 147});
+    icon(cell, "Look", table[size_t(k)].picture.c_str(), {0.5f, 1}, {0, -14}, {176, 147});
+    icon(cell, "Pupil", "bird_pupil", {0.5f, 1}, {34, -55}, {28, 28});
 
     // The select button, shown once the bird is owned.
     const std::string key = bird::birdKey(k);
@@ -826,7 +827,7 @@ Object* buildShop() {
     select->object().setActive(false);
 
     // The buy panel and its price, over the select button's place.
-    Object* price = build::node(cell, "Price", {0.5f, 0}, {0, 118}, {190, 56});
+    Object* price = build::node(cell, "Price", {0.5f, 0}, {0, 112}, {190, 56});
     build::panel(price, "Back", {0.5f, 0.5f}, {0, 0}, {190, 56}, Color(0.17f, 0.17f, 0.23f, 0.75f),
                  {"gallery_round", 28})
         ->setRaycastTarget(false);
