@@ -127,11 +127,14 @@ float BirdAutoplayer::chooseGoal(float birdX, float birdY) const {
             [](const Target& a, const Target& b) { return a.x < b.x; });
   if (targets.empty()) return 0.5f;
 
-  // The goal for a target, from a height: a lock's height, or the centre of the best gap.
-  auto goalFor = [&](const Target& t, float fromY) {
-    if (t.column < 0) return t.lockY;
+  // The bird bobs from about 0.43 under its goal to 0.39 over it.
+  constexpr float kUnder = 0.5f, kOver = 0.6f;
+  // The goal for target i, from a height: the centre of the best gap of a column; for a lock,
+  // the centre of the gap behind it nearest its height, if the lock is touched from there
+  // (within about 0.6 of its height), else its height.
+  auto bestBand = [&](const Column& c, float fromY) {
     float best = fromY, bestScore = -1e9f;
-    for (const auto& [lo, hi] : freeBands(columns[size_t(t.column)], birdX, speed)) {
+    for (const auto& [lo, hi] : freeBands(c, birdX, speed)) {
       const float centre = (lo + hi) / 2;
       const float score = std::min(hi - lo, 2.0f) * 4 - std::fabs(centre - fromY) * 0.5f;
       if (score > bestScore) {
@@ -141,17 +144,24 @@ float BirdAutoplayer::chooseGoal(float birdX, float birdY) const {
     }
     return best;
   };
+  auto goalFor = [&](size_t i, float fromY) {
+    const Target& t = targets[i];
+    if (t.column >= 0) return bestBand(columns[size_t(t.column)], fromY);
+    if (i + 1 >= targets.size() || targets[i + 1].column < 0) return t.lockY;
+    const float behind = bestBand(columns[size_t(targets[i + 1].column)], t.lockY);
+    return std::fabs(behind - t.lockY) < 0.5f ? behind : t.lockY;
+  };
   const Target& first = targets.front();
-  const float goal = goalFor(first, birdY);
-  if (first.column < 0 || targets.size() < 2) return goal;
+  const float goal = goalFor(0, birdY);
+  if (first.column < 0) return goal;
+  if (targets.size() < 2) return goal;
   // Inside a column's gap: drift towards what comes next, staying in the gap.
   const Column& col = columns[size_t(first.column)];
   if (birdX + birdRadius < col.left) return goal;
   for (const auto& [lo, hi] : freeBands(col, birdX, speed))
     if (birdY >= lo && birdY <= hi) {
-      const float next = goalFor(targets[1], birdY);
-      // A lift carries the bird about 0.5 above where it taps for the goal.
-      const float low = lo + 0.3f, high = hi - 0.6f;
+      const float next = goalFor(1, birdY);
+      const float low = lo + kUnder, high = hi - kOver;
       if (high <= low) return (lo + hi) / 2;
       return std::clamp(next, low, high);
     }
@@ -203,10 +213,11 @@ void BirdAutoplayer::update() {
   const engine::Rigidbody2D* body = b->rb.get();
   const float vy = body ? body->velocity().y : 0;
   goal_ = chooseGoal(p.x, p.y);
-  // A lift rises about 0.76 above where it starts: tap a little under the goal so the bird
-  // bobs around it, looking a few frames ahead.
-  const float soon = p.y + vy * 0.1f;
-  if (soon < goal_ - 0.35f && vy < 1.0f) tap();
+  // A lift rises about 0.76 above where it starts (3 units per second against 0.6 g): tap as
+  // the bird sinks past a little under the goal, so it bobs around it. The tap takes effect
+  // two or three frames later, which matters when the bird falls fast.
+  const float when = p.y + std::min(vy, 0.0f) * 0.05f;
+  if (when < goal_ - 0.38f && vy < 0.5f) tap();
 }
 
 }  // namespace bird

@@ -316,7 +316,7 @@ Object* buildTwinGates() {
   gates->addComponent<engine::Animator>()->setController(
       gateController("IsMoving2", {{"Upper", {1.45f, 3.9f}}, {"Lower", {-1.45f, -3.9f}}}));
   auto* locker = g->addComponent<bird::Locker1>();
-  for (float y : {-1.0f, 1.0f}) locker->Poses.push_back(child(g, "Pose", {-0.5f, y, 0}));
+  for (float y : {-1.3f, 1.3f}) locker->Poses.push_back(child(g, "Pose", {-0.8f, y, 0}));
   locker->Lock = lockTemplate<bird::Lock1>();
   candyAt(g, {0.3f, 1.45f, 0});
   candyAt(g, {0.3f, -1.45f, 0});

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,29 +82,29 @@ void writeBursts(const std::filesystem::path& path, int first, int every, int to
   std::vector<float> s(size_t(total), 0.0f);
   for (int i = first; i < total; i += every)
     for (int j = i; j < std::min(total, i + 4410); ++j) s[size_t(j)] = 0.5f;
-  std::string data(s.size() * 4, '\0');
-  std::memcpy(data.data(), s.data(), data.size());
+  const uint32_t bytes = uint32_t(s.size() * 4);
   auto u32 = [](std::string& o, uint32_t v) {
-    for (int i = 0; i < 4; ++i) o += char((v >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i) o.push_back(char((v >> (8 * i)) & 0xff));
   };
   auto u16 = [](std::string& o, uint16_t v) {
-    o += char(v & 0xff);
-    o += char(v >> 8);
+    o.push_back(char(v & 0xff));
+    o.push_back(char(v >> 8));
   };
   std::string f = "RIFF";
-  u32(f, uint32_t(36 + data.size()));
-  f += "WAVEfmt ";
+  u32(f, 36 + bytes);
+  f.append("WAVEfmt ");
   u32(f, 16);
-  u16(f, 3);
+  u16(f, 3);  // IEEE float, mono, 44.1 kHz
   u16(f, 1);
   u32(f, 44100);
   u32(f, 44100 * 4);
   u16(f, 4);
   u16(f, 32);
-  f += "data";
-  u32(f, uint32_t(data.size()));
-  f += data;
-  std::ofstream(path, std::ios::binary).write(f.data(), std::streamsize(f.size()));
+  f.append("data");
+  u32(f, bytes);
+  std::ofstream out(path, std::ios::binary);
+  out.write(f.data(), std::streamsize(f.size()));
+  out.write(reinterpret_cast<const char*>(s.data()), std::streamsize(bytes));
 }
 
 // Loud bursts, each starting at a different place within a frame, 0.3 s apart: for each, the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "bird_fixture.h"
@@ -219,4 +220,34 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
   unsetenv("SDL_DISKAUDIOFILEIN");
   unsetenv("SDL_DISKAUDIOFILE");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The program itself with --mic-file: in voice mode a flight started by one tap stays up on the
+// bursts (no death stored), and falls to the floor on a silent file.
+TEST(BirdVoice, TheProgramsMicFileOptionFeedsTheMicrophone) {
+  if (!haveSox()) GTEST_SKIP() << "sox is not installed";
+  audio_test::ScratchDir dir;
+  const auto bursts = dir.path() / "bursts.wav";
+  ASSERT_TRUE(makeBursts(bursts));
+  const auto silence = dir.path() / "silence.wav";
+  audio_test::writeFloatWav(silence, std::vector<float>(size_t(4 * kRate), 0.0f), 1, kRate);
+  const auto script = dir.path() / "start.txt";
+  std::ofstream(script) << "0.2 click ButtonStart\n0.45 tap 0.5 0.45\n";
+  struct Case {
+    std::filesystem::path mic;
+    bool dies;
+  };
+  for (const Case& c : {Case{bursts, false}, Case{silence, true}}) {
+    const auto data = dir.path() / ("data-" + c.mic.stem().string());
+    const std::string run = std::string(PLAYBOX_BINARY) + " --headless --host silent --seed 1" +
+                            " --scene SoundBird --data-dir '" + data.string() + "' --mic-file '" +
+                            c.mic.string() + "' --input '" + script.string() +
+                            "' --seconds 3.4 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    const std::string get = std::string(PLAYBOX_BINARY) + " settings --data-dir '" + data.string() +
+                            "' get DEATHCOUNT > '" + (dir.path() / "out").string() + "' 2>&1";
+    std::system(get.c_str());
+    const std::string out = audio_test::ScratchDir::slurp(dir.path() / "out");
+    EXPECT_EQ(out.find("int 1") != std::string::npos, c.dies) << c.mic << ": " << out;
+  }
 }
