@@ -1,6 +1,7 @@
 // One line per scene group. Keep the list sorted by build index of the group's first scene.
 #include "scenes/scene_list.h"
 
+#include "scenes/bird_scenes.h"
 #include "scenes/chicken_scenes.h"
 #include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
@@ -13,6 +14,8 @@ std::vector<SceneRegistration> sceneRegistrations() {
       registerKnifeScenes,  // knife-throw: "1.Home", "1.Game"
       // chicken-and-egg: "Chicken"
       registerChickenScenes,
+      // voice-controlled bird: "SoundBird"
+      registerBirdScenes,
   };
 }
 

@@ -1,0 +1,18 @@
+// The voice-controlled bird game's scene, "SoundBird".
+#pragma once
+
+#include "engine/core/world.h"
+
+namespace playbox {
+
+/// Registers "SoundBird"; call it after the shell's registration so it replaces the
+/// placeholder and keeps its build index.
+void registerBirdScenes();
+
+namespace bird_scenes {
+/// The obstacle group templates the spawners pick from, by name: "CandyWall", "EnemyGroup",
+/// "GateGroup", "TwinGates".
+const engine::Template& groupTemplate(const std::string& name);
+}  // namespace bird_scenes
+
+}  // namespace playbox

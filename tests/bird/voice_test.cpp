@@ -1,0 +1,253 @@
+// Voice control through the microphone: the level meter read from samples (a loudness of
+// exactly 400 does not lift, 400.1 does), focus loss, a recording of tone bursts made with sox
+// played in through the microphone file and through SDL's real capture path (the disk driver).
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "bird_fixture.h"
+#include "tests/engine/audio/audio_fixture.h"
+
+using bird::SGameState;
+using birdtest::BirdGame;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The float sample whose meter reading (squared, then x 100000, in float) is nearest to
+// `level` from below (at most `level`) or from above (more than `level`). No float sample reads
+// exactly 400: its neighbours read 399.99997 and 400.00006.
+float sampleNear(float level, bool above) {
+  float s = std::sqrt(level / bird::MicrophoneLevel::kScale);
+  for (int i = 0; i < 60; ++i) s = std::nextafter(s, 0.0f);
+  float best = 0, bestLevel = above ? 1e9f : -1e9f;
+  for (int i = 0; i < 120; ++i, s = std::nextafter(s, 1.0f)) {
+    const float l = s * s * bird::MicrophoneLevel::kScale;
+    if (above ? (l > level && l < bestLevel) : (l <= level && l > bestLevel)) {
+      best = s;
+      bestLevel = l;
+    }
+  }
+  return best;
+}
+
+// Silence, then `loud` seconds of a constant sample, then silence.
+std::vector<float> plateau(float quietSeconds, float loudSeconds, float sample) {
+  std::vector<float> v(size_t((quietSeconds + loudSeconds + 1) * kRate), 0.0f);
+  for (size_t i = size_t(quietSeconds * kRate); i < size_t((quietSeconds + loudSeconds) * kRate);
+       ++i)
+    v[i] = sample;
+  return v;
+}
+
+bool haveSox() {
+  return std::system("command -v sox >/dev/null 2>&1") == 0;
+}
+
+// Tone bursts made with sox: 0.3 s of a 440 Hz tone at half scale, 0.4 s of silence, five times
+// (with 0.4 s of silence first), as 32-bit float at 44.1 kHz.
+bool makeBursts(const std::filesystem::path& wav) {
+  const std::string cmd = "sox -n -r 44100 -c 1 -e floating-point -b 32 '" + wav.string() +
+                          "' synth 0.3 sine 440 vol 0.5 pad 0.4 0 repeat 4 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
+  const std::string cmd = "sox '" + wav.string() + "' -t raw -e floating-point -b 32 '" +
+                          raw.string() + "' 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+// Whether file time `t` lies in one of the bursts.
+bool inBurst(double t) {
+  const double into = std::fmod(t, 0.7);
+  return t < 3.5 && into >= 0.4 && into < 0.7;
+}
+
+}  // namespace
+
+TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
+  struct Case {
+    float level;
+    bool above;  // the nearest reading above `level`, else the nearest at or below it
+    bool lifts;
+  };
+  for (Case c : {Case{400, false, false}, Case{400, true, true}, Case{400.1f, false, true},
+                 Case{399, false, false}, Case{3000, false, true}}) {
+    const float sample = sampleNear(c.level, c.above);
+    const float reading = sample * sample * bird::MicrophoneLevel::kScale;
+    ASSERT_NEAR(reading, c.level, 1e-4f * c.level);
+    audio_test::ScratchDir dir;
+    const auto wav = dir.path() / "level.wav";
+    audio_test::writeFloatWav(wav, plateau(0.6f, 2, sample), 1, kRate);
+    BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+    g.hover();
+    g.pressStart();
+    g.tapScreen();  // voice mode: any tap starts
+    ASSERT_EQ(g.state(), SGameState::Playing);
+    ASSERT_TRUE(g.sim.runUntil([] { return bird::MicrophoneLevel::MicLoudness() > 0; }, 1.5f));
+    g.bird().microphoneDetectionThreshold = 10;  // forced back to 400 at the bird's next step
+    const int lifts = g.bird().lifts();
+    g.sim.runFrames(20);
+    EXPECT_EQ(g.bird().microphoneDetectionThreshold, 400);
+    EXPECT_EQ(bird::MicrophoneLevel::MicLoudness(), reading) << "the meter reads the samples";
+    EXPECT_EQ(g.bird().lifts() - lifts, c.lifts ? 20 : 0) << c.level << (c.above ? "+" : "");
+    EXPECT_EQ(g.state(), SGameState::Playing);
+  }
+}
+
+TEST(BirdVoice, TouchModeAlsoHearsTheMicrophoneAndTheIntroDoesNot) {
+  audio_test::ScratchDir dir;
+  const auto wav = dir.path() / "shout.wav";
+  audio_test::writeFloatWav(wav, plateau(0, 6, 0.5f), 1, kRate);
+  BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+  g.chooseTouch();
+  g.hover();
+  g.sim.runSeconds(0.5f);
+  EXPECT_GT(bird::MicrophoneLevel::MicLoudness(), 400);
+  EXPECT_EQ(g.bird().lifts(), 0) << "the intro waits for a tap";
+  g.takeOff();
+  const int lifts = g.bird().lifts();
+  g.sim.runFrames(10);
+  EXPECT_EQ(g.bird().lifts(), lifts + 10) << "a sustained sound lifts every frame";
+}
+
+TEST(BirdVoice, TheMeterStopsWhenFocusIsLostAndStartsAgainWhenItReturns) {
+  audio_test::ScratchDir dir;
+  const auto wav = dir.path() / "shout.wav";
+  audio_test::writeFloatWav(wav, plateau(0, 8, 0.5f), 1, kRate);
+  BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+  g.sim.runSeconds(0.3f);
+  auto* meter = g.sim.get<bird::MicrophoneLevel>("Microphone");
+  ASSERT_TRUE(meter->running());
+  EXPECT_TRUE(engine::Microphone::isRecording(""));
+  g.sim.world().sendApplicationFocus(false);
+  EXPECT_FALSE(meter->running());
+  EXPECT_FALSE(engine::Microphone::isRecording(""));
+  g.sim.runFrames(3);
+  EXPECT_EQ(bird::MicrophoneLevel::MicLoudness(), 0);
+  g.sim.world().sendApplicationFocus(true);
+  EXPECT_TRUE(meter->running());
+  g.sim.runSeconds(0.2f);
+  EXPECT_GT(bird::MicrophoneLevel::MicLoudness(), 400) << "hearing again";
+  // Leaving the scene stops the microphone.
+  g.sim.world().loadScene("Main");
+  g.sim.runFrames(2);
+  EXPECT_FALSE(engine::Microphone::isRecording(""));
+}
+
+TEST(BirdVoice, SoxBurstsThroughTheMicrophoneFileLiftInTheLoudPartsOnly) {
+  if (!haveSox()) GTEST_SKIP() << "sox is not installed";
+  audio_test::ScratchDir dir;
+  const auto wav = dir.path() / "bursts.wav";
+  ASSERT_TRUE(makeBursts(wav));
+  BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+  g.hover();
+  g.pressStart();
+  g.tapScreen();
+  ASSERT_EQ(g.state(), SGameState::Playing);
+  int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
+  while (g.sim.world().time().unscaledTime() < 3.4f) {
+    const int before = g.bird().lifts();
+    g.sim.frame();
+    // The meter's window ends two samples before the recording position.
+    const double t = double(engine::Microphone::getPosition("") - 2) / kRate;
+    const bool loud = inBurst(t) && inBurst(t - 127.0 / kRate);
+    const bool quiet = !inBurst(t) && !inBurst(t - 127.0 / kRate);
+    const bool lifted = g.bird().lifts() > before;
+    if (loud) {
+      ++loudFrames;
+      loudLifts += lifted;
+    } else if (quiet) {
+      ++quietFrames;
+      quietLifts += lifted;
+    }
+    ASSERT_NE(g.state(), SGameState::Dead);
+  }
+  EXPECT_GT(loudFrames, 60);
+  EXPECT_GT(quietFrames, 60);
+  // A 440 Hz tone has quiet samples near its zero crossings, but 128 samples always hold a peak.
+  EXPECT_EQ(loudLifts, loudFrames);
+  EXPECT_EQ(quietLifts, 0);
+}
+
+TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
+  if (!haveSox()) GTEST_SKIP() << "sox is not installed";
+  audio_test::ScratchDir dir;
+  const auto wav = dir.path() / "bursts.wav";
+  const auto raw = dir.path() / "mic.raw";
+  ASSERT_TRUE(makeBursts(wav));
+  ASSERT_TRUE(toRaw(wav, raw));
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+  setenv("SDL_DISKAUDIOFILE", (dir.path() / "speakers.raw").c_str(), 1);
+  {
+    BirdGame g([] { ASSERT_TRUE(engine::audio::startDevice()); });
+    ASSERT_FALSE(engine::Microphone::devices().empty());
+    ASSERT_TRUE(engine::Microphone::isRecording(engine::Microphone::devices().front()));
+    g.hover();
+    g.pressStart();
+    g.tapScreen();
+    ASSERT_EQ(g.state(), SGameState::Playing);
+    // The device delivers in real time: run frames as the clock passes.
+    int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int before = g.bird().lifts();
+      g.sim.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+      const int p = engine::Microphone::getPosition("");
+      if (p > 3.4 * kRate) break;
+      const double t = double(p - 2) / kRate;
+      const bool lifted = g.bird().lifts() > before;
+      if (inBurst(t) && inBurst(t - 127.0 / kRate)) {
+        ++loudFrames;
+        loudLifts += lifted;
+      } else if (!inBurst(t) && !inBurst(t - 127.0 / kRate)) {
+        ++quietFrames;
+        quietLifts += lifted;
+      }
+      if (g.state() == SGameState::Dead) break;
+    }
+    engine::audio::stopDevice();
+    EXPECT_GT(loudFrames, 20);
+    EXPECT_GT(quietFrames, 20);
+    EXPECT_EQ(loudLifts, loudFrames);
+    EXPECT_EQ(quietLifts, 0);
+  }
+  unsetenv("SDL_DISKAUDIOFILEIN");
+  unsetenv("SDL_DISKAUDIOFILE");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The program itself with --mic-file: in voice mode a flight started by one tap stays up on the
+// bursts (no death stored), and falls to the floor on a silent file.
+TEST(BirdVoice, TheProgramsMicFileOptionFeedsTheMicrophone) {
+  if (!haveSox()) GTEST_SKIP() << "sox is not installed";
+  audio_test::ScratchDir dir;
+  const auto bursts = dir.path() / "bursts.wav";
+  ASSERT_TRUE(makeBursts(bursts));
+  const auto silence = dir.path() / "silence.wav";
+  audio_test::writeFloatWav(silence, std::vector<float>(size_t(4 * kRate), 0.0f), 1, kRate);
+  const auto script = dir.path() / "start.txt";
+  std::ofstream(script) << "0.2 click ButtonStart\n0.45 tap 0.5 0.45\n";
+  struct Case {
+    std::filesystem::path mic;
+    bool dies;
+  };
+  for (const Case& c : {Case{bursts, false}, Case{silence, true}}) {
+    const auto data = dir.path() / ("data-" + c.mic.stem().string());
+    const std::string run = std::string(PLAYBOX_BINARY) + " --headless --host silent --seed 1" +
+                            " --scene SoundBird --data-dir '" + data.string() + "' --mic-file '" +
+                            c.mic.string() + "' --input '" + script.string() +
+                            "' --seconds 3.4 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    const std::string get = std::string(PLAYBOX_BINARY) + " settings --data-dir '" + data.string() +
+                            "' get DEATHCOUNT > '" + (dir.path() / "out").string() + "' 2>&1";
+    std::system(get.c_str());
+    const std::string out = audio_test::ScratchDir::slurp(dir.path() / "out");
+    EXPECT_EQ(out.find("int 1") != std::string::npos, c.dies) << c.mic << ": " << out;
+  }
+}
