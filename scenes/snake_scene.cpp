@@ -354,12 +354,17 @@ void buildHud(Object* gameplay, snake::PlayerMovment* p) {
       &build::image(gameplay, "PlayArea", "", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color(0, 0, 0, 0))
            ->object();
   area->addComponent<snake::PlayArea>();
-  eui::Text* score = build::label(gameplay, "Score", "0", 120, Color::white(), true, {0.5f, 1},
-                                  {0, -60}, {600, 150});
+  // The top bar keeps the score and the wallet clear of the blocks running under them.
+  eui::Image* bar = build::image(gameplay, "TopBar", "", {0.5f, 1}, {0, 0}, {1080, 200},
+                                 Color(0.04f, 0.05f, 0.14f, 0.82f));
+  bar->setRaycastTarget(false);
+  eui::Text* score = build::label(&bar->object(), "Score", "0", 110, Color::white(), true,
+                                  {0.5f, 0.5f}, {0, 0}, {500, 150});
   score->setTabularDigits(true);
   score->setRaycastTarget(false);
   p->_ScoreText = score;
-  p->_CoinText.push_back(coinPill(gameplay, "CoinPill", {1, 1}, {-48, -48}));
+  p->_CoinText.push_back(coinPill(&bar->object(), "CoinPill", {1, 0.5f}, {-48, 0}));
+  p->hudBar = &bar->object();
 }
 
 void skinPreview(Object* parent, snake::PlayerMovment* p, Vec2 at) {
@@ -458,7 +463,8 @@ void buildRelife(snake::PlayerMovment* p) {
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   coins->setTabularDigits(true);
   p->showRelifeCoin = coins;
-  build::label(panel, "Price", "200 金币复活一次", 36, kSoft, true, {0.5f, 0}, {0, 80}, {600, 50});
+  p->reviveHint = build::label(panel, "Price", "200 金币复活一次", 36, kSoft, true, {0.5f, 0},
+                               {0, 80}, {600, 50});
   p->_Relife = view;
 }
 

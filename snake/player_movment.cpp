@@ -138,6 +138,9 @@ void PlayerMovment::start() {
   }
   CheckPlayerSprite();
   attachText();
+  // On the start menu the snake waits out of sight: the menu shows the skin instead.
+  showHead(false);
+  setActive(hudBar, false);
 }
 
 void PlayerMovment::loadData() {
@@ -230,6 +233,7 @@ void PlayerMovment::_StartGame() {
   setActive(_Relife, false);
   setActive(_GameOver, false);
   showHead(true);
+  setActive(hudBar, true);
   _isPlay = true;
   _isStart = true;
   _Score = 0;
@@ -426,6 +430,9 @@ void PlayerMovment::ShowRelife() {
   countDown_ = startRoutine(RelifeCountDown());
   if (auto* img = RelifeBtn ? RelifeBtn->object().getComponent<engine::ui::Image>() : nullptr)
     img->setPicture(relifeBtnSprite[GlobalValue::VideoAppear() == 1 ? 1 : 0]);
+  setText(reviveHint, GlobalValue::VideoAppear() == 1
+                          ? "看视频复活一次"
+                          : std::to_string(kReviveCoins) + " 金币复活一次");
   relifeTimer = 5;
   setText(showRelifeHighScore,
           "历史最高分 : " + std::to_string(engine::store().getInt(kHighScore, 0)));

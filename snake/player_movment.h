@@ -81,6 +81,10 @@ class PlayerMovment : public engine::Component {
   RankTable rank;  // periodBasedScore, periodUpLimit, scoredPeriod
   float RankPercent = 0;
 
+  /// The revive panel's line under the button: what the revive costs.
+  engine::Ref<engine::ui::Text> reviveHint;
+  /// The HUD's top bar (score and wallet), shown during a run.
+  engine::Ref<engine::Object> hudBar;
   /// The on-screen sound switch (its picture follows the stored switch).
   engine::Ref<engine::ui::Image> soundSwitchImage;
   const engine::Picture* soundOnPicture = nullptr;
