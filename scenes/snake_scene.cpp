@@ -26,6 +26,7 @@
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
 #include "knife/sound.h"
+#include "scenes/knife_parts.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -339,16 +340,6 @@ eui::Text* coinPill(Object* parent, const std::string& name, Vec2 anchor, Vec2 a
   return t;
 }
 
-eui::Button* iconButton(Object* parent, const std::string& name, const std::string& icon,
-                        Vec2 anchor, Vec2 at, float size, Color face, Color edge,
-                        std::function<void()> onClick) {
-  eui::Button* b = sui::button(parent, name, "", anchor, at, {size, size}, std::move(onClick),
-                               {face, edge, style::ink, 48});
-  build::image(build::face(b), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f})
-      ->setRaycastTarget(false);
-  return b;
-}
-
 void buildHud(Object* gameplay, snake::PlayerMovment* p) {
   Object* area =
       &build::image(gameplay, "PlayArea", "", {0.5f, 0.5f}, {0, 0}, {1080, 1920}, Color(0, 0, 0, 0))
@@ -390,7 +381,13 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
                {900, 150});
   eui::Text* sub = build::label(menu, "Subtitle", "拖动手指，穿过方块", 40, Color::hex(0xc9d2ff),
                                 true, {0.5f, 1}, {0, -380}, {900, 60});
-  (void)sub;
+  // The hint sways gently between the board's pale blue and the accent.
+  auto* sway = sub->object().addComponent<snake::ColorC>();
+  sway->colorStart = Color::hex(0xc9d2ff);
+  sway->colorEnd = kAccent;
+  sway->duration = 1.2f;
+  sway->minimum = -24;
+  sway->maximum = 24;
   skinPreview(menu, p, {0, 60});
   build::ButtonStyle go{kAccent, kAccentEdge, Color::white(), 64};
   sui::button(menu, "StartBtn", "开始游戏", {0.5f, 0}, {0, 420}, {620, 180},
@@ -399,11 +396,11 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   eui::Button* shop = sui::button(menu, "ShopBtn", "皮肤商店", {0.5f, 0}, {0, 230}, {460, 140},
                                   call(p, &snake::PlayerMovment::OpenShop), violet);
   (void)shop;
-  iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
-             style::violetEdge, call(p, &snake::PlayerMovment::Back));
-  eui::Button* sound =
-      iconButton(menu, "SoundBtn", "snake_sound_on", {0, 1}, {204, -48}, 132, style::violet,
-                 style::violetEdge, call(p, &snake::PlayerMovment::FlipSound));
+  knife_scenes::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
+                           style::violetEdge, call(p, &snake::PlayerMovment::Back));
+  eui::Button* sound = knife_scenes::iconButton(menu, "SoundBtn", "snake_sound_on", {0, 1},
+                                                {204, -48}, 132, style::violet, style::violetEdge,
+                                                call(p, &snake::PlayerMovment::FlipSound));
   p->soundSwitchImage =
       build::face(sound)->transform().find("Icon")->object().getComponent<eui::Image>();
   p->soundOnPicture = engine::picture("snake_sound_on");
@@ -489,8 +486,8 @@ void buildGameOver(snake::PlayerMovment* p) {
   build::ButtonStyle green{kAccent, kAccentEdge, Color::white(), 60};
   sui::button(panel, "Restart", "再来一次", {0.5f, 0}, {0, 420}, {600, 170},
               call(p, &snake::PlayerMovment::BackToMap), green);
-  iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
-             style::violetEdge, call(p, &snake::PlayerMovment::Back));
+  knife_scenes::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
+                           style::violetEdge, call(p, &snake::PlayerMovment::Back));
   p->VideoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80}, {380, 120},
                             call(p, &snake::PlayerMovment::OnVideoBtnClick),
                             {style::gold, style::goldRim, style::ink, 40});

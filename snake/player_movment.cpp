@@ -200,6 +200,11 @@ void PlayerMovment::update() {
   // The back key leaves from the start menu only.
   if (in.actionDown(engine::Action::Back) && MainMenu && MainMenu->activeInHierarchy() &&
       shown(_StartMainMenu)) {
+    // The shop over the menu closes first, as the phone's back key closes the top screen.
+    if (shown(Shop)) {
+      ExitShop();
+      return;
+    }
     Back();
     return;
   }
@@ -483,7 +488,9 @@ void PlayerMovment::clearAhead() {
 }
 
 void PlayerMovment::_Continue() {
-  if (_isPlay || BodyPart.empty()) return;  // nothing to revive (a late or repeated answer)
+  // Only while the offer shows: a repeated answer, or one that comes after the offer ran out
+  // and the game-over panel paid the run, revives nothing.
+  if (_isPlay || BodyPart.empty() || !shown(_Relife)) return;
   for (int i = 1; i < beginsize; ++i) AddBodyPart();
   if (CameraMove* cam = camera()) cam->_Ball = head();
   attachText();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/math/mathf.h"
+#include "engine/render/picture.h"
 #include "snake/display.h"
 #include "snake_fixture.h"
 
@@ -169,4 +171,37 @@ TEST(SnakeCourse, TheCameraPausesWhileTheHeadPushesAndWallsHoldItsSides) {
   g.sim.frame();
   EXPECT_GT(g.head()->transform().position().x, -0.5f + 0.05f);
   EXPECT_LT(g.head()->transform().position().x, 0);
+}
+
+TEST(SnakeCourse, DisplayHelpersSwayTheHintAndSplitTheWallFaces) {
+  SnakeGame g;
+  auto* hint = g.sim.find("Canvas/MainMenu/Subtitle");
+  ASSERT_NE(hint, nullptr);
+  auto* sway = hint->getComponent<snake::ColorC>();
+  ASSERT_NE(sway, nullptr);
+  // Half way through a swing the colour and the x are half way too.
+  g.sim.runUntil([&] { return engine::time().time() >= sway->duration * 2.5f; }, 10);
+  const float p = engine::mathf::pingPong(engine::time().time(), sway->duration) / sway->duration;
+  const engine::Color want = engine::Color::lerp(sway->colorStart, sway->colorEnd, p);
+  const engine::Color c = hint->getComponent<engine::ui::Text>()->color();
+  EXPECT_NEAR(c.g, want.g, 0.02f);
+  EXPECT_NEAR(hint->transform().localPosition().x,
+              engine::mathf::lerp(sway->minimum, sway->maximum, p), 1.0f);
+
+  g.clearCourse();
+  g.setRow(g.rows()[0], {snaketest::Slot{snaketest::Slot::Wall}});
+  g.sim.frame();
+  auto* line = g.rows()[0]->_BlockSet[0]->getComponent<snake::LineBlock>();
+  engine::Object* wall = line->_LineSet[line->_Count == 0 ? 0 : 2].get();
+  ASSERT_TRUE(wall->activeSelf());
+  EXPECT_FALSE(line->_LineSet[1]->activeSelf()) << "the middle piece never shows";
+  auto* mesh = wall->getComponent<engine::MeshFilter>()->sharedMesh().get();
+  ASSERT_EQ(mesh->subMeshCount(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(mesh->triangles(i).size(), 6u);
+  auto* renderer = wall->getComponent<engine::MeshRenderer>();
+  ASSERT_EQ(renderer->sharedMaterials().size(), 6u);
+  EXPECT_EQ(renderer->sharedMaterials()[2]->mainTexture(), engine::picture("snake_block_face"));
+  EXPECT_EQ(renderer->sharedMaterials()[0]->mainTexture(), nullptr);
+  EXPECT_EQ(engine::Mesh::primitive(engine::Mesh::Primitive::Cube)->subMeshCount(), 1)
+      << "the shared cube is left whole";
 }

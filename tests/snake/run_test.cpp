@@ -333,3 +333,29 @@ TEST(SnakeSound, TheSnakeBringsItsClipsWhenTheKnifeGameWasFirst) {
   snake::player()->_StartGame();
   EXPECT_TRUE(first->source()->isPlaying());
 }
+
+TEST(SnakeRun, AVideoAnswerAfterTheOfferRanOutRevivesNothing) {
+  SnakeGame g;
+  shell::GlobalValue::SetVideoAppear(1);
+  dieOnce(g, 6);
+  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 7));
+  ASSERT_EQ(g.coins(), 6);
+  g.host().answer("GetVideoCallback", "true");
+  g.sim.runFrames(3);
+  EXPECT_FALSE(g.p()._isPlay);
+  EXPECT_TRUE(g.shown(g.p()._GameOver));
+  EXPECT_EQ(g.coins(), 6) << "the run is paid once";
+}
+
+TEST(SnakeRun, TheBackKeyClosesTheShopBeforeItLeaves) {
+  SnakeGame g;
+  ASSERT_TRUE(g.click("Canvas/MainMenu/ShopBtn"));
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_FALSE(g.shown(g.p().Shop));
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Snake");
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Main");
+}
