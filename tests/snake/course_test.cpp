@@ -8,6 +8,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/picture.h"
 #include "snake/display.h"
+#include "snake/tables.h"
 #include "snake_fixture.h"
 
 using snaketest::block;
@@ -204,4 +205,28 @@ TEST(SnakeCourse, DisplayHelpersSwayTheHintAndSplitTheWallFaces) {
   EXPECT_EQ(renderer->sharedMaterials()[0]->mainTexture(), nullptr);
   EXPECT_EQ(engine::Mesh::primitive(engine::Mesh::Primitive::Cube)->subMeshCount(), 1)
       << "the shared cube is left whole";
+}
+
+TEST(SnakeCourse, TheDataFileFallsBackPartByPart) {
+  struct Case {
+    std::string json;
+    size_t skins, palette;
+    int beginsize;
+  };
+  for (const Case& c : {Case{"not json", 0, 0, 4},
+                        Case{R"({"beginsize": 7, "palette": [[255, 0, 0], [1, 2]]})", 0, 1, 7},
+                        Case{R"({"skins": [{"name": "a", "price": 5}]})", 1, 0, 4}}) {
+    SCOPED_TRACE(c.json);
+    snake::SnakeTables t = snake::parseTables(c.json);
+    EXPECT_EQ(t.skins.size(), c.skins);
+    EXPECT_EQ(t.palette.size(), c.palette);
+    EXPECT_EQ(t.beginsize, c.beginsize);
+    EXPECT_EQ(t.rank.periodBasedScore[4], 99.2f);
+  }
+  // The shipped file: six skins, the ten palette colours, the first free.
+  const snake::SnakeTables& shipped = snake::tables();
+  ASSERT_EQ(shipped.skins.size(), 6u);
+  EXPECT_EQ(shipped.skins[0].price, 0);
+  ASSERT_EQ(shipped.palette.size(), 10u);
+  EXPECT_NEAR(shipped.palette[7].g, 216.0f / 255, 1e-6f);
 }

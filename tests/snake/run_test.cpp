@@ -4,6 +4,7 @@
 
 #include "knife/sound.h"
 #include "shell/hubs.h"
+#include "shell/service.h"
 #include "snake/display.h"
 #include "snake/rank.h"
 #include "snake_fixture.h"
@@ -358,4 +359,50 @@ TEST(SnakeRun, TheBackKeyClosesTheShopBeforeItLeaves) {
   g.sim.key(engine::Key::Escape);
   g.sim.frame();
   EXPECT_EQ(g.sim.world().activeSceneName(), "Main");
+}
+
+TEST(SnakeRun, TheGameOverButtonsFollowTheHostsOffers) {
+  struct Case {
+    int video, comment;
+    bool noHost;
+  };
+  for (Case c : {Case{1, 1, false}, Case{0, 1, false}, Case{1, 0, true}}) {
+    SCOPED_TRACE(c.video * 10 + c.comment);
+    SnakeGame g;
+    shell::GlobalValue::SetVideoAppear(c.video);
+    shell::GlobalValue::SetCommentAppear(c.comment);
+    shell::Service::SetNoHost(c.noHost);
+    dieOnce(g, 4);
+    ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 7));
+    EXPECT_EQ(g.host().count("show_Inter_Ad"), c.noHost ? 0 : 1);
+    EXPECT_EQ(g.shown(&g.p().VideoBtn->object()), c.video == 1);
+    EXPECT_EQ(g.shown(&g.p().CommentBtn->object()), c.comment == 1);
+    if (c.video == 1) {
+      ASSERT_TRUE(g.click("GameOverCanvas/GameOver/Panel/VideoBtn"));
+      ASSERT_EQ(g.host().count("show_Inter_Video_Ad"), 1);
+      EXPECT_EQ(g.host().callsTo("show_Inter_Video_Ad").back().intArg(0), 1);
+    }
+    if (c.comment == 1) {
+      ASSERT_TRUE(g.click("GameOverCanvas/GameOver/Panel/CommentBtn"));
+      ASSERT_EQ(g.host().count("show_Cm_Dialog"), 1);
+      EXPECT_EQ(g.host().callsTo("show_Cm_Dialog")[0].intArg(0), 1);
+    }
+    ASSERT_TRUE(g.click("GameOverCanvas/GameOver/Panel/Restart"));
+    g.sim.frame();
+    EXPECT_FALSE(snake::player()->_isStart) << "a fresh scene on its start menu";
+    EXPECT_EQ(shell::GlobalValue::Record(4), 0);
+  }
+}
+
+TEST(SnakeRun, HoldingTheDevelopmentKeyGrowsTheSnakeEachStep) {
+  SnakeGame g;
+  g.sim.setFrameSeconds(0.02f);
+  g.clearCourse();
+  g.start();
+  const int before = g.balls();
+  g.sim.keyDown(engine::Key::Q);
+  g.sim.runFrames(5);
+  g.sim.keyUp(engine::Key::Q);
+  g.sim.runFrames(3);
+  EXPECT_EQ(g.balls(), before + 5);
 }
