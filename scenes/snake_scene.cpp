@@ -624,7 +624,7 @@ void buildSnake() {
   Object* head = engine::world().instantiate(p->bodayprefab, &manager->transform());
   head->transform().setLocalPosition({0, 0, 0});
   p->BodyPart.push_back(head);
-  engine::TextMesh* count = flatText(head, "BallCount", {0, 0, 1.8f}, kFaceUp, 0.75f, 25);
+  engine::TextMesh* count = flatText(head, "BallCount", {1.15f, 2.4f, 0.25f}, kFaceUp, 0.7f, 25);
   p->_Text = &count->object();
   cam->getComponent<snake::CameraMove>()->_Ball = head;
   manager->addComponent<snake::SnakeAutoplayer>();

@@ -36,7 +36,9 @@ namespace {
 // block grazed in passing takes nothing).
 constexpr float kFrontGap = 0.003f;
 constexpr float kSideGap = 0.03f;
-constexpr float kTextAhead = 1.8f;  // head-local z of the ball count
+// Where the ball count rides, in the head's space: beside it and above the blocks, so it stays
+// readable while the head pushes a block (straight ahead it would sit under that block).
+constexpr Vec3 kTextOffset{1.15f, 2.4f, 0.25f};
 
 void setActive(const engine::Ref<Object>& o, bool on) {
   if (o) o->setActive(on);
@@ -84,7 +86,7 @@ void PlayerMovment::attachText() {
   Object* h = head();
   if (!_Text || !h) return;
   _Text->transform().setParent(&h->transform(), false);
-  _Text->transform().setLocalPosition({0, 0, kTextAhead});
+  _Text->transform().setLocalPosition(kTextOffset);
   if (auto* t = _Text->getComponent<engine::TextMesh>())
     t->setText(std::to_string(BodyPart.size()));
 }
