@@ -406,3 +406,21 @@ TEST(SnakeRun, HoldingTheDevelopmentKeyGrowsTheSnakeEachStep) {
   g.sim.runFrames(3);
   EXPECT_EQ(g.balls(), before + 5);
 }
+
+TEST(SnakeSound, TheKnifeGameKeepsItsClipsWhenTheSnakeWasFirst) {
+  engine::Sim sim;
+  playbox::registerShellScenes();
+  playbox::registerKnifeScenes();
+  playbox::registerSnakeScenes();
+  sim.loadScene("Snake");
+  sim.frame();
+  engine::Ref<knife::AudioController> first = knife::AudioController::instance();
+  ASSERT_TRUE(first);
+  ASSERT_FALSE(first->StartClip) << "the snake's player has no knife effects of its own";
+  sim.world().loadScene("1.Home");
+  sim.runFrames(2);
+  EXPECT_EQ(knife::AudioController::instance(), first.get());
+  EXPECT_TRUE(first->StartClip);
+  EXPECT_TRUE(first->FailClip);
+  EXPECT_EQ(first->_Sound.size(), 3u) << "its own clips stay";
+}
