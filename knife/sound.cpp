@@ -38,8 +38,30 @@ AudioController* AudioController::instance() {
   return players->audio.get();
 }
 
+// A later copy leaves, but first hands the survivor the clips it lacks: each game's scene
+// brings the clips it plays, whichever game made the survivor.
+void AudioController::adoptMissingClips(const AudioController& from) {
+  auto fill = [](engine::Clip& mine, const engine::Clip& theirs) {
+    if (!mine && theirs) mine = theirs;
+  };
+  auto fillList = [](std::vector<engine::Clip>& mine, const std::vector<engine::Clip>& theirs) {
+    if (mine.empty()) mine = theirs;
+  };
+  fill(BackgroundMusic, from.BackgroundMusic);
+  fillList(ComboClip, from.ComboClip);
+  fillList(ClickBoxClip, from.ClickBoxClip);
+  fill(StartClip, from.StartClip);
+  fill(IconClip, from.IconClip);
+  fill(FailClip, from.FailClip);
+  fill(btnSfx, from.btnSfx);
+  fill(timeSfx, from.timeSfx);
+  fill(bgm4, from.bgm4);
+  fillList(_Sound, from._Sound);
+}
+
 void AudioController::start() {
   if (players->audio && players->audio.get() != this) {
+    players->audio->adoptMissingClips(*this);
     engine::destroy(&object());
     return;
   }

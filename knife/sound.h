@@ -51,6 +51,8 @@ class AudioController : public engine::Component {
   void StopLineIncreaseSound();
 
   engine::AudioSource* source() const { return audioSource_.get(); }
+  /// Takes every clip (and clip list) this player lacks from `from`.
+  void adoptMissingClips(const AudioController& from);
 
   void start() override;
   void update() override;

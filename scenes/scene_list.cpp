@@ -5,6 +5,7 @@
 #include "scenes/chicken_scenes.h"
 #include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "scenes/snake_scenes.h"
 
 namespace playbox {
 
@@ -16,6 +17,8 @@ std::vector<SceneRegistration> sceneRegistrations() {
       registerChickenScenes,
       // voice-controlled bird: "SoundBird"
       registerBirdScenes,
+      // snake-and-blocks: "Snake"
+      registerSnakeScenes,
   };
 }
 

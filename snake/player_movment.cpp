@@ -1,0 +1,638 @@
+// PlayerMovment: scene start, the run, movement and steering, balls lost and added, revive,
+// game over with rank and coins, the skin shop and the sound switch.
+//
+// Sections: helpers - lifecycle - runs - movement - balls - revive and game over - shop -
+// buttons.
+#include "snake/player_movment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/math/mathf.h"
+#include "engine/physics3d/physics3d.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
+#include "engine/store/store.h"
+#include "knife/sound.h"
+#include "shell/global_value.h"
+#include "shell/service.h"
+#include "snake/display.h"
+#include "snake/unlock_save.h"
+
+namespace snake {
+
+using engine::Object;
+using engine::Vec3;
+using shell::GlobalValue;
+using shell::Service;
+
+namespace {
+
+// Gaps the head keeps from what stands in its way: in front it rests within the physics
+// contact distance (so the block hears the touch); at the sides it stays clear of it (so a
+// block grazed in passing takes nothing).
+constexpr float kFrontGap = 0.003f;
+constexpr float kSideGap = 0.03f;
+// Where the ball count rides, in the head's space: beside it and above the blocks, so it stays
+// readable while the head pushes a block (straight ahead it would sit under that block).
+constexpr Vec3 kTextOffset{1.15f, 2.4f, 0.25f};
+
+void setActive(const engine::Ref<Object>& o, bool on) {
+  if (o) o->setActive(on);
+}
+bool shown(const engine::Ref<Object>& o) {
+  return o && o->activeSelf();
+}
+void setText(const engine::Ref<engine::ui::Text>& t, const std::string& s) {
+  if (t) t->setText(s);
+}
+engine::SpriteRenderer* ballSprite(Object* ball) {
+  if (!ball || ball->transform().childCount() == 0) return nullptr;
+  return ball->transform().child(0)->object().getComponent<engine::SpriteRenderer>();
+}
+void setButtonLabel(engine::ui::Button* b, const std::string& text) {
+  if (!b) return;
+  if (auto* t = b->object().getComponentInChildren<engine::ui::Text>(true)) t->setText(text);
+}
+
+}  // namespace
+
+// --- helpers -------------------------------------------------------------------------------------
+
+CameraMove* PlayerMovment::camera() const {
+  return _Camera ? _Camera->getComponent<CameraMove>() : nullptr;
+}
+
+float PlayerMovment::ballRadius() const {
+  Object* h = head();
+  if (!h) return 0.25f;
+  auto* sphere = h->getComponent<engine::SphereCollider>();
+  const Vec3 s = h->transform().lossyScale();
+  return (sphere ? sphere->radius() : 0.5f) * std::max({s.x, s.y, s.z});
+}
+
+bool PlayerMovment::SoundOn() const {
+  return engine::store().getInt(kSoundSwitch, 1) == 1;
+}
+
+void PlayerMovment::refreshCoinLabels() {
+  for (auto& t : _CoinText) setText(t, "金币 : " + std::to_string(_Coin));
+}
+
+void PlayerMovment::attachText() {
+  Object* h = head();
+  if (!_Text || !h) return;
+  _Text->transform().setParent(&h->transform(), false);
+  _Text->transform().setLocalPosition(kTextOffset);
+  if (auto* t = _Text->getComponent<engine::TextMesh>())
+    t->setText(std::to_string(BodyPart.size()));
+}
+
+void PlayerMovment::showHead(bool on) {
+  Object* h = head();
+  if (!h) return;
+  h->setActive(on);
+  if (auto* s = ballSprite(h)) s->setEnabled(on);
+  if (auto* mesh = h->getComponent<engine::MeshRenderer>()) mesh->setEnabled(false);
+  if (_Text)
+    if (auto* t = _Text->getComponent<engine::TextMesh>()) t->setEnabled(on);
+}
+
+void PlayerMovment::refreshSoundSwitch() {
+  const bool on = SoundOn();
+  if (auto* img = soundSwitchImage.get()) img->setPicture(on ? soundOnPicture : soundOffPicture);
+  if (Object* cam = engine::find("Main Camera"))
+    if (auto* src = cam->getComponent<engine::AudioSource>()) src->setMute(!on);
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------
+
+void PlayerMovment::awake() {
+  expose("_Continue", [this](const std::string&) { _Continue(); });
+  expose("relifeTimer", [this](const std::string& v) {
+    if (auto n = Service::ParseInt(v)) relifeTimer = float(*n);
+  });
+}
+
+void PlayerMovment::start() {
+  // Scene start; in start rather than on creation so the sound player (made first) has
+  // registered, or handed its clips to the one that survives.
+  Canvas = engine::find("Canvas");
+  if (Object* c = Canvas.get()) {
+    if (engine::Transform* m = c->transform().find("MainMenu")) MainMenu = &m->object();
+    if (engine::Transform* g = c->transform().find("Gameplay")) GamePlay = &g->object();
+  }
+  _isStart = false;
+  transform().setLocalPosition({0, 1, 0});
+  GlobalValue::LoadRecordNumber();
+  loadData();
+  relifeTimer = -1;
+  if (Object* cam = engine::find("Main Camera")) service = cam->getComponent<Service>();
+  if (knife::AudioController* audio = knife::AudioController::instance()) audio->PlayBgm4();
+  refreshSoundSwitch();
+
+  if (Object* h = head()) {
+    auto* sphere = h->getComponent<engine::SphereCollider>();
+    followRadius_ = sphere ? sphere->radius() : 0.5f;
+  }
+  CheckPlayerSprite();
+  attachText();
+  // On the start menu the snake waits out of sight: the menu shows the skin instead.
+  showHead(false);
+  setActive(hudBar, false);
+}
+
+void PlayerMovment::loadData() {
+  const std::string stored = engine::store().getString(kUnlockSave, "");
+  _UnlockItem.assign(kSkins, 0);
+  if (engine::store().hasKey(kUnlockSave)) {
+    unlock_save::Decoded d = unlock_save::Decode(kUnlockSave, stored);
+    if (!d.error.empty()) engine::log(d.error);
+    // A rejected or short block keeps the owned skins it has and owns nothing else, rather than
+    // leaving an array too short for the shop (skin 0 is owned below in every case).
+    for (size_t i = 0; i < d.values.size() && i < _UnlockItem.size(); ++i)
+      _UnlockItem[i] = d.values[i];
+  }
+  _UnlockItem[0] = 1;
+  GlobalValue::SetRecord(4, 0);
+  _Coin = GlobalValue::Coin();
+  for (int i = 0; i < kSkins; ++i) {
+    const bool owned = _UnlockItem[size_t(i)] == 1;
+    if (i < int(_BuyBtm.size()) && _BuyBtm[size_t(i)])
+      _BuyBtm[size_t(i)]->object().setActive(!owned);
+    if (i < int(_SelectedBtm.size()) && _SelectedBtm[size_t(i)])
+      _SelectedBtm[size_t(i)]->object().setActive(owned);
+  }
+  _SelectedID = engine::store().getInt(kSelectedID, 0);
+  _SelectedPicture(_SelectedID);
+  refreshCoinLabels();
+}
+
+void PlayerMovment::fixedUpdate() {
+  const float dt = engine::time().deltaTime();
+  if (_isPlay) {
+    _TimeCountSpeed = std::min(_TimeCountSpeed + dt * 0.2f, 40.0f);
+    if (!BodyPart.empty()) Move();
+    // Development key: grows the snake while held.
+    if (engine::input().getKey(engine::Key::Q)) AddBodyPart();
+    if (_increseCount > 0) {
+      _TimeCount += engine::time().smoothDeltaTime();
+      if (_TimeCount >= 0.01f) {
+        AddBodyPart();
+        --_increseCount;
+        _TimeCount = 0;
+      }
+    }
+  } else if (_isStart && !shown(_Relife) && !shown(_GameOver)) {
+    if (GlobalValue::Record(4) == 0) {
+      ShowRelife();
+      GlobalValue::SetRecord(4, 1);
+    } else {
+      ShowGameOver();
+      GlobalValue::SetRecord(4, 0);
+    }
+  }
+}
+
+void PlayerMovment::update() {
+  engine::Input& in = engine::input();
+  // The back key leaves from the start menu only.
+  if (in.actionDown(engine::Action::Back) && MainMenu && MainMenu->activeInHierarchy() &&
+      shown(_StartMainMenu)) {
+    // The shop over the menu closes first, as the phone's back key closes the top screen.
+    if (shown(Shop)) {
+      ExitShop();
+      return;
+    }
+    Back();
+    return;
+  }
+  if (in.actionDown(engine::Action::SoundSwitch)) FlipSound();
+  // The tap key starts a run where a tap on the start menu would.
+  if (in.actionDown(engine::Action::Tap) && !_isStart && shown(_StartMainMenu) && !shown(Shop))
+    _StartGame();
+
+  if (relifeTimer >= 0) {
+    relifeTimer -= engine::time().deltaTime();
+    setText(timeOutText, std::to_string(int(relifeTimer + 1)));
+  } else if (relifeTimer != -1) {
+    relifeTimer = -1;
+    GlobalValue::SetRecord(4, 0);
+    ShowGameOver();
+  }
+  _Coin = GlobalValue::Coin();
+  refreshCoinLabels();
+}
+
+// --- runs ----------------------------------------------------------------------------------------
+
+void PlayerMovment::_StartGame() {
+  if (_isStart) return;  // a run is on (a second tap on the start button does nothing)
+  _PlaythisSound(0);
+  transform().setLocalPosition({0, -7.91f, 0});
+  for (int i = 1; i < beginsize; ++i) AddBodyPart();
+  if (CameraMove* cam = camera()) cam->_Ball = head();
+  attachText();
+  setActive(_StartMainMenu, false);
+  setActive(_Relife, false);
+  setActive(_GameOver, false);
+  showHead(true);
+  setActive(hudBar, true);
+  _isPlay = true;
+  _isStart = true;
+  _Score = 0;
+  setText(_ScoreText, "0");
+  _TimeCountSpeed = 0;
+  if (CameraMove* cam = camera()) cam->_isStop = false;
+}
+
+void PlayerMovment::_OnMouseDown() {
+  if (_Touch) return;
+  Object* h = head();
+  engine::Camera* cam = engine::Camera::main();
+  if (!h || !cam) return;
+  offset = h->transform().position() - cam->screenToWorldPoint(engine::input().mousePosition());
+  _Touch = true;
+}
+
+void PlayerMovment::_MouseUp() {
+  _Touch = false;
+}
+
+// --- movement ------------------------------------------------------------------------------------
+
+float PlayerMovment::advance(float z0, float z1, float x, const std::vector<Solid>& solids) const {
+  const float r = ballRadius();
+  float limit = z1;
+  for (const Solid& s : solids) {
+    if (x <= s.minX - r || x >= s.maxX + r) continue;  // not in the head's way
+    const float stopAt = s.minZ - r - kFrontGap;
+    if (s.minZ - r < z0 - kFrontGap * 2) continue;  // behind or beside the head already
+    limit = std::min(limit, std::max(z0, stopAt));
+  }
+  return limit;
+}
+
+float PlayerMovment::steerTowards(float x0, float x1, float z,
+                                  const std::vector<Solid>& solids) const {
+  const float r = ballRadius();
+  float x = std::clamp(x1, -boardHalfWidth + r, boardHalfWidth - r);
+  for (const Solid& s : solids) {
+    if (z <= s.minZ - r || z >= s.maxZ + r) continue;  // not beside the head
+    if (x > x0 && s.minX >= x0 + r - kSideGap) x = std::min(x, std::max(x0, s.minX - r - kSideGap));
+    if (x < x0 && s.maxX <= x0 - r + kSideGap) x = std::max(x, std::min(x0, s.maxX + r + kSideGap));
+  }
+  return x;
+}
+
+void PlayerMovment::Move() {
+  Object* h = head();
+  if (!h) return;
+  const float dt = engine::time().deltaTime();
+  const float v = speed + _TimeCountSpeed / 5;
+  solids_.clear();
+  collectSolids(solids_);
+
+  Vec3 p = h->transform().position();
+  p.z = advance(p.z, p.z + v * dt, p.x, solids_);
+  h->transform().setPosition(p);
+  h->transform().setRotation(engine::Quat::identity());
+
+  for (size_t i = 1; i < BodyPart.size(); ++i) {
+    Object* prev = BodyPart[i - 1].get();
+    Object* ball = BodyPart[i].get();
+    if (!prev || !ball) continue;
+    const Vec3 pp = prev->transform().position();
+    const Vec3 bp = ball->transform().position();
+    const float d = Vec3::distance(pp, bp);
+    if (d < followRadius_) continue;
+    const float t = std::min(1.0f, v * dt * d / mindistance);
+    ball->transform().setPosition(Vec3::lerp(bp, {pp.x, p.y, pp.z}, t));
+    ball->transform().setRotation(
+        engine::Quat::slerp(ball->transform().rotation(), prev->transform().rotation(), t));
+  }
+
+  float targetX = p.x;
+  bool steering = false;
+  if (_Touch) {
+    if (engine::Camera* cam = engine::Camera::main()) {
+      const Vec3 w = cam->screenToWorldPoint(engine::input().mousePosition()) + offset;
+      targetX = engine::mathf::lerp(p.x, w.x, 0.9f);
+      steering = true;
+    }
+  } else if (autoSteer) {
+    targetX = engine::mathf::lerp(p.x, autoSteerX, 0.9f);
+    steering = true;
+  } else if (float axis = engine::input().steerAxis(); axis != 0) {
+    // Keys steer as a finger dragged at a steady pace would.
+    targetX = engine::mathf::lerp(p.x, p.x + axis * keySteerSpeed * dt / 0.9f, 0.9f);
+    steering = true;
+  }
+  if (steering) {
+    p.x = steerTowards(p.x, targetX, p.z, solids_);
+    h->transform().setPosition(p);
+  }
+}
+
+void PlayerMovment::_Move() {
+  if (CameraMove* cam = camera()) cam->_isStop = false;
+}
+
+// --- balls ---------------------------------------------------------------------------------------
+
+void PlayerMovment::AddBodyPart() {
+  if (BodyPart.empty() || !BodyPart.back()) return;
+  Object* last = BodyPart.back().get();
+  Object* ball = engine::instantiate(bodayprefab, last->transform().position(),
+                                     last->transform().rotation(), &transform());
+  BodyPart.push_back(ball);
+  if (_Text)
+    if (auto* t = _Text->getComponent<engine::TextMesh>())
+      t->setText(std::to_string(BodyPart.size()));
+  CheckPlayerSprite();
+}
+
+void PlayerMovment::AddBodyPartByInt(int i) {
+  _increseCount = i;
+}
+
+void PlayerMovment::CheckPlayerSprite() {
+  // Drop balls destroyed behind our back (a scene reload midway).
+  BodyPart.erase(std::remove_if(BodyPart.begin(), BodyPart.end(),
+                                [](const engine::Ref<Object>& b) { return !b; }),
+                 BodyPart.end());
+  for (size_t i = 0; i < BodyPart.size(); ++i) {
+    Object* ball = BodyPart[i].get();
+    const bool isHead = i == 0;
+    if (auto* s = ballSprite(ball)) {
+      if (isHead)
+        s->setPicture(_SelectedHeadSprite);
+      else if (i + 1 == BodyPart.size())
+        s->setPicture(_SelectedTailSprtie);
+      else
+        s->setPicture(_SelectedBodySprtie);
+      s->setSortingOrder(isHead ? 12 : 10);
+    }
+    if (auto* sphere = ball->getComponent<engine::SphereCollider>()) sphere->setEnabled(isHead);
+    // Only the head collides, so only the head needs a body (moved by its transform).
+    if (isHead && !ball->getComponent<engine::Rigidbody>()) {
+      auto* body = ball->addComponent<engine::Rigidbody>();
+      body->setIsKinematic(true);
+      body->setUseGravity(false);
+    }
+  }
+}
+
+void PlayerMovment::_RemoveFirstIndex() {
+  if (BodyPart.empty()) return;
+  CameraMove* cam = camera();
+  if (BodyPart.size() > 1) {
+    Object* old = BodyPart[0].get();
+    const Vec3 at = old->transform().position();
+    if (!_Effect.name.empty() || _Effect.build)
+      engine::destroy(engine::instantiate(_Effect, at, engine::Quat::identity()), 0.3f);
+    BodyPart.erase(BodyPart.begin());
+    _TempHead = old;
+    if (cam) cam->_Ball = head();
+    head()->transform().setRotation(engine::Quat::identity());
+    attachText();  // before the old head goes: the count rides on it
+    old->setActive(false);
+    engine::destroy(old);
+    CheckPlayerSprite();
+    cancelInvoke();
+    invoke("_Move", 0.1f, [this] { _Move(); });
+    ++_Score;
+    setText(_ScoreText, std::to_string(_Score));
+  } else {
+    ++_Score;
+    setText(_ScoreText, std::to_string(_Score));
+    setText(showRelifeScore, std::to_string(_Score));
+    setText(_ScoreTextOnOver, std::to_string(_Score));
+    refreshCoinLabels();
+    showHead(false);
+    _isPlay = false;
+    if (cam) cam->_isStop = true;
+  }
+  _PlaythisSound(0);
+}
+
+void PlayerMovment::_PlaythisSound(int i) {
+  if (!SoundOn()) return;
+  Object* o = engine::find("AudioController");
+  knife::AudioController* audio = knife::AudioController::instance();
+  if (!audio && o) audio = o->getComponent<knife::AudioController>();
+  if (!audio || i < 0 || i >= int(audio->_Sound.size())) return;
+  if (engine::AudioSource* src = audio->source()) src->playOneShot(audio->_Sound[size_t(i)]);
+}
+
+// --- revive and game over ------------------------------------------------------------------------
+
+void PlayerMovment::ShowRelife() {
+  engine::time().setTimeScale(1);
+  setActive(_Relife, true);
+  if (countDownRunning_) stopRoutine(countDown_);
+  countDown_ = startRoutine(RelifeCountDown());
+  if (auto* img = RelifeBtn ? RelifeBtn->object().getComponent<engine::ui::Image>() : nullptr)
+    img->setPicture(relifeBtnSprite[GlobalValue::VideoAppear() == 1 ? 1 : 0]);
+  setText(reviveHint, GlobalValue::VideoAppear() == 1
+                          ? "看视频复活一次"
+                          : std::to_string(kReviveCoins) + " 金币复活一次");
+  relifeTimer = 5;
+  setText(showRelifeHighScore,
+          "历史最高分 : " + std::to_string(engine::store().getInt(kHighScore, 0)));
+  setText(showRelifeCoin, std::to_string(GlobalValue::Coin()));
+  GlobalValue::SetRecord(1, 1);
+}
+
+engine::Routine PlayerMovment::RelifeCountDown() {
+  countDownRunning_ = true;
+  if (knife::AudioController* audio = knife::AudioController::instance())
+    if (SoundOn()) audio->PlayTimerSound();
+  float v = 1;
+  while (v > 0) {
+    if (auto* ring = adTimerImage.get()) ring->setFillAmount(v);
+    co_await engine::wait::seconds(0.036f);
+    v -= 0.01f;
+  }
+  if (knife::AudioController* audio = knife::AudioController::instance()) audio->StopTimerSound();
+  countDownRunning_ = false;
+}
+
+void PlayerMovment::SpendCoinOrWatchAdToContinue() {
+  if (GlobalValue::VideoAppear() == 1) {
+    Service::CallVideo(7);
+    return;
+  }
+  if (_Coin < kReviveCoins) {
+    Service::CallShowToast("金币不足!");
+    return;
+  }
+  engine::store().addInt(GlobalValue::coin, -kReviveCoins);
+  _Coin = GlobalValue::Coin();
+  _Continue();
+  relifeTimer = -1;
+}
+
+void PlayerMovment::clearAhead() {
+  Object* h = head();
+  if (!h) return;
+  const Vec3 p = h->transform().position();
+  for (BlockScript* row : rows())
+    for (auto& o : row->_BlockSet) {
+      NormalBlock* b = o ? o->getComponent<NormalBlock>() : nullptr;
+      if (!b || !b->solid()) continue;
+      const float front = b->transform().position().z - 0.5f * b->transform().lossyScale().z;
+      if (front >= p.z - 0.5f && front <= p.z + reviveClearance) b->Break();
+    }
+}
+
+void PlayerMovment::_Continue() {
+  // Only while the offer shows: a repeated answer, or one that comes after the offer ran out
+  // and the game-over panel paid the run, revives nothing.
+  if (_isPlay || BodyPart.empty() || !shown(_Relife)) return;
+  for (int i = 1; i < beginsize; ++i) AddBodyPart();
+  if (CameraMove* cam = camera()) cam->_Ball = head();
+  attachText();
+  setActive(_StartMainMenu, false);
+  setActive(_Relife, false);
+  if (countDownRunning_) {
+    stopRoutine(countDown_);
+    countDownRunning_ = false;
+  }
+  if (knife::AudioController* audio = knife::AudioController::instance()) audio->StopTimerSound();
+  setActive(_GameOver, false);
+  showHead(true);
+  clearAhead();
+  _isPlay = true;
+  _isStart = true;
+  _TimeCountSpeed = 0;
+  if (CameraMove* cam = camera()) cam->_isStop = false;
+}
+
+void PlayerMovment::ShowBeyond() {
+  RankPercent = snake::RankPercent(rank, _Score);
+  setText(RankText, snake::RankText(RankPercent));
+}
+
+void PlayerMovment::ShowGameOver() {
+  setActive(_GameOver, true);
+  setActive(_Relife, false);
+  if (countDownRunning_) {
+    stopRoutine(countDown_);
+    countDownRunning_ = false;
+    if (knife::AudioController* audio = knife::AudioController::instance()) audio->StopTimerSound();
+  }
+  ShowBeyond();
+  const int earned = _Score >= kMinPaidScore ? _Score : 0;
+  const int best = engine::store().getInt(kHighScore, 0);
+  setText(_HighScoreTextOver, "历史最高分 : " + std::to_string(best));
+  setText(_GetCoin, "获得金币 : " + std::to_string(earned));
+  if (earned > 0) engine::store().addInt(GlobalValue::coin, earned);
+  _Coin = GlobalValue::Coin();
+  refreshCoinLabels();
+  if (VideoBtn) VideoBtn->object().setActive(GlobalValue::VideoAppear() == 1);
+  if (CommentBtn) CommentBtn->object().setActive(GlobalValue::CommentAppear() == 1);
+  if (best < _Score) engine::store().addInt(kHighScore, (long long)_Score - best);
+  if (!Service::NoHost()) Service::CallShowAds();
+}
+
+// --- shop ----------------------------------------------------------------------------------------
+
+void PlayerMovment::OpenShop() {
+  setActive(Shop, true);
+  setActive(ShopVideoBtn, GlobalValue::VideoAppear() == 1);
+}
+
+void PlayerMovment::ExitShop() {
+  setActive(_BuyPanel, false);
+  setActive(Shop, false);
+}
+
+void PlayerMovment::AskToBuy(int i) {
+  if (i < 0 || i >= int(_PriceOnShop.size())) return;
+  _BuyId = i;
+  setActive(_BuyPanel, true);
+}
+
+void PlayerMovment::CloseBuyPanel() {
+  setActive(_BuyPanel, false);
+}
+
+void PlayerMovment::_BuyThis(int i) {
+  if (i < 0 || i >= int(_PriceOnShop.size()) || i >= int(_UnlockItem.size())) return;
+  _BuyId = i;
+  if (_Coin < _PriceOnShop[size_t(i)]) {
+    Service::CallShowToast("金币不足！");
+    return;
+  }
+  _ConfirmBuy();
+}
+
+void PlayerMovment::_ConfirmBuy() {
+  const size_t i = size_t(_BuyId);
+  if (i >= _PriceOnShop.size() || i >= _UnlockItem.size()) return;
+  // Checked here too: the panel's button may come back after the coins were spent elsewhere.
+  if (GlobalValue::Coin() < _PriceOnShop[i] || _UnlockItem[i] == 1) {
+    setActive(_BuyPanel, false);
+    return;
+  }
+  engine::store().addInt(GlobalValue::coin, -(long long)_PriceOnShop[i]);
+  _Coin = GlobalValue::Coin();
+  setActive(_BuyPanel, false);
+  _UnlockItem[i] = 1;
+  if (i < _BuyBtm.size() && _BuyBtm[i]) _BuyBtm[i]->object().setActive(false);
+  if (i < _SelectedBtm.size() && _SelectedBtm[i]) _SelectedBtm[i]->object().setActive(true);
+  _SelectedPicture(_BuyId);
+  engine::store().setString(kUnlockSave, unlock_save::Encode(_UnlockItem));
+  _PlaythisSound(2);
+  refreshCoinLabels();
+}
+
+void PlayerMovment::_SelectedPicture(int i) {
+  if (i < 0 || i >= int(_HeadTexture.size()) || i >= int(_BodyTexture.size()) ||
+      i >= int(_TailTexture.size()))
+    i = 0;
+  if (_HeadTexture.empty() || _BodyTexture.empty() || _TailTexture.empty()) return;
+  // An owned skin only: a stored choice of a skin not owned (edited settings) shows skin 0.
+  if (i < int(_UnlockItem.size()) && _UnlockItem[size_t(i)] != 1) i = 0;
+  _SelectedHeadSprite = _HeadTexture[size_t(i)];
+  _SelectedBodySprtie = _BodyTexture[size_t(i)];
+  _SelectedTailSprtie = _TailTexture[size_t(i)];
+  if (auto* img = _StartMenuHeadImage.get()) img->setPicture(_SelectedHeadSprite);
+  for (size_t k = 0; k < _StartMenuBodyImage.size() && k < 3; ++k)
+    if (auto* img = _StartMenuBodyImage[k].get()) img->setPicture(_SelectedBodySprtie);
+  if (auto* img = _StartMenuTailImage.get()) img->setPicture(_SelectedTailSprtie);
+  for (size_t k = 0; k < _SelectedBtm.size(); ++k)
+    setButtonLabel(_SelectedBtm[k].get(), int(k) == i ? "已选择" : "选择");
+  _SelectedID = i;
+  engine::store().setInt(kSelectedID, i);
+  CheckPlayerSprite();
+}
+
+// --- buttons -------------------------------------------------------------------------------------
+
+void PlayerMovment::OnVideoBtnClick() {
+  Service::CallVideo(1);
+}
+
+void PlayerMovment::OnCommentBtnClick() {
+  Service::CallComment(1);
+}
+
+void PlayerMovment::Back() {
+  engine::world().loadScene("Main");
+}
+
+void PlayerMovment::BackToMap() {
+  engine::world().loadScene("Snake");
+}
+
+void PlayerMovment::FlipSound() {
+  engine::store().setInt(kSoundSwitch, SoundOn() ? 0 : 1);
+  refreshSoundSwitch();
+}
+
+}  // namespace snake

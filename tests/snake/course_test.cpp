@@ -1,0 +1,232 @@
+// The course: block numbers and the slot mix by the difficulty clock, the palette draw, the
+// recycling of passed rows, the camera pausing while the head pushes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/math/mathf.h"
+#include "engine/render/picture.h"
+#include "snake/display.h"
+#include "snake/tables.h"
+#include "snake_fixture.h"
+
+using snaketest::block;
+using snaketest::kEmpty;
+using snaketest::SnakeGame;
+
+namespace {
+
+struct Drawn {
+  std::vector<int> blocks, tokens;
+  int walls = 0;
+};
+
+// Refills the first row `times` times at the given clock and gathers what it drew.
+Drawn drawRows(SnakeGame& g, float clock, int times) {
+  g.p()._TimeCountSpeed = clock;
+  snake::BlockScript* row = g.rows()[0];
+  Drawn d;
+  for (int i = 0; i < times; ++i) {
+    row->RandomBlockType();
+    for (auto& o : row->_BlockSet) {
+      if (auto* b = o->getComponent<snake::NormalBlock>()) d.blocks.push_back(b->_Count);
+      if (auto* t = o->getComponent<snake::IncreseBlock>()) d.tokens.push_back(t->_Count);
+      if (o->getComponent<snake::LineBlock>()) ++d.walls;
+    }
+    g.sim.frame();  // the replaced objects go at the end of the frame
+  }
+  return d;
+}
+
+}  // namespace
+
+TEST(SnakeCourse, BlockNumbersAndTokensFollowTheClock) {
+  struct Case {
+    float clock;
+    int lo, hi;            // block numbers
+    int tokenLo, tokenHi;  // token counts
+  };
+  for (Case c : {Case{0, 1, 14, 2, 5}, Case{20, 1, 14, 2, 5}, Case{25, 10, 49, 1, 9},
+                 Case{30, 10, 49, 1, 9}, Case{35, 10, 149, 1, 9}}) {
+    SCOPED_TRACE(c.clock);
+    SnakeGame g;
+    Drawn d = drawRows(g, c.clock, 120);
+    ASSERT_FALSE(d.blocks.empty());
+    ASSERT_FALSE(d.tokens.empty());
+    EXPECT_EQ(*std::min_element(d.blocks.begin(), d.blocks.end()), c.lo);
+    EXPECT_EQ(*std::max_element(d.blocks.begin(), d.blocks.end()), c.hi);
+    EXPECT_EQ(*std::min_element(d.tokens.begin(), d.tokens.end()), c.tokenLo);
+    EXPECT_EQ(*std::max_element(d.tokens.begin(), d.tokens.end()), c.tokenHi);
+  }
+}
+
+TEST(SnakeCourse, LaterRowsHoldMoreBlocksAndFewerWalls) {
+  SnakeGame g;
+  Drawn early = drawRows(g, 0, 200);
+  Drawn late = drawRows(g, 25, 200);
+  const double n = 200 * 5;
+  // 10/13, 2/13 and 1/13 early; 11/13, 1/13, 1/13 later (1000 slots each).
+  EXPECT_NEAR(early.blocks.size() / n, 10.0 / 13, 0.04);
+  EXPECT_NEAR(early.walls / n, 2.0 / 13, 0.03);
+  EXPECT_NEAR(late.blocks.size() / n, 11.0 / 13, 0.04);
+  EXPECT_NEAR(late.walls / n, 1.0 / 13, 0.03);
+  EXPECT_NEAR(late.tokens.size() / n, 1.0 / 13, 0.03);
+}
+
+TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {
+  SnakeGame g;
+  snake::NormalBlock* b = nullptr;
+  for (snake::BlockScript* r : g.rows())
+    for (auto& o : r->_BlockSet)
+      if (!b && o) b = o->getComponent<snake::NormalBlock>();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->palette.size(), 10u);
+  std::set<int> seen;
+  for (int i = 0; i < 500; ++i) {
+    const int before = b->pre_random();
+    const engine::Color c = b->getTargetColorBasedOnLife();
+    auto at = std::find_if(b->palette.begin(), b->palette.end(), [&](const engine::Color& p) {
+      return p.r == c.r && p.g == c.g && p.b == c.b;
+    });
+    ASSERT_NE(at, b->palette.end());
+    const int index = int(at - b->palette.begin());
+    ASSERT_NE(index, before) << "draw " << i;
+    seen.insert(index);
+  }
+  EXPECT_EQ(seen.size(), 10u);
+}
+
+TEST(SnakeCourse, ANewBlocksFirstColourIsNeverTheFirstOfThePalette) {
+  SnakeGame g;
+  Drawn d = drawRows(g, 0, 1);
+  (void)d;
+  snake::BlockScript* row = g.rows()[0];
+  int blocks = 0;
+  for (int i = 0; i < 150; ++i) {
+    row->RandomBlockType();
+    for (auto& o : row->_BlockSet)
+      if (auto* b = o->getComponent<snake::NormalBlock>()) {
+        ++blocks;
+        const engine::Color c = b->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
+        EXPECT_FALSE(c.r == b->palette[0].r && c.g == b->palette[0].g && c.b == b->palette[0].b);
+      }
+    g.sim.frame();
+  }
+  EXPECT_GT(blocks, 400);
+}
+
+TEST(SnakeCourse, APassedRowIsRecycledAheadAndRefilled) {
+  SnakeGame g;
+  g.clearCourse();
+  std::vector<snake::BlockScript*> rows = g.rows();
+  snake::BlockScript* first = rows[0];
+  const float spacing = rows[1]->transform().position().z - first->transform().position().z;
+  const float furthest = rows.back()->transform().position().z;
+  // A token in the head's lane, taken on the way: the recycling must not trip over it.
+  g.setRow(first, {kEmpty, kEmpty, snaketest::token(3), kEmpty, kEmpty});
+  engine::Ref<engine::Object> taken = first->_BlockSet[0];
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return !taken; }, 5));
+  ASSERT_TRUE(g.sim.runUntil([&] { return first->transform().position().z > furthest; }, 10));
+  EXPECT_FLOAT_EQ(first->transform().position().z, furthest + spacing);
+  EXPECT_EQ(first->_BlockSet.size(), 5u) << "refilled, a new object in every slot";
+  for (auto& o : first->_BlockSet) {
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->transform().parent()->parent(), &first->transform());
+  }
+  // The course keeps its even spacing.
+  std::vector<snake::BlockScript*> after = g.rows();
+  for (size_t i = 1; i < after.size(); ++i)
+    EXPECT_NEAR(after[i]->transform().position().z - after[i - 1]->transform().position().z,
+                spacing, 1e-3f);
+}
+
+TEST(SnakeCourse, TheCameraPausesWhileTheHeadPushesAndWallsHoldItsSides) {
+  SnakeGame g;
+  g.p().beginsize = 8;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {kEmpty, snaketest::Slot{snaketest::Slot::Wall}, block(6), kEmpty, kEmpty});
+  // The wall piece on the block's left.
+  auto* line = row->_BlockSet[0]->getComponent<snake::LineBlock>();
+  for (auto& w : line->_LineSet) w->setActive(false);
+  line->_LineSet[2]->setActive(true);
+  g.start();
+  auto* cam = g.sim.find("Main Camera")->getComponent<snake::CameraMove>();
+  const float face = row->transform().position().z - 0.5f;
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.p().score() == 1; }, 5));
+  EXPECT_TRUE(cam->_isStop);
+  const float camZ = g.sim.find("Main Camera")->transform().position().z;
+  g.sim.runFrames(3);
+  EXPECT_FLOAT_EQ(g.sim.find("Main Camera")->transform().position().z, camZ);
+  EXPECT_LE(g.head()->transform().position().z, face - g.p().ballRadius() + 1e-3f)
+      << "the head never enters the block";
+  ASSERT_TRUE(g.runPast(face + 1.2f, 5));
+  EXPECT_EQ(g.p().score(), 6);
+  EXPECT_FALSE(cam->_isStop);
+  // Past the row, a drag to the left is held by the wall.
+  g.sim.keyDown(engine::Key::Left);
+  g.sim.runSeconds(0.3f);
+  g.sim.keyUp(engine::Key::Left);
+  g.sim.frame();
+  EXPECT_GT(g.head()->transform().position().x, -0.5f + 0.05f);
+  EXPECT_LT(g.head()->transform().position().x, 0);
+}
+
+TEST(SnakeCourse, DisplayHelpersSwayTheHintAndSplitTheWallFaces) {
+  SnakeGame g;
+  auto* hint = g.sim.find("Canvas/MainMenu/Subtitle");
+  ASSERT_NE(hint, nullptr);
+  auto* sway = hint->getComponent<snake::ColorC>();
+  ASSERT_NE(sway, nullptr);
+  // Half way through a swing the colour and the x are half way too.
+  g.sim.runUntil([&] { return engine::time().time() >= sway->duration * 2.5f; }, 10);
+  const float p = engine::mathf::pingPong(engine::time().time(), sway->duration) / sway->duration;
+  const engine::Color want = engine::Color::lerp(sway->colorStart, sway->colorEnd, p);
+  const engine::Color c = hint->getComponent<engine::ui::Text>()->color();
+  EXPECT_NEAR(c.g, want.g, 0.02f);
+  EXPECT_NEAR(hint->transform().localPosition().x,
+              engine::mathf::lerp(sway->minimum, sway->maximum, p), 1.0f);
+
+  g.clearCourse();
+  g.setRow(g.rows()[0], {snaketest::Slot{snaketest::Slot::Wall}});
+  g.sim.frame();
+  auto* line = g.rows()[0]->_BlockSet[0]->getComponent<snake::LineBlock>();
+  engine::Object* wall = line->_LineSet[line->_Count == 0 ? 0 : 2].get();
+  ASSERT_TRUE(wall->activeSelf());
+  EXPECT_FALSE(line->_LineSet[1]->activeSelf()) << "the middle piece never shows";
+  auto* mesh = wall->getComponent<engine::MeshFilter>()->sharedMesh().get();
+  ASSERT_EQ(mesh->subMeshCount(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(mesh->triangles(i).size(), 6u);
+  auto* renderer = wall->getComponent<engine::MeshRenderer>();
+  ASSERT_EQ(renderer->sharedMaterials().size(), 6u);
+  EXPECT_EQ(renderer->sharedMaterials()[2]->mainTexture(), engine::picture("snake_block_face"));
+  EXPECT_EQ(renderer->sharedMaterials()[0]->mainTexture(), nullptr);
+  EXPECT_EQ(engine::Mesh::primitive(engine::Mesh::Primitive::Cube)->subMeshCount(), 1)
+      << "the shared cube is left whole";
+}
+
+TEST(SnakeCourse, TheDataFileFallsBackPartByPart) {
+  struct Case {
+    std::string json;
+    size_t skins, palette;
+    int beginsize;
+  };
+  for (const Case& c : {Case{"not json", 0, 0, 4},
+                        Case{R"({"beginsize": 7, "palette": [[255, 0, 0], [1, 2]]})", 0, 1, 7},
+                        Case{R"({"skins": [{"name": "a", "price": 5}]})", 1, 0, 4}}) {
+    SCOPED_TRACE(c.json);
+    snake::SnakeTables t = snake::parseTables(c.json);
+    EXPECT_EQ(t.skins.size(), c.skins);
+    EXPECT_EQ(t.palette.size(), c.palette);
+    EXPECT_EQ(t.beginsize, c.beginsize);
+    EXPECT_EQ(t.rank.periodBasedScore[4], 99.2f);
+  }
+  // The shipped file: six skins, the ten palette colours, the first free.
+  const snake::SnakeTables& shipped = snake::tables();
+  ASSERT_EQ(shipped.skins.size(), 6u);
+  EXPECT_EQ(shipped.skins[0].price, 0);
+  ASSERT_EQ(shipped.palette.size(), 10u);
+  EXPECT_NEAR(shipped.palette[7].g, 216.0f / 255, 1e-6f);
+}

@@ -1,0 +1,426 @@
+// Runs through the scene: blocks cost balls and score, tokens grow the snake, the revive once
+// per run, game over with its coins, best score and rank, the keys and the back key.
+#include <gtest/gtest.h>
+
+#include "knife/sound.h"
+#include "shell/hubs.h"
+#include "shell/service.h"
+#include "snake/display.h"
+#include "snake/rank.h"
+#include "snake_fixture.h"
+
+using snaketest::block;
+using snaketest::kEmpty;
+using snaketest::SnakeGame;
+using snaketest::token;
+
+namespace {
+
+// A wall of blocks worth more than any snake here, across the first row.
+const std::vector<snaketest::Slot> kDeadEnd = {block(40), block(40), block(40), block(40),
+                                               block(40)};
+
+// Dies on the first row with `size` balls; the revive runs out; the game-over panel shows.
+void dieOnce(SnakeGame& g, int size) {
+  g.p().beginsize = size;
+  g.clearCourse();
+  g.setRow(g.rows()[0], kDeadEnd);
+  g.start();
+  ASSERT_TRUE(g.runToDeath());
+}
+
+}  // namespace
+
+TEST(SnakeRun, CoinsArePaidFromSixPointsOn) {
+  struct Case {
+    int size;
+    int coins;
+  };
+  for (Case c : {Case{5, 0}, Case{6, 6}, Case{9, 9}}) {
+    SCOPED_TRACE(c.size);
+    SnakeGame g;
+    shell::GlobalValue::SetVideoAppear(0);
+    dieOnce(g, c.size);
+    EXPECT_TRUE(g.shown(g.p()._Relife)) << "the first death offers the revive";
+    ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 7));
+    EXPECT_FALSE(g.shown(g.p()._Relife));
+    EXPECT_EQ(g.p().score(), c.size);
+    EXPECT_EQ(g.coins(), c.coins);
+    EXPECT_EQ(engine::store().getInt("_HighScore"), c.size);
+    EXPECT_EQ(g.p()._GetCoin->text(), "获得金币 : " + std::to_string(c.coins));
+    EXPECT_EQ(g.p()._HighScoreTextOver->text(), "历史最高分 : 0") << "the best before this run";
+    EXPECT_EQ(g.host().count("show_Inter_Ad"), 1);
+  }
+}
+
+TEST(SnakeRun, ABlockWorthMoreThanTheSnakeEndsTheRunAndTheLastBallScores) {
+  SnakeGame g;
+  dieOnce(g, 4);
+  EXPECT_EQ(g.p().score(), 4);
+  EXPECT_EQ(g.p()._ScoreText->text(), "4");
+  EXPECT_FALSE(g.p()._isPlay);
+  EXPECT_TRUE(g.p()._isStart);
+  EXPECT_EQ(g.balls(), 1) << "the last ball stays, hidden, for a revive";
+  EXPECT_FALSE(g.head()->activeSelf());
+  EXPECT_EQ(engine::store().getString("TheRecordNumber").substr(0, 5), "0|1|0")
+      << "the revive offer marks element 1";
+}
+
+TEST(SnakeRun, ABlockOfThreeCostsThreeOfFiveBallsAndBreaksOnTheFourthTouch) {
+  SnakeGame g;
+  g.p().beginsize = 5;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {block(9), block(9), block(3), block(9), block(9)});
+  engine::Ref<snake::NormalBlock> three = row->_BlockSet[2]->getComponent<snake::NormalBlock>();
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return three->_Count == 0; }, 10));
+  EXPECT_TRUE(three->solid()) << "used up, but not broken before the next touch";
+  ASSERT_TRUE(g.runPast(row->transform().position().z + 1, 5)) << "the fourth touch breaks it";
+  EXPECT_FALSE(three->solid());
+  EXPECT_EQ(g.balls(), 2);
+  EXPECT_EQ(g.p().score(), 3);
+  EXPECT_TRUE(g.p()._isPlay);
+  // Each hit fades the colour a third of the way further to white.
+  const engine::Color c = three->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
+  EXPECT_GT(c.r, three->targetColor().r - 1e-4f);
+}
+
+TEST(SnakeRun, ATokenOfFourGrowsThreeBallsToSevenOnePerPhysicsStep) {
+  SnakeGame g;
+  g.sim.setFrameSeconds(0.02f);  // one physics step a frame
+  g.p().beginsize = 3;
+  g.clearCourse();
+  g.setRow(g.rows()[0], {kEmpty, kEmpty, token(4), kEmpty, kEmpty});
+  g.start();
+  ASSERT_EQ(g.balls(), 3);
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.p().increseCount() > 0; }, 5));
+  std::vector<int> sizes{g.balls()};
+  for (int i = 0; i < 6; ++i) {
+    g.sim.frame();
+    sizes.push_back(g.balls());
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{3, 4, 5, 6, 7, 7, 7}));
+  EXPECT_EQ(g.p()._Text->getComponent<engine::TextMesh>()->text(), "7");
+}
+
+TEST(SnakeRun, ASecondTokenReplacesWhatTheFirstStillHadToAdd) {
+  SnakeGame g;
+  g.sim.setFrameSeconds(0.02f);
+  g.p().beginsize = 3;
+  g.clearCourse();
+  std::vector<snake::BlockScript*> rows = g.rows();
+  g.setRow(rows[0], {kEmpty, kEmpty, token(5), kEmpty, kEmpty});
+  g.setRow(rows[1], {kEmpty, kEmpty, token(2), kEmpty, kEmpty});
+  // The second token just past the first: touched while the first still adds.
+  engine::Vec3 at = rows[0]->transform().position();
+  rows[1]->transform().setPosition({at.x, at.y, at.z + 0.2f});
+  engine::Ref<engine::Object> second = rows[1]->_BlockSet[0];
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return !second; }, 5));
+  const int sizeThen = g.balls();
+  EXPECT_LT(sizeThen, 3 + 5) << "the first token was not done";
+  EXPECT_EQ(g.p().increseCount(), 2) << "replaced, not added to";
+  g.sim.runFrames(10);
+  EXPECT_EQ(g.balls(), sizeThen + 2);
+}
+
+TEST(SnakeRun, TheReviveComesOncePerRunKeepsTheScoreAndRestartsTheClock) {
+  SnakeGame g([] { engine::store().setInt("Coin", 500); });
+  shell::GlobalValue::SetVideoAppear(0);
+  dieOnce(g, 4);
+  ASSERT_TRUE(g.shown(g.p()._Relife));
+  EXPECT_EQ(g.p().showRelifeScore->text(), "4");
+  EXPECT_EQ(g.p().showRelifeCoin->text(), "500");
+  EXPECT_GT(g.p()._TimeCountSpeed, 0);
+  g.sim.runSeconds(1);
+  EXPECT_EQ(g.p().timeOutText->text(), "4");
+  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+  EXPECT_TRUE(g.p()._isPlay);
+  EXPECT_FALSE(g.shown(g.p()._Relife));
+  EXPECT_EQ(g.p().relifeTimer, -1);
+  EXPECT_EQ(g.coins(), 300);
+  EXPECT_EQ(g.balls(), 4);
+  EXPECT_EQ(g.p().score(), 4) << "the score carries on";
+  EXPECT_LT(g.p()._TimeCountSpeed, 0.05f) << "the clock starts again";
+  EXPECT_TRUE(g.head()->activeSelf());
+
+  // Second death of the run: straight to the game-over panel.
+  g.clearCourse();
+  g.setRow(g.rows()[0], kDeadEnd);
+  ASSERT_TRUE(g.runToDeath());
+  EXPECT_TRUE(g.shown(g.p()._GameOver));
+  EXPECT_FALSE(g.shown(g.p()._Relife));
+  EXPECT_EQ(g.p().score(), 8);
+  EXPECT_EQ(g.coins(), 308);
+  EXPECT_EQ(shell::GlobalValue::Record(4), 0) << "the next run offers the revive again";
+}
+
+TEST(SnakeRun, TheReviveClearsTheBlockThatEndedTheRun) {
+  SnakeGame g([] { engine::store().setInt("Coin", 500); });
+  shell::GlobalValue::SetVideoAppear(0);
+  dieOnce(g, 4);
+  const float rowZ = g.rows()[0]->transform().position().z;
+  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+  ASSERT_TRUE(g.runPast(rowZ + 1, 3)) << "the revived snake runs on";
+  EXPECT_EQ(g.balls(), 4);
+}
+
+TEST(SnakeRun, TheVideoReviveWaitsForTheHostAndANoLetsTheOfferRunOut) {
+  struct Case {
+    std::string answer;
+    bool revived;
+  };
+  for (const Case& c : {Case{"true", true}, Case{"false", false}}) {
+    SCOPED_TRACE(c.answer);
+    SnakeGame g;
+    shell::GlobalValue::SetVideoAppear(1);
+    dieOnce(g, 4);
+    ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+    ASSERT_EQ(g.host().count("show_Inter_Video_Ad"), 1);
+    EXPECT_EQ(g.host().callsTo("show_Inter_Video_Ad")[0].intArg(0), 7);
+    EXPECT_FALSE(g.p()._isPlay) << "nothing before the host answers";
+    g.host().answer("GetVideoCallback", c.answer);
+    g.sim.runFrames(2);
+    EXPECT_EQ(g.p()._isPlay, c.revived);
+    if (c.revived) {
+      EXPECT_EQ(g.p().relifeTimer, -1);
+      EXPECT_EQ(g.coins(), 0) << "a video costs no coins";
+    } else {
+      EXPECT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 6));
+    }
+  }
+}
+
+TEST(SnakeRun, TooFewCoinsForTheReviveOnlyToasts) {
+  SnakeGame g([] { engine::store().setInt("Coin", 199); });
+  shell::GlobalValue::SetVideoAppear(0);
+  dieOnce(g, 4);
+  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+  ASSERT_EQ(g.host().count("showToast"), 1);
+  EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足!");
+  EXPECT_FALSE(g.p()._isPlay);
+  EXPECT_EQ(g.coins(), 199);
+}
+
+TEST(SnakeRun, TheRankTextFollowsTheTable) {
+  struct Case {
+    int score;
+    const char* text;
+  };
+  SnakeGame g;
+  for (Case c : {Case{0, "超越了全国0% 的玩家"}, Case{50, "超越了全国36% 的玩家"},
+                 Case{150, "超越了全国76% 的玩家"}, Case{1000, "超越了全国95% 的玩家"},
+                 Case{1001, "超越了全国99.2% 的玩家"}, Case{4, "超越了全国2.9% 的玩家"}}) {
+    SCOPED_TRACE(c.score);
+    EXPECT_EQ(snake::RankText(snake::RankPercent(g.p().rank, c.score)), c.text);
+  }
+  // Tenths round half to even.
+  EXPECT_EQ(snake::RankPercentText(0.25f), "0.2");
+  EXPECT_EQ(snake::RankPercentText(0.75f), "0.8");
+  EXPECT_EQ(snake::RankPercentText(12.25f), "12.2");
+  // And the game-over panel shows it for the run's score.
+  dieOnce(g, 4);
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 7));
+  EXPECT_EQ(g.p().RankText->text(), "超越了全国2.9% 的玩家");
+}
+
+TEST(SnakeRun, HeldLeftSteersPastTheBlocksAhead) {
+  SnakeGame g;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {kEmpty, kEmpty, block(40), block(40), block(40)});
+  g.start();
+  g.sim.keyDown(engine::Key::Left);
+  ASSERT_TRUE(g.runPast(row->transform().position().z + 1, 5));
+  g.sim.keyUp(engine::Key::Left);
+  g.sim.frame();
+  EXPECT_LT(g.head()->transform().position().x, -0.5f);
+  EXPECT_GE(g.head()->transform().position().x, -2.5f + g.p().ballRadius() - 1e-4f)
+      << "the board's edge holds";
+  EXPECT_EQ(g.p().score(), 0);
+  EXPECT_EQ(g.balls(), 4);
+}
+
+TEST(SnakeRun, ADragMovesTheHeadWithTheFinger) {
+  SnakeGame g;
+  g.clearCourse();
+  g.start();
+  const float x0 = g.head()->transform().position().x;
+  g.sim.down(g.sim.point(0.5f, 0.7f));
+  g.sim.frame();
+  for (int i = 1; i <= 10; ++i) {
+    g.sim.move(g.sim.point(0.5f + 0.02f * float(i), 0.7f));
+    g.sim.frame();
+  }
+  g.sim.runFrames(3);
+  const float moved = g.head()->transform().position().x - x0;
+  g.sim.up(g.sim.point(0.7f, 0.7f));
+  g.sim.frame();
+  // A fifth of a 5.8-unit-wide view.
+  EXPECT_NEAR(moved, 0.2f * 5.8f, 0.1f);
+}
+
+TEST(SnakeRun, KeysStartTheRunFlipTheSoundAndMeanNothingElsewhere) {
+  SnakeGame g;
+  EXPECT_EQ(engine::store().getInt("SnakeSound", 1), 1);
+  g.sim.key(engine::Key::M);
+  EXPECT_EQ(engine::store().getInt("SnakeSound", 1), 0);
+  EXPECT_EQ(g.p().soundSwitchImage->picture(), g.p().soundOffPicture);
+  EXPECT_TRUE(g.sim.find("Main Camera")->getComponent<engine::AudioSource>()->mute());
+  g.sim.key(engine::Key::M);
+  EXPECT_EQ(g.p().soundSwitchImage->picture(), g.p().soundOnPicture);
+
+  g.clearCourse();
+  g.sim.key(engine::Key::Space);
+  ASSERT_TRUE(g.p()._isPlay);
+  g.sim.runSeconds(1);
+  const float z = g.head()->transform().position().z;
+  g.sim.key(engine::Key::Space);   // nothing to start during a run
+  g.sim.key(engine::Key::Escape);  // the back key leaves from the start menu only
+  g.sim.frame();
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Snake");
+  EXPECT_GT(g.head()->transform().position().z, z);
+  EXPECT_EQ(g.p().score(), 0);
+}
+
+TEST(SnakeRun, TheBackKeyOnTheStartMenuOpensTheHub) {
+  SnakeGame g;
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Main");
+}
+
+TEST(SnakeRun, BothHubsOpenTheGame) {
+  SnakeGame g;
+  g.sim.world().loadScene("Main");
+  g.sim.frame();
+  ASSERT_NE(g.sim.world().findObjectOfType<shell::MainManager>(true), nullptr);
+  g.sim.world().findObjectOfType<shell::MainManager>(true)->Snake();
+  g.sim.runFrames(2);
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Snake");
+  EXPECT_NE(snake::player(), nullptr);
+  shell::GlobalValue::SetCommentAppear(0);
+  g.sim.world().loadScene("Main1");
+  g.sim.runFrames(2);
+  auto* hub1 = g.sim.world().findObjectOfType<shell::MainGameManager>(true);
+  ASSERT_NE(hub1, nullptr);
+  hub1->OnSnakeBtnClick();
+  g.sim.runFrames(2);
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Snake");
+  EXPECT_NE(snake::player(), nullptr);
+}
+
+TEST(SnakeSound, TheSnakeBringsItsClipsWhenTheKnifeGameWasFirst) {
+  engine::Sim sim;
+  playbox::registerShellScenes();
+  playbox::registerKnifeScenes();
+  playbox::registerSnakeScenes();
+  sim.loadScene("1.Home");
+  sim.frame();
+  engine::Ref<knife::AudioController> first = knife::AudioController::instance();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->_Sound.empty());
+  sim.world().loadScene("Snake");
+  sim.runFrames(2);
+  EXPECT_EQ(knife::AudioController::instance(), first.get()) << "the first player stays";
+  ASSERT_EQ(first->_Sound.size(), 3u);
+  ASSERT_TRUE(first->bgm4);
+  auto* music = sim.find("Main Camera")->getComponent<engine::AudioSource>();
+  EXPECT_EQ(music->clip(), first->bgm4);
+  EXPECT_TRUE(music->isPlaying());
+  // The run's start sound plays on the shared player.
+  first->source()->stop();
+  snake::player()->_StartGame();
+  EXPECT_TRUE(first->source()->isPlaying());
+}
+
+TEST(SnakeRun, AVideoAnswerAfterTheOfferRanOutRevivesNothing) {
+  SnakeGame g;
+  shell::GlobalValue::SetVideoAppear(1);
+  dieOnce(g, 6);
+  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 7));
+  ASSERT_EQ(g.coins(), 6);
+  g.host().answer("GetVideoCallback", "true");
+  g.sim.runFrames(3);
+  EXPECT_FALSE(g.p()._isPlay);
+  EXPECT_TRUE(g.shown(g.p()._GameOver));
+  EXPECT_EQ(g.coins(), 6) << "the run is paid once";
+}
+
+TEST(SnakeRun, TheBackKeyClosesTheShopBeforeItLeaves) {
+  SnakeGame g;
+  ASSERT_TRUE(g.click("Canvas/MainMenu/ShopBtn"));
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_FALSE(g.shown(g.p().Shop));
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Snake");
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_EQ(g.sim.world().activeSceneName(), "Main");
+}
+
+TEST(SnakeRun, TheGameOverButtonsFollowTheHostsOffers) {
+  struct Case {
+    int video, comment;
+    bool noHost;
+  };
+  for (Case c : {Case{1, 1, false}, Case{0, 1, false}, Case{1, 0, true}}) {
+    SCOPED_TRACE(c.video * 10 + c.comment);
+    SnakeGame g;
+    shell::GlobalValue::SetVideoAppear(c.video);
+    shell::GlobalValue::SetCommentAppear(c.comment);
+    shell::Service::SetNoHost(c.noHost);
+    dieOnce(g, 4);
+    ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 7));
+    EXPECT_EQ(g.host().count("show_Inter_Ad"), c.noHost ? 0 : 1);
+    EXPECT_EQ(g.shown(&g.p().VideoBtn->object()), c.video == 1);
+    EXPECT_EQ(g.shown(&g.p().CommentBtn->object()), c.comment == 1);
+    if (c.video == 1) {
+      ASSERT_TRUE(g.click("GameOverCanvas/GameOver/Panel/VideoBtn"));
+      ASSERT_EQ(g.host().count("show_Inter_Video_Ad"), 1);
+      EXPECT_EQ(g.host().callsTo("show_Inter_Video_Ad").back().intArg(0), 1);
+    }
+    if (c.comment == 1) {
+      ASSERT_TRUE(g.click("GameOverCanvas/GameOver/Panel/CommentBtn"));
+      ASSERT_EQ(g.host().count("show_Cm_Dialog"), 1);
+      EXPECT_EQ(g.host().callsTo("show_Cm_Dialog")[0].intArg(0), 1);
+    }
+    ASSERT_TRUE(g.click("GameOverCanvas/GameOver/Panel/Restart"));
+    g.sim.frame();
+    EXPECT_FALSE(snake::player()->_isStart) << "a fresh scene on its start menu";
+    EXPECT_EQ(shell::GlobalValue::Record(4), 0);
+  }
+}
+
+TEST(SnakeRun, HoldingTheDevelopmentKeyGrowsTheSnakeEachStep) {
+  SnakeGame g;
+  g.sim.setFrameSeconds(0.02f);
+  g.clearCourse();
+  g.start();
+  const int before = g.balls();
+  g.sim.keyDown(engine::Key::Q);
+  g.sim.runFrames(5);
+  g.sim.keyUp(engine::Key::Q);
+  g.sim.runFrames(3);
+  EXPECT_EQ(g.balls(), before + 5);
+}
+
+TEST(SnakeSound, TheKnifeGameKeepsItsClipsWhenTheSnakeWasFirst) {
+  engine::Sim sim;
+  playbox::registerShellScenes();
+  playbox::registerKnifeScenes();
+  playbox::registerSnakeScenes();
+  sim.loadScene("Snake");
+  sim.frame();
+  engine::Ref<knife::AudioController> first = knife::AudioController::instance();
+  ASSERT_TRUE(first);
+  ASSERT_FALSE(first->StartClip) << "the snake's player has no knife effects of its own";
+  sim.world().loadScene("1.Home");
+  sim.runFrames(2);
+  EXPECT_EQ(knife::AudioController::instance(), first.get());
+  EXPECT_TRUE(first->StartClip);
+  EXPECT_TRUE(first->FailClip);
+  EXPECT_EQ(first->_Sound.size(), 3u) << "its own clips stay";
+}
