@@ -176,8 +176,10 @@ void PlayerMovment::fixedUpdate() {
   if (_isPlay) {
     _TimeCountSpeed = std::min(_TimeCountSpeed + dt * 0.2f, 40.0f);
     if (!BodyPart.empty()) Move();
-    // Development key: grows the snake while held.
+#ifndef NDEBUG
+    // Development key, never in a release build: grows the snake while held.
     if (engine::input().getKey(engine::Key::Q)) AddBodyPart();
+#endif
     if (_increseCount > 0) {
       _TimeCount += engine::time().smoothDeltaTime();
       if (_TimeCount >= 0.01f) {
