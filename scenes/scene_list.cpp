@@ -4,6 +4,7 @@
 #include "scenes/chicken_scenes.h"
 #include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "scenes/zigzag_scenes.h"
 
 namespace playbox {
 
@@ -13,6 +14,8 @@ std::vector<SceneRegistration> sceneRegistrations() {
       registerKnifeScenes,  // knife-throw: "1.Home", "1.Game"
       // chicken-and-egg: "Chicken"
       registerChickenScenes,
+      // zig-zag path game: "VodUdid", "Character"
+      registerZigzagScenes,
   };
 }
 

@@ -1,0 +1,61 @@
+// ZigzagAutoplayer.
+#include "zigzag/autoplayer.h"
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "zigzag/player.h"
+#include "zigzag/ui_manager.h"
+#include "zigzag/y_game_manager.h"
+
+namespace zigzag {
+
+PathController* ZigzagAutoplayer::NextPiece() {
+  YPlayerController* ball = YPlayerController::Instance();
+  if (!ball) return nullptr;
+  float z = ball->transform().position().z;
+  PathController* best = nullptr;
+  for (PathController* p : engine::world().findObjectsOfType<PathController>()) {
+    float pz = p->transform().position().z;
+    if (pz <= z + 0.01f) continue;
+    if (!best || pz < best->transform().position().z) best = p;
+  }
+  return best;
+}
+
+void ZigzagAutoplayer::update() {
+  if (!forced && !engine::application::autoplay()) return;
+  YGameManager* game = YGameManager::Instance();
+  UIManager* ui = UIManager::Instance();
+  YPlayerController* ball = YPlayerController::Instance();
+  if (!game || !ball) return;
+  float dt = engine::time().deltaTime();
+  switch (game->GameState()) {
+    case GameState::Prepare:
+      onGameOver_ = 0;
+      if (ui && ui->playBtn && ui->playBtn->activeSelf()) ui->PlayBtn();
+      return;
+    case GameState::GameOver:
+      onGameOver_ += dt;
+      if (onGameOver_ >= restartDelay && ui) {
+        onGameOver_ = 0;
+        ++restarts_;
+        ui->RestartBtn(0);
+      }
+      return;
+    case GameState::Revive:
+      return;
+    case GameState::Playing:
+      break;
+  }
+  if (ball->PlayerState() != PlayerState::Living || dt <= 0) return;
+  PathController* next = NextPiece();
+  if (!next) return;
+  float gap = next->transform().position().x - ball->transform().position().x;
+  // The finger move that covers the gap this frame, as large as a quick swipe allows.
+  float finger = gap / (ball->thresholdSpeed * dt);
+  ball->SteerBy(engine::mathf::clamp(finger, -maxFingerStep, maxFingerStep));
+}
+
+}  // namespace zigzag
