@@ -34,11 +34,15 @@ void RewardedCoinsController::StartReward(int coinAmount) {
 engine::Routine RewardedCoinsController::Rewarding(int coinAmount) {
   ++counting_;
   show(sunbrust, false);
+  // Each coin is due 0.07 s after the one before on the game clock, so the count keeps its
+  // pace whatever the frame rate.
+  float due = engine::time().time();
   for (int i = 1; i <= coinAmount; ++i) {
     TarvikGames::playSound(&TarvikGames::SoundManager::coin);
     if (auto* w = TarvikGames::CoinManager::Instance()) w->AddCoins(1);
     if (engine::ui::Text* t = coinTxt.get()) t->setText(std::to_string(i));
-    co_await wait::seconds(0.07f);
+    due += 0.07f;
+    co_await wait::seconds(due - engine::time().time());
   }
   TarvikGames::playSound(&TarvikGames::SoundManager::rewarded);
   show(sunbrust, true);
