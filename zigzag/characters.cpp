@@ -189,6 +189,17 @@ void CharacterScroller::update() {
       }
     }
   }
+  // Keys: the steering keys step to the neighbour, the tap key presses the shown button.
+  int step = (in.actionDown(engine::Action::SteerRight) ? 1 : 0) -
+             (in.actionDown(engine::Action::SteerLeft) ? 1 : 0);
+  if (step != 0 && !pressed_ && !snapping()) stepTo(step);
+  if (in.actionDown(engine::Action::Tap) && !pressed_) {
+    if (Object* s = selectButon.get(); s && s->activeInHierarchy())
+      SelectBtn();
+    else if (Object* u = unlockButton.get(); u && u->activeInHierarchy())
+      UnlockBtn();
+  }
+
   if (engine::ui::Text* t = totalCoinsTxt.get()) t->setText(std::to_string(walletCoins()));
   Object* current = currentCharacter.get();
   CharacterInfo* info = current ? current->getComponent<CharacterInfo>() : nullptr;
@@ -197,11 +208,31 @@ void CharacterScroller::update() {
   if (engine::ui::Text* name = characterNameTxt.get()) name->setText(info->displayName);
   if (engine::ui::Text* price = characterPriceTxt.get())
     price->setText(std::to_string(info->characterPrice));
-  if (currentCharacter.get() != lastCurrentCharacter.get()) {
+  // The buttons follow a change of the middle character once; what the unlock button set
+  // (a bought or video-unlocked character) then stays until the row moves on.
+  if (currentCharacter.get() != lastCurrentCharacter.get() && current != buttonsShownFor_.get()) {
+    buttonsShownFor_ = current;
     bool unlocked = info->IsUnlocked();
     if (Object* u = unlockButton.get()) u->setActive(!unlocked);
     if (Object* s = selectButon.get()) s->setActive(unlocked);
   }
+}
+
+void CharacterScroller::stepTo(int step) {
+  Object* current = currentCharacter.get();
+  CharacterInfo* info = current ? current->getComponent<CharacterInfo>() : nullptr;
+  if (!info) return;
+  int index = info->characterSequenceNumber + step;
+  if (index < 0 || index >= int(listCharacter.size()) || !listCharacter[size_t(index)]) return;
+  if (isCurrentCharRotating) {
+    stopRoutine(rotateCR);
+    isCurrentCharRotating = false;
+    startRoutine(ResetingCharRotation(currentCharacter));
+  }
+  lastCurrentCharacter = currentCharacter;
+  currentCharacter = listCharacter[size_t(index)];
+  snapCR_ = startRoutine(
+      SnappingAndRotating(characterPosition.x - currentCharacter->transform().position().x));
 }
 
 engine::Routine CharacterScroller::SnappingAndRotating(float snapDistance) {

@@ -104,12 +104,14 @@ class CharacterScroller : public engine::Component {
 
  private:
   void MoveCharacter(engine::Object& character, engine::Vec3 delta);
+  void stepTo(int step);
   void tint(engine::Object& character);
   void startSpin(engine::Object* character);
   engine::Routine SnappingAndRotating(float snapDistance);
   engine::Routine RotatingCharacter(engine::Ref<engine::Object> character);
   engine::Routine ResetingCharRotation(engine::Ref<engine::Object> character);
   engine::RoutineHandle snapCR_;
+  engine::Ref<engine::Object> buttonsShownFor_;
   bool pressed_ = false;
 };
 

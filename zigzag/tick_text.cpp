@@ -12,10 +12,11 @@ constexpr uint64_t kLocalBit = uint64_t(1) << 63;
 constexpr uint64_t kUtcBit = uint64_t(1) << 62;
 
 int64_t ticksFromSeconds(double seconds) {
-  double t = std::round(seconds * double(kTicksPerSecond)) + double(kUnixEpochTicks);
-  if (!(t >= 0)) return 0;
-  if (t > double(kMaxTicks)) return kMaxTicks;
-  return int64_t(t);
+  // Whole ticks since 1970 first, then the epoch added exactly in integers.
+  double since = std::round(seconds * double(kTicksPerSecond));
+  if (!(since > -double(kUnixEpochTicks))) return 0;
+  if (since > double(kMaxTicks - kUnixEpochTicks)) return kMaxTicks;
+  return kUnixEpochTicks + int64_t(since);
 }
 
 double secondsFromTicks(int64_t ticks) {
