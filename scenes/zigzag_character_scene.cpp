@@ -2,8 +2,9 @@
 // a pedestal, grown, forward and spinning. Flicks scroll the row and it snaps; the price tag,
 // the buy and select buttons, the coin balance and the free-coins video below and above.
 //
-// The camera stands at +z looking back along -z, so "forward" (+z) comes towards the player;
-// the characters rest turned half round so their faces look at the camera.
+// The camera stands at -z looking along +z, so a finger moving right moves the row right; the
+// middle character steps "forward" (+z) onto the pedestal, a little further from the camera,
+// while it grows half as large again. The faces look back along -z, at the camera.
 #include "engine/audio/audio.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -29,8 +30,8 @@ void buildCharacter() {
 
   Object* cam = engine::world().createObject("Main Camera");
   cam->setTag("MainCamera");
-  cam->transform().setPosition({0, 2.2f, 15});
-  cam->transform().setEulerAngles({8, 180, 0});
+  cam->transform().setPosition({0, 3.2f, -16});
+  cam->transform().setEulerAngles({10, 0, 0});
   auto* c = cam->addComponent<engine::Camera>();
   c->setFieldOfView(45);
   c->setBackgroundColor(laneData().background);
@@ -38,14 +39,14 @@ void buildCharacter() {
   auto* service = cam->addComponent<shell::Service>();
 
   Object* sun = engine::world().createObject("Sun");
-  sun->transform().setEulerAngles({40, 200, 0});
+  sun->transform().setEulerAngles({40, 20, 0});
   sun->addComponent<engine::Light>()->setIntensity(0.85f);
   engine::renderSettings().ambientLight = {0.55f, 0.55f, 0.66f, 1};
 
   // A pedestal under the middle of the row.
   Object* pedestal = engine::world().createObject("Pedestal");
-  pedestal->transform().setPosition({0, -2.1f, 2});
-  pedestal->transform().setLocalScale({4.2f, 0.25f, 4.2f});
+  pedestal->transform().setPosition({0, -0.95f, 2});
+  pedestal->transform().setLocalScale({4.0f, 0.2f, 4.0f});
   pedestal->addComponent<engine::MeshFilter>()->setSharedMesh(
       engine::Mesh::primitive(engine::Mesh::Primitive::Cylinder));
   pedestal->addComponent<engine::MeshRenderer>()->setSharedMaterial(
@@ -54,9 +55,9 @@ void buildCharacter() {
   Object* rowObject = engine::world().createObject("CharacterScroller");
   auto* row = rowObject->addComponent<zigzag::CharacterScroller>();
   row->spaceBetweenCharacters = 4.5f;
-  row->originalScale = {2, 2, 2};
-  row->originalAngles = {0, 180, 0};
-  row->characterPosition = {0, 0, 0};
+  row->originalScale = {2.2f, 2.2f, 2.2f};
+  row->originalAngles = {0, 0, 0};
+  row->characterPosition = {0, 0.8f, 0};
   row->service = service;
   service->VodUdidCharacterScroller = row;
 
@@ -79,8 +80,8 @@ void buildCharacter() {
   row->totalCoinsTxt = coins;
 
   row->characterNameTxt =
-      build::label(canvas, "Name", "", 72, Color::white(), true, {0.5f, 0}, {0, 700}, {800, 100});
-  Object* price = build::node(canvas, "PriceTag", {0.5f, 0}, {0, 600}, {360, 90});
+      build::label(canvas, "Name", "", 72, Color::white(), true, {0.5f, 1}, {0, -470}, {800, 100});
+  Object* price = build::node(canvas, "PriceTag", {0.5f, 0}, {0, 590}, {360, 90});
   build::panel(price, "Back", {0.5f, 0.5f}, {0, 0}, {320, 90}, Color(0.16f, 0.12f, 0.4f, 0.32f));
   build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-90, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* priceText =

@@ -227,20 +227,27 @@ zigzag::Character makeCharacter(const CharacterData& data) {
   std::vector<Color> colours = {data.main, data.second, data.third};
   MeshBuilder m(3);
   if (s == "striped") {
-    addSphere(m, [](Vec3 d) { return int(std::floor((d.y + 1) * 3.5f)) % 2; });
+    // Bands of three rings each, so every stripe edge follows the mesh's own rings.
+    addSphere(m, [](Vec3 d) {
+      float ring = std::acos(mathf::clamp(d.y, -1.0f, 1.0f)) / (mathf::kPi / 24);
+      return (int(ring) / 3) % 2;
+    });
   } else if (s == "faceted") {
     addGem(m);
   } else if (s == "face") {
-    addSphere(m, [](Vec3 d) { return faceClassifier(d, false); });
+    addSphere(
+        m, [](Vec3 d) { return faceClassifier(d, false); }, 64, 128);
   } else if (s == "cat") {
-    addSphere(m, [](Vec3 d) { return faceClassifier(d, true); });
+    addSphere(
+        m, [](Vec3 d) { return faceClassifier(d, true); }, 64, 128);
     for (float side : {-1.0f, 1.0f})
       addCone(m, {side * 0.55f, 0.85f, 0.05f}, 0.36f, 0.7f, 0.17f, 0);
   } else if (s == "beach") {
     addSphere(m, [](Vec3 d) {
       if (std::fabs(d.y) > 0.93f) return 0;
-      float a = std::atan2(d.z, d.x) + mathf::kPi;
-      return int(a / (2 * mathf::kPi) * 6) % 3;
+      float a = std::atan2(d.z, d.x);
+      if (a < 0) a += 2 * mathf::kPi;
+      return int(a / (2 * mathf::kPi) * 6) % 3;  // whole segments of the mesh: clean edges
     });
   } else if (s == "halves") {
     addSphere(m, [](Vec3 d) { return d.y > 0.08f * std::sin(d.x * 9) ? 0 : 1; });
@@ -249,13 +256,19 @@ zigzag::Character makeCharacter(const CharacterData& data) {
     std::vector<Vec3> spots = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
                                {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
                                {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    addSphere(m, [spots](Vec3 d) {
-      for (Vec3 p : spots)
-        if (near(d, p, 0.95f)) return 1;
-      return 0;
-    });
+    addSphere(
+        m,
+        [spots](Vec3 d) {
+          for (Vec3 p : spots)
+            if (near(d, p, 0.95f)) return 1;
+          return 0;
+        },
+        48, 96);
   } else if (s == "planet") {
-    addSphere(m, [](Vec3 d) { return std::fabs(d.y - 0.25f) < 0.1f ? 1 : 0; });
+    addSphere(m, [](Vec3 d) {
+      int ring = int(std::acos(mathf::clamp(d.y, -1.0f, 1.0f)) / (mathf::kPi / 24));
+      return ring == 8 || ring == 9 ? 1 : 0;
+    });
     // A tilted ring around it.
     const int segments = 48;
     float tilt = 18 * mathf::kDeg2Rad;

@@ -25,7 +25,7 @@ PathController* ZigzagAutoplayer::NextPiece() {
 }
 
 void ZigzagAutoplayer::update() {
-  if (!forced && !engine::application::autoplay()) return;
+  if (!engine::application::autoplay()) return;
   YGameManager* game = YGameManager::Instance();
   UIManager* ui = UIManager::Instance();
   YPlayerController* ball = YPlayerController::Instance();
@@ -52,7 +52,19 @@ void ZigzagAutoplayer::update() {
   if (ball->PlayerState() != PlayerState::Living || dt <= 0) return;
   PathController* next = NextPiece();
   if (!next) return;
-  float gap = next->transform().position().x - ball->transform().position().x;
+  engine::Vec3 at = ball->transform().position();
+  float target = next->transform().position().x;
+  // Low over a piece that carries obstacles, stay within its clear middle until high enough.
+  for (ObstacleController* o : engine::world().findObjectsOfType<ObstacleController>()) {
+    engine::Vec3 p = o->transform().position();
+    if (std::fabs(p.z - at.z) > 1.6f || at.y - 0.5f > p.y + 0.6f) continue;
+    for (PathController* piece : engine::world().findObjectsOfType<PathController>()) {
+      float px = piece->transform().position().x;
+      if (std::fabs(piece->transform().position().z - p.z) < 0.01f)
+        target = engine::mathf::clamp(target, px - 0.2f, px + 0.2f);
+    }
+  }
+  float gap = target - at.x;
   // The finger move that covers the gap this frame, as large as a quick swipe allows.
   float finger = gap / (ball->thresholdSpeed * dt);
   ball->SteerBy(engine::mathf::clamp(finger, -maxFingerStep, maxFingerStep));

@@ -16,8 +16,6 @@ class ZigzagAutoplayer : public engine::Component {
   float maxFingerStep = 0.5f;
   /// Seconds the game-over screen stays before the autoplayer restarts.
   float restartDelay = 1.5f;
-  /// Plays even without --autoplay (tests).
-  bool forced = false;
 
   /// The piece the ball comes down on next, or null.
   static PathController* NextPiece();
