@@ -372,7 +372,7 @@ void buildPlaying(Object* canvas, zigzag::UIManager& u) {
   build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -380}, {140, 60})
       ->setAlignment(eui::Text::Anchor::MiddleRight);
   eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {90, -380}, {220, 60});
+      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -370}, {220, 60});
   best->setAlignment(eui::Text::Anchor::MiddleLeft);
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
@@ -420,7 +420,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   eui::Text* best =
       build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -440}, {700, 64});
   u.finalBestTxt = best;
-  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -530}, {500, 80});
+  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -570}, {500, 80});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-70, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* coins =
       build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {60, 0}, {180, 70});
@@ -460,10 +460,10 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
                                      },
                                      {Color::white(), style::cardEdge, kInk, 44});
   Object* face = build::face(daily);
-  build::image(face, "Gift", "zigzag_gift", {0, 0.5f}, {80, 4}, {100, 100})
+  build::image(face, "Gift", "zigzag_gift", {0.5f, 0.5f}, {-115, 4}, {100, 100})
       ->setRaycastTarget(false);
   eui::Text* caption =
-      build::label(face, "Caption", "领取", 48, kInk, true, {0, 0.5f}, {250, 0}, {240, 70});
+      build::label(face, "Caption", "领取", 48, kInk, true, {0.5f, 0.5f}, {50, 0}, {240, 70});
   caption->setTabularDigits(true);
   u.rewardText = caption;
   u.dailyRewardBtn = daily;

@@ -18,7 +18,7 @@ PathController* ZigzagAutoplayer::NextPiece() {
   PathController* best = nullptr;
   for (PathController* p : engine::world().findObjectsOfType<PathController>()) {
     float pz = p->transform().position().z;
-    if (pz <= z + 0.01f) continue;
+    if (pz < z - 0.01f) continue;  // the piece under a ball about to land still counts
     if (!best || pz < best->transform().position().z) best = p;
   }
   return best;
@@ -54,6 +54,12 @@ void ZigzagAutoplayer::update() {
   if (!next) return;
   engine::Vec3 at = ball->transform().position();
   float target = next->transform().position().x;
+  // A coin on the next piece: land towards it, still on the centre point, and take it.
+  for (CoinController* c : engine::world().findObjectsOfType<CoinController>()) {
+    engine::Vec3 p = c->transform().position();
+    if (std::fabs(p.z - next->transform().position().z) < 0.01f)
+      target += p.x > target ? 0.26f : -0.26f;
+  }
   // Low over a piece that carries obstacles, stay within its clear middle until high enough.
   for (ObstacleController* o : engine::world().findObjectsOfType<ObstacleController>()) {
     engine::Vec3 p = o->transform().position();

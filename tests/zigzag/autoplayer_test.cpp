@@ -27,8 +27,11 @@ TEST(ZigzagAutoplayer, PlaysALongRunOnAWideningLaneAndRestartsAfterItEnds) {
     ASSERT_EQ(g.game().GameState(), GameState::Playing) << "at " << (i + 1) * 0.25f << " s";
   }
   EXPECT_GE(g.game().xPathDistance, 4.0f);
-  EXPECT_GT(g.score().Score, 80);
-  EXPECT_GT(g.coinsStored(), 5) << "coins on its way were picked";
+  // Nearly every landing is on a centre point (2 points; 1 elsewhere on a piece).
+  int landings = int(g.game().currentZPos - 50) / 5;
+  EXPECT_GT(landings, 45);
+  EXPECT_GE(g.score().Score, landings * 19 / 10) << landings << " landings";
+  EXPECT_GT(g.coinsStored(), 15) << "coins on its way were picked";
   EXPECT_GT(obstaclesSeen, 0);
   // Pools stay bounded: pieces behind are recycled.
   EXPECT_LT(g.game().listPathControl.size(), 30u);
