@@ -383,6 +383,7 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   Object* view = build::fill(canvas, "ReviveUI");
   build::dim(view);
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1000});
+  panel->addComponent<shell::ui::PopupGrow>();
   build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1000}, style::panel);
   build::label(panel, "Title", "继续挑战?", 84, kInk, true, {0.5f, 1}, {0, -90}, {760, 120});
   build::image(panel, "RingBack", "zigzag_ring", {0.5f, 0.5f}, {0, 60}, {380, 380},
@@ -409,6 +410,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   Object* view = build::fill(canvas, "GameOverUI");
   build::dim(view)->setColor(Color(0.08f, 0.06f, 0.2f, 0.45f));
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 170}, {900, 820});
+  panel->addComponent<shell::ui::PopupGrow>();
   build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 820}, style::panel);
   build::label(panel, "Title", "游戏结束", 84, kInk, true, {0.5f, 1}, {0, -90}, {760, 120});
   build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -200},

@@ -2,6 +2,7 @@
 #include "zigzag/autoplayer.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
@@ -61,10 +62,11 @@ void ZigzagAutoplayer::update() {
       target += p.x > target ? 0.26f : -0.26f;
   }
   // Low over a piece that carries obstacles, stay within its clear middle until high enough.
+  std::vector<PathController*> pieces = engine::world().findObjectsOfType<PathController>();
   for (ObstacleController* o : engine::world().findObjectsOfType<ObstacleController>()) {
     engine::Vec3 p = o->transform().position();
     if (std::fabs(p.z - at.z) > 1.6f || at.y - 0.5f > p.y + 0.6f) continue;
-    for (PathController* piece : engine::world().findObjectsOfType<PathController>()) {
+    for (PathController* piece : pieces) {
       float px = piece->transform().position().x;
       if (std::fabs(piece->transform().position().z - p.z) < 0.01f)
         target = engine::mathf::clamp(target, px - 0.2f, px + 0.2f);

@@ -12,9 +12,11 @@ display=:${ZIGZAG_BENCH_DISPLAY:-57}
 out=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$out"' EXIT
 
-command -v /usr/bin/time >/dev/null || { sudo apt-get install -y time; }
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+[ -x /usr/bin/time ] || as_root apt-get install -y time
+command -v bc >/dev/null || as_root apt-get install -y bc
 if ! command -v neverball >/dev/null && [ ! -x /usr/games/neverball ]; then
-  sudo apt-get install -y neverball
+  as_root apt-get install -y neverball
 fi
 neverball=$(command -v neverball || echo /usr/games/neverball)
 
@@ -27,7 +29,8 @@ measure() {  # name, command...
   name=$1
   shift
   /usr/bin/time -f "%U %S %M" -o "$out/$name.time" "$@" >/dev/null 2>&1 || true
-  read -r user sys rss <"$out/$name.time"
+  tail -n 1 "$out/$name.time" >"$out/$name.last"  # after a line on a non-zero exit status
+  read -r user sys rss <"$out/$name.last"
   cpu=$(echo "$user + $sys" | bc)
   printf '%-10s cpu_seconds_per_%ss=%s peak_rss_MiB=%s\n' "$name" "$seconds" "$cpu" \
     "$(echo "scale=1; $rss / 1024" | bc)"

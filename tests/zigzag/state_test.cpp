@@ -214,3 +214,33 @@ TEST(ZigzagKeys, TheTapKeyPlaysFromTheStartMenuAndKeysElsewhereDoNothing) {
   g.sim.runFrames(1);
   EXPECT_EQ(g.sim.world().activeSceneName(), "Main");
 }
+
+TEST(ZigzagStates, TheHubsCardOpensTheGameInThePlaceholdersBuildIndex) {
+  engine::Sim sim;
+  playbox::registerShellScenes();
+  int game = engine::findScene("VodUdid")->buildIndex;
+  int character = engine::findScene("Character")->buildIndex;
+  playbox::registerZigzagScenes();
+  EXPECT_EQ(engine::findScene("VodUdid")->buildIndex, game);
+  EXPECT_EQ(engine::findScene("Character")->buildIndex, character);
+  sim.loadScene("Main");
+  sim.frame();
+  auto clickOn = [&](engine::Object* o) {
+    ASSERT_NE(o, nullptr);
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    ASSERT_TRUE(at);
+    sim.tap(*at);
+  };
+  clickOn(sim.find("Canvas/MainMenuBackground/Featured/More"));
+  sim.frame();
+  clickOn(sim.find("Canvas/MainMenuBackground/Qiuqiu"));
+  sim.runFrames(3);
+  EXPECT_EQ(sim.world().activeSceneName(), "VodUdid");
+  ASSERT_NE(YGameManager::Instance(), nullptr);
+  EXPECT_EQ(YGameManager::Instance()->GameState(), GameState::Prepare);
+  // The start menu's home button goes back to the hub.
+  ASSERT_NE(zigzag::UIManager::Instance(), nullptr);
+  clickOn(&zigzag::UIManager::Instance()->backBtn->transform().find("Button")->object());
+  sim.runFrames(2);
+  EXPECT_EQ(sim.world().activeSceneName(), "Main");
+}

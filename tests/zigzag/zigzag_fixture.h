@@ -59,6 +59,14 @@ class ZigzagGame {
     sim.tap(*at);
     return true;
   }
+  /// Clicks an active UI object, as a finger would.
+  bool click(engine::Object* o) {
+    if (!o || !o->activeInHierarchy()) return false;
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    if (!at) return false;
+    sim.tap(*at);
+    return true;
+  }
   /// The play button of the start menu.
   bool play() { return click("Canvas/PlayBtn/Button"); }
 
