@@ -473,16 +473,17 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
 
 void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   Object* view = build::fill(canvas, "RewardedCoins");
-  build::dim(view);
+  // Darker than a panel's dim: the count stands alone over whatever screen is open.
+  build::dim(view)->setColor(Color(0.07f, 0.05f, 0.18f, 0.86f));
   Object* rays =
       &build::image(view, "Sunbrust", "zigzag_sunburst", {0.5f, 0.5f}, {0, 80}, {900, 900})
            ->object();
   rays->getComponent<eui::Image>()->setRaycastTarget(false);
   build::image(view, "Coin", "coin", {0.5f, 0.5f}, {0, 120}, {260, 260})->setRaycastTarget(false);
-  build::label(view, "Title", "获得金币", 64, Color::white(), true, {0.5f, 0.5f}, {0, 380},
-               {700, 90});
-  eui::Text* count = build::label(view, "Count", "0", 120, Color::white(), true, {0.5f, 0.5f},
-                                  {0, -150}, {600, 150});
+  build::label(view, "Title", "获得金币", 72, Color::white(), true, {0.5f, 0.5f}, {0, 420},
+               {700, 100});
+  eui::Text* count =
+      build::label(view, "Count", "0", 140, style::gold, true, {0.5f, 0.5f}, {0, -170}, {600, 170});
   count->setTabularDigits(true);
   auto* r = view->addComponent<zigzag::RewardedCoinsController>();
   r->sunbrust = rays;

@@ -6,6 +6,7 @@
 //   zigzag_smoke <screenshot-prefix>   (writes <prefix>-start.png, -run.png, -revive.png, ...)
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -105,6 +106,16 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[1];
   std::vector<Shot> shots = {
       {"start", 0.8, {{"sky", 60, 700, sky}, {"play button", 540, 1260, green}}, nullptr},
+      // The first sweep, half way along the lane: near pieces in the new colour, far ones not.
+      {"sweep",
+       1.5,
+       {{"sky", 60, 700, sky}},
+       [](const engine::assets::Image& img) {
+         Rgb near = playbox::testing::meanColour(img, img.width / 2, img.height * 88 / 100, 4);
+         Rgb far = playbox::testing::meanColour(img, img.width / 2, img.height * 13 / 100, 2);
+         return std::abs(near.r - far.r) + std::abs(near.g - far.g) + std::abs(near.b - far.b) > 40;
+       },
+       "the near and far pieces show the same colour"},
       {"run",
        7.5,
        {{"sky", 60, 700, sky}},
