@@ -309,10 +309,10 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
                {0.5f, 0.5f}, {0, -110}, {1000, 70});
   u.gameName = title;
 
-  Object* play = build::node(canvas, "PlayBtn", {0.5f, 0.5f}, {0, -260}, {300, 300});
-  eui::Button* playButton = iconButton(play, "Button", "zigzag_play", {0.5f, 0.5f}, {0, 0}, 300,
-                                       style::green, style::greenEdge, [] { ui()->PlayBtn(); });
-  (void)playButton;
+  // Below the ball, which waits on the first piece.
+  Object* play = build::node(canvas, "PlayBtn", {0.5f, 0.5f}, {0, -500}, {260, 260});
+  iconButton(play, "Button", "zigzag_play", {0.5f, 0.5f}, {0, 0}, 260, style::green,
+             style::greenEdge, [] { ui()->PlayBtn(); });
   u.playBtn = play;
 
   Object* back = build::node(canvas, "BackBtn", {0, 1}, {110, -110}, {130, 130});
@@ -323,9 +323,9 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   // The services group (characters, settings) and the settings group that slides in for it.
   Object* group = build::fill(canvas, "StartMenuButtons");
   u.startMenuGroup = group;
-  Object* services = build::node(group, "ServicesGroup", {0.5f, 0}, {0, 260}, {700, 180});
+  Object* services = build::node(group, "ServicesGroup", {0.5f, 0}, {0, 100}, {700, 180});
   iconButton(services, "CharacterBtn", "zigzag_ball_icon", {0.5f, 0.5f}, {-120, 0}, 170,
-             Color::white(), style::cardEdge, [] { ui()->CharacterBtn(); });
+             style::gold, style::goldRim, [] { ui()->CharacterBtn(); });
   iconButton(services, "SettingBtn", "zigzag_gear", {0.5f, 0.5f}, {120, 0}, 170, kAccent,
              kAccentEdge, [] { ui()->SettingBtn(); });
   auto* servicesAnim = services->addComponent<engine::Animation>();
@@ -333,7 +333,7 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   servicesAnim->addClip(slide(u.servicesBtns_Hide, *services, 0, -1300));
   u.servicesAnim = servicesAnim;
 
-  Object* settings = build::node(group, "SettingGroup", {0.5f, 0}, {1300, 260}, {700, 180});
+  Object* settings = build::node(group, "SettingGroup", {0.5f, 0}, {1300, 100}, {700, 180});
   eui::Button* sound =
       iconButton(settings, "SoundBtn", "", {0.5f, 0.5f}, {-120, 0}, 170, Color::hex(0xffb020),
                  Color::hex(0xd08400), [] { ui()->ToggleSound(); });

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   }
   const std::string prefix = argv[1];
   std::vector<Shot> shots = {
-      {"start", 0.8, {{"sky", 60, 700, sky}, {"play button", 540, 1260, green}}, nullptr},
+      {"start", 0.8, {{"sky", 60, 700, sky}, {"play button", 470, 1460, green}}, nullptr},
       // The first sweep, half way along the lane: near pieces in the new colour, far ones not.
       {"sweep",
        1.5,
