@@ -493,6 +493,9 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
 
 void buildScreens() {
   Object* canvas = shell::ui::canvas(10);
+  // The far end of the lane fades into the sky instead of stopping at an edge.
+  build::image(canvas, "Haze", "zigzag_haze", {0.5f, 1}, {0, 0}, {1400, 560}, laneData().background)
+      ->setRaycastTarget(false);
   Object* managerObject = engine::world().createObject("UIManager");
   auto* u = managerObject->addComponent<zigzag::UIManager>();
   buildPlaying(canvas, *u);
