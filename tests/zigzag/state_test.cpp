@@ -94,6 +94,8 @@ TEST(ZigzagStates, RestartWaitsForPlayButEnteringFromTheHubPlaysAtOnce) {
   EXPECT_EQ(g.game().GameState(), GameState::Playing);
   EXPECT_EQ(g.ball().PlayerState(), zigzag::PlayerState::Living);
   EXPECT_FALSE(g.ui().playBtn->activeSelf()) << "no start menu over the lane";
+  EXPECT_FALSE(g.ui().restartBtn->activeSelf()) << "the game-over buttons as the scene has them";
+  EXPECT_FALSE(g.ui().dailyRewardBtn->object().activeSelf());
   EXPECT_TRUE(g.ui().gameplayUI->activeSelf());
 }
 
