@@ -6,6 +6,7 @@
 #include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
 #include "scenes/snake_scenes.h"
+#include "scenes/zigzag_scenes.h"
 
 namespace playbox {
 
@@ -19,6 +20,8 @@ std::vector<SceneRegistration> sceneRegistrations() {
       registerBirdScenes,
       // snake-and-blocks: "Snake"
       registerSnakeScenes,
+      // zig-zag path game: "VodUdid", "Character"
+      registerZigzagScenes,
   };
 }
 

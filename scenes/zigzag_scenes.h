@@ -1,0 +1,12 @@
+// Registration of the zig-zag scenes "VodUdid" and "Character".
+#pragma once
+
+namespace playbox::zigzag_scenes {
+void registerGame(int buildIndex);
+void registerCharacter(int buildIndex);
+}  // namespace playbox::zigzag_scenes
+
+namespace playbox {
+/// Registers "VodUdid" and "Character", keeping the build indices of their placeholders.
+void registerZigzagScenes();
+}  // namespace playbox

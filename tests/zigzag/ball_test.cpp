@@ -1,0 +1,233 @@
+// The ball through "VodUdid": the bounce, landings decided by the ray, the fall, obstacles,
+// the colour sweep every fifth centre landing, steering by drag and keys, the O key, the camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/mesh_renderer.h"
+#include "zigzag_fixture.h"
+
+using zigzag::GameState;
+using zigzag::PlayerState;
+using zigzagtest::ZigzagGame;
+
+TEST(ZigzagBall, ABounceTakesTheTwoHalfTimesAndAdvancesOneSpacing) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  ASSERT_EQ(g.ball().PlayerState(), PlayerState::Living);
+  EXPECT_FLOAT_EQ(g.ball().UpTime(), 5.0f / 12);
+  EXPECT_FLOAT_EQ(g.ball().DownTime(), 5.0f / 17);
+  float seconds = g.untilLanding();
+  // The two halves plus the frame waited after the fall and the landing check's frame.
+  EXPECT_NEAR(seconds, 5.0f / 12 + 5.0f / 17, 3.5f / 60);
+  EXPECT_EQ(g.score().Score, 2) << "the ray looked from the bottom of the bounce";
+  // The landing check runs as the next bounce starts: one frame of it has gone by.
+  float landZ = 5;  // the first laid piece
+  EXPECT_NEAR(g.ball().transform().position().z, landZ, 0.11f);
+  // Half way along the next bounce it stands at the top.
+  g.sim.runUntil([&] { return g.ball().transform().position().z >= landZ + 2.5f - 1e-4f; }, 2);
+  EXPECT_NEAR(g.ball().transform().position().y, g.ball().limitTop, 1e-3f);
+  EXPECT_NEAR(g.ball().transform().position().z, landZ + 2.5f, 1e-3f);
+}
+
+TEST(ZigzagBall, LandingsAreDecidedByTheRayBelowTheBall) {
+  struct Case {
+    const char* what;
+    float pieceX;  // where the piece the ball comes down on is moved to
+    int score;
+    bool fall;
+  };
+  const Case cases[] = {
+      {"centre point under the ball", 0.0f, 2, false},
+      {"inside the centre point's edge", 0.35f, 2, false},
+      {"on the piece beside the centre point", 1.0f, 1, false},
+      {"on the piece's far edge", -1.45f, 1, false},
+      {"just past the piece", 1.6f, 0, true},
+      {"far from the piece", 3.5f, 0, true},
+  };
+  for (const Case& c : cases) {
+    ZigzagGame g;
+    g.straightLane();
+    ASSERT_TRUE(g.play());
+    float z = std::floor(g.ball().transform().position().z / 5 + 1e-3f) * 5 + 5;
+    zigzag::PathController* next = g.pieceAt(z);
+    ASSERT_NE(next, nullptr);
+    next->transform().setPosition({c.pieceX, -5, z});
+    g.untilLanding();
+    g.sim.frame();
+    EXPECT_EQ(g.score().Score, c.score) << c.what;
+    EXPECT_EQ(g.ball().dying(), c.fall) << c.what;
+    EXPECT_FLOAT_EQ(g.game().currentZPos, c.fall ? 50.0f : 55.0f)
+        << c.what << ": a landing lays one piece, a fall none";
+    g.sim.frame();
+    EXPECT_EQ(g.game().GameState(), c.fall ? GameState::GameOver : GameState::Playing) << c.what;
+  }
+}
+
+TEST(ZigzagBall, EveryFifthCentreLandingStartsASweepAndSideLandingsDoNotResetTheCount) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  EXPECT_EQ(g.game().sweepsStarted(), 1) << "play starts one";
+  // Landing pattern: C C S C C S C -> the fifth centre landing is the seventh landing.
+  const bool centre[] = {true, true, false, true, true, false, true, true};
+  for (int i = 0; i < 8; ++i) {
+    float z = std::floor(g.ball().transform().position().z / 5 + 1e-3f) * 5 + 5;
+    zigzag::PathController* next = g.pieceAt(z);
+    ASSERT_NE(next, nullptr);
+    next->transform().setPosition({centre[i] ? 0.0f : 1.0f, -5, z});
+    g.untilLanding();
+    ASSERT_EQ(g.game().GameState(), GameState::Playing);
+    int expected = i >= 6 ? 2 : 1;
+    EXPECT_EQ(g.game().sweepsStarted(), expected) << "after landing " << i + 1;
+  }
+  EXPECT_EQ(g.ball().centerPointCount, 1);
+  EXPECT_EQ(g.score().Score, 2 * 6 + 2);
+}
+
+TEST(ZigzagBall, ACentreLandingGrowsAndFadesTheCentrePointAndAFadingGround) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  zigzag::PathController* next = g.pieceAt(5);
+  g.untilLanding();
+  g.sim.runSeconds(1.1f);
+  engine::Object* point = next->centerPoint.get();
+  EXPECT_NEAR(point->transform().localScale().x, 4, 1e-4f);
+  EXPECT_NEAR(next->centerPointRender->color().a, 0, 1e-4f);
+  // The fading ground spread flat, faded out and went back to its pool.
+  ASSERT_FALSE(g.game().listFadingGroundControl.empty());
+  auto* fade = g.game().listFadingGroundControl.front().get();
+  EXPECT_FALSE(fade->object().activeSelf());
+  EXPECT_NEAR(fade->transform().localScale().x, 4, 1e-4f);
+  EXPECT_NEAR(fade->transform().localScale().y, 0, 1e-4f);
+  // Recycling restores the centre point.
+  next->Recycle();
+  EXPECT_EQ(point->transform().localScale(), engine::Vec3(1, 1, 1));
+  EXPECT_EQ(next->centerPointRender->color(), next->centerPointOriginalColor);
+}
+
+TEST(ZigzagBall, AnObstacleHidesTheBallAtOnceAndEndsTheRunAFrameLaterWithoutAFall) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  g.untilLanding();
+  engine::Object* spike = g.game().GetObstacle();
+  spike->transform().setPosition(g.ball().transform().position());
+  spike->setActive(true);
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.ball().dying(); }, 1));
+  EXPECT_FALSE(g.ball().meshRenderer->enabled());
+  EXPECT_EQ(g.game().GameState(), GameState::Playing) << "the run ends a frame later";
+  g.sim.frame();
+  EXPECT_EQ(g.game().GameState(), GameState::GameOver);
+  EXPECT_EQ(g.ball().PlayerState(), PlayerState::Die);
+  EXPECT_TRUE(g.ball().body->isKinematic()) << "no fall";
+  EXPECT_TRUE(zigzag::YGameManager::isRestart());
+}
+
+TEST(ZigzagBall, AfterAFallTheBallIsBackAtTheMiddleHiddenOneSecondLater) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  zigzag::PathController* next = g.pieceAt(5);
+  next->transform().setPosition({4, -5, 5});
+  g.untilLanding();
+  ASSERT_TRUE(g.ball().dying());
+  EXPECT_FALSE(g.ball().body->isKinematic()) << "it drops under gravity";
+  float fallZ = 5;  // where the ray found nothing
+  g.sim.runSeconds(0.5f);
+  EXPECT_LT(g.ball().transform().position().y, g.ball().originalYPos - 1);
+  g.sim.runSeconds(0.6f);
+  EXPECT_EQ(g.ball().transform().position(), engine::Vec3(0, g.ball().originalYPos, fallZ));
+  EXPECT_FALSE(g.ball().meshRenderer->enabled());
+  EXPECT_TRUE(g.ball().body->isKinematic());
+}
+
+TEST(ZigzagBall, ADragMovesByTheDifferenceOfDistancesFromTheMiddle) {
+  struct Case {
+    float fromX, toX;
+    float expected;  // ball travel: ||to| - |from|| x 30 x frame time, signed by direction
+  };
+  const Case cases[] = {
+      {-1.0f, 1.0f, 0.0f},    // across the middle: nothing
+      {0.2f, 1.2f, 0.5f},     // right on the right side
+      {1.2f, 0.2f, -0.5f},    // back towards the middle
+      {-0.2f, -1.2f, -0.5f},  // left on the left side
+      {-1.0f, 0.5f, 0.25f},   // across, partly
+  };
+  for (const Case& c : cases) {
+    ZigzagGame g;
+    g.straightLane();
+    ASSERT_TRUE(g.play());
+    g.sim.runFrames(3);
+    g.sim.down(g.screenAtWorldX(c.fromX));
+    g.sim.frame();
+    float x0 = g.ball().transform().position().x;
+    g.sim.move(g.screenAtWorldX(c.toX));
+    g.sim.frame();
+    EXPECT_NEAR(g.ball().transform().position().x - x0, c.expected, 2e-3f)
+        << c.fromX << " -> " << c.toX;
+    g.sim.up(g.screenAtWorldX(c.toX));
+    g.sim.frame();
+  }
+}
+
+TEST(ZigzagBall, SteeringKeysActLikeASteadyDragOnOneSide) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  g.sim.runFrames(2);
+  float x0 = g.ball().transform().position().x;
+  g.sim.keyDown(engine::Key::Right);
+  g.sim.runFrames(10);
+  g.sim.keyUp(engine::Key::Right);
+  g.sim.frame();
+  float right = g.ball().transform().position().x - x0;
+  // 12 world units a second of finger on one side: 12 x 30 x (1/60)^2 = 0.1 per frame.
+  EXPECT_NEAR(right, 1.0f, 0.11f);
+  g.sim.keyDown(engine::Key::A);
+  g.sim.runFrames(10);
+  g.sim.keyUp(engine::Key::A);
+  g.sim.frame();
+  EXPECT_NEAR(g.ball().transform().position().x - x0, 0, 0.11f);
+  // Holding both means no steering.
+  g.sim.keyDown(engine::Key::Left);
+  g.sim.keyDown(engine::Key::D);
+  float x1 = g.ball().transform().position().x;
+  g.sim.runFrames(10);
+  EXPECT_FLOAT_EQ(g.ball().transform().position().x, x1);
+}
+
+TEST(ZigzagBall, TheOKeyEndsARunAtOnceWhileTheBallKeepsBouncing) {
+  ZigzagGame g;
+  g.straightLane();
+  g.sim.key(engine::Key::O);  // in the start menu it means nothing
+  EXPECT_EQ(g.game().GameState(), GameState::Prepare);
+  ASSERT_TRUE(g.play());
+  g.sim.runFrames(5);
+  g.sim.keyDown(engine::Key::O);
+  g.sim.frame();
+  EXPECT_EQ(g.game().GameState(), GameState::GameOver);
+  EXPECT_EQ(g.ball().PlayerState(), PlayerState::Living);
+  float z = g.ball().transform().position().z;
+  g.sim.runFrames(5);
+  EXPECT_GT(g.ball().transform().position().z, z);
+}
+
+TEST(ZigzagBall, TheCameraFollowsSmoothlyKeepingItsHeightAndDistance) {
+  ZigzagGame g;
+  g.straightLane();
+  engine::Object* cam = g.sim.find("Main Camera");
+  engine::Vec3 start = cam->transform().position();
+  float distance = g.ball().camControl->originalZDistance;
+  EXPECT_FLOAT_EQ(distance, 10);
+  ASSERT_TRUE(g.play());
+  for (int i = 0; i < 4; ++i) g.untilLanding();
+  g.sim.runSeconds(1);  // settles within a few smoothing times of the ball's last landing
+  engine::Vec3 now = cam->transform().position();
+  EXPECT_FLOAT_EQ(now.y, start.y) << "height never changes";
+  float lag = g.ball().transform().position().z - now.z;
+  EXPECT_NEAR(lag, distance, 2.0f) << "about the first distance behind, trailing a little";
+  EXPECT_GT(now.z, start.z + 15);
+}

@@ -1,0 +1,289 @@
+// The screens of "VodUdid": the game-over screen and its interstitial, the daily reward, the
+// revive offer, the reward count, the ad component's outcome rule and the share.
+#include <gtest/gtest.h>
+
+#include "kit/clock.h"
+#include "shell/global_value.h"
+#include "shell/service.h"
+#include "zigzag/ads.h"
+#include "zigzag/tick_text.h"
+#include "zigzag_fixture.h"
+
+using zigzag::GameState;
+using zigzag::YGameManager;
+using zigzagtest::ZigzagGame;
+
+namespace {
+
+constexpr double kNow = 1767225600;  // a fixed local clock for the daily reward
+
+int interstitials(ZigzagGame& g) {
+  int n = 0;
+  for (const auto& c : g.host().calls())
+    if (c.method == "show_Inter_Ad") ++n;
+  return n;
+}
+
+void gameOver(ZigzagGame& g) {
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  g.sim.key(engine::Key::O);
+}
+
+void storeNextReward(double localSeconds) {
+  engine::store().setString(
+      "TARVIKGAMES_DAILY_REWARD_TIME",
+      zigzag::tick_text::encodeLocal(localSeconds, TarvikGames::DailyRewardManager::ZoneOffset()));
+}
+
+}  // namespace
+
+TEST(ZigzagScreens, GameOverShowsItsScreenHalfASecondLaterAndAsksForOneInterstitial) {
+  for (bool noHost : {false, true}) {
+    ZigzagGame g("VodUdid", [&] { shell::Service::SetNoHost(noHost); });
+    gameOver(g);
+    EXPECT_EQ(g.game().GameState(), GameState::GameOver);
+    g.sim.runSeconds(0.4f);
+    EXPECT_FALSE(g.ui().gameOverUI->activeSelf());
+    EXPECT_EQ(interstitials(g), 0);
+    g.sim.runSeconds(0.2f);
+    EXPECT_TRUE(g.ui().gameOverUI->activeSelf());
+    for (engine::Object* b : {g.ui().restartBtn.get(), g.ui().backgamestartBtn.get(),
+                              g.ui().buttonawardBtn.get(), &g.ui().dailyRewardBtn->object()})
+      EXPECT_TRUE(b->activeSelf()) << b->name();
+    EXPECT_FALSE(g.ui().gameplayUI->activeSelf());
+    EXPECT_FALSE(g.ui().gameName->activeSelf());
+    EXPECT_EQ(interstitials(g), noHost ? 0 : 1) << "no-host " << noHost;
+  }
+}
+
+TEST(ZigzagScreens, TheVideoAndRatingButtonsShowByTheHostsSwitchesAndAsk) {
+  struct Case {
+    int video, comment;
+  };
+  for (Case c : {Case{1, 1}, Case{0, 1}, Case{1, 0}, Case{2, 0}}) {
+    ZigzagGame g("VodUdid", [&] {
+      shell::GlobalValue::SetVideoAppear(c.video);
+      shell::GlobalValue::SetCommentAppear(c.comment);
+    });
+    gameOver(g);
+    g.sim.runSeconds(0.6f);
+    bool video = g.ui().VideoBtn->object().activeSelf();
+    bool comment = g.ui().CommentBtn->object().activeSelf();
+    EXPECT_EQ(video, c.video == 1);
+    EXPECT_EQ(comment, c.comment == 1);
+    if (video) {
+      int coins = engine::store().getInt("Coin", 0);
+      ASSERT_TRUE(g.click("Canvas/GameOverUI/Panel/VideoBtn"));
+      EXPECT_EQ(shell::Service::rewardID(), 1);
+      g.host().answer("GetVideoCallback", "true");
+      g.sim.runFrames(2);
+      EXPECT_EQ(engine::store().getInt("Coin", 0), coins + 500) << "the app-wide wallet";
+      EXPECT_EQ(g.coinsStored(), 0) << "not this game's";
+    }
+    if (comment) {
+      ASSERT_TRUE(g.click("Canvas/GameOverUI/Panel/CommentBtn"));
+      EXPECT_EQ(shell::Service::order_num2(), 1);
+    }
+  }
+}
+
+TEST(ZigzagScreens, TheDailyRewardCaptionCountsDownAndReadsClaimWhenDue) {
+  struct Case {
+    double secondsLeft;
+    const char* caption;
+    bool clickable;
+  };
+  const Case cases[] = {
+      {5 * 3600 + 9 * 60 + 3.6, "5:9:3", false},
+      {6 * 3600, "6:0:0", false},
+      {59.9, "0:0:59", false},
+      {0, "领取", true},
+      {-30, "领取", true},
+  };
+  for (const Case& c : cases) {
+    ZigzagGame g("VodUdid", [&] {
+      kit::clock::freeze(kNow);
+      storeNextReward(kNow + c.secondsLeft);
+    });
+    g.sim.frame();
+    EXPECT_EQ(g.ui().rewardText->text(), c.caption) << c.secondsLeft;
+    EXPECT_EQ(g.ui().dailyRewardBtn->interactable(), c.clickable) << c.secondsLeft;
+  }
+  kit::clock::release();
+}
+
+TEST(ZigzagScreens, AnUnreadableStoredTimeReadsAsNowAndLogsOnce) {
+  for (const char* text : {"soon", "12:30", "1e9", ""}) {
+    ZigzagGame g("VodUdid",
+                 [&] { engine::store().setString("TARVIKGAMES_DAILY_REWARD_TIME", text); });
+    g.sim.runFrames(5);
+    EXPECT_EQ(g.ui().rewardText->text(), "领取") << text;
+    int lines = 0;
+    for (const std::string& l : g.sim.logLines())
+      if (l.find("Daily reward") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, std::string(text).empty() ? 0 : 1) << text;
+  }
+}
+
+TEST(ZigzagScreens, ClaimingStoresNowPlusSixHoursAtOnceAndCountsTheCoinsIn) {
+  ZigzagGame g("VodUdid", [] { kit::clock::freeze(kNow); });
+  gameOver(g);
+  g.sim.runSeconds(0.6f);
+  ASSERT_TRUE(g.click("Canvas/DailyRewardBtn"));
+  std::optional<double> next =
+      zigzag::tick_text::decodeLocal(engine::store().getString("TARVIKGAMES_DAILY_REWARD_TIME"),
+                                     TarvikGames::DailyRewardManager::ZoneOffset());
+  ASSERT_TRUE(next);
+  EXPECT_NEAR(*next, kNow + 6 * 3600, 1e-3);
+  EXPECT_EQ(engine::store().getString("TARVIKGAMES_DAILY_REWARD_TIME")[0], '-')
+      << "a local time is a negative number";
+  g.sim.frame();
+  EXPECT_FALSE(g.ui().dailyRewardBtn->interactable());
+  // The count starts 0.5 s later, one coin each 0.07 s.
+  g.sim.runSeconds(0.45f);
+  EXPECT_FALSE(g.ui().rewardedCoinsControl->object().activeSelf());
+  g.sim.runSeconds(1.0f);
+  EXPECT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf());
+  int counted = g.coinsStored();
+  EXPECT_GE(counted, 10);
+  EXPECT_LT(counted, 20);
+  // Leaving during the count keeps the coins counted and blocks a second claim.
+  g.sim.world().loadScene("VodUdid");
+  g.sim.runFrames(1);
+  counted = g.coinsStored();
+  g.sim.runSeconds(0.5f);
+  EXPECT_EQ(g.coinsStored(), counted) << "the count ended with its scene";
+  kit::clock::advance(2);
+  g.sim.frame();
+  EXPECT_EQ(g.ui().rewardText->text(), "5:59:58");
+  g.ui().DailyRewardBtn();
+  g.sim.runSeconds(2);
+  EXPECT_EQ(g.coinsStored(), counted) << "no second reward";
+  kit::clock::release();
+}
+
+TEST(ZigzagScreens, ARewardCountPaysEveryCoinThenShowsTheRaysAndCloses) {
+  ZigzagGame g;
+  g.ui().StartReward(0, 20);
+  g.sim.runSeconds(0.05f);
+  EXPECT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf());
+  EXPECT_FALSE(g.ui().rewardedCoinsControl->sunbrust->activeSelf());
+  g.sim.runSeconds(20 * 0.07f + 0.1f);
+  EXPECT_EQ(g.coinsStored(), 20);
+  EXPECT_EQ(g.ui().rewardedCoinsControl->coinTxt->text(), "20");
+  EXPECT_TRUE(g.ui().rewardedCoinsControl->sunbrust->activeSelf());
+  g.sim.runSeconds(3.1f);
+  EXPECT_FALSE(g.ui().rewardedCoinsControl->object().activeSelf());
+  EXPECT_EQ(g.coinsStored(), 20);
+}
+
+TEST(ZigzagScreens, TheDailyRewardIsAMultipleOfFiveFromFiftyToAHundred) {
+  ZigzagGame g;
+  auto* daily = TarvikGames::DailyRewardManager::Instance();
+  std::map<int, int> seen;
+  for (int i = 0; i < 5100; ++i) ++seen[daily->GetRandomReward()];
+  ASSERT_EQ(seen.size(), 11u);
+  for (auto [value, n] : seen) {
+    EXPECT_EQ(value % 5, 0);
+    EXPECT_GE(value, 50);
+    EXPECT_LE(value, 100);
+    EXPECT_NEAR(n, value == 100 ? 100 : 500, value == 100 ? 45 : 110) << value;
+  }
+}
+
+TEST(ZigzagScreens, AReviveOfferLeftAloneEndsInGameOverAfterThreeSeconds) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  g.game().Revive();
+  EXPECT_EQ(g.game().GameState(), GameState::Revive);
+  g.sim.runSeconds(0.55f);
+  ASSERT_TRUE(g.ui().reviveUI->activeSelf());
+  EXPECT_NEAR(g.ui().reviveCoverImg->fillAmount(), 1, 0.03f);
+  g.sim.runSeconds(1.5f);
+  EXPECT_NEAR(g.ui().reviveCoverImg->fillAmount(), 0.5f, 0.03f);
+  EXPECT_EQ(g.game().GameState(), GameState::Revive);
+  g.sim.runSeconds(1.6f);
+  EXPECT_EQ(g.game().GameState(), GameState::GameOver);
+  EXPECT_FALSE(g.ui().reviveUI->activeSelf());
+  EXPECT_NEAR(g.ui().reviveCoverImg->fillAmount(), 0, 1e-4f);
+}
+
+TEST(ZigzagScreens, SkippingTheReviveOfferEndsTheRunOnce) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  int overs = 0;
+  YGameManager::statics->GameStateChanged.subscribe([&](GameState s) {
+    if (s == GameState::GameOver) ++overs;
+  });
+  g.game().Revive();
+  g.sim.runSeconds(1);
+  ASSERT_TRUE(g.click("Canvas/ReviveUI/Panel/SkipBtn"));
+  EXPECT_EQ(g.game().GameState(), GameState::GameOver);
+  g.sim.runSeconds(4);
+  EXPECT_EQ(overs, 1) << "the countdown stopped";
+}
+
+TEST(ZigzagAds, TheScheduleCountsAreTakenOnceAndAClosedVideoContinuesOrRewards) {
+  ZigzagGame g;
+  auto* ads = TarvikGames::AdManager::Instance();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->listShowAdCount, std::vector<int>{2});
+  EXPECT_FALSE(ads->IsRewardedVideoAdReady());
+  // In Revive the outcome rule is the continue: coins and obstacles go, the lane re-centres
+  // and the ball lives again at x = 0 without a sweep.
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  for (int i = 0; i < 2; ++i) g.untilLanding();
+  float x = -1.2f;
+  for (auto* p : g.game().ArrangedList()) {
+    engine::Vec3 at = p->transform().position();
+    p->transform().setPosition({x, at.y, at.z});
+    x = -x;
+  }
+  g.game().GetObstacle()->setActive(true);
+  g.game().GetCoinControl()->object().setActive(true);
+  g.ball().PlayerDie();
+  g.game().Revive();
+  int sweeps = g.game().sweepsStarted();
+  ads->HandleOnRewardedVideoClosed();
+  EXPECT_TRUE(g.game().IsRevived());
+  EXPECT_TRUE(g.sim.world().findObjectsOfType<zigzag::ObstacleController>().empty());
+  EXPECT_TRUE(g.sim.world().findObjectsOfType<zigzag::CoinController>().empty());
+  g.sim.runSeconds(0.5f);
+  EXPECT_EQ(g.game().GameState(), GameState::Revive) << "the pieces slide in first";
+  g.sim.runSeconds(1.5f);
+  EXPECT_EQ(g.game().GameState(), GameState::Playing);
+  EXPECT_EQ(g.ball().PlayerState(), zigzag::PlayerState::Living);
+  EXPECT_EQ(g.game().sweepsStarted(), sweeps);
+  for (auto* p : g.game().ArrangedList()) EXPECT_NEAR(p->transform().position().x, 0, 1e-4f);
+  EXPECT_NEAR(g.ball().transform().position().x, 0, 1e-4f);
+  EXPECT_NEAR(g.sim.find("Main Camera")->transform().position().x, 0, 1e-3f);
+  // In any other state it is a coin reward of 50..95 counted in after half a second.
+  g.sim.key(engine::Key::O);
+  int before = g.coinsStored();
+  ads->HandleOnRewardedVideoClosed();
+  g.sim.runSeconds(0.5f + 100 * 0.07f + 0.2f);
+  int paid = g.coinsStored() - before;
+  EXPECT_EQ(paid % 5, 0);
+  EXPECT_GE(paid, 50);
+  EXPECT_LE(paid, 95);
+}
+
+TEST(ZigzagAds, TheShareSendsTheScreenshotWithTheTextAndAddress) {
+  ZigzagGame g;
+  auto* share = TarvikGames::ShareManager::Instance();
+  share->CreateScreenshot();
+  EXPECT_EQ(std::filesystem::path(share->ScreenshotPath).filename(), "screenshot.png");
+  EXPECT_EQ(share->AppUrl(), share->appUrl);
+  share->ShareScreenshotWithText();
+  ASSERT_EQ(TarvikGames::ShareManager::statics->sent.size(), 1u);
+  const TarvikGames::ShareIntent& i = TarvikGames::ShareManager::statics->sent.back();
+  EXPECT_EQ(i.action, "ACTION_SEND");
+  EXPECT_EQ(i.type, "image/png");
+  EXPECT_EQ(i.stream, "file://" + share->ScreenshotPath);
+  EXPECT_EQ(i.text, "Can you beat my score!!!  " + share->appUrl);
+  EXPECT_EQ(i.chooserTitle, "Share Via");
+}

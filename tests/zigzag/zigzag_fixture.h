@@ -1,0 +1,111 @@
+// The zig-zag game under the simulator: "VodUdid" or "Character" loaded with a scripted host
+// and a fresh store, with helpers that play as a player would (taps on buttons, drags at world
+// x positions, keys) and that place pieces where a case needs them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/host/host.h"
+#include "engine/render/camera.h"
+#include "engine/store/store.h"
+#include "engine/testing/sim.h"
+#include "engine/ui/events.h"
+#include "scenes/shell_scenes.h"
+#include "scenes/zigzag_scenes.h"
+#include "zigzag/characters.h"
+#include "zigzag/player.h"
+#include "zigzag/services.h"
+#include "zigzag/ui_manager.h"
+#include "zigzag/y_game_manager.h"
+
+namespace zigzagtest {
+
+using zigzag::GameState;
+
+class ZigzagGame {
+ public:
+  engine::Sim sim;
+
+  /// Loads `scene` after `before` has run (stored settings a case starts from).
+  explicit ZigzagGame(const std::string& scene = "VodUdid", std::function<void()> before = {},
+                      engine::Sim::Options options = {})
+      : sim(options) {
+    playbox::registerShellScenes();
+    playbox::registerZigzagScenes();
+    if (before) before();
+    sim.loadScene(scene);
+    sim.frame();
+  }
+
+  zigzag::YGameManager& game() { return *zigzag::YGameManager::Instance(); }
+  zigzag::YPlayerController& ball() { return *zigzag::YPlayerController::Instance(); }
+  zigzag::UIManager& ui() { return *zigzag::UIManager::Instance(); }
+  engine::host::ScriptedHost& host() { return *engine::host::scripted(); }
+  TarvikGames::ScoreManager& score() { return *TarvikGames::ScoreManager::Instance(); }
+  TarvikGames::CoinManager& wallet() { return *TarvikGames::CoinManager::Instance(); }
+  TarvikGames::SoundManager& sounds() { return *TarvikGames::SoundManager::Instance(); }
+
+  /// Clicks an active UI object by its path, as a finger would.
+  bool click(const std::string& path) {
+    engine::Object* o = sim.find(path);
+    if (!o || !o->activeInHierarchy()) return false;
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    if (!at) return false;
+    sim.tap(*at);
+    return true;
+  }
+  /// Clicks an active UI object, as a finger would.
+  bool click(engine::Object* o) {
+    if (!o || !o->activeInHierarchy()) return false;
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    if (!at) return false;
+    sim.tap(*at);
+    return true;
+  }
+  /// The play button of the start menu.
+  bool play() { return click("Canvas/PlayBtn/Button"); }
+
+  /// The screen point that maps to world x (at depth 10 in front of the camera, where the
+  /// ball's drag reads the finger).
+  engine::Vec2 screenAtWorldX(float x) {
+    engine::Camera* cam = engine::Camera::main();
+    engine::Vec3 centre = cam->transform().position() + cam->transform().forward() * 10;
+    engine::Vec3 s = cam->worldToScreenPoint({x, centre.y, centre.z});
+    return {s.x, s.y};
+  }
+
+  /// The laid piece at z (within a hair), or null.
+  zigzag::PathController* pieceAt(float z) {
+    for (auto* p : sim.world().findObjectsOfType<zigzag::PathController>())
+      if (std::abs(p->transform().position().z - z) < 0.01f) return p;
+    return nullptr;
+  }
+  /// Runs until the score changes or the run ends; the seconds it took.
+  float untilLanding(float timeout = 3) {
+    int before = score().Score;
+    float start = sim.world().time().time();
+    sim.runUntil(
+        [&] {
+          return score().Score != before || ball().dying() ||
+                 game().GameState() != GameState::Playing;
+        },
+        timeout);
+    return sim.world().time().time() - start;
+  }
+  /// Makes every new piece land straight ahead at x = 0 (a band of no width).
+  void straightLane() {
+    game().originalXPathDistance = 0;
+    game().xPathDistance = 0;
+    game().maxXPathDistance = 0;
+    game().coinFrequency = -1;
+    game().obstacleFrequency = -1;
+  }
+  int coinsStored() { return engine::store().getInt("TARVIK_COINS", 0); }
+};
+
+}  // namespace zigzagtest
