@@ -2,6 +2,7 @@
 #include "scenes/scene_list.h"
 
 #include "scenes/chicken_scenes.h"
+#include "scenes/gunman_scenes.h"
 #include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
 
@@ -13,6 +14,8 @@ std::vector<SceneRegistration> sceneRegistrations() {
       registerKnifeScenes,  // knife-throw: "1.Home", "1.Game"
       // chicken-and-egg: "Chicken"
       registerChickenScenes,
+      // stair gunman: "chiji"
+      registerGunmanScenes,
   };
 }
 

@@ -1,0 +1,96 @@
+// The gunman game under the simulator: "chiji" loaded with a scripted host and a fresh store,
+// with helpers that play as a player would (taps on the screen and on buttons) and look at
+// the duel as it stands.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/host/host.h"
+#include "engine/store/store.h"
+#include "engine/testing/sim.h"
+#include "engine/ui/events.h"
+#include "gunman/characters.h"
+#include "gunman/game.h"
+#include "gunman/gui.h"
+#include "gunman/shooting.h"
+#include "gunman/shop.h"
+#include "gunman/sound.h"
+#include "gunman/stairs.h"
+#include "scenes/registry.h"
+
+namespace gunmantest {
+
+using gunman::Character;
+using gunman::Status;
+
+class GunmanGame {
+ public:
+  engine::Sim sim;
+
+  GunmanGame() {
+    playbox::registerAllScenes();
+    sim.loadScene("chiji");
+    sim.frame();
+  }
+  engine::host::ScriptedHost& host() { return *engine::host::scripted(); }
+
+  gunman::GameEngine& game() { return *gunman::GameEngine::instance(); }
+  gunman::StairsManager& stairs() { return *gunman::StairsManager::instance(); }
+  Character* player() { return Character::player(); }
+  Character* enemy() { return Character::enemy(); }
+  Status status() { return gunman::playerStatus(); }
+  gunman::PlayerGun& gun() { return *gunman::PlayerGun::instance(); }
+
+  /// Clicks an active UI object by its path, as a finger would.
+  bool click(const std::string& path) {
+    engine::Object* o = sim.find(path);
+    if (!o || !o->activeInHierarchy()) return false;
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    if (!at) return false;
+    sim.tap(*at);
+    return true;
+  }
+  /// A tap in the middle of the screen, away from every button.
+  void tapScreen() { sim.tap(sim.point(0.5f, 0.55f)); }
+
+  /// Presses Play on the menu and runs until the first duel is armed.
+  bool play() {
+    sim.runSeconds(1);  // the menu's buttons grow in
+    if (!click("Canvas/MainMenuGUI/PlayButton")) return false;
+    return armed();
+  }
+  /// Runs until the player aims at an enemy that has finished sliding in.
+  bool armed(float timeout = 8) {
+    return sim.runUntil(
+        [this] {
+          Character* e = enemy();
+          auto* slide = e ? e->getComponent<gunman::CharactersSpawnEffect>() : nullptr;
+          return status() == Status::aiming && e && !e->isDead() && slide && slide->arrived();
+        },
+        timeout);
+  }
+  /// Runs until the sweep points the aim line through `target` (a world point).
+  bool aimAt(engine::Vec3 target, float tolerance = 0.05f) {
+    return sim.runUntil([&] { return offLine(target) < tolerance; }, 3);
+  }
+  /// Distance of a world point from the aim line (large when behind the gun).
+  float offLine(engine::Vec3 target) {
+    gunman::PlayerGun& g = gun();
+    if (!g.gun || !g.gunTip || !g.tilting()) return 1e9f;
+    engine::Vec3 dir = gunman::aimRight(g.gun->transform());
+    if (player()->isRightOriented()) dir = dir * -1.0f;
+    engine::Vec3 d = target - g.gunTip->transform().position();
+    if (d.x * dir.x + d.y * dir.y <= 0) return 1e9f;
+    return std::fabs(d.x * dir.y - d.y * dir.x);
+  }
+  engine::Vec3 headOf(Character* c) { return c->graphicsProperty->head->transform().position(); }
+  engine::Vec3 bodyOf(Character* c) { return c->graphicsProperty->body->transform().position(); }
+
+  int stored(const std::string& key, int def = 0) { return engine::store().getInt(key, def); }
+};
+
+}  // namespace gunmantest
