@@ -316,7 +316,7 @@ void CharacterHitsManager::DamageEnemy(int damage) {
 
 // --- CharactersSpawnEffect -------------------------------------------------------------------
 
-void CharactersSpawnEffect::start() {
+void CharactersSpawnEffect::awake() {
   if (!currentChar) currentChar = getComponent<Character>();
   if (!currentChar || currentChar->isPlayer) {
     arrived_ = true;

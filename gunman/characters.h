@@ -127,7 +127,8 @@ class CharactersSpawnEffect : public engine::Component {
   int effect = -1;
   /// The character stands where it came to (at once for the player).
   bool arrived() const { return arrived_; }
-  void start() override;
+  /// Starts at once, so the enemy is never drawn on its top point before it slides in.
+  void awake() override;
 
  private:
   engine::Routine slideIn();

@@ -45,15 +45,23 @@ void GUIEffect::onDisable() {
 
 // --- Enlarge ---------------------------------------------------------------------------------
 
-void Enlarge::awake() {
+void Enlarge::captureFinalSize() {
+  if (captured_) return;
   finalSize = transform().localScale();
+  captured_ = true;
+}
+
+void Enlarge::awake() {
+  captureFinalSize();
 }
 
 void Enlarge::onEnable() {
+  captureFinalSize();
   transform().setLocalScale({0, 0, finalSize.z});
 }
 
 engine::Routine Enlarge::startEffect() {
+  captureFinalSize();
   transform().setLocalScale({0, 0, finalSize.z});
   reachedMaxDilatation = false;
   setIsFinished(false);

@@ -54,6 +54,12 @@ class Enlarge : public GUIEffect {
   void EffectUpdate() override;
   void awake() override;
   void onEnable() override;
+
+ private:
+  // The size is taken once, before anything zeroes it: a panel shown for the first time may
+  // start its pieces' effects before the pieces themselves have woken.
+  void captureFinalSize();
+  bool captured_ = false;
 };
 
 /// Breathes between the piece's size and its size plus `maxDilatationOffset`.

@@ -82,11 +82,14 @@ void GUIManager::ShowShopGUI() {
 void GUIManager::HideShopGUI() {
   show(shopGUI, false);
 }
+// The pause and tutorial panels are hidden at load, so their components wake only when first
+// shown: they are reached through the panel objects.
 void GUIManager::ShowPauseGUI() {
-  if (PauseGUI* p = PauseGUI::instance()) p->Activate();
+  if (PauseGUI* p = pauseGUI ? pauseGUI->getComponent<PauseGUI>() : nullptr) p->Activate();
 }
 void GUIManager::ShowTutorialGUI() {
-  if (TutorialGUI* t = TutorialGUI::instance()) t->Activate();
+  if (TutorialGUI* t = tutorialGUI ? tutorialGUI->getComponent<TutorialGUI>() : nullptr)
+    t->Activate();
 }
 void GUIManager::OnBackBtnClick() {
   engine::world().loadScene("Main");
@@ -97,11 +100,11 @@ void GUIManager::OnGameOverVideoIsRewardBtnClick() {
 
 void GUIManager::OnBackKey() {
   if (pauseGUI && pauseGUI->activeSelf()) {
-    if (PauseGUI* p = PauseGUI::instance()) p->OnCloseButtonClick();
+    pauseGUI->getComponent<PauseGUI>()->OnCloseButtonClick();
   } else if (tutorialGUI && tutorialGUI->activeSelf()) {
-    if (TutorialGUI* t = TutorialGUI::instance()) t->OnCloseButtonClick();
+    tutorialGUI->getComponent<TutorialGUI>()->OnCloseButtonClick();
   } else if (shopGUI && shopGUI->activeSelf()) {
-    if (ShopGUI* s = ShopGUI::instance()) s->OnBackButtonClick();
+    shopGUI->getComponent<ShopGUI>()->OnBackButtonClick();
   } else if (state() == GameState::game) {
     ShowPauseGUI();
   } else {
@@ -164,11 +167,11 @@ void InGameGUI::lateUpdate() {
 }
 void InGameGUI::OnPauseButtonClick() {
   click();
-  if (PauseGUI* p = PauseGUI::instance()) p->Activate();
+  if (GUIManager* g = GUIManager::instance()) g->ShowPauseGUI();
 }
 void InGameGUI::OnTutorialButtonClick() {
   click();
-  if (TutorialGUI* t = TutorialGUI::instance()) t->Activate();
+  if (GUIManager* g = GUIManager::instance()) g->ShowTutorialGUI();
 }
 
 // --- PauseGUI --------------------------------------------------------------------------------

@@ -21,7 +21,8 @@ struct Instances {
 };
 engine::Static<Instances> live;
 
-constexpr engine::Color kLockedTint = engine::Color(0.12f, 0.12f, 0.18f, 1);
+// A locked gun shows as a silhouette.
+constexpr engine::Color kLockedTint = engine::Color(0.1f, 0.09f, 0.2f, 1);
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();

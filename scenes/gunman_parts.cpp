@@ -29,7 +29,7 @@ constexpr float kHalf = 0.5f;
 constexpr float kQuarter = 0.25f;
 // Where a character's look and gun sit on its root (the feet).
 constexpr Vec3 kGraphicsAt{0, 0.45f, 0};
-constexpr Vec3 kShoulder{-0.1f, 0.42f, 0};
+constexpr Vec3 kShoulder{-0.1f, 0.48f, 0};
 
 Object* child(Object* parent, const std::string& name, Vec3 local = {}) {
   Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
@@ -113,16 +113,16 @@ engine::Template flightTemplate(const FlightShape& shape) {
             const float d = (shape.width - shape.landing) / float(shape.steps - 1);
             stairs->spriteRend = sprite(root, "Sprite", shape.picture(),
                                         {0, (h - shape.thickness) / 2, 0}, kHalf, kFlightOrder);
-            // Treads, then the landing: the last step is the landing's inner end, the top
+            // Treads, then the landing: the last step stands on the landing, the top
             // point its outer end.
             for (int i = 0; i < shape.steps; ++i) {
               Vec3 at{-shape.width / 2 + (float(i) + 0.5f) * d, float(i + 1) * shape.rise, 0};
-              if (i == shape.steps - 1) at.x = shape.width / 2 - shape.landing + 0.3f;
+              if (i == shape.steps - 1) at.x = shape.width / 2 - 0.45f;
               Object* step = child(root, "Step" + std::to_string(i), at);
               stairs->steps.push_back(step);
               stairs->debugSprites.push_back(sprite(step, "Marker", "gunman_dot", {}, 0.5f, 500));
             }
-            stairs->topPoint = child(root, "TopPoint", {shape.width / 2 - 0.35f, h, 0});
+            stairs->topPoint = child(root, "TopPoint", {shape.width / 2 - 0.25f, h, 0});
             stairs->debugSprites.push_back(
                 sprite(stairs->topPoint.get(), "Marker", "gunman_dot", {}, 0.8f, 500));
             auto* collider = root->addComponent<engine::PolygonCollider2D>();

@@ -33,7 +33,7 @@ constexpr int kShopLayer = 14;
 /// `landing` at the top.
 struct FlightShape {
   int steps;
-  float width = 4.4f, landing = 1.2f, rise = 0.4f, thickness = 0.55f;
+  float width = 4.4f, landing = 0.9f, rise = 0.4f, thickness = 0.55f;
   std::string picture() const { return "gunman_flight_" + std::to_string(steps); }
 };
 const std::vector<FlightShape>& flightShapes();

@@ -298,8 +298,11 @@ Managers buildManagers() {
 // --- shop row --------------------------------------------------------------------------------
 
 void buildShopRow(Managers& m) {
-  Object* camObject = engine::world().createObject("ShopCamera");
-  camObject->transform().setPosition({kShopRowAt.x, kShopRowAt.y - 0.6f, -10});
+  // The shop camera sits at local x 0 of its rig: the shop adds the camera's local x to the
+  // centre of its view.
+  Object* rig = engine::world().createObject("ShopRig");
+  rig->transform().setPosition({kShopRowAt.x, kShopRowAt.y - 0.6f, -10});
+  Object* camObject = engine::world().createObject("ShopCamera", &rig->transform());
   auto* cam = camObject->addComponent<engine::Camera>();
   cam->setOrthographic(true);
   cam->setOrthographicSize(kOrthographicSize);
@@ -324,7 +327,7 @@ void buildShopRow(Managers& m) {
   for (const gunman::GunData& gun : gunman::tables().guns) {
     Object* item = engine::world().createObject(gun.name, &row->transform());
     item->setLayer(kShopLayer);
-    item->transform().setLocalScale({0.5f, 0.5f, 1});
+    item->transform().setLocalScale({0.3f, 0.3f, 1});
     auto* s = item->addComponent<engine::SpriteRenderer>();
     s->setPicture(engine::picture(gun.picture));
     s->setSortingOrder(10);
@@ -414,10 +417,10 @@ void buildHud(Object* canvas, Managers& m) {
   hud->scoreText = score;
 }
 
-void soundButton(Object* parent, Vec2 at, std::function<void()> onClick, Ref<eui::Image>& image,
-                 const engine::Picture*& on, const engine::Picture*& off) {
-  eui::Button* b = sui::button(parent, "SoundButton", "", {0.5f, 0.5f}, at, {150, 150},
-                               std::move(onClick), kQuiet);
+void soundButton(Object* parent, Vec2 anchor, Vec2 at, std::function<void()> onClick,
+                 Ref<eui::Image>& image, const engine::Picture*& on, const engine::Picture*& off) {
+  eui::Button* b =
+      sui::button(parent, "SoundButton", "", anchor, at, {140, 140}, std::move(onClick), kQuiet);
   image =
       build::image(build::face(b), "Icon", "gunman_icon_sound_on", {0.5f, 0.5f}, {0, 0}, {84, 84});
   image->setRaycastTarget(false);
@@ -439,7 +442,7 @@ void buildPause(Object* canvas, Managers& m) {
                                   on(pause, &gunman::PauseGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {84, 84})
       ->setRaycastTarget(false);
-  soundButton(card, {110, -190}, on(pause, &gunman::PauseGUI::OnSoundButtonClick),
+  soundButton(card, {0.5f, 0.5f}, {110, -190}, on(pause, &gunman::PauseGUI::OnSoundButtonClick),
               pause->soundButton, pause->soundEnabledImage, pause->soundDisabledImage);
 }
 
@@ -462,15 +465,14 @@ void buildTutorial(Object* canvas, Managers& m) {
       &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 250}, {600, 60}, false)
            ->object();
   hint->addComponent<gunman::FadeText>();
-  sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-130, 120}, {340, 140},
+  sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-150, 120}, {340, 140},
               on(tutorial, &gunman::TutorialGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0}, {110, 120}, {140, 140},
                                   on(tutorial, &gunman::TutorialGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {80, 80})
       ->setRaycastTarget(false);
-  soundButton(card, {280, 120 - 960 / 2 + 70},
-              on(tutorial, &gunman::TutorialGUI::OnSoundButtonClick), tutorial->soundButton,
-              tutorial->soundEnabledImage, tutorial->soundDisabledImage);
+  soundButton(card, {0.5f, 0}, {270, 120}, on(tutorial, &gunman::TutorialGUI::OnSoundButtonClick),
+              tutorial->soundButton, tutorial->soundEnabledImage, tutorial->soundDisabledImage);
 }
 
 void buildGameOver(Object* canvas, Managers& m) {
@@ -523,7 +525,7 @@ void buildShopPanel(Object* canvas, Managers& m) {
   root->setActive(false);
   auto* shop = root->addComponent<gunman::ShopGUI>();
   m.gui->shopGUI = root;
-  text(root, "Title", "枪械商店", 88, Color::white(), {0.5f, 1}, {0, -200}, {800, 120});
+  text(root, "Title", "枪械商店", 88, Color::white(), {0.5f, 1}, {0, -250}, {800, 120});
   shop->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48 - 150, -48 - 55});
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48 + 66, -48 - 66}, 132, kQuiet,
              on(shop, &gunman::ShopGUI::OnBackButtonClick));
@@ -537,7 +539,7 @@ void buildShopPanel(Object* canvas, Managers& m) {
       build::image(info, "CoinIcon", "gunman_coin", {0.5f, 0.5f}, {-70, -50}, {64, 64});
   coin->setRaycastTarget(false);
   shop->bottomSpecialPointImage = &coin->object();
-  eui::Text* price = text(info, "Price", "0", 60, style::gold, {0.5f, 0.5f}, {40, -50}, {200, 80});
+  eui::Text* price = text(info, "Price", "0", 60, style::gold, {0.5f, 0.5f}, {110, -50}, {200, 80});
   price->setAlignment(eui::Text::Anchor::MiddleLeft);
   shop->selectedItemPriceText = price;
   shop->unlockButton = &sui::button(root, "UnlockButton", "解锁", {0.5f, 0}, {0, 330}, {520, 160},
@@ -546,8 +548,6 @@ void buildShopPanel(Object* canvas, Managers& m) {
   shop->playButton = &sui::button(root, "UseButton", "使用", {0.5f, 0}, {0, 330}, {520, 160},
                                   on(shop, &gunman::ShopGUI::onPlayButtonClick), kPrimary)
                           ->object();
-  growIn(shop->unlockButton.get(), 0.05f);
-  growIn(shop->playButton.get(), 0.05f);
 }
 
 // The boss banner: slides down with the name, then shows the health bar.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,8 +33,10 @@ class GunmanGame {
  public:
   engine::Sim sim;
 
-  GunmanGame() {
+  /// `before` runs on the fresh store before the scene loads (stored level, coins, guns).
+  explicit GunmanGame(const std::function<void()>& before = {}) {
     playbox::registerAllScenes();
+    if (before) before();
     sim.loadScene("chiji");
     sim.frame();
   }
@@ -88,9 +92,48 @@ class GunmanGame {
     return std::fabs(d.x * dir.y - d.y * dir.x);
   }
   engine::Vec3 headOf(Character* c) { return c->graphicsProperty->head->transform().position(); }
-  engine::Vec3 bodyOf(Character* c) { return c->graphicsProperty->body->transform().position(); }
+  /// The upper body: from the step below, the landing's edge hides the enemy's legs.
+  engine::Vec3 bodyOf(Character* c) {
+    return c->graphicsProperty->body->transform().position() + engine::Vec3{0, 0.15f, 0};
+  }
 
   int stored(const std::string& key, int def = 0) { return engine::store().getInt(key, def); }
+
+  /// The gun in the player's hand takes these numbers (a scene-set value of each gun).
+  void setGun(float shots, int damage, float spread = 0) {
+    gun().shooter->numberOfShots = shots;
+    gun().shooter->bulletDamage = damage;
+    gun().shooter->ySpread = spread;
+  }
+  /// Waits until the aim line passes through `target`, then taps.
+  bool fireAt(engine::Vec3 target) {
+    if (!aimAt(target)) return false;
+    tapScreen();
+    return true;
+  }
+  /// Runs until the volley fired last has been judged and the duel moved on.
+  bool judged(float timeout = 3) {
+    return sim.runUntil([this] { return status() != Status::shooting; }, timeout);
+  }
+  /// Fires a one-bullet headshot that kills an enemy of any life.
+  bool killWithHeadshot() {
+    if (!armed()) return false;
+    setGun(1, 1000);
+    return fireAt(headOf(enemy())) && judged();
+  }
+  bool killWithBodyShot() {
+    if (!armed()) return false;
+    setGun(1, 1000);
+    return fireAt(bodyOf(enemy())) && judged();
+  }
+  gunman::HeadshotManager& headshots() { return *gunman::HeadshotManager::instance(); }
+  gunman::BossManager& bosses() { return *gunman::BossManager::instance(); }
+  gunman::ScoreHandler& score() { return *gunman::ScoreHandler::instance(); }
+  gunman::GUIManager& gui() { return *gunman::GUIManager::instance(); }
+  bool shown(const std::string& path) {
+    engine::Object* o = sim.find(path);
+    return o && o->activeInHierarchy();
+  }
 };
 
 }  // namespace gunmantest
