@@ -28,6 +28,7 @@ struct Instances {
   engine::Ref<ScoreHandler> score;
   engine::Ref<GameFlowManager> flow;
   engine::Ref<CCameraFollow> camera;
+  bool playOnLoad = false;  // survives the reload it asks for
 };
 engine::Static<Instances> live;
 
@@ -308,6 +309,7 @@ engine::Routine BossSign::intro() {
   co_await engine::wait::seconds(clip);
   boss = Character::enemy();
   startValue_ = boss ? float(boss->life) : 0;
+  if (slider) slider->setValue(1);
   if (healthBar) healthBar->setActive(true);
   introDone_ = true;
   if (GameEngine* g = GameEngine::instance()) g->EnemyReady();
@@ -380,6 +382,15 @@ void GameFlowManager::onDestroy() {
 }
 void GameFlowManager::start() {
   engine::time().setTargetFrameRate(60);
+  if (!live->playOnLoad) return;
+  live->playOnLoad = false;
+  if (GUIManager* g = GUIManager::instance(); g && g->mainMenuGUI) g->mainMenuGUI->setActive(false);
+  StartGame();
+}
+
+void GameFlowManager::StartGameOnFreshScene() {
+  live->playOnLoad = true;
+  engine::world().loadScene(engine::world().activeSceneName());
 }
 
 int GameFlowManager::numberOfGames() {

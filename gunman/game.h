@@ -163,6 +163,10 @@ class GameFlowManager : public engine::Component {
   static int numberOfGames();
 
   void StartGame();
+  /// Play once the game has ended (the menu shown again after the shop was opened from the
+  /// game-over panel): the staircase and player are spent, so the scene is loaded again and
+  /// play starts at once on the fresh one.
+  void StartGameOnFreshScene();
   void GameOver(float delay);
   void ResetGame(bool resetScore, bool resetOneMoreChance);
 

@@ -133,7 +133,13 @@ void MainMenuGUI::lateUpdate() {
 }
 void MainMenuGUI::OnPlayButtonClick() {
   click();
-  if (GameFlowManager* f = GameFlowManager::instance()) f->StartGame();
+  GameFlowManager* f = GameFlowManager::instance();
+  GameEventsCollection* ev = GameEventsCollection::instance();
+  if (f && ev && (ev->finished() || ev->GameStarted)) {
+    f->StartGameOnFreshScene();
+    return;
+  }
+  if (f) f->StartGame();
   object().setActive(false);
 }
 void MainMenuGUI::OnShopButtonClick() {

@@ -48,6 +48,8 @@ class MainMenuGUI : public engine::Component {
   void OnRateButtonClick();
   void OnCloseBtnClick();
   void awake() override;
+  /// Texts are right from the first frame a panel shows.
+  void onEnable() override { lateUpdate(); }
   void lateUpdate() override;
   void onDestroy() override;
 };
@@ -59,6 +61,8 @@ class InGameGUI : public engine::Component {
   void OnPauseButtonClick();
   void OnTutorialButtonClick();
   void awake() override;
+  /// Texts are right from the first frame a panel shows.
+  void onEnable() override { lateUpdate(); }
   void lateUpdate() override;
   void onDestroy() override;
 };
@@ -77,6 +81,8 @@ class PauseGUI : public engine::Component {
   void onHomeButtonClick();
   void OnSoundButtonClick();
   void awake() override;
+  /// Texts are right from the first frame a panel shows.
+  void onEnable() override { lateUpdate(); }
   void lateUpdate() override;
   void onDestroy() override;
 };
@@ -93,6 +99,8 @@ class TutorialGUI : public engine::Component {
   void onHomeButtonClick();
   void OnSoundButtonClick();
   void awake() override;
+  /// Texts are right from the first frame a panel shows.
+  void onEnable() override { lateUpdate(); }
   void lateUpdate() override;
   void onDestroy() override;
 };
@@ -106,6 +114,8 @@ class GameOverGUI : public engine::Component {
   void OnRemoveAdsButtonClick();
   void OnRestorePurchaseButtonClick();
   void OnLeaderboardButtonClick();
+  /// Texts are right from the first frame a panel shows.
+  void onEnable() override { lateUpdate(); }
   void lateUpdate() override;
 };
 
@@ -121,6 +131,8 @@ class ShopGUI : public engine::Component {
   void onPlayButtonClick();
   void OnBackButtonClick();
   void awake() override;
+  /// Texts are right from the first frame a panel shows.
+  void onEnable() override { lateUpdate(); }
   void lateUpdate() override;
   void onDestroy() override;
 };

@@ -39,6 +39,13 @@ float angleOf(engine::Vec3 v) {
   return std::atan2(v.y, v.x) * kDeg;
 }
 
+// Where a shot at a character lands: its body (a look's own origin is at its feet).
+engine::Vec3 aimPoint(const Character& c) {
+  if (c.graphicsProperty && c.graphicsProperty->body)
+    return c.graphicsProperty->body->transform().position();
+  return c.Graphics ? c.Graphics->transform().position() : c.transform().position();
+}
+
 void restart(const engine::Ref<engine::Animation>& a) {
   if (!a) return;
   a->rewind();
@@ -382,8 +389,7 @@ void BulletsManager::OnBulletHitPlayer() {
   Character* p = Character::player();
   if (!p) return;
   if (p->graphicsProperty) currentBloodColor = p->graphicsProperty->bloodColor;
-  engine::Vec3 at = p->Graphics ? p->Graphics->transform().position() : p->transform().position();
-  SpawnBulletParticle(bloodParticle, at);
+  SpawnBulletParticle(bloodParticle, aimPoint(*p));
 }
 
 void BulletsManager::SpawnBulletParticle(const engine::Template& particle, engine::Vec3 pos) {
@@ -499,9 +505,7 @@ engine::Routine EnemyShooter::shoot() {
     lerper += engine::time().deltaTime() / flyTime;
     Character* p = Character::player();
     if (bullet && p) {
-      engine::Vec3 target =
-          p->Graphics ? p->Graphics->transform().position() : p->transform().position();
-      bullet->transform().setPosition(engine::Vec3::lerp(start, target, lerper));
+      bullet->transform().setPosition(engine::Vec3::lerp(start, aimPoint(*p), lerper));
     }
     co_await engine::wait::nextFrame();
   }

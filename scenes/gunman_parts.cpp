@@ -27,8 +27,8 @@ namespace {
 constexpr float kHalf = 0.5f;
 // Gun pictures are drawn at 400 pixels per unit.
 constexpr float kQuarter = 0.25f;
-// Where a character's look and gun sit on its root (the feet).
-constexpr Vec3 kGraphicsAt{0, 0.45f, 0};
+// Where a character's look and gun sit on its root (the feet); a look's origin is its feet too.
+constexpr Vec3 kGraphicsAt{0, 0, 0};
 constexpr Vec3 kShoulder{-0.1f, 0.48f, 0};
 
 Object* child(Object* parent, const std::string& name, Vec3 local = {}) {
@@ -156,14 +156,14 @@ engine::Template lookTemplate(const Look& look) {
             g->enemyName = look.name;
             g->bloodColor = look.blood;
             SpriteRenderer* body = sprite(root, "Body", "gunman_" + look.look + "_body",
-                                          {0, -0.15f, 0}, kHalf, kCharacter);
+                                          {0, 0.3f, 0}, kHalf, kCharacter);
             // Each piece is its own body: a collision names the body's object, whose tag
             // tells a body hit from a headshot.
             body->object().setTag("EnemyBody");
             kinematicBody(&body->object());
             body->object().addComponent<engine::BoxCollider2D>()->setSize({0.62f, 1.1f});
             SpriteRenderer* head = sprite(root, "Head", "gunman_" + look.look + "_head",
-                                          {0, 0.33f, 0}, kHalf, kCharacter + 1);
+                                          {0, 0.78f, 0}, kHalf, kCharacter + 1);
             head->object().setTag("EnemyHead");
             kinematicBody(&head->object());
             head->object().addComponent<engine::CircleCollider2D>()->setRadius(0.42f);

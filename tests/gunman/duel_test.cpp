@@ -182,8 +182,7 @@ TEST(Volley, AMissGetsThePlayerShotAboutPointEightFiveSecondsLater) {
   GunmanGame g;
   ASSERT_TRUE(g.play());
   g.setGun(1, 3);
-  // Level with the floor: the bullet meets the flight between them.
-  g.tapScreen();
+  ASSERT_TRUE(g.miss());
   ASSERT_TRUE(g.sim.runUntil([&] { return g.status() == Status::waitingDeath; }, 2));
   float t = 0;
   ASSERT_TRUE(g.sim.runUntil(

@@ -126,6 +126,12 @@ class GunmanGame {
     setGun(1, 1000);
     return fireAt(bodyOf(enemy())) && judged();
   }
+  /// Fires into the flight between the player and the enemy: a sure miss.
+  bool miss() {
+    gunman::Stairs* between = stairs().stair(player()->movement->currentStair);
+    engine::Vec3 inside = between->steps[1]->transform().position() - engine::Vec3{0, 0.25f, 0};
+    return fireAt(inside);
+  }
   gunman::HeadshotManager& headshots() { return *gunman::HeadshotManager::instance(); }
   gunman::BossManager& bosses() { return *gunman::BossManager::instance(); }
   gunman::ScoreHandler& score() { return *gunman::ScoreHandler::instance(); }
