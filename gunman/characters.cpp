@@ -304,8 +304,10 @@ void CharacterHitsManager::DamageEnemy(int damage) {
   if (!e || e->isDead()) return;
   e->life -= damage;
   if (e->isBoss && damageTextEffect.build) {
-    engine::instantiate(damageTextEffect, e->transform().position() + engine::Vec3{0, 1.2f, 0},
-                        engine::Quat::identity());
+    // Over the boss's head, a little towards the centre so it stays in view.
+    engine::Vec3 at = e->transform().position();
+    at += engine::Vec3{at.x > 0 ? -0.5f : 0.5f, 1.4f, 0};
+    engine::instantiate(damageTextEffect, at, engine::Quat::identity());
     if (DamageText* t = DamageText::instance()) t->SetText(std::to_string(damage));
   }
   if (e->isDead()) {

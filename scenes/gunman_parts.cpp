@@ -122,7 +122,7 @@ engine::Template flightTemplate(const FlightShape& shape) {
               stairs->steps.push_back(step);
               stairs->debugSprites.push_back(sprite(step, "Marker", "gunman_dot", {}, 0.5f, 500));
             }
-            stairs->topPoint = child(root, "TopPoint", {shape.width / 2 - 0.25f, h, 0});
+            stairs->topPoint = child(root, "TopPoint", {shape.width / 2 - 0.35f, h, 0});
             stairs->debugSprites.push_back(
                 sprite(stairs->topPoint.get(), "Marker", "gunman_dot", {}, 0.8f, 500));
             auto* collider = root->addComponent<engine::PolygonCollider2D>();
@@ -308,6 +308,7 @@ engine::Template damageTextTemplate() {
             auto* t = root->addComponent<engine::TextMesh>();
             t->setSize(0.5f);
             t->setBold(true);
+            t->setAnchor(engine::TextMesh::Anchor::MiddleCenter);
             t->setColor(Color::hex(0xff5a4d));
             t->setSortingOrder(kDamageText);
             root->addComponent<gunman::DamageText>()->textMesh = t;

@@ -351,17 +351,17 @@ void buildMenu(Object* canvas, Managers& m) {
   auto* menu = root->addComponent<gunman::MainMenuGUI>();
   m.gui->mainMenuGUI = root;
 
-  Object* title = build::node(root, "Title", {0.5f, 1}, {0, -330}, {900, 300});
+  Object* title = build::node(root, "Title", {0.5f, 1}, {0, -250}, {900, 300});
   text(title, "Name", "楼梯枪手", 150, Color::white(), {0.5f, 0.5f}, {0, 30}, {900, 180});
   text(title, "Tagline", "一枪一层 · 爬到顶端", 44, kMuted, {0.5f, 0.5f}, {0, -95}, {900, 60},
        false);
   growIn(title, 0, 0.08f);
 
   menu->highscoreText =
-      text(root, "HighScore", "最高分：", 48, Color::white(), {0.5f, 1}, {0, -560}, {800, 70});
+      text(root, "HighScore", "最高分：", 48, Color::white(), {0.5f, 1}, {0, -640}, {800, 70});
   menu->gamesPlayedText =
-      text(root, "GamesPlayed", "游戏次数：", 38, kMuted, {0.5f, 1}, {0, -630}, {800, 60}, false);
-  menu->coinText = coinPill(root, "Coins", {1, 1}, {-48 - 150, -48 - 55});
+      text(root, "GamesPlayed", "游戏次数：", 38, kMuted, {0.5f, 1}, {0, -720}, {800, 60}, false);
+  menu->coinText = coinPill(root, "Coins", {1, 1}, {-48, -48});
 
   eui::Button* play = sui::button(root, "PlayButton", "开始游戏", {0.5f, 0}, {0, 640}, {620, 170},
                                   on(menu, &gunman::MainMenuGUI::OnPlayButtonClick), kPrimary);
@@ -374,7 +374,7 @@ void buildMenu(Object* canvas, Managers& m) {
                                   on(menu, &gunman::MainMenuGUI::OnRateButtonClick), kQuiet);
   growIn(&rate->object(), 0.24f);
 
-  iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48 + 66, -48 - 66}, 132, kQuiet,
+  iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
              on(m.gui, &gunman::GUIManager::OnBackBtnClick));
 
   // The like button: its caption pulses until the page has been visited once.
@@ -400,11 +400,11 @@ void buildHud(Object* canvas, Managers& m) {
   auto* hud = root->addComponent<gunman::InGameGUI>();
   m.gui->inGameGUI = root;
 
-  iconButton(root, "PauseButton", "gunman_icon_pause", {0, 1}, {48 + 60, -48 - 60}, 120, kQuiet,
+  iconButton(root, "PauseButton", "gunman_icon_pause", {0, 1}, {48, -48}, 120, kQuiet,
              on(hud, &gunman::InGameGUI::OnPauseButtonClick));
-  iconButton(root, "TutorialButton", "gunman_icon_help", {0, 1}, {48 + 60 + 150, -48 - 60}, 120,
-             kQuiet, on(hud, &gunman::InGameGUI::OnTutorialButtonClick));
-  hud->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48 - 150, -48 - 55});
+  iconButton(root, "TutorialButton", "gunman_icon_help", {0, 1}, {48 + 150, -48}, 120, kQuiet,
+             on(hud, &gunman::InGameGUI::OnTutorialButtonClick));
+  hud->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
   m.levels->levelText =
@@ -480,22 +480,22 @@ void buildGameOver(Object* canvas, Managers& m) {
   root->setActive(false);
   auto* over = root->addComponent<gunman::GameOverGUI>();
   m.gui->gameOverGUI = root;
-  Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 160}, {860, 900}, kPanel)->object();
+  Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 180}, {860, 1000}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "游戏结束", 96, Color::white(), {0.5f, 1}, {0, -110}, {700, 120});
-  text(card, "ScoreCaption", "得分", 40, kMuted, {0.5f, 1}, {0, -230}, {400, 60}, false);
-  over->scoreText = text(card, "Score", "0", 140, Color::white(), {0.5f, 1}, {0, -330}, {600, 160});
-  text(card, "BestCaption", "最高分", 38, kMuted, {0.5f, 1}, {-200, -480}, {300, 60}, false);
+  text(card, "Title", "游戏结束", 96, Color::white(), {0.5f, 1}, {0, -60}, {700, 120});
+  text(card, "ScoreCaption", "得分", 40, kMuted, {0.5f, 1}, {0, -200}, {400, 60}, false);
+  over->scoreText = text(card, "Score", "0", 140, Color::white(), {0.5f, 1}, {0, -260}, {600, 160});
+  text(card, "BestCaption", "最高分", 38, kMuted, {0.5f, 1}, {-200, -450}, {300, 60}, false);
   over->highScoreText =
-      text(card, "HighScore", "0", 64, Color::white(), {0.5f, 1}, {-200, -550}, {300, 80});
-  text(card, "CoinCaption", "金币", 38, kMuted, {0.5f, 1}, {200, -480}, {300, 60}, false);
-  over->diamondText = text(card, "Coins", "0", 64, style::gold, {0.5f, 1}, {200, -550}, {300, 80});
+      text(card, "HighScore", "0", 64, Color::white(), {0.5f, 1}, {-200, -510}, {300, 80});
+  text(card, "CoinCaption", "金币", 38, kMuted, {0.5f, 1}, {200, -450}, {300, 60}, false);
+  over->diamondText = text(card, "Coins", "0", 64, style::gold, {0.5f, 1}, {200, -510}, {300, 80});
   over->coinText = over->diamondText;
-  sui::button(card, "PlayButton", "再来一局", {0.5f, 0}, {0, 130}, {560, 160},
+  sui::button(card, "PlayButton", "再来一局", {0.5f, 0}, {0, 70}, {560, 160},
               on(over, &gunman::GameOverGUI::OnPlayButtonClick), kPrimary);
 
   eui::Button* video =
-      sui::button(root, "VideoButton", "看视频 +30", {0.5f, 0.5f}, {0, -440}, {560, 140},
+      sui::button(root, "VideoButton", "看视频 +30", {0.5f, 0.5f}, {0, -480}, {560, 140},
                   on(m.gui, &gunman::GUIManager::OnGameOverVideoIsRewardBtnClick), kSecondary);
   growIn(&video->object(), 0.15f);
   m.gui->GameOverVideoIsReward = &video->object();
@@ -512,10 +512,10 @@ void buildGameOver(Object* canvas, Managers& m) {
         Small{"LeaderboardButton", "gunman_icon_trophy",
               &gunman::GameOverGUI::OnLeaderboardButtonClick, 110}}) {
     eui::Button* b =
-        iconButton(root, s.name, s.icon, {0.5f, 0.5f}, {s.x, -640}, 140, kQuiet, on(over, s.click));
+        iconButton(root, s.name, s.icon, {0.5f, 0.5f}, {s.x, -660}, 140, kQuiet, on(over, s.click));
     growIn(&b->object(), 0.2f);
   }
-  eui::Button* home = iconButton(root, "HomeButton", "gunman_icon_home", {0.5f, 0.5f}, {330, -640},
+  eui::Button* home = iconButton(root, "HomeButton", "gunman_icon_home", {0.5f, 0.5f}, {330, -660},
                                  140, kQuiet, on(m.gui, &gunman::GUIManager::OnBackBtnClick));
   growIn(&home->object(), 0.2f);
 }
@@ -526,8 +526,8 @@ void buildShopPanel(Object* canvas, Managers& m) {
   auto* shop = root->addComponent<gunman::ShopGUI>();
   m.gui->shopGUI = root;
   text(root, "Title", "枪械商店", 88, Color::white(), {0.5f, 1}, {0, -250}, {800, 120});
-  shop->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48 - 150, -48 - 55});
-  iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48 + 66, -48 - 66}, 132, kQuiet,
+  shop->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
+  iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
              on(shop, &gunman::ShopGUI::OnBackButtonClick));
   text(root, "Hint", "左右滑动挑选", 36, kMuted, {0.5f, 0.5f}, {0, 420}, {600, 60}, false)
       ->object()
@@ -552,17 +552,17 @@ void buildShopPanel(Object* canvas, Managers& m) {
 
 // The boss banner: slides down with the name, then shows the health bar.
 void buildBossSign(Object* canvas, Managers& m) {
-  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -250}, {900, 260});
+  // Below the score, so both read at once.
+  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -560}, {900, 260});
   root->setActive(false);
-  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 220},
+  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 240},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
-  text(banner, "Caption", "首领来袭", 48, style::gold, {0.5f, 1}, {0, -45}, {700, 60});
+  text(banner, "Caption", "首领来袭", 44, style::gold, {0.5f, 1}, {0, -16}, {700, 60});
   auto* sign = root->addComponent<gunman::BossSign>();
-  sign->bossName =
-      text(banner, "BossName", "", 72, Color::white(), {0.5f, 0.5f}, {0, -10}, {760, 90});
+  sign->bossName = text(banner, "BossName", "", 72, Color::white(), {0.5f, 1}, {0, -76}, {760, 90});
   eui::Slider* health =
-      bar(banner, "HealthBar", {0.5f, 0}, {0, 40}, {640, 36}, Color::hex(0xff4d4d));
+      bar(banner, "HealthBar", {0.5f, 0}, {0, 28}, {640, 36}, Color::hex(0xff4d4d));
   sign->healthBar = &health->object();
   sign->slider = health;
   auto clip = std::make_shared<engine::AnimationClip>("bossIntro");
@@ -577,7 +577,7 @@ void buildBossSign(Object* canvas, Managers& m) {
 }
 
 void buildHeadshot(Object* canvas, Managers& m) {
-  Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, 330}, {1000, 200});
+  Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, -60}, {1000, 200});
   eui::Text* t =
       text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
   t->object().setActive(false);
