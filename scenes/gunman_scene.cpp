@@ -285,7 +285,7 @@ Managers buildManagers() {
   Object* music = engine::world().createObject("BackgroundMusic");
   auto* source = music->addComponent<engine::AudioSource>();
   source->setClip(engine::audio::clip("gunman/music"));
-  source->setVolume(0.35f);
+  source->setVolume(0.8f);
   source->setPlayOnAwake(true);
   m.music = music->addComponent<gunman::BackgroundMusic>();
   m.music->bgMusicAudiosource = source;
@@ -366,6 +366,14 @@ void buildMenu(Object* canvas, Managers& m) {
   eui::Button* play = sui::button(root, "PlayButton", "开始游戏", {0.5f, 0}, {0, 640}, {620, 170},
                                   on(menu, &gunman::MainMenuGUI::OnPlayButtonClick), kPrimary);
   growIn(&play->object(), 0.1f);
+  // Its face breathes once the button has grown in.
+  Object* face = build::face(play);
+  auto* breathe = face->addComponent<gunman::Pulsate>();
+  breathe->enlargmentVelocity = 0.25f;
+  breathe->maxDilatationOffset = 0.05f;
+  auto* faceElement = face->addComponent<gunman::GUIElement>();
+  faceElement->secondsToWaitToStart = 0.8f;
+  faceElement->spawnEffects = {breathe};
   eui::Button* shop =
       sui::button(root, "ShopButton", "枪械商店", {0.5f, 0}, {-160, 440}, {300, 140},
                   on(menu, &gunman::MainMenuGUI::OnShopButtonClick), kSecondary);

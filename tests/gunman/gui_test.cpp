@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 
 #include "gunman/effects.h"
+#include "scenes/shell_scenes.h"
 #include "shell/service.h"
 #include "tests/gunman/gunman_fixture.h"
 
@@ -344,6 +345,34 @@ TEST(LikeButton, DisappearsOnceThePageWasVisitedAndStaysGone) {
   g.sim.loadScene("chiji");
   g.sim.runFrames(2);
   EXPECT_FALSE(g.shown("Canvas/MainMenuGUI/LikeButton"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Hub, TheGunmanCardOpensTheGameUnderThePlaceholdersBuildIndex) {
+  playbox::registerShellScenes();
+  const int placeholderIndex = engine::findScene("chiji")->buildIndex;
+  engine::Sim sim;
+  playbox::registerAllScenes();
+  EXPECT_EQ(placeholderIndex, engine::findScene("chiji")->buildIndex);
+  sim.loadScene("Main");
+  sim.frame();
+  // The hub's first page shows the featured game; "More" shows every card.
+  for (const char* path :
+       {"Canvas/MainMenuBackground/Featured/More", "Canvas/MainMenuBackground/Chiji"}) {
+    engine::Object* o = sim.find(path);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << path;
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    ASSERT_TRUE(at) << path;
+    sim.tap(*at);
+    sim.frame();
+  }
+  ASSERT_TRUE(sim.runUntil([&] { return sim.world().activeSceneName() == "chiji"; }, 3));
+  sim.runFrames(2);
+  EXPECT_NE(nullptr, gunman::GameEngine::instance());
+  EXPECT_EQ(30, gunman::StairsManager::instance()->stairCount());
 }
 
 }  // namespace
