@@ -93,9 +93,11 @@ bool PlayerGun::isAiming() const {
 void PlayerGun::update() {
   if (isAiming()) {
     if (!tilting_) startRoutine(sweep());
-    // A tap anywhere fires, except on a button (the pause button must not shoot).
+    // A tap anywhere fires, except on a button (the pause button must not shoot), and nothing
+    // fires while the game is paused.
     bool tapped = engine::input().getMouseButtonDown(0) && !engine::ui::isPointerOverUI(0);
-    if (tapped || engine::input().actionDown(engine::Action::Tap)) Shot();
+    bool running = engine::time().timeScale() > 0;
+    if (running && (tapped || engine::input().actionDown(engine::Action::Tap))) Shot();
   }
   swapToShopGun();
 }

@@ -399,7 +399,7 @@ void buildMenu(Object* canvas, Managers& m) {
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
 
-  menu->androidAppStoreUrl = "market://details?id=playbox.games";
+  menu->androidAppStoreUrl = "https://play.google.com/store/apps/details?id=com.playbox.games";
 }
 
 void buildHud(Object* canvas, Managers& m) {

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 
 #include "gunman/effects.h"
+#include "scenes/gunman_scenes.h"
 #include "scenes/shell_scenes.h"
 #include "shell/service.h"
 #include "tests/gunman/gunman_fixture.h"
@@ -244,6 +245,10 @@ TEST(Pause, PauseStopsTimeAndCloseRestoresIt) {
   const float angle = gunman::aimAngle(g.gun().gun->transform());
   g.sim.runSeconds(1);
   EXPECT_EQ(angle, gunman::aimAngle(g.gun().gun->transform()));
+  // The tap key means nothing while paused.
+  g.sim.key(engine::Key::Space);
+  g.sim.frame();
+  EXPECT_EQ(Status::aiming, g.status());
   // The panel grows in although the game is stopped.
   EXPECT_EQ(engine::Vec3(1, 1, 1), g.sim.find("Canvas/PauseGUI/Card")->transform().localScale());
   ASSERT_TRUE(g.click("Canvas/PauseGUI/Card/ResumeButton"));
@@ -352,11 +357,13 @@ TEST(LikeButton, DisappearsOnceThePageWasVisitedAndStaysGone) {
 namespace {
 
 TEST(Hub, TheGunmanCardOpensTheGameUnderThePlaceholdersBuildIndex) {
+  // The shell's registration puts the placeholder back; the game's own replaces it again.
   playbox::registerShellScenes();
   const int placeholderIndex = engine::findScene("chiji")->buildIndex;
-  engine::Sim sim;
-  playbox::registerAllScenes();
+  playbox::registerGunmanScenes();
   EXPECT_EQ(placeholderIndex, engine::findScene("chiji")->buildIndex);
+  playbox::registerAllScenes();
+  engine::Sim sim;
   sim.loadScene("Main");
   sim.frame();
   // The hub's first page shows the featured game; "More" shows every card.
