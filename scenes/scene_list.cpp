@@ -3,6 +3,7 @@
 
 #include "scenes/bird_scenes.h"
 #include "scenes/chicken_scenes.h"
+#include "scenes/gunman_scenes.h"
 #include "scenes/knife_scenes.h"
 #include "scenes/shell_scenes.h"
 #include "scenes/snake_scenes.h"
@@ -22,6 +23,8 @@ std::vector<SceneRegistration> sceneRegistrations() {
       registerSnakeScenes,
       // zig-zag path game: "VodUdid", "Character"
       registerZigzagScenes,
+      // stair gunman: "chiji"
+      registerGunmanScenes,
   };
 }
 

@@ -1,13 +1,12 @@
 // Ten minutes of "1.Game" played by the autoplayer on the simulated clock (36,000 frames at
-// 60 fps, restarts included): the CPU time of every frame, its median and worst, the median of
-// the first and of the last minute (the cost stays flat over the run) and the peak memory.
+// 60 fps, restarts included): the frame-time counters of bench/support/frame_times.h (the cost
+// stays flat over the run), the objects alive at the end and how far the autoplayer got.
 // Run with the assets built: PLAYBOX_ASSETS=<build>/assets.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
-#include <vector>
+
+#include "bench/support/frame_times.h"
 
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
@@ -17,12 +16,6 @@
 
 namespace {
 
-double medianOf(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 void BM_TenMinutesOfAutoplay(benchmark::State& state) {
   constexpr int kFrames = 60 * 60 * 10;
   constexpr int kMinute = 60 * 60;
@@ -31,32 +24,18 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     engine::Sim sim;
     engine::application::setAutoplay(true);
     sim.loadScene("1.Game");
-    std::vector<double> ms(kFrames);
+    playbox::bench::FrameTimes times(kFrames);
     int bestLevel = 0;
     int games = 1;
     int lastScore = 0;
     for (int i = 0; i < kFrames; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      sim.frame();
-      ms[size_t(i)] =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      times.time([&] { sim.frame(); });
       bestLevel = std::max(bestLevel, knife::Game2Manager::Stage());
       if (knife::Game2Manager::score() < lastScore) ++games;  // a restart
       lastScore = knife::Game2Manager::score();
     }
     engine::application::setAutoplay(false);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::vector<double> first(ms.begin(), ms.begin() + kMinute);
-    std::vector<double> last(ms.end() - kMinute, ms.end());
-    state.counters["median_ms"] = medianOf(ms);
-    state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["p99_ms"] = sorted[size_t(sorted.size() * 99 / 100)];
-    state.counters["first_minute_median_ms"] = medianOf(first);
-    state.counters["last_minute_median_ms"] = medianOf(last);
-    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    times.report(state, kMinute);
     state.counters["objects_at_end"] = double(sim.world().objectCount());
     state.counters["best_level"] = bestLevel;
     state.counters["games"] = games;

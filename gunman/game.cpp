@@ -1,0 +1,483 @@
+// GameEngine, GameEventsCollection, ExpLevelManager, BossManager, BossSign, ChijiCoin,
+// ScoreHandler, GameFlowManager and CCameraFollow.
+#include "gunman/game.h"
+
+#include <algorithm>
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/statics.h"
+#include "engine/math/mathf.h"
+#include "engine/store/store.h"
+#include "gunman/characters.h"
+#include "gunman/gui.h"
+#include "gunman/shooting.h"
+#include "gunman/sound.h"
+#include "gunman/stairs.h"
+#include "shell/service.h"
+
+namespace gunman {
+
+namespace {
+struct Instances {
+  engine::Ref<GameEngine> engine;
+  engine::Ref<GameEventsCollection> events;
+  engine::Ref<ExpLevelManager> levels;
+  engine::Ref<BossManager> bosses;
+  engine::Ref<ScoreHandler> score;
+  engine::Ref<GameFlowManager> flow;
+  engine::Ref<CCameraFollow> camera;
+  bool playOnLoad = false;  // survives the reload it asks for
+};
+engine::Static<Instances> live;
+
+void setStatus(Status s) {
+  if (PlayerStatusHandler* h = PlayerStatusHandler::instance()) h->ChangeStatus(s);
+}
+
+int currentGunDamage() {
+  PlayerGun* g = PlayerGun::instance();
+  return g && g->shooter ? g->shooter->bulletDamage : 3;
+}
+
+void showAds() {
+  if (!shell::Service::NoHost()) shell::Service::CallShowAds();
+}
+}  // namespace
+
+// --- GameEngine ------------------------------------------------------------------------------
+
+GameEngine* GameEngine::instance() {
+  return live->engine.get();
+}
+void GameEngine::awake() {
+  live->engine = this;
+}
+void GameEngine::onDestroy() {
+  if (live->engine.get() == this) live->engine.reset();
+}
+void GameEngine::start() {
+  SetUpScene();
+}
+
+void GameEngine::SetUpScene() {
+  engine::log(" S : Spawn Stairs");
+  engine::log(" I : Increase Color of Stairs");
+  engine::log(" B : Begin game");
+  StairsManager* m = StairsManager::instance();
+  if (StairsSpawner* s = StairsManager::spawner()) s->SpawnNewStair(30);
+  if (m) {
+    for (int i : {0, 1})
+      if (Stairs* st = m->stair(i)) st->EnableCollider();
+  }
+  if (playerObject) playerObject->setActive(true);
+}
+
+void GameEngine::update() {
+#ifndef NDEBUG
+  // Development keys, never in a release build.
+  const engine::Input& in = engine::input();
+  if (in.getKeyDown(engine::Key::S))
+    if (StairsSpawner* s = StairsManager::spawner()) s->SpawnNewStair(0);
+  if (in.getKeyDown(engine::Key::I))
+    if (StairsManager* m = StairsManager::instance()) m->IncreaseStairsColorsByTick();
+  if (in.getKeyDown(engine::Key::B)) OnBeginGame();
+#endif
+}
+
+void GameEngine::OnBeginGame() {
+  if (EnemySpawner* s = EnemySpawner::instance()) s->SpawnEnemy();
+  EnemyReady();
+}
+
+void GameEngine::EnemyReady() {
+  setStatus(Status::aiming);
+  Character* p = Character::player();
+  StairsManager* m = StairsManager::instance();
+  if (p && p->movement && m)
+    if (Stairs* between = m->stair(p->movement->currentStair)) {
+      between->EnableCollider();
+      if (between->collider) between->collider->object().setLayer(kOldStairsLayer);
+    }
+  if (BulletsManager* b = BulletsManager::instance()) b->ResetCheck();
+}
+
+void GameEngine::OnCharacterShot() {
+  setStatus(Status::shooting);
+}
+
+void GameEngine::OnEnemyHit(bool headshot) {
+  int level = ExpLevelManager::level();
+  int damage = currentGunDamage();
+  if (CharacterHitsManager* h = CharacterHitsManager::instance())
+    h->DamageEnemy(headshot ? damage * 2 : damage);
+  if (GameEventsCollection* ev = GameEventsCollection::instance())
+    ev->IncreaseScore(headshot ? level * 2 : level);
+}
+
+void GameEngine::OnPlayerMiss() {
+  setStatus(Status::waitingDeath);
+  if (Character* e = Character::enemy()) e->ShootPlayer();
+}
+
+void GameEngine::OnPlayerCompletedShots() {
+  Character* e = Character::enemy();
+  if (e && e->isBoss && e->isDead() && !levelCompleted_) {
+    OnLevelCompleted();
+    showAds();
+    return;
+  }
+  setStatus(Status::standing);
+  if (Character* p = Character::player(); p && p->movement) p->movement->ClimbStairs();
+  if (e && !e->isDead() && e->isBoss && e->movement) e->movement->ClimbStairs();
+}
+
+void GameEngine::OnPlayerClimbing() {
+  if (StairsManager* m = StairsManager::instance()) m->IncreaseStairsColorsByTick();
+  if (PlayerGun* g = PlayerGun::instance()) g->ResetGun();
+  setStatus(Status::climbing);
+}
+
+void GameEngine::OnPlayerFinishedClimbing() {
+  if (levelCompleted_) return;
+  Character* e = Character::enemy();
+  if (!e || e->isDead()) {
+    if (EnemySpawner* s = EnemySpawner::instance()) s->SpawnEnemy();
+    Character* next = Character::enemy();
+    if (next && next->isBoss) return;  // the boss sign arms the duel after its intro
+    EnemyReady();
+    return;
+  }
+  engine::log("boss not dead, continue");
+  EnemyReady();
+}
+
+void GameEngine::OnLevelCompleted() {
+  levelCompleted_ = true;
+  if (SoundsManager* s = SoundsManager::instance()) s->PlayCoinSound();
+  Character* e = Character::enemy();
+  if (coin.build && e) {
+    int k = int(engine::random().range(randomCoinOnWin.x, randomCoinOnWin.y));
+    for (int i = 0; i < k; ++i)
+      engine::instantiate(coin, e->transform().position() + engine::Vec3{0, 0.5f, 0},
+                          engine::Quat::identity());
+  }
+  if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->GameFinished(false);
+  engine::store().addInt("CurrentLevel", 1, 1);
+}
+
+// --- GameEventsCollection --------------------------------------------------------------------
+
+GameEventsCollection* GameEventsCollection::instance() {
+  return live->events.get();
+}
+void GameEventsCollection::awake() {
+  live->events = this;
+}
+void GameEventsCollection::onDestroy() {
+  if (live->events.get() == this) live->events.reset();
+}
+
+void GameEventsCollection::StartGame() {
+  GameStarted = true;
+  if (GameEngine* g = GameEngine::instance()) g->OnBeginGame();
+}
+
+void GameEventsCollection::GetCoin(int val) {
+  ScoreHandler::addSpecialPoints(val);
+}
+
+void GameEventsCollection::IncreaseScore(int val) {
+  if (ScoreHandler* s = ScoreHandler::instance()) s->setScore(s->score() + val);
+}
+
+void GameEventsCollection::GameFinished(bool isDeath) {
+  if (finished_) return;
+  finished_ = true;
+  if (isDeath) {
+    if (GameFlowManager* f = GameFlowManager::instance()) f->GameOver(1.0f);
+  } else {
+    NewLevel();
+  }
+}
+
+void GameEventsCollection::NewLevel() {
+  startRoutine(levelEnd());
+}
+
+engine::Routine GameEventsCollection::levelEnd() {
+  if (screenFadeToBlackAnimation) screenFadeToBlackAnimation->object().setActive(true);
+  co_await engine::wait::seconds(1);
+  float clip = 0;
+  if (screenFadeToBlackAnimation) {
+    screenFadeToBlackAnimation->rewind();
+    screenFadeToBlackAnimation->play();
+    if (const engine::AnimationClip* c = screenFadeToBlackAnimation->defaultClip())
+      clip = c->length();
+  }
+  co_await engine::wait::seconds(clip);
+  co_await engine::wait::seconds(waitAfterFade);
+  engine::world().loadScene(engine::world().activeSceneName());
+}
+
+// --- ExpLevelManager -------------------------------------------------------------------------
+
+ExpLevelManager* ExpLevelManager::instance() {
+  return live->levels.get();
+}
+int ExpLevelManager::level() {
+  return engine::store().getInt("CurrentLevel", 1);
+}
+void ExpLevelManager::setLevel(int value) {
+  engine::store().setInt("CurrentLevel", value);
+}
+void ExpLevelManager::awake() {
+  live->levels = this;
+}
+void ExpLevelManager::onDestroy() {
+  if (live->levels.get() == this) live->levels.reset();
+}
+void ExpLevelManager::update() {
+  if (levelText) levelText->setText("第" + std::to_string(level()) + "关");
+}
+
+// --- BossManager and BossSign ----------------------------------------------------------------
+
+BossManager* BossManager::instance() {
+  return live->bosses.get();
+}
+void BossManager::awake() {
+  live->bosses = this;
+  if (bossSignCanvas) bossSignCanvas->setActive(false);
+}
+void BossManager::onDestroy() {
+  if (live->bosses.get() == this) live->bosses.reset();
+}
+void BossManager::start() {
+  showProgressFill(false);
+}
+
+void BossManager::showProgressFill(bool on) {
+  if (slider && slider->fillRect()) slider->fillRect()->object().setActive(on);
+}
+
+int BossManager::enemiesPerLevel() const {
+  return std::min(BossSpawnAfterXEnemy + ExpLevelManager::level(), maxEnemyCount);
+}
+
+int BossManager::GetBossLife() const {
+  return std::min(StartingBossLifeAtLevel1 + ExpLevelManager::level() - 3, maxBossLife);
+}
+
+bool BossManager::haveToSpawnBoss() {
+  const int n = enemiesPerLevel();
+  if (slider) {
+    float value = enemyCount == 1 ? 0.0f : float(enemyCount) / float(n - 1);
+    slider->setValue(value);
+    showProgressFill(value > 0);
+  }
+  if (enemyCount < n) return false;
+  enemyCount = 0;
+  if (bossSignCanvas) bossSignCanvas->setActive(true);
+  if (levelLabel) levelLabel->setActive(false);
+  return true;
+}
+
+const engine::Template* BossManager::GetRandomChar() const {
+  if (bossGraphics.empty()) return nullptr;
+  return &bossGraphics[size_t(engine::random().range(0, int(bossGraphics.size())))];
+}
+
+void BossSign::onEnable() {
+  introDone_ = false;
+  startRoutine(intro());
+}
+
+engine::Routine BossSign::intro() {
+  if (healthBar) healthBar->setActive(false);
+  float clip = 0;
+  if (startAnimation) {
+    startAnimation->rewind();
+    startAnimation->play();
+    if (const engine::AnimationClip* c = startAnimation->defaultClip()) clip = c->length();
+  }
+  co_await engine::wait::nextFrame();
+  Character* boss = Character::enemy();
+  if (bossName && boss && boss->graphicsProperty)
+    bossName->setText(boss->graphicsProperty->enemyName);
+  co_await engine::wait::seconds(clip);
+  boss = Character::enemy();
+  startValue_ = boss ? float(boss->life) : 0;
+  if (slider) slider->setValue(1);
+  if (healthBar) healthBar->setActive(true);
+  introDone_ = true;
+  if (GameEngine* g = GameEngine::instance()) g->EnemyReady();
+}
+
+void BossSign::update() {
+  Character* boss = Character::enemy();
+  if (slider && boss && startValue_ > 0) slider->setValue(float(boss->life) / startValue_);
+}
+
+// --- ChijiCoin -------------------------------------------------------------------------------
+
+void ChijiCoin::start() {
+  if (!rigid) rigid = getComponent<engine::Rigidbody2D>();
+  if (rigid) {
+    rigid->addForce({0, engine::random().range(3.0f, 6.0f)}, engine::ForceMode2D::Impulse);
+    rigid->addForce({engine::random().range(-3.0f, 3.0f), 0}, engine::ForceMode2D::Impulse);
+  }
+  engine::destroy(&object(), 3);
+  if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->GetCoin(1);
+}
+
+// --- ScoreHandler ----------------------------------------------------------------------------
+
+ScoreHandler* ScoreHandler::instance() {
+  return live->score.get();
+}
+void ScoreHandler::awake() {
+  live->score = this;
+}
+void ScoreHandler::onDestroy() {
+  if (live->score.get() == this) live->score.reset();
+}
+
+void ScoreHandler::setScore(int v) {
+  score_ = v;
+  engine::store().addInt("LIFETIMESCORE", v);
+  int best = highScore();
+  if (v > best) {
+    if (!highscoreScoredInThisSession && !OnScoredHighscore.empty())
+      for (auto listener : OnScoredHighscore) listener(v);
+    highscoreScoredInThisSession = true;
+    engine::store().addInt("HIGHSCORE", static_cast<long long>(v) - best);
+  }
+}
+
+int ScoreHandler::highScore() {
+  return engine::store().getInt("HIGHSCORE", 0);
+}
+int ScoreHandler::specialPoints() {
+  return engine::store().getInt("SPECIALPOINTS", 0);
+}
+void ScoreHandler::addSpecialPoints(int delta) {
+  engine::store().addInt("SPECIALPOINTS", delta);
+}
+int ScoreHandler::lifeTimeScore() {
+  return engine::store().getInt("LIFETIMESCORE", 0);
+}
+
+// --- GameFlowManager -------------------------------------------------------------------------
+
+GameFlowManager* GameFlowManager::instance() {
+  return live->flow.get();
+}
+void GameFlowManager::awake() {
+  live->flow = this;
+}
+void GameFlowManager::onDestroy() {
+  if (live->flow.get() == this) live->flow.reset();
+}
+void GameFlowManager::start() {
+  engine::time().setTargetFrameRate(60);
+  if (!live->playOnLoad) return;
+  live->playOnLoad = false;
+  if (GUIManager* g = GUIManager::instance(); g && g->mainMenuGUI) g->mainMenuGUI->setActive(false);
+  StartGame();
+}
+
+void GameFlowManager::StartGameOnFreshScene() {
+  live->playOnLoad = true;
+  engine::world().loadScene(engine::world().activeSceneName());
+}
+
+int GameFlowManager::numberOfGames() {
+  return engine::store().getInt("NUMBER_OF_GAMES", 0);
+}
+
+void GameFlowManager::ResetGame(bool resetScore, bool resetOneMoreChance) {
+  if (resetOneMoreChance) oneMoreChanceUsed = false;
+  if (!resetScore) return;
+  if (ScoreHandler* s = ScoreHandler::instance()) {
+    s->setScore(0);
+    s->highscoreScoredInThisSession = false;
+    s->secondaryScore = 0;
+  }
+}
+
+void GameFlowManager::StartGame() {
+  ResetGame(true, true);
+  engine::store().addInt("NUMBER_OF_GAMES", 1);
+  gameState = GameState::game;
+  if (GUIManager* g = GUIManager::instance()) g->ShowInGameGUI();
+  if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->StartGame();
+}
+
+void GameFlowManager::GameOver(float delay) {
+  startRoutine(gameOver(delay));
+}
+
+engine::Routine GameFlowManager::gameOver(float delay) {
+  gameState = GameState::gameover;
+  co_await engine::wait::seconds(delay);
+  if (SoundsManager* s = SoundsManager::instance()) s->PlayGameOverSound();
+  if (GUIManager* g = GUIManager::instance()) {
+    g->ShowGameOverGUI();
+    g->HideInGameGUI();
+  }
+}
+
+// --- CCameraFollow ---------------------------------------------------------------------------
+
+CCameraFollow* CCameraFollow::instance() {
+  return live->camera.get();
+}
+void CCameraFollow::awake() {
+  live->camera = this;
+}
+void CCameraFollow::onDestroy() {
+  if (live->camera.get() == this) live->camera.reset();
+}
+void CCameraFollow::start() {
+  startRoutine(follow());
+}
+
+engine::Routine CCameraFollow::follow() {
+  while (!Character::player()) {
+    for (int i = 0; i < 3; ++i) co_await engine::wait::nextFrame();
+  }
+  auto followed = [this] {
+    Character* p = Character::player();
+    engine::Vec3 at = p ? p->transform().position() : transform().position();
+    return engine::Vec3{transform().position().x, at.y, at.z};
+  };
+  distanceOffset_ = transform().position() - followed();
+  while (true) {
+    co_await engine::wait::endOfFrame();
+    if (!Character::player()) continue;
+    engine::Vec3 target = followed() + distanceOffset_;
+    if (!vibrate)
+      transform().setPosition(engine::Vec3::lerp(transform().position(), target,
+                                                 followSpeed * engine::time().deltaTime()));
+  }
+}
+
+void CCameraFollow::VibrateCamera() {
+  startRoutine(shake());
+}
+
+engine::Routine CCameraFollow::shake() {
+  vibrate = true;
+  float clip = 0;
+  if (vibrationAnimation) {
+    vibrationAnimation->rewind();
+    vibrationAnimation->play();
+    if (const engine::AnimationClip* c = vibrationAnimation->defaultClip()) clip = c->length();
+  }
+  co_await engine::wait::seconds(clip);
+  vibrate = false;
+}
+
+}  // namespace gunman

@@ -1,0 +1,301 @@
+// ShopItem, ScrollHandler, ShopItemContainer, ShopCamera and ShopHandler.
+#include "gunman/shop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/input.h"
+#include "engine/core/statics.h"
+#include "engine/math/mathf.h"
+#include "engine/store/store.h"
+#include "gunman/gui.h"
+
+namespace gunman {
+
+namespace {
+struct Instances {
+  engine::Ref<ScrollHandler> scroll;
+  engine::Ref<ShopItemContainer> container;
+  engine::Ref<ShopCamera> camera;
+  engine::Ref<ShopHandler> shop;
+};
+engine::Static<Instances> live;
+
+// A locked gun shows as a silhouette.
+constexpr engine::Color kLockedTint = engine::Color(0.1f, 0.09f, 0.2f, 1);
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+float spriteWidth(const ShopItem& item) {
+  if (!item.sprite || !item.sprite->picture()) return 1;
+  return item.sprite->picture()->worldSize().x * std::fabs(item.originalScale.x);
+}
+
+void appendBought(const std::string& name) {
+  std::string bought = engine::store().getString("BOUGHTITEMS", "");
+  if (bought.find(name) == std::string::npos)
+    engine::store().setString("BOUGHTITEMS", bought + name + ",");
+}
+}  // namespace
+
+// --- ShopItem --------------------------------------------------------------------------------
+
+void ShopItem::awake() {
+  originalScale = transform().localScale();
+  if (!sprite) sprite = object().getComponentInChildren<engine::SpriteRenderer>(true);
+}
+
+void ShopItem::start() {
+  unlocked = contains(ShopHandler::GetBoughtItemsNames(), object().name()) || unlockedByDefault;
+  if (sprite) sprite->setColor(unlocked ? engine::Color::white() : kLockedTint);
+}
+
+void ShopItem::showUnlocked() {
+  unlocked = true;
+  if (sprite) sprite->setColor(engine::Color::white());
+}
+
+void ShopItem::Buy() {
+  showUnlocked();
+  if (ShopHandler* h = ShopHandler::instance()) h->UnlockShopItem(this);
+}
+
+void ShopItem::VideoBuy() {
+  showUnlocked();
+  if (ShopHandler* h = ShopHandler::instance()) h->VideoUnlockShopItem(this);
+}
+
+// --- ScrollHandler ---------------------------------------------------------------------------
+
+ScrollHandler* ScrollHandler::instance() {
+  return live->scroll.get();
+}
+void ScrollHandler::awake() {
+  live->scroll = this;
+}
+void ScrollHandler::onDestroy() {
+  if (live->scroll.get() == this) live->scroll.reset();
+}
+
+void ScrollHandler::update() {
+  if (scrollPower > 0) {
+    scrollPower -= 3;
+    if (engine::mathf::roundHalfEven(scrollPower) < 5) scrollPower = 0;
+  } else if (scrollPower < 0) {
+    scrollPower += 3;
+    if (engine::mathf::roundHalfEven(scrollPower) > -5) scrollPower = 0;
+  }
+  const engine::Input& in = engine::input();
+  if (in.getMouseButton(0)) {
+    newMousePosition = in.mousePosition().x;
+    if (isScrolling)
+      positionVariation = scrollPower =
+          (newMousePosition - previousMousePosition) * scrollSensibility;
+    previousMousePosition = newMousePosition;
+    isScrolling = true;
+  } else {
+    isScrolling = false;
+  }
+}
+
+ShopItemContainer* ShopItemContainer::instance() {
+  return live->container.get();
+}
+void ShopItemContainer::awake() {
+  live->container = this;
+}
+void ShopItemContainer::onDestroy() {
+  if (live->container.get() == this) live->container.reset();
+}
+
+ShopCamera* ShopCamera::instance() {
+  return live->camera.get();
+}
+void ShopCamera::awake() {
+  live->camera = this;
+  if (!currentCamera) currentCamera = getComponent<engine::Camera>();
+}
+void ShopCamera::onDestroy() {
+  if (live->camera.get() == this) live->camera.reset();
+}
+
+// --- ShopHandler -----------------------------------------------------------------------------
+
+ShopHandler* ShopHandler::instance() {
+  return live->shop.get();
+}
+
+void ShopHandler::awake() {
+  live->shop = this;
+  // The bridge's reward 9 (a video watched for the selected gun).
+  expose("selectedItem.VideoBuy", [this](const std::string&) {
+    if (selectedItem) selectedItem->VideoBuy();
+  });
+}
+void ShopHandler::onDestroy() {
+  if (live->shop.get() == this) live->shop.reset();
+}
+
+std::vector<std::string> ShopHandler::GetBoughtItemsNames() {
+  std::vector<std::string> out;
+  std::string text = engine::store().getString("BOUGHTITEMS", "");
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t comma = text.find(',', from);
+    std::string part =
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    if (!part.empty()) out.push_back(part);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return out;
+}
+
+void ShopHandler::UnlockShopItem(ShopItem* item) {
+  if (!item) return;
+  appendBought(item->object().name());
+  ScoreHandler::addSpecialPoints(-item->price);
+}
+
+void ShopHandler::VideoUnlockShopItem(ShopItem* item) {
+  if (item) appendBought(item->object().name());
+}
+
+void ShopHandler::SetShopItemToUse(ShopItem* item) {
+  if (!item) return;
+  shopItemToUse = item;
+  engine::store().setString("SHOPITEMTOUSE", item->object().name());
+}
+
+ShopItem* ShopHandler::GetShopItemToUseFromStore() const {
+  ShopItemContainer* c = ShopItemContainer::instance();
+  std::string name = engine::store().getString("SHOPITEMTOUSE", "");
+  ShopItem* first = nullptr;
+  if (c && c->transform().childCount() > 0)
+    first = c->transform().child(0)->object().getComponent<ShopItem>();
+  if (name.empty()) return first;
+  for (ShopItem* item : GetShopItems())
+    if (item->object().name() == name) return item;
+  // A stored name that matches no gun of the row falls back to the first gun.
+  return first;
+}
+
+std::vector<ShopItem*> ShopHandler::GetShopItems() const {
+  std::vector<ShopItem*> items = engine::world().findObjectsOfType<ShopItem>(true);
+  std::stable_sort(items.begin(), items.end(), [](ShopItem* a, ShopItem* b) {
+    return a->transform().siblingIndex() < b->transform().siblingIndex();
+  });
+  return items;
+}
+
+void ShopHandler::SpawnShopItems(const std::vector<ShopItem*>& items) {
+  ShopItemContainer* c = ShopItemContainer::instance();
+  engine::Vec3 at = c ? c->transform().position() : engine::Vec3{};
+  const ShopItem* previous = nullptr;
+  for (ShopItem* item : items) {
+    if (previous) at.x += spriteWidth(*previous) * 0.5f + spriteWidth(*item) * 0.5f + 1;
+    item->transform().setPosition(at);
+    previous = item;
+  }
+}
+
+void ShopHandler::start() {
+  shopItemToUse = GetShopItemToUseFromStore();
+  shopItems.clear();
+  for (ShopItem* item : GetShopItems()) shopItems.push_back(item);
+  if (ShopCamera* cam = ShopCamera::instance(); cam && cam->currentCamera) {
+    engine::Camera* camera = cam->currentCamera.get();
+    engine::Vec2 size{float(engine::screen().width), float(engine::screen().height)};
+    centerScreen =
+        camera->screenToWorldPoint({size.x * 0.5f, size.y * 0.5f, camera->nearClipPlane()});
+    centerScreen.x += camera->transform().localPosition().x;
+  }
+  std::vector<ShopItem*> items;
+  for (auto& i : shopItems) items.push_back(i.get());
+  SpawnShopItems(items);
+  selectedItem = shopItems.empty() ? nullptr : shopItems.front().get();
+}
+
+void ShopHandler::Activate() {
+  gameStateBeforeOpen =
+      GameFlowManager::instance() ? GameFlowManager::instance()->gameState : GameState::menu;
+  if (GameFlowManager* f = GameFlowManager::instance()) f->gameState = GameState::shop;
+  if (ShopCamera* cam = ShopCamera::instance(); cam && cam->currentCamera)
+    cam->currentCamera->setEnabled(true);
+  if (ScrollHandler* s = ScrollHandler::instance()) s->setEnabled(true);
+  open_ = true;
+}
+
+void ShopHandler::Deactivate() {
+  if (GameFlowManager* f = GameFlowManager::instance()) f->gameState = gameStateBeforeOpen;
+  if (ShopCamera* cam = ShopCamera::instance(); cam && cam->currentCamera)
+    cam->currentCamera->setEnabled(false);
+  if (ScrollHandler* s = ScrollHandler::instance()) s->setEnabled(false);
+  if (GUIManager* g = GUIManager::instance()) g->HideShopGUI();
+  open_ = false;
+}
+
+ShopItem* ShopHandler::getNearestItem() const {
+  ShopItem* nearest = nullptr;
+  float best = 0;
+  for (auto& i : shopItems) {
+    if (!i) continue;
+    engine::Vec3 d = i->transform().position() - centerScreen;
+    float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!nearest || dist < best) {
+      nearest = i.get();
+      best = dist;
+    }
+  }
+  return nearest;
+}
+
+void ShopHandler::moveNearestItemToCenter(ShopItem* nearest) {
+  if (!nearest) return;
+  float shift = centerScreen.x - nearest->transform().position().x;
+  float step = 10 * std::fabs(shift) * engine::time().unscaledDeltaTime();
+  for (auto& i : shopItems) {
+    if (!i) continue;
+    engine::Vec3 p = i->transform().position();
+    p.x = engine::mathf::moveTowards(p.x, p.x + shift, step);
+    i->transform().setPosition(p);
+  }
+}
+
+void ShopHandler::resizeAllItems() {
+  for (auto& i : shopItems)
+    if (i) i->transform().setLocalScale(i->originalScale);
+}
+
+void ShopHandler::enlargeSelectedItem() {
+  if (selectedItem && selectedItem->transform().localScale() == selectedItem->originalScale)
+    selectedItem->transform().setLocalScale(selectedItem->originalScale * 3.0f);
+}
+
+void ShopHandler::update() {
+  if (!open_) return;
+  ScrollHandler* scroll = ScrollHandler::instance();
+  ShopItemContainer* container = ShopItemContainer::instance();
+  if (!scroll || !container) return;
+  const engine::Input& in = engine::input();
+  engine::Transform& row = container->transform();
+  if (in.getMouseButtonDown(0)) resizeAllItems();
+  if (in.getMouseButton(0)) {
+    row.setPosition(row.position() + engine::Vec3{scroll->positionVariation / 50, 0, 0});
+    return;
+  }
+  ShopItem* nearest = getNearestItem();
+  if (!nearest) return;
+  if (nearest == shopItems.front().get() || nearest == shopItems.back().get())
+    scroll->scrollPower = 0;
+  row.setPosition(row.position() + engine::Vec3{scroll->scrollPower / 50, 0, 0});
+  if (scroll->scrollPower == 0) {
+    selectedItem = nearest;
+    moveNearestItemToCenter(nearest);
+    enlargeSelectedItem();
+  }
+}
+
+}  // namespace gunman

@@ -1,0 +1,189 @@
+// The game flow through the scene: the menu's Play, bosses and their health bar, the
+// progress bar, the level end with its coin shower and reload, death and game over, score and
+// the stored counters.
+#include "engine/core/log.h"
+#include "tests/gunman/gunman_fixture.h"
+
+namespace {
+using namespace gunmantest;
+using gunman::GameState;
+
+TEST(Levels, EnemiesPerLevelAndBossLifeFollowTheLevel) {
+  struct Case {
+    int level, enemies, bossLife;
+  };
+  for (const Case& c : {Case{1, 4, 3}, Case{2, 5, 4}, Case{11, 14, 13}, Case{12, 15, 14},
+                        Case{40, 15, 42}, Case{98, 15, 100}, Case{200, 15, 100}}) {
+    SCOPED_TRACE(c.level);
+    GunmanGame g([&] { engine::store().setInt("CurrentLevel", c.level); });
+    EXPECT_EQ(c.enemies, g.bosses().enemiesPerLevel());
+    EXPECT_EQ(c.bossLife, g.bosses().GetBossLife());
+    g.sim.frame();
+    EXPECT_EQ("第" + std::to_string(c.level) + "关",
+              gunman::ExpLevelManager::instance()->levelText->text());
+  }
+}
+
+TEST(Levels, LevelOneHasThreeEnemiesThenABossWithLifeThree) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  engine::ui::Slider& progress = *g.bosses().slider;
+  std::vector<float> bar;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(g.armed()) << i;
+    EXPECT_FALSE(g.enemy()->isBoss);
+    bar.push_back(progress.value());
+    ASSERT_TRUE(g.killWithBodyShot()) << i;
+  }
+  EXPECT_NEAR(0, bar[0], 1e-6f);
+  EXPECT_NEAR(2.0f / 3.0f, bar[1], 1e-6f);
+  EXPECT_NEAR(1, bar[2], 1e-6f);
+  // The fourth is the boss: its sign and name come first, the level label goes.
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.enemy() && g.enemy()->isBoss; }, 5));
+  EXPECT_EQ(3, g.enemy()->life);
+  EXPECT_TRUE(g.shown("Canvas/BossSign"));
+  EXPECT_FALSE(g.shown("Canvas/InGameGUI/LevelLabel"));
+  EXPECT_NE(Status::aiming, g.status());
+  ASSERT_TRUE(g.armed(5));
+  auto* sign = g.bosses().bossSignCanvas->getComponent<gunman::BossSign>();
+  EXPECT_EQ(g.enemy()->graphicsProperty->enemyName, sign->bossName->text());
+  EXPECT_NE("Unnamed", sign->bossName->text());
+  EXPECT_FLOAT_EQ(3, sign->startValue());
+  EXPECT_TRUE(g.shown("Canvas/BossSign/Banner/HealthBar"));
+  EXPECT_FLOAT_EQ(1, sign->slider->value());
+  // The bar follows the boss's life.
+  g.enemy()->life = 1;
+  g.sim.frame();
+  EXPECT_NEAR(1.0f / 3.0f, sign->slider->value(), 1e-6f);
+}
+
+TEST(Levels, KillingTheBossShowersCoinsStoresTheNextLevelAndReloads) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(g.killWithBodyShot()) << i;
+  ASSERT_TRUE(g.armed(6));
+  ASSERT_TRUE(g.enemy()->isBoss);
+  const int coins = g.stored("SPECIALPOINTS");
+  // A level-ending kill leaves the status at shooting: wait for the boss to fall.
+  g.setGun(1, 1000);
+  engine::Ref<Character> boss = g.enemy();
+  ASSERT_TRUE(g.fireAt(g.bodyOf(boss.get())));
+  ASSERT_TRUE(g.sim.runUntil([&] { return boss->isDead(); }, 2));
+  EXPECT_EQ(Status::shooting, g.status());
+  EXPECT_TRUE(g.game().levelCompleted());
+  EXPECT_EQ(2, g.stored("CurrentLevel"));
+  g.sim.frame();
+  const int shower = g.stored("SPECIALPOINTS") - coins;
+  EXPECT_GE(shower, 20);
+  EXPECT_LE(shower, 40);
+  EXPECT_EQ(1, g.host().count("show_Inter_Ad"));
+  // The fade starts after 1 s; the reload comes after the fade and 0.75 s more.
+  engine::Ref<gunman::GameEngine> before = &g.game();
+  g.sim.runSeconds(1.0f + 0.6f + 0.6f - g.sim.frameSeconds());
+  EXPECT_TRUE(before);
+  g.sim.runSeconds(0.3f);
+  EXPECT_FALSE(before);
+  ASSERT_NE(nullptr, gunman::GameEngine::instance());
+  EXPECT_TRUE(g.shown("Canvas/MainMenuGUI"));
+  EXPECT_EQ(5, g.bosses().enemiesPerLevel());
+}
+
+TEST(Levels, ADeathKeepsTheLevelAndTheNextAttemptStartsAtItsFirstEnemy) {
+  GunmanGame g([] { engine::store().setInt("CurrentLevel", 3); });
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.killWithBodyShot());
+  ASSERT_TRUE(g.armed());
+  ASSERT_TRUE(g.miss());
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown("Canvas/GameOverGUI"); }, 4));
+  EXPECT_EQ(3, g.stored("CurrentLevel"));
+  EXPECT_EQ(1, g.host().count("show_Inter_Ad"));
+  // A death after the game has ended is ignored.
+  gunman::GameEventsCollection::instance()->GameFinished(false);
+  g.sim.runSeconds(3);
+  EXPECT_EQ(3, g.stored("CurrentLevel"));
+  EXPECT_TRUE(g.shown("Canvas/GameOverGUI"));
+
+  ASSERT_TRUE(g.click("Canvas/GameOverGUI/Card/PlayButton"));
+  g.sim.runFrames(2);
+  ASSERT_TRUE(g.play());
+  EXPECT_EQ(1, g.bosses().enemyCount);
+  EXPECT_EQ(1, g.player()->movement->currentStair);
+  EXPECT_EQ(0, g.score().score());
+}
+
+TEST(Score, EachSetAddsToTheLifetimeAndRaisesTheHighScoreAsItPassesIt) {
+  GunmanGame g([] {
+    engine::store().setInt("HIGHSCORE", 1);
+    engine::store().setInt("LIFETIMESCORE", 100);
+  });
+  int raised = 0, raisedWith = 0;
+  g.score().OnScoredHighscore.push_back([&](int v) {
+    ++raised;
+    raisedWith = v;
+  });
+  ASSERT_TRUE(g.play());
+  EXPECT_EQ(1, g.stored("NUMBER_OF_GAMES"));
+  ASSERT_TRUE(g.killWithBodyShot());  // score 1
+  EXPECT_EQ(1, g.stored("HIGHSCORE"));
+  EXPECT_EQ(0, raised);
+  ASSERT_TRUE(g.killWithBodyShot());  // score 2: a new best
+  EXPECT_EQ(2, g.stored("HIGHSCORE"));
+  ASSERT_TRUE(g.killWithHeadshot());  // score 4
+  EXPECT_EQ(4, g.stored("HIGHSCORE"));
+  EXPECT_EQ(1, raised);  // announced once per attempt
+  EXPECT_EQ(2, raisedWith);
+  // Every value the score is set to is added: 0 at Play, then 1, 2 and 4.
+  EXPECT_EQ(100 + 0 + 1 + 2 + 4, g.stored("LIFETIMESCORE"));
+}
+
+TEST(Score, StoredCountersSaturateInsteadOfWrapping) {
+  GunmanGame g([] { engine::store().setInt("SPECIALPOINTS", 2147483647); });
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.killWithHeadshot());
+  g.sim.frame();
+  EXPECT_EQ(2147483647, g.stored("SPECIALPOINTS"));
+}
+
+TEST(Score, TheHudScoreIsBlankOutsidePlay) {
+  GunmanGame g;
+  auto* score = g.gui().inGameGUI->getComponent<gunman::InGameGUI>();
+  EXPECT_FALSE(g.shown("Canvas/InGameGUI"));
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.killWithBodyShot());
+  g.sim.frame();
+  EXPECT_EQ("1", score->scoreText->text());
+  ASSERT_TRUE(g.armed());
+  ASSERT_TRUE(g.miss());
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown("Canvas/GameOverGUI"); }, 4));
+  EXPECT_EQ("", score->scoreText->text());
+  EXPECT_FALSE(g.shown("Canvas/InGameGUI"));
+  EXPECT_EQ("1", g.gui().gameOverGUI->getComponent<gunman::GameOverGUI>()->scoreText->text());
+}
+
+TEST(Camera, RisesWithThePlayerGraduallyAndNeverSideways) {
+  GunmanGame g;
+  engine::Object* cam = g.sim.find("Main Camera");
+  const float startY = cam->transform().position().y;
+  const float offset = startY - g.player()->transform().position().y;
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.killWithBodyShot());
+  ASSERT_TRUE(g.sim.runUntil([&] { return !g.player()->movement->isClimbing; }, 5));
+  const float target = g.player()->transform().position().y + offset;
+  EXPECT_LT(cam->transform().position().y, target);
+  g.sim.runSeconds(8);
+  EXPECT_NEAR(target, cam->transform().position().y, 0.01f);
+  EXPECT_EQ(0, cam->transform().position().x);
+}
+
+TEST(Camera, AHeadshotShakesTheCameraAndPausesTheFollow) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  gunman::CCameraFollow& follow = *gunman::CCameraFollow::instance();
+  ASSERT_TRUE(g.killWithHeadshot());
+  EXPECT_TRUE(follow.vibrate);
+  g.sim.runSeconds(0.4f);
+  EXPECT_FALSE(follow.vibrate);
+  EXPECT_EQ(0, g.sim.find("Main Camera")->transform().position().x);
+}
+
+}  // namespace

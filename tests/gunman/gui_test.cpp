@@ -1,0 +1,385 @@
+// The panels and the shop through the scene, as a finger and the host would use them:
+// buying and choosing guns, video unlocks and rewards through the host bridge, scrolling the
+// gun row, pause and tutorial, the back key, and the panels' entrance effects.
+#include <algorithm>
+#include "engine/core/log.h"
+
+#include "gunman/effects.h"
+#include "scenes/gunman_scenes.h"
+#include "scenes/shell_scenes.h"
+#include "shell/service.h"
+#include "tests/gunman/gunman_fixture.h"
+
+namespace {
+using namespace gunmantest;
+using gunman::GameState;
+using gunman::ShopHandler;
+using gunman::ShopItem;
+
+ShopHandler& shop() {
+  return *ShopHandler::instance();
+}
+ShopItem* item(const std::string& name) {
+  for (auto& i : shop().shopItems)
+    if (i->object().name() == name) return i.get();
+  return nullptr;
+}
+// Drags the gun row until `name` is the selected gun, as a finger would.
+bool scrollTo(GunmanGame& g, const std::string& name) {
+  for (int tries = 0; tries < 12; ++tries) {
+    g.sim.runSeconds(0.8f);
+    if (shop().selectedItem && shop().selectedItem->object().name() == name) return true;
+    ShopItem* target = item(name);
+    const bool right = target->transform().position().x > shop().centerScreen.x;
+    // A short, slow drag: about one gun's width, with little glide after it.
+    const float from = right ? 0.6f : 0.4f, to = right ? 0.48f : 0.52f;
+    g.sim.down(g.sim.point(from, 0.42f));
+    g.sim.frame();
+    for (int i = 1; i <= 6; ++i) {
+      g.sim.move(g.sim.point(from + (to - from) * float(i) / 6, 0.42f));
+      g.sim.frame();
+    }
+    g.sim.up(g.sim.point(to, 0.42f));
+  }
+  return false;
+}
+void openShop(GunmanGame& g) {
+  g.sim.runSeconds(1);
+  ASSERT_TRUE(g.click("Canvas/MainMenuGUI/ShopButton"));
+  g.sim.runSeconds(1);
+  ASSERT_TRUE(g.shown("Canvas/ShopGUI"));
+}
+
+TEST(Shop, TheRowStartsAtThePistolWhichIsOwnedAndInUse) {
+  GunmanGame g;
+  openShop(g);
+  ASSERT_EQ(4u, shop().shopItems.size());
+  EXPECT_EQ("Pistol", shop().selectedItem->object().name());
+  EXPECT_EQ("Pistol", shop().shopItemToUse->object().name());
+  EXPECT_TRUE(item("Pistol")->unlocked);
+  EXPECT_FALSE(item("Uzi")->unlocked);
+  // Laid out left to right, one unit apart edge to edge.
+  for (size_t i = 1; i < shop().shopItems.size(); ++i)
+    EXPECT_GT(shop().shopItems[i]->transform().position().x,
+              shop().shopItems[i - 1]->transform().position().x);
+  // The selected gun snaps to the centre, three times larger.
+  EXPECT_NEAR(shop().centerScreen.x, item("Pistol")->transform().position().x, 0.01f);
+  EXPECT_EQ(item("Pistol")->originalScale * 3.0f, item("Pistol")->transform().localScale());
+  EXPECT_EQ("手枪", g.gui().shopGUI->getComponent<gunman::ShopGUI>()->selectedItemText->text());
+  EXPECT_TRUE(g.shown("Canvas/ShopGUI/UseButton"));
+  EXPECT_FALSE(g.shown("Canvas/ShopGUI/UnlockButton"));
+  EXPECT_EQ(GameState::shop, gunman::GameFlowManager::instance()->gameState);
+}
+
+TEST(Shop, ADragSelectsTheGunNearestTheCentreAndShowsItsNameAndPrice) {
+  GunmanGame g;
+  openShop(g);
+  ASSERT_TRUE(scrollTo(g, "Uzi"));
+  g.sim.runSeconds(1);
+  EXPECT_NEAR(shop().centerScreen.x, item("Uzi")->transform().position().x, 0.02f);
+  EXPECT_EQ(item("Uzi")->originalScale * 3.0f, item("Uzi")->transform().localScale());
+  EXPECT_EQ(item("Pistol")->originalScale, item("Pistol")->transform().localScale());
+  auto* panel = g.gui().shopGUI->getComponent<gunman::ShopGUI>();
+  EXPECT_EQ("冲锋枪", panel->selectedItemText->text());
+  EXPECT_EQ(std::to_string(item("Uzi")->price), panel->selectedItemPriceText->text());
+  EXPECT_TRUE(g.shown("Canvas/ShopGUI/UnlockButton"));
+  EXPECT_FALSE(g.shown("Canvas/ShopGUI/UseButton"));
+}
+
+TEST(Shop, BuyingChargesThePriceAndStoresTheNameOnce) {
+  struct Case {
+    std::string boughtBefore;
+    std::string boughtAfter;
+  };
+  for (const Case& c : {Case{"", "Revolver,"}, Case{"Revolver,", "Revolver,"}}) {
+    SCOPED_TRACE(c.boughtBefore);
+    GunmanGame g([&] {
+      engine::store().setInt("SPECIALPOINTS", 500);
+      engine::store().setString("BOUGHTITEMS", c.boughtBefore);
+    });
+    openShop(g);
+    ASSERT_TRUE(scrollTo(g, "Revolver"));
+    const int price = item("Revolver")->price;
+    if (!c.boughtBefore.empty()) {
+      // Bought earlier: shown unlocked; buying it again is only possible by hand.
+      EXPECT_TRUE(item("Revolver")->unlocked);
+      item("Revolver")->Buy();
+    } else {
+      ASSERT_TRUE(g.click("Canvas/ShopGUI/UnlockButton"));
+      g.sim.frame();
+    }
+    EXPECT_EQ(500 - price, g.stored("SPECIALPOINTS"));
+    EXPECT_EQ(c.boughtAfter, engine::store().getString("BOUGHTITEMS"));
+    EXPECT_TRUE(item("Revolver")->unlocked);
+    EXPECT_EQ(engine::Color::white(), item("Revolver")->sprite->color());
+  }
+}
+
+TEST(Shop, TooFewCoinsAsksForAVideoWhenOfferedElseShowsTheToast) {
+  for (int videos : {0, 1}) {
+    SCOPED_TRACE(videos);
+    GunmanGame g([&] { engine::store().setInt("SPECIALPOINTS", 0); });
+    g.host().answer("GetValueOfVideoCallback", std::to_string(videos));
+    openShop(g);
+    ASSERT_TRUE(scrollTo(g, "Shotgun"));
+    g.host().clear();
+    ASSERT_TRUE(g.click("Canvas/ShopGUI/UnlockButton"));
+    g.sim.frame();
+    EXPECT_EQ(0, g.stored("SPECIALPOINTS"));
+    EXPECT_FALSE(item("Shotgun")->unlocked);
+    if (videos == 1) {
+      ASSERT_EQ(1, g.host().count("show_Inter_Video_Ad"));
+      EXPECT_EQ(9, g.host().callsTo("show_Inter_Video_Ad")[0].intArg(0));
+      EXPECT_EQ(0, g.host().count("showToast"));
+      // The video watched: the gun is unlocked for free.
+      g.host().answer("GetVideoCallback", "true");
+      g.sim.frame();
+      EXPECT_TRUE(item("Shotgun")->unlocked);
+      EXPECT_EQ("Shotgun,", engine::store().getString("BOUGHTITEMS"));
+      EXPECT_EQ(0, g.stored("SPECIALPOINTS"));
+    } else {
+      EXPECT_EQ(0, g.host().count("show_Inter_Video_Ad"));
+      ASSERT_EQ(1, g.host().count("showToast"));
+      EXPECT_EQ("金币不足", g.host().callsTo("showToast")[0].textArg(0));
+    }
+  }
+}
+
+TEST(Shop, UsingAGunStoresItAndPutsItInThePlayersHand) {
+  GunmanGame g([] { engine::store().setString("BOUGHTITEMS", "Uzi,"); });
+  openShop(g);
+  ASSERT_TRUE(scrollTo(g, "Uzi"));
+  ASSERT_TRUE(g.click("Canvas/ShopGUI/UseButton"));
+  g.sim.runFrames(2);
+  EXPECT_EQ("Uzi", engine::store().getString("SHOPITEMTOUSE"));
+  EXPECT_FALSE(g.shown("Canvas/ShopGUI"));
+  EXPECT_TRUE(g.shown("Canvas/MainMenuGUI"));
+  EXPECT_EQ(GameState::menu, gunman::GameFlowManager::instance()->gameState);
+  EXPECT_EQ("Uzi", g.gun().UsedGun);
+  EXPECT_EQ("Uzi", g.gun().gun->name());
+  EXPECT_EQ(&g.gun().shooter->graphics->object(), g.player()->GunGraphics.get());
+}
+
+TEST(Shop, TheStoredGunIsInHandAtStartAndAnUnknownNameFallsBackToTheFirst) {
+  struct Case {
+    std::string stored, inHand;
+    float shots;
+  };
+  for (const Case& c :
+       {Case{"Shotgun", "Shotgun", 4}, Case{"Bazooka", "Pistol", 2}, Case{"", "Pistol", 2}}) {
+    SCOPED_TRACE(c.stored);
+    GunmanGame g([&] {
+      if (!c.stored.empty()) engine::store().setString("SHOPITEMTOUSE", c.stored);
+    });
+    g.sim.frame();
+    EXPECT_EQ(c.inHand, shop().shopItemToUse->object().name());
+    EXPECT_EQ(c.inHand, g.gun().gun->name());
+    EXPECT_EQ(c.shots, g.gun().shooter->numberOfShots);
+  }
+}
+
+TEST(Shop, ShopFromTheGameOverPanelReturnsToGameOverAndPlayStartsAFreshAttempt) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.miss());
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown("Canvas/GameOverGUI"); }, 4));
+  g.sim.runSeconds(1);
+  ASSERT_TRUE(g.click("Canvas/GameOverGUI/ShopButton"));
+  g.sim.runSeconds(1);
+  ASSERT_TRUE(g.shown("Canvas/ShopGUI"));
+  ASSERT_TRUE(g.click("Canvas/ShopGUI/BackButton"));
+  g.sim.runSeconds(1);
+  EXPECT_EQ(GameState::gameover, gunman::GameFlowManager::instance()->gameState);
+  EXPECT_TRUE(g.shown("Canvas/MainMenuGUI"));
+  // Play on that menu starts a new attempt on a fresh staircase.
+  ASSERT_TRUE(g.click("Canvas/MainMenuGUI/PlayButton"));
+  ASSERT_TRUE(g.armed());
+  EXPECT_FALSE(g.shown("Canvas/MainMenuGUI"));
+  EXPECT_EQ(GameState::game, gunman::GameFlowManager::instance()->gameState);
+  EXPECT_FALSE(g.player()->isDead());
+  EXPECT_EQ(2, g.stored("NUMBER_OF_GAMES"));
+}
+
+TEST(GameOver, TheVideoButtonShowsOnlyWhenOfferedAndPaysThirtyCoins) {
+  for (int videos : {0, 1}) {
+    SCOPED_TRACE(videos);
+    GunmanGame g([&] { engine::store().setInt("SPECIALPOINTS", 5); });
+    // The host's report arrives before the panels start.
+    g.host().answer("GetValueOfVideoCallback", std::to_string(videos));
+    g.sim.loadScene("chiji");
+    g.sim.frame();
+    ASSERT_TRUE(g.play());
+    ASSERT_TRUE(g.miss());
+    ASSERT_TRUE(g.sim.runUntil([&] { return g.shown("Canvas/GameOverGUI"); }, 4));
+    g.sim.runSeconds(1);
+    EXPECT_EQ(videos == 1, g.shown("Canvas/GameOverGUI/VideoButton"));
+    if (videos == 0) continue;
+    ASSERT_TRUE(g.click("Canvas/GameOverGUI/VideoButton"));
+    g.sim.frame();
+    ASSERT_EQ(1, g.host().count("show_Inter_Video_Ad"));
+    EXPECT_EQ(3, g.host().callsTo("show_Inter_Video_Ad")[0].intArg(0));
+    g.host().answer("GetVideoCallback", "false");
+    g.sim.frame();
+    EXPECT_EQ(5, g.stored("SPECIALPOINTS"));
+    g.host().answer("GetVideoCallback", "true");
+    g.sim.frame();
+    EXPECT_EQ(35, g.stored("SPECIALPOINTS"));
+  }
+}
+
+TEST(GameOver, NoHostMeansNoAdverts) {
+  GunmanGame g;
+  shell::Service::SetNoHost(true);
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.miss());
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown("Canvas/GameOverGUI"); }, 4));
+  EXPECT_EQ(0, g.host().count("show_Inter_Ad"));
+}
+
+TEST(Pause, PauseStopsTimeAndCloseRestoresIt) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  ASSERT_TRUE(g.click("Canvas/InGameGUI/PauseButton"));
+  g.sim.frame();
+  EXPECT_EQ(0, engine::time().timeScale());
+  const float angle = gunman::aimAngle(g.gun().gun->transform());
+  g.sim.runSeconds(1);
+  EXPECT_EQ(angle, gunman::aimAngle(g.gun().gun->transform()));
+  // The tap key means nothing while paused.
+  g.sim.key(engine::Key::Space);
+  g.sim.frame();
+  EXPECT_EQ(Status::aiming, g.status());
+  // The panel grows in although the game is stopped.
+  EXPECT_EQ(engine::Vec3(1, 1, 1), g.sim.find("Canvas/PauseGUI/Card")->transform().localScale());
+  ASSERT_TRUE(g.click("Canvas/PauseGUI/Card/ResumeButton"));
+  g.sim.frame();
+  EXPECT_EQ(1, engine::time().timeScale());
+  EXPECT_FALSE(g.shown("Canvas/PauseGUI"));
+  EXPECT_EQ(Status::aiming, g.status());
+}
+
+TEST(Pause, TheBackKeyPausesPlayClosesThePanelAndLeavesFromTheMenu) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_TRUE(g.shown("Canvas/PauseGUI"));
+  g.sim.runSeconds(0.5f);
+  g.sim.key(engine::Key::Escape);
+  g.sim.frame();
+  EXPECT_FALSE(g.shown("Canvas/PauseGUI"));
+  EXPECT_EQ(1, engine::time().timeScale());
+
+  GunmanGame menu;
+  menu.sim.runSeconds(1);
+  menu.sim.key(engine::Key::Escape);
+  menu.sim.runFrames(2);
+  EXPECT_EQ("Main", menu.sim.world().activeSceneName());
+}
+
+TEST(Tutorial, OpeningStoresItWasShownAndStopsPlayUntilClosed) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  EXPECT_EQ(0, g.stored("TUTORIALSHOWN"));
+  ASSERT_TRUE(g.click("Canvas/InGameGUI/TutorialButton"));
+  g.sim.runSeconds(1);
+  EXPECT_EQ(1, g.stored("TUTORIALSHOWN"));
+  EXPECT_EQ(0, engine::time().timeScale());
+  ASSERT_TRUE(g.click("Canvas/TutorialGUI/Card/CloseButton"));
+  g.sim.frame();
+  EXPECT_EQ(1, engine::time().timeScale());
+  EXPECT_FALSE(g.shown("Canvas/TutorialGUI"));
+}
+
+TEST(Effects, APanelShownTwiceGrowsItsPiecesFromNothingEachTime) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  engine::Transform& card = g.sim.find("Canvas/InGameGUI")->transform();
+  (void)card;
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    ASSERT_TRUE(g.click("Canvas/InGameGUI/PauseButton"));
+    g.sim.frame();
+    engine::Object* piece = g.sim.find("Canvas/PauseGUI/Card");
+    auto* grow = piece->getComponent<gunman::Enlarge>();
+    std::vector<float> xs;
+    for (int i = 0; i < 40; ++i) {
+      xs.push_back(piece->transform().localScale().x);
+      g.sim.frame();
+    }
+    EXPECT_LT(xs.front(), 0.2f);
+    // It overshoots by the offset, then settles on its size.
+    EXPECT_NEAR(1 + grow->maxDilatationOffset, *std::max_element(xs.begin(), xs.end()), 1e-4f);
+    EXPECT_FLOAT_EQ(1, piece->transform().localScale().x);
+    EXPECT_TRUE(grow->isFinished());
+    EXPECT_FALSE(grow->isExecuting());
+    ASSERT_TRUE(g.click("Canvas/PauseGUI/Card/ResumeButton"));
+    g.sim.frame();
+  }
+}
+
+TEST(Effects, AGrowInWithoutOffsetGoesStraightToItsSize) {
+  GunmanGame g;
+  engine::Object* piece = g.sim.world().createObject("Piece");
+  auto* grow = piece->addComponent<gunman::Enlarge>();
+  grow->maxDilatationOffset = 0;
+  grow->enlargmentVelocity = 2;
+  grow->startRoutine(grow->startEffect());
+  float last = 0;
+  bool monotonic = true;
+  ASSERT_TRUE(g.sim.runUntil(
+      [&] {
+        float x = piece->transform().localScale().x;
+        monotonic = monotonic && x >= last && x <= 1;
+        last = x;
+        return grow->isFinished();
+      },
+      2));
+  EXPECT_TRUE(monotonic);
+  EXPECT_FLOAT_EQ(1, piece->transform().localScale().x);
+}
+
+TEST(LikeButton, DisappearsOnceThePageWasVisitedAndStaysGone) {
+  GunmanGame g;
+  g.sim.runSeconds(1);
+  ASSERT_TRUE(g.shown("Canvas/MainMenuGUI/LikeButton"));
+  ASSERT_TRUE(g.click("Canvas/MainMenuGUI/LikeButton"));
+  g.sim.runSeconds(2.2f);
+  EXPECT_EQ(1, g.stored("FACEBOOKLIKED"));
+  EXPECT_FALSE(g.shown("Canvas/MainMenuGUI/LikeButton"));
+  g.sim.loadScene("chiji");
+  g.sim.runFrames(2);
+  EXPECT_FALSE(g.shown("Canvas/MainMenuGUI/LikeButton"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Hub, TheGunmanCardOpensTheGameUnderThePlaceholdersBuildIndex) {
+  // The shell's registration puts the placeholder back; the game's own replaces it again.
+  playbox::registerShellScenes();
+  const int placeholderIndex = engine::findScene("chiji")->buildIndex;
+  playbox::registerGunmanScenes();
+  EXPECT_EQ(placeholderIndex, engine::findScene("chiji")->buildIndex);
+  playbox::registerAllScenes();
+  engine::Sim sim;
+  sim.loadScene("Main");
+  sim.frame();
+  // The hub's first page shows the featured game; "More" shows every card.
+  for (const char* path :
+       {"Canvas/MainMenuBackground/Featured/More", "Canvas/MainMenuBackground/Chiji"}) {
+    engine::Object* o = sim.find(path);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << path;
+    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
+    ASSERT_TRUE(at) << path;
+    sim.tap(*at);
+    sim.frame();
+  }
+  ASSERT_TRUE(sim.runUntil([&] { return sim.world().activeSceneName() == "chiji"; }, 3));
+  sim.runFrames(2);
+  EXPECT_NE(nullptr, gunman::GameEngine::instance());
+  EXPECT_EQ(30, gunman::StairsManager::instance()->stairCount());
+}
+
+}  // namespace
