@@ -10,9 +10,13 @@
 namespace engine::render::gl {
 namespace {
 
-// Desktop GL 3.3 core; the bodies use only what GLES 3.0 also has, so an Android back end
-// swaps this line for "#version 300 es" and a default precision.
+// Desktop GL 3.3 core; the bodies use only what GLES 3.0 also has, so WebGL 2 (and an Android
+// back end) swaps this line for "#version 300 es" and a default precision.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersionLine = "#version 300 es\nprecision highp float;\n";
+#else
 constexpr const char* kVersionLine = "#version 330 core\n";
+#endif
 
 GLuint compile(const char* name, GLenum type, const char* body) {
   GLuint shader = glCreateShader(type);
