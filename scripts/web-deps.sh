@@ -3,7 +3,8 @@
 # libraries for WebAssembly once, from Debian's source packages, into a cache outside the clone.
 # A later run finds the finished prefix and does nothing. Prints the prefix on its last line.
 #   scripts/web-deps.sh            # toolchain + libraries
-#   PLAYBOX_WEB_CACHE=DIR ...      # cache folder (default ~/.cache/playbox-web)
+#   PLAYBOX_WEB_CACHE=DIR ...      # cache folder (default ~/.cache/playbox-web); the browser
+#                                  # tests find puppeteer-core under DIR/npm
 set -euo pipefail
 
 packages=(emscripten chromium python3-fonttools fonttools dpkg-dev tcl nodejs npm)
@@ -25,6 +26,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cache="${PLAYBOX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/playbox-web}"
+# The browser tests drive Debian's chromium with puppeteer-core from the npm registry (pinned,
+# no install scripts, no browser download).
+npm_dir="$cache/npm"
+if [ ! -f "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
+  echo "Installing puppeteer-core into $npm_dir" >&2
+  mkdir -p "$npm_dir"
+  npm install --prefix "$npm_dir" --no-audit --no-fund --ignore-scripts --silent \
+    puppeteer-core@24.43.1 >&2
+fi
+
 # The prefix is keyed by the emscripten version and this recipe, so a change to either rebuilds.
 emver=$(emcc --version | head -1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/')
 recipe=$(sed -n '/^# --- recipe/,$p' "$0" | sha256sum | cut -c1-12)
