@@ -41,9 +41,9 @@ bool isOpenableUrl(std::string_view url) {
 
 // No processes in a page: the link opens in a new tab, and the tab cannot reach back here.
 int startOpener(const std::string& program, const std::string& url) {
-  const int opened = EM_ASM_INT(
-      { return window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer') ? 1 : 0; },
-      url.c_str());
+  const int opened =
+      EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer') ? 1 : 0; },
+                 url.c_str());
   if (!opened) log("The browser did not open a tab for the link (a pop-up blocker?)");
   return opened ? 0 : -1;  // no process to wait for
 }

@@ -29,12 +29,28 @@ std::string standIn(T v) {
 }
 
 TEST(WebCharconv, WritesWhatTheStandardLibraryWrites) {
-  const double doubles[] = {0.0, -0.0, 1.0, -1.5, 0.1, 1.0 / 3, 100000.0, 123456789.0, 1e20, 1e21,
-                            1e22, 1e-5, 1.5e-7, 3.14159, 2.5e300, 5e-324, 1.7976931348623157e308,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.5,
+                            0.1,
+                            1.0 / 3,
+                            100000.0,
+                            123456789.0,
+                            1e20,
+                            1e21,
+                            1e22,
+                            1e-5,
+                            1.5e-7,
+                            3.14159,
+                            2.5e300,
+                            5e-324,
+                            1.7976931348623157e308,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
   for (double v : doubles) EXPECT_EQ(standIn(v), standard(v)) << v;
-  const float floats[] = {0.0f, 0.1f, 0.5f, 1.0f / 3, 16777216.0f, 1e10f, 3.4028235e38f, 1e-45f,
-                          -2.75f, 1234.5678f};
+  const float floats[] = {0.0f,  0.1f,          0.5f,   1.0f / 3, 16777216.0f,
+                          1e10f, 3.4028235e38f, 1e-45f, -2.75f,   1234.5678f};
   for (float v : floats) EXPECT_EQ(standIn(v), standard(v)) << v;
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> mantissa(-10, 10);
@@ -48,12 +64,13 @@ TEST(WebCharconv, WritesWhatTheStandardLibraryWrites) {
 
 TEST(WebCharconv, ATooShortBufferIsRefused) {
   char buf[3];
-  EXPECT_EQ(std::playbox_web::shortest(buf, buf + sizeof buf, 0.125).ec, std::errc::value_too_large);
+  EXPECT_EQ(std::playbox_web::shortest(buf, buf + sizeof buf, 0.125).ec,
+            std::errc::value_too_large);
 }
 
 TEST(WebCharconv, ReadsWhatTheStandardLibraryReadsAndRefusesTheRest) {
-  const char* texts[] = {"1",   "-2.5", "1e10", "0.1x", "1e999", "-1e999", "1e-999", "inf", "abc",
-                         "+1",  " 1",   "0x10", "-",    "",      ".5",     "5.",     "1e",  "-0"};
+  const char* texts[] = {"1",  "-2.5", "1e10", "0.1x", "1e999", "-1e999", "1e-999", "inf", "abc",
+                         "+1", " 1",   "0x10", "-",    "",      ".5",     "5.",     "1e",  "-0"};
   for (const char* t : texts) {
     const std::string s = t;
     double want = 42, got = 42;

@@ -335,8 +335,12 @@ class Window {
     renderer_.frameShown();
   }
 
-  render::GlRenderer& renderer() { return renderer_; }
-  const PointerMapper& size() const { return mapper_; }
+  render::GlRenderer& renderer() {
+    return renderer_;
+  }
+  const PointerMapper& size() const {
+    return mapper_;
+  }
 
  private:
   SDL_Window* window_ = nullptr;
