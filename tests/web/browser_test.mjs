@@ -2,7 +2,7 @@
 // the page served on 127.0.0.1 as a player would, with mouse clicks, and screenshots taken in
 // the browser are checked at a few pixels.
 //
-//   node browser_test.mjs SITE_DIR CASE      CASE: startup | knife | chicken
+//   node browser_test.mjs SITE_DIR CASE      CASE: startup | knife | chicken | gallery
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
 import { spawn } from 'node:child_process';
@@ -45,7 +45,7 @@ function serve() {
 }
 
 class Page {
-  constructor(page) { this.page = page; }
+  constructor(page, viewport) { Object.assign(this, { page, viewport }); }
 
   async open(url) {
     const started = Date.now();
@@ -70,7 +70,7 @@ class Page {
       const at = shown ? [Module.HEAPF32[out >> 2], Module.HEAPF32[(out >> 2) + 1]] : null;
       Module._free(out);
       return at;
-    }, name).then((f) => (f ? { x: f[0] * W, y: f[1] * H } : null));
+    }, name).then((f) => (f ? { x: f[0] * W, y: f[1] * H } : null));  // the 9:16 viewports
   }
   async waitFor(what, predicate, timeoutMs = 15000) {
     const end = Date.now() + timeoutMs;
@@ -119,16 +119,18 @@ class Page {
       const px = g.getImageData(0, 0, c.width, c.height).data;
       let s = '';
       for (let i = 0; i < px.length; i += 0x8000) s += String.fromCharCode(...px.subarray(i, i + 0x8000));
-      return btoa(s);
+      return { b64: btoa(s), w: c.width, h: c.height };
     }, png);
-    return new Shot(Buffer.from(b64, 'base64'), W, H);
+    return new Shot(Buffer.from(b64.b64, 'base64'), b64.w, b64.h, b64.w / this.viewport.width);
   }
 }
 
+// Points are in viewport (CSS) pixels; `scale` is the device pixel ratio.
 class Shot {
-  constructor(rgba, w, h) { Object.assign(this, { rgba, w, h }); }
+  constructor(rgba, w, h, scale) { Object.assign(this, { rgba, w, h, scale }); }
   // The mean colour of a small square around a point.
-  at(x, y, half = 3) {
+  at(cssX, cssY, half = 3) {
+    const x = cssX * this.scale, y = cssY * this.scale;
     let r = 0, g = 0, b = 0, n = 0;
     for (let yy = Math.round(y) - half; yy <= Math.round(y) + half; yy++)
       for (let xx = Math.round(x) - half; xx <= Math.round(x) + half; xx++) {
@@ -138,7 +140,8 @@ class Shot {
     return { r: r / n, g: g / n, b: b / n };
   }
   // How many pixels within `radius` of a point match.
-  count(x, y, radius, matches) {
+  count(cssX, cssY, cssRadius, matches) {
+    const x = cssX * this.scale, y = cssY * this.scale, radius = cssRadius * this.scale;
     let n = 0;
     for (let yy = Math.round(y - radius); yy <= y + radius; yy++)
       for (let xx = Math.round(x - radius); xx <= x + radius; xx++) {
@@ -255,9 +258,32 @@ async function chicken(p, url, out) {
   probe(after, 'the untouched grass', 300, 920, grass);
 }
 
+// A window of another shape on a high-density screen: the picture is letterboxed between bars
+// in the backdrop colour, the meshes (drawn multisampled, then resolved into the canvas) show
+// in their colours, and WebGL reports no error.
+async function gallery(p, url, out) {
+  await p.open(url + '?a=--scene&a=Gallery');
+  await p.waitScene('Gallery');
+  await sleep(1200);
+  const { width: vw, height: vh } = p.viewport;
+  const ph = Math.min(vh, vw * 16 / 9), pw = ph * 9 / 16;  // the largest 9:16 box, centred
+  const box = { x: (vw - pw) / 2, y: (vh - ph) / 2, w: pw, h: ph };
+  const at = (fx, fy) => [box.x + fx * box.w, box.y + fy * box.h];
+  const s = await p.shot(path.join(out, 'gallery.png'));
+  check(s.scale === 2, `the screenshot is at ${s.scale}x, not the screen's 2x`);
+  const dark = (c) => c.b > c.r && c.r < 90 && c.g < 80;
+  probe(s, 'the left bar', box.x / 2, vh / 2, dark);
+  probe(s, 'the right bar', vw - box.x / 2, vh / 2, dark);
+  probe(s, 'the red cube', ...at(80 / 540, 385 / 960), (c) => c.r > 150 && c.r > c.g + 60 && c.r > c.b + 40);
+  probe(s, 'the green sphere', ...at(210 / 540, 380 / 960), (c) => c.g > 150 && c.g > c.r + 60);
+  probe(s, 'the blue cylinder', ...at(330 / 540, 380 / 960), (c) => c.b > 150 && c.b > c.r + 80);
+  probe(s, 'the white panel', ...at(300 / 540, 790 / 960), (c) => c.r > 230 && c.g > 230 && c.b > 230);
+}
+
 // --- run ------------------------------------------------------------------------------------
 
-const cases = { startup, knife, chicken };
+const cases = { startup, knife, chicken, gallery };
+const viewports = { gallery: { width: 800, height: 900, deviceScaleFactor: 2 } };
 if (!cases[which]) {
   console.error(`usage: browser_test.mjs SITE_DIR (${Object.keys(cases).join(' | ')})`);
   process.exit(2);
@@ -272,10 +298,15 @@ const browser = await puppeteer.launch({
 });
 try {
   const page = await browser.newPage();
-  await page.setViewport({ width: W, height: H });
+  const viewport = viewports[which] ?? { width: W, height: H, deviceScaleFactor: 1 };
+  await page.setViewport(viewport);
   page.on('pageerror', (e) => failures.push(`page error: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') failures.push(`console error: ${m.text()}`); });
-  await cases[which](new Page(page), url, out);
+  // Errors, and what WebGL and the renderer log about failed GL calls.
+  page.on('console', (m) => {
+    if (m.type() === 'error' || /GL_INVALID|GL error|WebGL:/.test(m.text()))
+      failures.push(`console: ${m.text()}`);
+  });
+  await cases[which](new Page(page, viewport), url, out);
 } catch (e) {
   failures.push(String(e.stack ?? e));
 } finally {

@@ -69,6 +69,12 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
 }
 
 void checkError(const char* where) {
+#ifdef __EMSCRIPTEN__
+  // In a browser each glGetError waits for the GPU process, and WebGL reports its errors in the
+  // console itself: each place is checked once, when it first runs.
+  static std::set<std::string> checked;
+  if (!checked.insert(where).second) return;
+#endif
   GLenum e = glGetError();
   if (e == GL_NO_ERROR) return;
   while (glGetError() != GL_NO_ERROR) {
