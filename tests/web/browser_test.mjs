@@ -236,6 +236,10 @@ async function knife(p, url, out) {
   await sleep(600);
   const hub = await p.shot(path.join(out, 'hub-after-reload.png'));
   probe(hub, 'the backdrop', 30, 560, purple);
+  // A link cannot run the settings command on the player's store.
+  await p.open(url + '?a=settings&a=clear&a=--data-dir&a=/tmp');
+  await p.waitScene('Main');
+  check((await p.storedInt('Coin', 0)) === coins, `a link with "settings clear" left ${await p.storedInt('Coin', 0)} coins, not ${coins}`);
 }
 
 // The hen lays an egg where the player clicks: after a second click far away has moved her

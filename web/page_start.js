@@ -1,12 +1,29 @@
-// Runs inside the program's module before main: the stored settings live in /data, a folder kept
-// in the browser's IndexedDB. It is read back before main opens the store; afterwards any file
-// there that changed (SQLite rewrites its file at each commit) is copied back within a quarter
-// of a second, and at once when the page hides or goes away.
+// Runs inside the program's module before main: the program's arguments, and the stored
+// settings in /data, a folder kept in the browser's IndexedDB. It is read back before main opens
+// the store; afterwards any file there that changed (SQLite rewrites its file at each commit) is
+// copied back within a quarter of a second, and at once when the page hides or goes away.
 /* global Module, FS, IDBFS, addRunDependency, removeRunDependency */
 
-// The page's query gives extra program arguments, one `a` each: ?a=--scene&a=Main
+// A link may choose how the page starts, one `a` per argument (?a=--scene&a=Chicken), but only
+// with these: nothing from a link may clear, move or overwrite the player's stored settings.
+var kLinkFlags = ['--autoplay', '--no-host'];
+var kLinkOptions = ['--scene', '--seed', '--host', '--videos', '--rating', '--ui-type', '--cross-promo'];
+function linkArguments(given) {
+  var kept = [];
+  for (var i = 0; i < given.length; i++) {
+    if (kLinkFlags.indexOf(given[i]) >= 0) {
+      kept.push(given[i]);
+    } else if (kLinkOptions.indexOf(given[i]) >= 0 && i + 1 < given.length) {
+      kept.push(given[i], given[i + 1]);
+      i++;
+    } else {
+      console.warn('Playbox: the link argument "' + given[i] + '" is not taken');
+    }
+  }
+  return kept;
+}
 Module['arguments'] = ['--data-dir', '/data'].concat(
-  Array.from(new URLSearchParams(location.search).getAll('a')));
+  linkArguments(new URLSearchParams(location.search).getAll('a')));
 
 Module['storeSync'] = { busy: false, again: false, seen: '', syncedAt: 0, failures: 0 };
 
