@@ -242,8 +242,8 @@ async function knife(p, url, out) {
   check((await p.storedInt('Coin', 0)) === coins, `a link with "settings clear" left ${await p.storedInt('Coin', 0)} coins, not ${coins}`);
 }
 
-// The hen lays an egg where the player clicks: after a second click far away has moved her
-// off, the first place shows an eggshell where there was grass.
+// The hen lays an egg where the player clicks: after a touch far away has moved her off, the
+// clicked place shows an eggshell where there was grass, and she stands where the finger was.
 async function chicken(p, url, out) {
   await p.open(url + '?a=--scene&a=Chicken');
   await p.waitScene('Chicken');
@@ -254,11 +254,11 @@ async function chicken(p, url, out) {
   probe(before, 'the grass', a.x, a.y, grass);
   await p.click(a.x, a.y);
   await sleep(900);
-  await p.click(b.x, b.y);
+  await p.page.touchscreen.tap(b.x, b.y);
   await sleep(900);
   const after = await p.shot(path.join(out, 'chicken-after.png'));
   check(after.count(a.x, a.y, 40, cream) > 80, 'no egg shows where the first click was');
-  check(after.count(b.x, b.y, 60, cream) > 200, 'neither hen nor egg shows where the second click was');
+  check(after.count(b.x, b.y, 60, cream) > 200, 'neither hen nor egg shows where the finger was');
   probe(after, 'the untouched grass', 300, 920, grass);
 }
 
@@ -287,7 +287,10 @@ async function gallery(p, url, out) {
 // --- run ------------------------------------------------------------------------------------
 
 const cases = { startup, knife, chicken, gallery };
-const viewports = { gallery: { width: 800, height: 900, deviceScaleFactor: 2 } };
+const viewports = {
+  gallery: { width: 800, height: 900, deviceScaleFactor: 2 },
+  chicken: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true },
+};
 if (!cases[which]) {
   console.error(`usage: browser_test.mjs SITE_DIR (${Object.keys(cases).join(' | ')})`);
   process.exit(2);
