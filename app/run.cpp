@@ -108,11 +108,17 @@ int runProgram(const RunOptions& run) {
     std::fprintf(stderr, "No scene named '%s' in this build\n", scene.c_str());
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's frames run after this returns: the world and the host live as long as the page.
+  engine::World& world = *new engine::World;
+#else
   // The host goes before the process ends, after the world whose objects it may hold.
   struct HostScope {
     ~HostScope() { engine::host::set(nullptr); }
   } hostScope;
-  engine::World world;
+  engine::World onStack;
+  engine::World& world = onStack;
+#endif
   engine::setWorld(&world);
   engine::host::set(makeHost(hostOptions()));
   shell::Service::SetNoHost(hostOptions().noHost);

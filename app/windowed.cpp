@@ -9,42 +9,62 @@
 
 namespace playbox {
 
-int runInWindow(engine::World& world, const RunOptions& run) {
-  ScriptPlayer player(run.script,
-                      [](const engine::Object& o) { return engine::ui::screenCentre(o); });
+namespace {
+
+// What the frames use between them, for as long as the run lasts.
+struct WindowedRun {
+  WindowedRun(engine::World& w, const RunOptions& r)
+      : world(w),
+        run(r),
+        player(r.script, [](const engine::Object& o) { return engine::ui::screenCentre(o); }),
+        placeFile(windowPlaceFile(r.dataDir)) {}
+  engine::World& world;
+  const RunOptions run;
+  ScriptPlayer player;
   std::optional<ScriptRecorder> recorder;
-  if (!run.recordFile.empty()) recorder.emplace(run.recordFile);
+  const std::filesystem::path placeFile;
+  int framesBegun = 0;
+  double lastNow = 0;
+};
+
+}  // namespace
+
+int runInWindow(engine::World& world, const RunOptions& run) {
+#ifdef __EMSCRIPTEN__
+  // The page's frames run after this returns: the run lives as long as the page.
+  WindowedRun& r = *new WindowedRun(world, run);
+#else
+  WindowedRun onStack(world, run);
+  WindowedRun& r = onStack;
+#endif
+  if (!run.recordFile.empty()) r.recorder.emplace(run.recordFile);
   engine::audio::startDevice();
   engine::platform::WindowedRunOptions o;
   o.fixedStep = run.fixedStep;
   o.maxFrames = run.frames;
   o.maxSeconds = run.seconds;
   // A size asked for on the command line wins over the remembered place.
-  const std::filesystem::path placeFile = windowPlaceFile(run.dataDir);
   if (run.windowWidth > 0 && run.windowHeight > 0) {
     o.width = run.windowWidth;
     o.height = run.windowHeight;
   } else {
-    o.remembered = loadWindowPlace(placeFile);
+    o.remembered = loadWindowPlace(r.placeFile);
   }
-  o.onClose = [&placeFile](const engine::platform::WindowPlace& p) {
-    saveWindowPlace(placeFile, p);
-  };
+  o.onClose = [&r](const engine::platform::WindowPlace& p) { saveWindowPlace(r.placeFile, p); };
   for (size_t i = 0; i < run.screenshots.size(); ++i)
     o.screenshots.push_back({run.screenshots[i], run.screenshotTimes[i]});
-  int framesBegun = 0;
-  double lastNow = 0;
-  o.beforeFrame = [&] {
+  o.beforeFrame = [&r] {
     // The events of the frame just run are recorded at that frame's time.
-    if (recorder && framesBegun > 0) recorder->record(world, lastNow);
-    double now = run.fixedStep ? framesBegun / 60.0 : world.time().unscaledTime();
-    player.feed(world, now);
-    lastNow = now;
-    ++framesBegun;
+    if (r.recorder && r.framesBegun > 0) r.recorder->record(r.world, r.lastNow);
+    double now = r.run.fixedStep ? r.framesBegun / 60.0 : r.world.time().unscaledTime();
+    r.player.feed(r.world, now);
+    r.lastNow = now;
+    ++r.framesBegun;
   };
   int code = engine::platform::runWindowed(world, o);
+  if (code == engine::platform::kRunsInBrowser) return 0;
   engine::audio::stopDevice();
-  if (code == 0) printRunEnd(world, framesBegun);
+  if (code == 0) printRunEnd(world, r.framesBegun);
   return code;
 }
 

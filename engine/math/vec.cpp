@@ -1,5 +1,7 @@
 #include "engine/math/vec.h"
 
+#include <algorithm>
+
 #include "engine/math/mathf.h"
 
 namespace engine {

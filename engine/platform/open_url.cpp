@@ -1,8 +1,13 @@
-// Links to the system browser through posix_spawnp and an argument vector.
+// Links to the system browser through posix_spawnp and an argument vector (in the browser: a
+// new tab, with no way back to this page).
 #include "engine/platform/open_url.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +37,21 @@ bool isOpenableUrl(std::string_view url) {
   });
 }
 
+#ifdef __EMSCRIPTEN__
+
+// No processes in a page: the link opens in a new tab, and the tab cannot reach back here.
+int startOpener(const std::string& program, const std::string& url) {
+  const int opened =
+      EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer') ? 1 : 0; },
+                 url.c_str());
+  if (!opened) log("The browser did not open a tab for the link (a pop-up blocker?)");
+  return opened ? 0 : -1;  // no process to wait for
+}
+
+void reapOpeners() {}
+
+#else
+
 int startOpener(const std::string& program, const std::string& url) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()),
                              nullptr};
@@ -43,6 +63,8 @@ int startOpener(const std::string& program, const std::string& url) {
   }
   return int(pid);
 }
+
+#endif
 
 void installUrlOpener() {
   application::setOpenURLHandler([](const std::string& url) {
@@ -57,6 +79,7 @@ void installUrlOpener() {
   });
 }
 
+#ifndef __EMSCRIPTEN__
 void reapOpeners() {
   auto& pids = openers();
   std::erase_if(pids, [](pid_t pid) {
@@ -64,5 +87,7 @@ void reapOpeners() {
     return waitpid(pid, &status, WNOHANG) != 0;  // finished, or not ours any more
   });
 }
+
+#endif
 
 }  // namespace engine::platform

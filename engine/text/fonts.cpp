@@ -101,6 +101,10 @@ int bucketFor(float screenPx) {
 }  // namespace
 
 FontPaths FontPaths::system() {
+#ifdef __EMSCRIPTEN__
+  // The page carries the same faces, cut down to the games' characters, one face a file.
+  return {"/fonts/Regular.otf", "/fonts/Bold.otf", 0};
+#endif
   return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
           "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2};
 }

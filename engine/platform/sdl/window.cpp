@@ -5,6 +5,9 @@
 #include "engine/platform/sdl/window.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -97,9 +100,16 @@ class Window {
     videoStarted_ = true;
     // Controllers only rumble; a machine without them still runs.
     controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Multisampled frames are drawn off screen and resolved into the window; without
     // multisampling the window's own buffers take the depth and the masks.
@@ -117,7 +127,7 @@ class Window {
     if (o.remembered && o.remembered->fullscreen) setFullscreen(true);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-      log(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());
+      log(std::string("No OpenGL context: ") + SDL_GetError());
       return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
@@ -325,8 +335,12 @@ class Window {
     renderer_.frameShown();
   }
 
-  render::GlRenderer& renderer() { return renderer_; }
-  const PointerMapper& size() const { return mapper_; }
+  render::GlRenderer& renderer() {
+    return renderer_;
+  }
+  const PointerMapper& size() const {
+    return mapper_;
+  }
 
  private:
   SDL_Window* window_ = nullptr;
@@ -376,51 +390,109 @@ class Window {
 
 // --- the loop --------------------------------------------------------------------------------
 
-int runWindowed(World& world, const WindowedRunOptions& o) {
-  using Clock = std::chrono::steady_clock;
-  Window window;
-  if (!window.open(o)) return 1;
-  setBackend({[&window] { window.vibrate(); },
-              [&window](const std::string& path) { return window.screenshot(path); }});
-  installUrlOpener();
-  world.onDraw = [&] {
-    const PointerMapper& m = window.size();
-    window.renderer().render(world, m.drawableW, m.drawableH, m.picture);
-  };
+// One run: frames are stepped one at a time, so the desktop can loop over them while the browser
+// calls them from its animation frames.
+class Run {
+ public:
+  Run(World& world, const WindowedRunOptions& o) : world_(world), o_(o), pending_(o.screenshots) {
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
+  }
 
-  std::vector<ScheduledScreenshot> pending = o.screenshots;
-  std::stable_sort(pending.begin(), pending.end(),
-                   [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
-  size_t nextShot = 0;
-  bool shotFailed = false;
-  int frames = 0;
-  double elapsed = 0;
-  Clock::time_point last = Clock::now(), deadline = last;
+  bool open() {
+    if (!window_.open(o_)) return false;
+    setBackend({[this] { window_.vibrate(); },
+                [this](const std::string& path) { return window_.screenshot(path); }});
+    installUrlOpener();
+    world_.onDraw = [this] {
+      const PointerMapper& m = window_.size();
+      window_.renderer().render(world_, m.drawableW, m.drawableH, m.picture);
+    };
+    last_ = Clock::now();
+    return true;
+  }
 
-  for (;;) {
-    if (o.maxFrames > 0 && frames >= o.maxFrames) break;
-    if (o.maxSeconds > 0 && elapsed >= o.maxSeconds - 1e-9) break;
-    if (application::quitRequested()) break;
-    window.refreshSize(world);
-    if (!window.pollEvents(world)) break;
-    if (o.beforeFrame) o.beforeFrame();
-    window.prepareFrame(frames);
+  /// Runs one frame; false (and nothing run) once the run is over.
+  bool frame() {
+    if (o_.maxFrames > 0 && frames_ >= o_.maxFrames) return false;
+    if (o_.maxSeconds > 0 && elapsed_ >= o_.maxSeconds - 1e-9) return false;
+    if (application::quitRequested()) return false;
+    window_.refreshSize(world_);
+    if (!window_.pollEvents(world_)) return false;
+    if (o_.beforeFrame) o_.beforeFrame();
+    window_.prepareFrame(frames_);
 
     const Clock::time_point now = Clock::now();
-    const double real = std::chrono::duration<double>(now - last).count();
-    last = now;
+    const double real = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
     // The world caps the game clock (Time::kMaximumDeltaTime); the real clock stays real.
-    const double dt = o.fixedStep ? 1.0 / 60.0 : std::max(real, 0.0);
-    world.step(dt);
-    elapsed += dt;
-    ++frames;
+    const double dt = o_.fixedStep ? 1.0 / 60.0 : std::max(real, 0.0);
+    world_.step(dt);
+    elapsed_ += dt;
+    ++frames_;
 
-    for (; nextShot < pending.size() && elapsed >= pending[nextShot].atSeconds - 1e-9; ++nextShot)
-      if (!window.screenshot(pending[nextShot].path)) shotFailed = true;
-    if (o.afterFrame) o.afterFrame(window.renderer().stats());
-    window.swap();
+    for (; nextShot_ < pending_.size() && elapsed_ >= pending_[nextShot_].atSeconds - 1e-9;
+         ++nextShot_)
+      if (!window_.screenshot(pending_[nextShot_].path)) shotFailed_ = true;
+    if (o_.afterFrame) o_.afterFrame(window_.renderer().stats());
+    window_.swap();
     reapOpeners();
+    return true;
+  }
 
+  int finish() {
+    for (; nextShot_ < pending_.size(); ++nextShot_) {
+      log("Screenshot " + pending_[nextShot_].path + " not taken: the run ended before " +
+          std::to_string(pending_[nextShot_].atSeconds) + " s");
+      shotFailed_ = true;
+    }
+    world_.onDraw = nullptr;
+    setBackend({});
+    application::setOpenURLHandler(nullptr);
+    if (o_.onClose) o_.onClose(window_.place());
+    window_.close();
+    return shotFailed_ ? 3 : 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  World& world_;
+  const WindowedRunOptions o_;  // a copy: in the browser the caller's has long gone
+  Window window_;
+  std::vector<ScheduledScreenshot> pending_;
+  size_t nextShot_ = 0;
+  bool shotFailed_ = false;
+  int frames_ = 0;
+  double elapsed_ = 0;
+  Clock::time_point last_;
+};
+
+#ifdef __EMSCRIPTEN__
+
+// The browser owns the loop: each animation frame runs one of ours, after this has returned.
+// The run's end (quit, a frame or seconds limit) stops the frames and ends the program.
+int runWindowed(World& world, const WindowedRunOptions& o) {
+  static Run* run = nullptr;
+  run = new Run(world, o);
+  if (!run->open()) return 1;
+  emscripten_set_main_loop(
+      [] {
+        if (run->frame()) return;
+        emscripten_cancel_main_loop();
+        emscripten_force_exit(run->finish());
+      },
+      0, false);
+  return kRunsInBrowser;
+}
+
+#else
+
+int runWindowed(World& world, const WindowedRunOptions& o) {
+  using Clock = std::chrono::steady_clock;
+  Run run(world, o);
+  if (!run.open()) return 1;
+  Clock::time_point deadline = Clock::now();
+  while (run.frame()) {
     // Vsync may already have waited; the clock keeps the target rate when it has not (or
     // when the display runs faster than the target).
     const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
@@ -433,18 +505,9 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     else
       std::this_thread::sleep_until(deadline);
   }
-
-  for (; nextShot < pending.size(); ++nextShot) {
-    log("Screenshot " + pending[nextShot].path + " not taken: the run ended before " +
-        std::to_string(pending[nextShot].atSeconds) + " s");
-    shotFailed = true;
-  }
-  world.onDraw = nullptr;
-  setBackend({});
-  application::setOpenURLHandler(nullptr);
-  if (o.onClose) o.onClose(window.place());
-  window.close();
-  return shotFailed ? 3 : 0;
+  return run.finish();
 }
+
+#endif
 
 }  // namespace engine::platform

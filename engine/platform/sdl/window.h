@@ -56,9 +56,13 @@ struct WindowedRunOptions {
   int multisamples = 4;
 };
 
+/// Returned by runWindowed in the browser, whose animation frames run the loop after it returns:
+/// the world and everything the options' callbacks use must outlive the call.
+constexpr int kRunsInBrowser = -1;
+
 /// Opens the window, runs frames until the window closes, application::quit() is called or a
 /// limit is reached, then closes it. 0 on a normal end; 1 when no window or GL context could
-/// be made; 3 when a scheduled screenshot could not be written.
+/// be made; 3 when a scheduled screenshot could not be written; kRunsInBrowser in the browser.
 int runWindowed(World& world, const WindowedRunOptions& options);
 
 }  // namespace engine::platform

@@ -10,9 +10,13 @@
 namespace engine::render::gl {
 namespace {
 
-// Desktop GL 3.3 core; the bodies use only what GLES 3.0 also has, so an Android back end
-// swaps this line for "#version 300 es" and a default precision.
+// Desktop GL 3.3 core; the bodies use only what GLES 3.0 also has, so WebGL 2 (and an Android
+// back end) swaps this line for "#version 300 es" and a default precision.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersionLine = "#version 300 es\nprecision highp float;\n";
+#else
 constexpr const char* kVersionLine = "#version 330 core\n";
+#endif
 
 GLuint compile(const char* name, GLenum type, const char* body) {
   GLuint shader = glCreateShader(type);
@@ -65,6 +69,12 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
 }
 
 void checkError(const char* where) {
+#ifdef __EMSCRIPTEN__
+  // In a browser each glGetError waits for the GPU process, and WebGL reports its errors in the
+  // console itself: each place is checked once, when it first runs.
+  static std::set<std::string> checked;
+  if (!checked.insert(where).second) return;
+#endif
   GLenum e = glGetError();
   if (e == GL_NO_ERROR) return;
   while (glGetError() != GL_NO_ERROR) {

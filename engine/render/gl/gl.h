@@ -1,8 +1,15 @@
-// Private to the GL renderer: the GL entry points (through libepoxy) and small helpers for
-// shaders and errors. Nothing outside engine/render/gl and engine/platform includes this.
+// Private to the GL renderer: the GL entry points (through libepoxy; WebGL 2 in the browser) and
+// small helpers for shaders and errors. Nothing outside engine/render/gl and engine/platform
+// includes this.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+// OpenGL ES spells it with the float suffix only.
+#define glClearDepth glClearDepthf
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 

@@ -245,7 +245,12 @@ void GlRenderer::Impl::ensureTargets(int w, int h, bool multisample) {
   if (samples == 0 || !multisample) return;
   glGenRenderbuffers(1, &msaaColor);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+#ifdef __EMSCRIPTEN__
+  // WebGL resolves into the canvas only from the same format, and the canvas has no alpha.
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, w, h);
+#else
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+#endif
   glGenRenderbuffers(1, &msaaDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);

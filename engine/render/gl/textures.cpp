@@ -131,6 +131,13 @@ GLuint Textures::page(int index) {
   return upload(one);
 }
 
+// A browser page without threads decodes each page as it is uploaded.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kDecodeLaunch = std::launch::deferred;
+#else
+constexpr std::launch kDecodeLaunch = std::launch::async;
+#endif
+
 void Textures::uploadAskedPages() {
   const std::vector<int>& asked = pagesAskedFor();
   std::deque<std::pair<std::unique_ptr<DecodedPage>, std::future<void>>> inFlight;
@@ -147,7 +154,7 @@ void Textures::uploadAskedPages() {
     auto page = std::make_unique<DecodedPage>();
     page->index = index;
     DecodedPage* p = page.get();
-    inFlight.emplace_back(std::move(page), std::async(std::launch::async, [p] { decodeInto(*p); }));
+    inFlight.emplace_back(std::move(page), std::async(kDecodeLaunch, [p] { decodeInto(*p); }));
   }
   if (inFlight.empty()) return;
   while (!inFlight.empty()) uploadOldest();

@@ -1,0 +1,329 @@
+// Browser tests of the web build: headless chromium (Debian's, driven by puppeteer-core) plays
+// the page served on 127.0.0.1 as a player would, with mouse clicks, and screenshots taken in
+// the browser are checked at a few pixels.
+//
+//   node browser_test.mjs SITE_DIR CASE      CASE: startup | knife | chicken | gallery
+//
+// Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+
+const [site, which] = process.argv.slice(2);
+const chromium = process.env.PLAYBOX_CHROMIUM ?? '/usr/bin/chromium';
+const npmDir = process.env.PLAYBOX_WEB_NPM ?? path.join(process.env.PLAYBOX_WEB_CACHE ??
+  path.join(process.env.XDG_CACHE_HOME ?? path.join(os.homedir(), '.cache'), 'playbox-web'), 'npm');
+const skip = (why) => { console.log(`Skipped: ${why}`); process.exit(77); };
+if (!existsSync(chromium)) skip(`no chromium at ${chromium}`);
+if (!site || !existsSync(path.join(site, 'playbox.wasm'))) skip('no web build (scripts/web-build.sh)');
+let puppeteer;
+try {
+  puppeteer = createRequire(path.join(npmDir, 'x.js'))('puppeteer-core');
+} catch {
+  skip(`no puppeteer-core under ${npmDir} (scripts/web-deps.sh installs it)`);
+}
+
+const W = 540, H = 960;  // the viewport has the picture's shape: picture fractions map to it
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const failures = [];
+const check = (ok, what) => { if (!ok) failures.push(what); return ok; };
+
+// --- the page -------------------------------------------------------------------------------
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), site, '0'],
+                         { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.on('data', (d) => {
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
+      if (m) resolve({ server, url: m[0] });
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
+  });
+}
+
+class Page {
+  constructor(page, viewport) { Object.assign(this, { page, viewport }); }
+
+  async open(url) {
+    const started = Date.now();
+    await this.page.goto(url);
+    // Polled on every animation frame: the first frame's time is its navigation time.
+    const firstFrameMs = await this.page.waitForFunction(() => {
+      if (!(window.Module && Module.calledRun && Module._playbox_frames() > 0)) return 0;
+      return performance.now();
+    }, { polling: 'raf', timeout: 30000 }).then((h) => h.jsonValue());
+    return { firstFrameMs, wallMs: Date.now() - started };
+  }
+  scene() { return this.page.evaluate(() => Module.ccall('playbox_active_scene', 'string', [], [])); }
+  storedInt(key, missing = -1) {
+    return this.page.evaluate((k, m) => Module.ccall('playbox_stored_int', 'number',
+                                                     ['string', 'number'], [k, m]), key, missing);
+  }
+  // Where a UI object shows, in viewport pixels; null while it does not.
+  centre(name) {
+    return this.page.evaluate((n) => {
+      const out = Module._malloc(8);
+      const shown = Module.ccall('playbox_object_centre', 'number', ['string', 'number'], [n, out]);
+      const at = shown ? [Module.HEAPF32[out >> 2], Module.HEAPF32[(out >> 2) + 1]] : null;
+      Module._free(out);
+      return at;
+    }, name).then((f) => (f ? { x: f[0] * W, y: f[1] * H } : null));  // the 9:16 viewports
+  }
+  async waitFor(what, predicate, timeoutMs = 15000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const v = await predicate();
+      if (v) return v;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      await sleep(50);
+    }
+  }
+  waitScene(name, timeoutMs) {
+    return this.waitFor(`the scene "${name}"`, async () => (await this.scene()) === name, timeoutMs);
+  }
+  async click(x, y) {
+    await this.page.mouse.move(x, y);
+    await this.page.mouse.down();
+    await sleep(40);  // a frame or two between press and release, as a hand gives
+    await this.page.mouse.up();
+  }
+  async clickObject(name) {
+    const at = await this.waitFor(`"${name}" to show`, () => this.centre(name));
+    await this.click(at.x, at.y);
+  }
+  // Screenshots until the pixel at a point matches (a screen sliding in); the last one.
+  async shotWhen(file, what, x, y, matches, timeoutMs = 4000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const s = await this.shot(file);
+      if (matches(s.at(x, y)) || Date.now() > end) return s;
+      await sleep(150);
+    }
+  }
+  // The page as PNG, decoded in the browser into RGBA rows.
+  async shot(file) {
+    const png = await this.page.screenshot({ encoding: 'base64' });
+    writeFileSync(file, Buffer.from(png, 'base64'));
+    const b64 = await this.page.evaluate(async (data) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      let s = '';
+      for (let i = 0; i < px.length; i += 0x8000) s += String.fromCharCode(...px.subarray(i, i + 0x8000));
+      return { b64: btoa(s), w: c.width, h: c.height };
+    }, png);
+    return new Shot(Buffer.from(b64.b64, 'base64'), b64.w, b64.h, b64.w / this.viewport.width);
+  }
+}
+
+// Points are in viewport (CSS) pixels; `scale` is the device pixel ratio.
+class Shot {
+  constructor(rgba, w, h, scale) { Object.assign(this, { rgba, w, h, scale }); }
+  // The mean colour of a small square around a point.
+  at(cssX, cssY, half = 3) {
+    const x = cssX * this.scale, y = cssY * this.scale;
+    let r = 0, g = 0, b = 0, n = 0;
+    for (let yy = Math.round(y) - half; yy <= Math.round(y) + half; yy++)
+      for (let xx = Math.round(x) - half; xx <= Math.round(x) + half; xx++) {
+        const i = (yy * this.w + xx) * 4;
+        r += this.rgba[i]; g += this.rgba[i + 1]; b += this.rgba[i + 2]; n++;
+      }
+    return { r: r / n, g: g / n, b: b / n };
+  }
+  // How many pixels within `radius` of a point match.
+  count(cssX, cssY, cssRadius, matches) {
+    const x = cssX * this.scale, y = cssY * this.scale, radius = cssRadius * this.scale;
+    let n = 0;
+    for (let yy = Math.round(y - radius); yy <= y + radius; yy++)
+      for (let xx = Math.round(x - radius); xx <= x + radius; xx++) {
+        if ((xx - x) ** 2 + (yy - y) ** 2 > radius * radius) continue;
+        const i = (yy * this.w + xx) * 4;
+        if (matches({ r: this.rgba[i], g: this.rgba[i + 1], b: this.rgba[i + 2] })) n++;
+      }
+    return n;
+  }
+}
+
+const rgb = (c) => `(${c.r.toFixed(0)}, ${c.g.toFixed(0)}, ${c.b.toFixed(0)})`;
+function probe(shot, what, x, y, matches) {
+  const c = shot.at(x, y);
+  return check(matches(c), `${what} at (${x.toFixed(0)}, ${y.toFixed(0)}) is ${rgb(c)}`);
+}
+const purple = (c) => c.b > c.r + 40 && c.b > c.g + 60 && c.b > 120;    // the hub's backdrop
+const gold = (c) => c.r > 220 && c.g > 160 && c.b < 110;                // the hub's video button
+const green = (c) => c.g > c.r + 60 && c.g > c.b + 40;                  // the knife home's play
+const grass = (c) => c.g > 160 && c.g > c.r + 30 && c.g > c.b + 60;
+const cream = (c) => c.r > 200 && c.g > 180 && c.b > 130 && c.r > c.b + 8;  // hen and eggshell
+
+// --- the cases ------------------------------------------------------------------------------
+
+// The start-up screen gives way to the hub, drawn as in the window.
+async function startup(p, url, out) {
+  const t = await p.open(url);
+  console.log(`First frame ${t.firstFrameMs.toFixed(0)} ms after navigation (${t.wallMs} ms as seen from here)`);
+  check((await p.scene()) === 'Launch', 'the page does not open on the start-up screen "Launch"');
+  await p.waitScene('Main');
+  await sleep(600);  // the hub's entrance animations settle
+  const s = await p.shot(path.join(out, 'hub.png'));
+  probe(s, 'the backdrop left of the card', 30, 560, purple);
+  probe(s, 'the backdrop right of the card', 510, 560, purple);
+  const video = await p.centre('Canvas/MainMenuBackground/Featured/FreeMoney');
+  if (check(video, 'the video button is not shown')) probe(s, 'the video button', video.x, video.y - 20, gold);
+}
+
+// From the hub into the knife game (its button unlocked by the rating prompt the host draws in
+// the canvas), played by clicks until a knife fails; the game-over payout raises the coins,
+// which reach IndexedDB within a second and survive a reload.
+async function knife(p, url, out) {
+  await p.open(url);
+  await p.waitScene('Main');
+  const coinsBefore = await p.storedInt('Coin', 0);
+  await p.clickObject('Canvas/MainMenuBackground/Featured/More');
+  await p.clickObject('Canvas/MainMenuBackground/Knife');
+  await sleep(800);
+  if ((await p.scene()) === 'Main') {
+    // The locked button asks for a rating: the host's screen answers with its green button.
+    const s = await p.shotWhen(path.join(out, 'rating.png'), 'the rating screen', 470, 872, green);
+    probe(s, "the rating screen's accept button", 470, 872, green);
+    await p.click(395, 885);
+    await sleep(800);
+    await p.clickObject('Canvas/MainMenuBackground/Knife');
+  }
+  await p.waitScene('1.Home');
+  await sleep(500);
+  const play = await p.centre('Play');
+  const home = await p.shot(path.join(out, 'knife-home.png'));
+  if (check(play, 'the play button is not shown')) probe(home, 'the play button', play.x, play.y, green);
+  await p.clickObject('Play');
+  await p.waitScene('1.Game');
+  await sleep(800);
+  // Quick throws: sooner or later one strikes a knife already in the wheel.
+  let skip = null;
+  for (let i = 0; i < 400 && !skip; i++) {
+    await p.click(W / 2, H * 0.75);
+    await sleep(60);
+    skip = await p.centre('OfferCanvas/AdsShowView/Panel/Skip');
+  }
+  if (!check(skip, 'no knife failed in 400 throws')) return;
+  await p.shot(path.join(out, 'knife-offer.png'));
+  await p.clickObject('OfferCanvas/AdsShowView/Panel/Skip');
+  const paidAt = await p.waitFor('the game-over payout', async () =>
+    ((await p.storedInt('Coin', 0)) > coinsBefore ? performance.now() : 0), 10000);
+  const coins = await p.storedInt('Coin', 0);
+  console.log(`Coins ${coinsBefore} -> ${coins}`);
+  await p.shot(path.join(out, 'knife-over.png'));
+  // The copy to IndexedDB follows within a second, without waiting for the page to hide.
+  const synced = await p.waitFor('the stored settings to reach IndexedDB', async () => {
+    const s = await p.page.evaluate(() => Module.storeSync.failures === 0 &&
+      Module.storeSync.syncedAt > 0 && !Module.storeSync.busy &&
+      Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Coin', 0]));
+    return s === coins ? performance.now() : 0;
+  }, 3000);
+  check(synced - paidAt < 1000 + 200, `the coins reached IndexedDB ${(synced - paidAt).toFixed(0)} ms after the payout`);
+  await p.page.reload();
+  await p.waitFor('the reloaded page', () => p.page.evaluate(() => !!(window.Module && Module.calledRun)));
+  await p.waitScene('Main');
+  check((await p.storedInt('Coin', 0)) === coins, `after the reload the coins are ${await p.storedInt('Coin', 0)}, not ${coins}`);
+  await sleep(600);
+  const hub = await p.shot(path.join(out, 'hub-after-reload.png'));
+  probe(hub, 'the backdrop', 30, 560, purple);
+  // A link cannot run the settings command on the player's store.
+  await p.open(url + '?a=settings&a=clear&a=--data-dir&a=/tmp');
+  await p.waitScene('Main');
+  check((await p.storedInt('Coin', 0)) === coins, `a link with "settings clear" left ${await p.storedInt('Coin', 0)} coins, not ${coins}`);
+}
+
+// The hen lays an egg where the player clicks: after a touch far away has moved her off, the
+// clicked place shows an eggshell where there was grass, and she stands where the finger was.
+async function chicken(p, url, out) {
+  await p.open(url + '?a=--scene&a=Chicken');
+  await p.waitScene('Chicken');
+  await sleep(800);
+  const a = { x: 120, y: 820 }, b = { x: 430, y: 640 };
+  const before = await p.shot(path.join(out, 'chicken-before.png'));
+  check(before.count(a.x, a.y, 40, cream) === 0, 'the first place already shows cream before any click');
+  probe(before, 'the grass', a.x, a.y, grass);
+  await p.click(a.x, a.y);
+  await sleep(900);
+  await p.page.touchscreen.tap(b.x, b.y);
+  await sleep(900);
+  const after = await p.shot(path.join(out, 'chicken-after.png'));
+  check(after.count(a.x, a.y, 40, cream) > 80, 'no egg shows where the first click was');
+  check(after.count(b.x, b.y, 60, cream) > 200, 'neither hen nor egg shows where the finger was');
+  probe(after, 'the untouched grass', 300, 920, grass);
+}
+
+// A window of another shape on a high-density screen: the picture is letterboxed between bars
+// in the backdrop colour, the meshes (drawn multisampled, then resolved into the canvas) show
+// in their colours, and WebGL reports no error.
+async function gallery(p, url, out) {
+  await p.open(url + '?a=--scene&a=Gallery');
+  await p.waitScene('Gallery');
+  await sleep(1200);
+  const { width: vw, height: vh } = p.viewport;
+  const ph = Math.min(vh, vw * 16 / 9), pw = ph * 9 / 16;  // the largest 9:16 box, centred
+  const box = { x: (vw - pw) / 2, y: (vh - ph) / 2, w: pw, h: ph };
+  const at = (fx, fy) => [box.x + fx * box.w, box.y + fy * box.h];
+  const s = await p.shot(path.join(out, 'gallery.png'));
+  check(s.scale === 2, `the screenshot is at ${s.scale}x, not the screen's 2x`);
+  const dark = (c) => c.b > c.r && c.r < 90 && c.g < 80;
+  probe(s, 'the left bar', box.x / 2, vh / 2, dark);
+  probe(s, 'the right bar', vw - box.x / 2, vh / 2, dark);
+  probe(s, 'the red cube', ...at(80 / 540, 385 / 960), (c) => c.r > 150 && c.r > c.g + 60 && c.r > c.b + 40);
+  probe(s, 'the green sphere', ...at(210 / 540, 380 / 960), (c) => c.g > 150 && c.g > c.r + 60);
+  probe(s, 'the blue cylinder', ...at(330 / 540, 380 / 960), (c) => c.b > 150 && c.b > c.r + 80);
+  probe(s, 'the white panel', ...at(300 / 540, 790 / 960), (c) => c.r > 230 && c.g > 230 && c.b > 230);
+}
+
+// --- run ------------------------------------------------------------------------------------
+
+const cases = { startup, knife, chicken, gallery };
+const viewports = {
+  gallery: { width: 800, height: 900, deviceScaleFactor: 2 },
+  chicken: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true },
+};
+if (!cases[which]) {
+  console.error(`usage: browser_test.mjs SITE_DIR (${Object.keys(cases).join(' | ')})`);
+  process.exit(2);
+}
+const out = mkdtempSync(path.join(os.tmpdir(), `playbox-web-${which}-`));
+const profile = path.join(out, 'profile');  // a fresh browser: empty IndexedDB
+const { server, url } = await serve();
+const browser = await puppeteer.launch({
+  executablePath: chromium, headless: true, userDataDir: profile,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+});
+try {
+  const page = await browser.newPage();
+  const viewport = viewports[which] ?? { width: W, height: H, deviceScaleFactor: 1 };
+  await page.setViewport(viewport);
+  page.on('pageerror', (e) => failures.push(`page error: ${e.message}`));
+  // Errors, and what WebGL and the renderer log about failed GL calls.
+  page.on('console', (m) => {
+    if (m.type() === 'error' || /GL_INVALID|GL error|WebGL:/.test(m.text()))
+      failures.push(`console: ${m.text()}`);
+  });
+  await cases[which](new Page(page, viewport), url, out);
+} catch (e) {
+  failures.push(String(e.stack ?? e));
+} finally {
+  await browser.close();
+  server.kill();
+}
+if (failures.length) {
+  console.error(`Failed (screenshots in ${out}):\n  ` + failures.join('\n  '));
+  process.exit(1);
+}
+if (process.env.PLAYBOX_WEB_KEEP) console.log(`Screenshots in ${out}`);
+else rmSync(out, { recursive: true, force: true });
+console.log(`${which}: passed`);

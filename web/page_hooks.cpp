@@ -1,0 +1,39 @@
+// What the page's scripts (and its browser tests) may ask the running program: a stored int,
+// the active scene, the frame count and where a UI object shows. Read-only; they change nothing.
+#include <emscripten.h>
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/store/store.h"
+#include "engine/ui/events.h"
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int playbox_stored_int(const char* key, int missing) {
+  return engine::store().getInt(key, missing);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* playbox_active_scene() {
+  static std::string name;
+  name = engine::world().activeSceneName();
+  return name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int playbox_frames() {
+  return engine::world().time().frameCount();
+}
+
+/// The centre of an active UI object by name or path, as fractions of the picture from its
+/// top-left corner, in out[0], out[1]. 0 when no such object shows.
+EMSCRIPTEN_KEEPALIVE int playbox_object_centre(const char* name, float* out) {
+  engine::World& w = engine::world();
+  const engine::Object* o = w.find(name);
+  if (!o || !o->activeInHierarchy()) return 0;
+  const std::optional<engine::Vec2> c = engine::ui::screenCentre(*o);
+  if (!c || w.screen().width <= 0 || w.screen().height <= 0) return 0;
+  out[0] = c->x / float(w.screen().width);
+  out[1] = 1.0f - c->y / float(w.screen().height);
+  return 1;
+}
+}
