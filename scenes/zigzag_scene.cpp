@@ -40,6 +40,9 @@ constexpr float kTop = 0.3f;          // top of a piece above its middle
 constexpr float kSidePointX = 1.1f;   // where coins and obstacles stand
 constexpr float kSidePointY = 0.75f;  // their middles above the piece's middle
 constexpr float kBallRestY = kGroundY + kTop + 0.5f;
+// Fog by view depth: the next few pieces are clear, the last ones melt into the sky.
+constexpr float kFogStart = 20;
+constexpr float kFogEnd = 50;
 // The score reads on the sky and on the pale pieces alike.
 constexpr Color kScoreInk = Color::hex(0x4b3db8);
 
@@ -264,6 +267,11 @@ void buildBallAndCamera(const std::shared_ptr<LaneAssets>& a) {
   light->setIntensity(0.55f);
   light->setColor(Color::hex(0xfff6ea));
   engine::renderSettings().ambientLight = {0.5f, 0.5f, 0.58f, 1};
+  // The far end of the lane fades into the sky instead of stopping at an edge.
+  auto* fog = sun->addComponent<zigzag::LaneFog>();
+  fog->color = laneData().background;
+  fog->start = kFogStart;
+  fog->end = kFogEnd;
 
   Object* recycle = engine::world().createObject("RecycleArea");
   recycle->setTag("Respawn");
@@ -493,9 +501,6 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
 
 void buildScreens() {
   Object* canvas = shell::ui::canvas(10);
-  // The far end of the lane fades into the sky instead of stopping at an edge.
-  build::image(canvas, "Haze", "zigzag_haze", {0.5f, 1}, {0, 0}, {1400, 560}, laneData().background)
-      ->setRaycastTarget(false);
   Object* managerObject = engine::world().createObject("UIManager");
   auto* u = managerObject->addComponent<zigzag::UIManager>();
   buildPlaying(canvas, *u);
