@@ -43,8 +43,6 @@ constexpr float kBallRestY = kGroundY + kTop + 0.5f;
 // Fog by view depth: the next few pieces are clear, the last ones melt into the sky.
 constexpr float kFogStart = 20;
 constexpr float kFogEnd = 50;
-// The score reads on the sky and on the pale pieces alike.
-constexpr Color kScoreInk = Color::hex(0x4b3db8);
 
 // --- meshes and materials -------------------------------------------------------------------
 
@@ -292,9 +290,9 @@ zigzag::UIManager* ui() {
 
 eui::Text* shadowedLabel(Object* parent, const std::string& name, const std::string& text,
                          float size, Vec2 anchor, Vec2 pos, Vec2 box) {
-  build::label(parent, name + "Shadow", text, size, Color(0.16f, 0.12f, 0.4f, 0.25f), true, anchor,
+  build::label(parent, name + "Shadow", text, size, Color(1, 1, 1, 0.7f), true, anchor,
                pos + Vec2{0, -6}, box);
-  eui::Text* t = build::label(parent, name, text, size, Color::white(), true, anchor, pos, box);
+  eui::Text* t = build::label(parent, name, text, size, kScoreInk, true, anchor, pos, box);
   return t;
 }
 
@@ -313,7 +311,7 @@ engine::ClipRef slide(const std::string& name, Object& group, float from, float 
 void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   Object* title = build::node(canvas, "GameName", {0.5f, 1}, {0, -430}, {1000, 360});
   shadowedLabel(title, "Title", "之字球球", 150, {0.5f, 0.5f}, {0, 40}, {1000, 200});
-  build::label(title, "Hint", "拖动屏幕 让球落在方块上", 44, Color(1, 1, 1, 0.9f), true,
+  build::label(title, "Hint", "拖动屏幕 让球落在方块上", 44, kScoreInk.withAlpha(0.85f), true,
                {0.5f, 0.5f}, {0, -110}, {1000, 70});
   u.gameName = title;
 
@@ -377,10 +375,10 @@ void buildPlaying(Object* canvas, zigzag::UIManager& u) {
       build::label(hud, "Score", "0", 150, kScoreInk, true, {0.5f, 1}, {0, -230}, {700, 180});
   score->setTabularDigits(true);
   u.scoreTxt = score;
-  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -380}, {140, 60})
+  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -425}, {140, 60})
       ->setAlignment(eui::Text::Anchor::MiddleRight);
   eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -370}, {220, 60});
+      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -415}, {220, 60});
   best->setAlignment(eui::Text::Anchor::MiddleLeft);
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
@@ -424,13 +422,13 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -200},
                {400, 60});
   eui::Text* score =
-      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -310}, {600, 170});
+      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -295}, {600, 170});
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
   eui::Text* best =
-      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -440}, {700, 64});
+      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -465}, {700, 64});
   u.finalBestTxt = best;
-  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -570}, {500, 80});
+  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -580}, {500, 80});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-70, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* coins =
       build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {60, 0}, {180, 70});
