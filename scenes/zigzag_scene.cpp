@@ -64,6 +64,8 @@ engine::MeshRef transformed(const engine::MeshRef& source, Vec3 scale, bool stan
 struct LaneAssets {
   engine::MeshRef piece = boxMesh(kPieceSize);
   engine::MeshRef disc = transformed(engine::Mesh::makeCylinder(40), {0.8f, 0.02f, 0.8f}, false);
+  engine::MeshRef shadowDisc =
+      transformed(engine::Mesh::makeCylinder(40), {0.95f, 0.002f, 0.95f}, false);
   engine::MeshRef coin = transformed(engine::Mesh::makeCylinder(32), {0.7f, 0.05f, 0.7f}, true);
   engine::MeshRef spike;
   engine::MeshRef spikeBase = boxMesh({0.6f, 0.16f, 0.6f});
@@ -243,6 +245,25 @@ void buildBallAndCamera(const std::shared_ptr<LaneAssets>& a) {
   player->sphere = sphere;
   player->explosionTemplate =
       burstTemplate("BallExplode", 40, {Color::hex(0xff5a36), Color::hex(0xffd23f)}, 7, 0.9f);
+
+  // A soft shadow under the ball (a faint wide disc under a darker small one) shows where it
+  // will land.
+  Object* shadow = engine::world().createObject("BallShadow");
+  auto* shade = shadow->addComponent<zigzag::BallShadow>();
+  shade->ball = player;
+  shade->pieceTop = kTop;
+  const struct {
+    float size, alpha, lift;
+  } kShadowDiscs[] = {{1.0f, 0.2f, 0}, {0.62f, 0.3f, 0.006f}};
+  for (const auto& d : kShadowDiscs) {
+    auto disc = engine::Material::make(Color::hex(0x2a2260).withAlpha(d.alpha), "BallShadow");
+    disc->setUnlit(true);
+    Object* o = meshObject("Disc", a->shadowDisc, {disc}, &shadow->transform());
+    o->transform().setLocalPosition({0, d.lift, 0});
+    o->transform().setLocalScale({d.size, 1, d.size});
+    shade->discs.push_back(o->getComponent<engine::MeshRenderer>());
+    shade->discAlphas.push_back(d.alpha);
+  }
 
   Object* cam = engine::world().createObject("Main Camera");
   cam->setTag("MainCamera");
