@@ -231,7 +231,7 @@ void buildBallAndCamera(const std::shared_ptr<LaneAssets>& a) {
   auto* filter = ball->addComponent<engine::MeshFilter>();
   filter->setSharedMesh(engine::Mesh::primitive(engine::Mesh::Primitive::Sphere));
   auto* renderer = ball->addComponent<engine::MeshRenderer>();
-  renderer->setSharedMaterial(engine::Material::make(Color::hex(0xff7a8a)));
+  renderer->setSharedMaterial(engine::Material::make(Color::hex(0xff5470)));
   auto* body = ball->addComponent<engine::Rigidbody>();
   body->setIsKinematic(true);
   auto* sphere = ball->addComponent<engine::SphereCollider>();
