@@ -450,9 +450,10 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
       build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -465}, {700, 64});
   u.finalBestTxt = best;
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -580}, {500, 80});
-  build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-70, 0}, {64, 64})->setRaycastTarget(false);
+  // The coin and a two-digit count sit centred together.
+  build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-40, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* coins =
-      build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {60, 0}, {180, 70});
+      build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {95, 0}, {180, 70});
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
@@ -500,17 +501,21 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
 
 void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   Object* view = build::fill(canvas, "RewardedCoins");
-  // Darker than a panel's dim: the count stands alone over whatever screen is open.
-  build::dim(view)->setColor(Color(0.07f, 0.05f, 0.18f, 0.86f));
+  // Dark enough that the screen below does not read through the count.
+  build::dim(view)->setColor(Color(0.07f, 0.05f, 0.18f, 0.96f));
+  // The coin, its title and the count grow in together over the dim.
+  Object* content = build::node(view, "Content", {0.5f, 0.5f}, {0, 0}, {1080, 1300});
+  content->addComponent<shell::ui::PopupGrow>();
   Object* rays =
-      &build::image(view, "Sunbrust", "zigzag_sunburst", {0.5f, 0.5f}, {0, 80}, {900, 900})
+      &build::image(content, "Sunbrust", "zigzag_sunburst", {0.5f, 0.5f}, {0, 100}, {900, 900})
            ->object();
   rays->getComponent<eui::Image>()->setRaycastTarget(false);
-  build::image(view, "Coin", "coin", {0.5f, 0.5f}, {0, 120}, {260, 260})->setRaycastTarget(false);
-  build::label(view, "Title", "获得金币", 72, Color::white(), true, {0.5f, 0.5f}, {0, 420},
-               {700, 100});
-  eui::Text* count =
-      build::label(view, "Count", "0", 140, style::gold, true, {0.5f, 0.5f}, {0, -170}, {600, 170});
+  build::image(content, "Coin", "coin", {0.5f, 0.5f}, {0, 100}, {280, 280})
+      ->setRaycastTarget(false);
+  build::label(content, "Title", "获得金币", 80, Color::white(), true, {0.5f, 0.5f}, {0, 600},
+               {700, 110});
+  eui::Text* count = build::label(content, "Count", "0", 150, style::gold, true, {0.5f, 0.5f},
+                                  {0, -260}, {600, 180});
   count->setTabularDigits(true);
   auto* r = view->addComponent<zigzag::RewardedCoinsController>();
   r->sunbrust = rays;
