@@ -319,3 +319,30 @@ TEST(ZigzagScreens, TheSoundSwitchShowsOnlyTheIconOfTheStoredSetting) {
   EXPECT_TRUE(g.sounds().IsMuted());
   EXPECT_EQ(shownIcons(), std::vector<std::string>{"Off"});
 }
+
+// Every point shows at once: the score swells as it rises (more for a centre landing's two)
+// and settles back to its size before the next landing.
+TEST(ZigzagScreens, TheScoreSwellsWhenItRisesMoreForACentreLanding) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  engine::Transform& score = g.ui().scoreTxt->transform();
+  EXPECT_FLOAT_EQ(score.localScale().x, 1);
+  const struct {
+    float offCentre;
+    int points;
+    float least, most;
+  } kCases[] = {{0, 2, 1.15f, 1.3f}, {0.9f, 1, 1.03f, 1.13f}};
+  for (const auto& c : kCases) {
+    engine::Vec3 p = g.ball().transform().position();
+    g.ball().transform().setPosition({c.offCentre, p.y, p.z});
+    const int before = g.score().Score;
+    g.untilLanding();
+    ASSERT_EQ(g.score().Score, before + c.points);
+    g.sim.frame();
+    EXPECT_GT(score.localScale().x, c.least) << c.points;
+    EXPECT_LT(score.localScale().x, c.most) << c.points;
+    g.sim.runSeconds(0.3f);
+    EXPECT_FLOAT_EQ(score.localScale().x, 1) << c.points;
+  }
+}
