@@ -62,9 +62,8 @@ void buildCharacter() {
   service->VodUdidCharacterScroller = row;
 
   Object* canvas = shell::ui::canvas(10);
-  build::label(canvas, "Title", "选择角色", 80, Color::white(), true, {0.5f, 1}, {0, -250},
-               {900, 110});
-  build::label(canvas, "Hint", "左右滑动 挑选角色", 40, Color(1, 1, 1, 0.85f), true, {0.5f, 1},
+  build::label(canvas, "Title", "选择角色", 80, kScoreInk, true, {0.5f, 1}, {0, -250}, {900, 110});
+  build::label(canvas, "Hint", "左右滑动 挑选角色", 40, kScoreInk.withAlpha(0.75f), true, {0.5f, 1},
                {0, -340}, {900, 60});
   iconButton(canvas, "BackBtn", "zigzag_back", {0, 1}, {110, -110}, 130, kAccent, kAccentEdge, [] {
     if (auto* s = scroller()) s->BackBtn();
@@ -80,7 +79,7 @@ void buildCharacter() {
   row->totalCoinsTxt = coins;
 
   row->characterNameTxt =
-      build::label(canvas, "Name", "", 72, Color::white(), true, {0.5f, 1}, {0, -470}, {800, 100});
+      build::label(canvas, "Name", "", 72, kScoreInk, true, {0.5f, 1}, {0, -470}, {800, 100});
   Object* price = build::node(canvas, "PriceTag", {0.5f, 0}, {0, 590}, {360, 90});
   build::panel(price, "Back", {0.5f, 0.5f}, {0, 0}, {320, 90}, Color(0.16f, 0.12f, 0.4f, 0.32f));
   build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-90, 0}, {64, 64})->setRaycastTarget(false);

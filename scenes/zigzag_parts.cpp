@@ -376,8 +376,10 @@ eui::Button* iconButton(Object* parent, const std::string& name, const std::stri
                         std::function<void()> onClick) {
   eui::Button* b = build::button(parent, name, "", anchor, position, {size, size},
                                  withSound(std::move(onClick)), {face, edge, kInk, 48});
-  build::image(build::face(b), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.56f, size * 0.56f})
-      ->setRaycastTarget(false);
+  // No icon named: the caller puts its own faces on (a plain image would hide them).
+  if (!icon.empty())
+    build::image(build::face(b), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.56f, size * 0.56f})
+        ->setRaycastTarget(false);
   return b;
 }
 

@@ -55,6 +55,8 @@ void buildServices();
 inline constexpr Color kAccent = Color::hex(0x7a6ff0);
 inline constexpr Color kAccentEdge = Color::hex(0x5a4fd0);
 inline constexpr Color kInk = style::ink;
+// Deep indigo: reads on the pale sky and on the pale pieces alike.
+inline constexpr Color kScoreInk = Color::hex(0x4b3db8);
 
 /// A round icon button; clicks play the game's button sound first.
 eui::Button* iconButton(Object* parent, const std::string& name, const std::string& icon,

@@ -40,8 +40,9 @@ constexpr float kTop = 0.3f;          // top of a piece above its middle
 constexpr float kSidePointX = 1.1f;   // where coins and obstacles stand
 constexpr float kSidePointY = 0.75f;  // their middles above the piece's middle
 constexpr float kBallRestY = kGroundY + kTop + 0.5f;
-// The score reads on the sky and on the pale pieces alike.
-constexpr Color kScoreInk = Color::hex(0x4b3db8);
+// Fog by view depth: the next few pieces are clear, the last ones melt into the sky.
+constexpr float kFogStart = 20;
+constexpr float kFogEnd = 50;
 
 // --- meshes and materials -------------------------------------------------------------------
 
@@ -63,6 +64,8 @@ engine::MeshRef transformed(const engine::MeshRef& source, Vec3 scale, bool stan
 struct LaneAssets {
   engine::MeshRef piece = boxMesh(kPieceSize);
   engine::MeshRef disc = transformed(engine::Mesh::makeCylinder(40), {0.8f, 0.02f, 0.8f}, false);
+  engine::MeshRef shadowDisc =
+      transformed(engine::Mesh::makeCylinder(40), {0.95f, 0.002f, 0.95f}, false);
   engine::MeshRef coin = transformed(engine::Mesh::makeCylinder(32), {0.7f, 0.05f, 0.7f}, true);
   engine::MeshRef spike;
   engine::MeshRef spikeBase = boxMesh({0.6f, 0.16f, 0.6f});
@@ -228,7 +231,7 @@ void buildBallAndCamera(const std::shared_ptr<LaneAssets>& a) {
   auto* filter = ball->addComponent<engine::MeshFilter>();
   filter->setSharedMesh(engine::Mesh::primitive(engine::Mesh::Primitive::Sphere));
   auto* renderer = ball->addComponent<engine::MeshRenderer>();
-  renderer->setSharedMaterial(engine::Material::make(Color::hex(0xff7a8a)));
+  renderer->setSharedMaterial(engine::Material::make(Color::hex(0xff5470)));
   auto* body = ball->addComponent<engine::Rigidbody>();
   body->setIsKinematic(true);
   auto* sphere = ball->addComponent<engine::SphereCollider>();
@@ -242,6 +245,25 @@ void buildBallAndCamera(const std::shared_ptr<LaneAssets>& a) {
   player->sphere = sphere;
   player->explosionTemplate =
       burstTemplate("BallExplode", 40, {Color::hex(0xff5a36), Color::hex(0xffd23f)}, 7, 0.9f);
+
+  // A soft shadow under the ball (a faint wide disc under a darker small one) shows where it
+  // will land.
+  Object* shadow = engine::world().createObject("BallShadow");
+  auto* shade = shadow->addComponent<zigzag::BallShadow>();
+  shade->ball = player;
+  shade->pieceTop = kTop;
+  const struct {
+    float size, alpha, lift;
+  } kShadowDiscs[] = {{1.0f, 0.2f, 0}, {0.62f, 0.3f, 0.006f}};
+  for (const auto& d : kShadowDiscs) {
+    auto disc = engine::Material::make(Color::hex(0x2a2260).withAlpha(d.alpha), "BallShadow");
+    disc->setUnlit(true);
+    Object* o = meshObject("Disc", a->shadowDisc, {disc}, &shadow->transform());
+    o->transform().setLocalPosition({0, d.lift, 0});
+    o->transform().setLocalScale({d.size, 1, d.size});
+    shade->discs.push_back(o->getComponent<engine::MeshRenderer>());
+    shade->discAlphas.push_back(d.alpha);
+  }
 
   Object* cam = engine::world().createObject("Main Camera");
   cam->setTag("MainCamera");
@@ -264,6 +286,11 @@ void buildBallAndCamera(const std::shared_ptr<LaneAssets>& a) {
   light->setIntensity(0.55f);
   light->setColor(Color::hex(0xfff6ea));
   engine::renderSettings().ambientLight = {0.5f, 0.5f, 0.58f, 1};
+  // The far end of the lane fades into the sky instead of stopping at an edge.
+  auto* fog = sun->addComponent<zigzag::LaneFog>();
+  fog->color = laneData().background;
+  fog->start = kFogStart;
+  fog->end = kFogEnd;
 
   Object* recycle = engine::world().createObject("RecycleArea");
   recycle->setTag("Respawn");
@@ -284,9 +311,9 @@ zigzag::UIManager* ui() {
 
 eui::Text* shadowedLabel(Object* parent, const std::string& name, const std::string& text,
                          float size, Vec2 anchor, Vec2 pos, Vec2 box) {
-  build::label(parent, name + "Shadow", text, size, Color(0.16f, 0.12f, 0.4f, 0.25f), true, anchor,
+  build::label(parent, name + "Shadow", text, size, Color(1, 1, 1, 0.7f), true, anchor,
                pos + Vec2{0, -6}, box);
-  eui::Text* t = build::label(parent, name, text, size, Color::white(), true, anchor, pos, box);
+  eui::Text* t = build::label(parent, name, text, size, kScoreInk, true, anchor, pos, box);
   return t;
 }
 
@@ -305,7 +332,7 @@ engine::ClipRef slide(const std::string& name, Object& group, float from, float 
 void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   Object* title = build::node(canvas, "GameName", {0.5f, 1}, {0, -430}, {1000, 360});
   shadowedLabel(title, "Title", "之字球球", 150, {0.5f, 0.5f}, {0, 40}, {1000, 200});
-  build::label(title, "Hint", "拖动屏幕 让球落在方块上", 44, Color(1, 1, 1, 0.9f), true,
+  build::label(title, "Hint", "拖动屏幕 让球落在方块上", 44, kScoreInk.withAlpha(0.85f), true,
                {0.5f, 0.5f}, {0, -110}, {1000, 70});
   u.gameName = title;
 
@@ -369,10 +396,10 @@ void buildPlaying(Object* canvas, zigzag::UIManager& u) {
       build::label(hud, "Score", "0", 150, kScoreInk, true, {0.5f, 1}, {0, -230}, {700, 180});
   score->setTabularDigits(true);
   u.scoreTxt = score;
-  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -380}, {140, 60})
+  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -425}, {140, 60})
       ->setAlignment(eui::Text::Anchor::MiddleRight);
   eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -370}, {220, 60});
+      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -415}, {220, 60});
   best->setAlignment(eui::Text::Anchor::MiddleLeft);
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
@@ -416,16 +443,17 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -200},
                {400, 60});
   eui::Text* score =
-      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -310}, {600, 170});
+      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -295}, {600, 170});
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
   eui::Text* best =
-      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -440}, {700, 64});
+      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -465}, {700, 64});
   u.finalBestTxt = best;
-  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -570}, {500, 80});
-  build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-70, 0}, {64, 64})->setRaycastTarget(false);
+  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -580}, {500, 80});
+  // The coin and a two-digit count sit centred together.
+  build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-40, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* coins =
-      build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {60, 0}, {180, 70});
+      build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {95, 0}, {180, 70});
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
@@ -473,17 +501,21 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
 
 void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   Object* view = build::fill(canvas, "RewardedCoins");
-  // Darker than a panel's dim: the count stands alone over whatever screen is open.
-  build::dim(view)->setColor(Color(0.07f, 0.05f, 0.18f, 0.86f));
+  // Dark enough that the screen below does not read through the count.
+  build::dim(view)->setColor(Color(0.07f, 0.05f, 0.18f, 0.96f));
+  // The coin, its title and the count grow in together over the dim.
+  Object* content = build::node(view, "Content", {0.5f, 0.5f}, {0, 0}, {1080, 1300});
+  content->addComponent<shell::ui::PopupGrow>();
   Object* rays =
-      &build::image(view, "Sunbrust", "zigzag_sunburst", {0.5f, 0.5f}, {0, 80}, {900, 900})
+      &build::image(content, "Sunbrust", "zigzag_sunburst", {0.5f, 0.5f}, {0, 100}, {900, 900})
            ->object();
   rays->getComponent<eui::Image>()->setRaycastTarget(false);
-  build::image(view, "Coin", "coin", {0.5f, 0.5f}, {0, 120}, {260, 260})->setRaycastTarget(false);
-  build::label(view, "Title", "获得金币", 72, Color::white(), true, {0.5f, 0.5f}, {0, 420},
-               {700, 100});
-  eui::Text* count =
-      build::label(view, "Count", "0", 140, style::gold, true, {0.5f, 0.5f}, {0, -170}, {600, 170});
+  build::image(content, "Coin", "coin", {0.5f, 0.5f}, {0, 100}, {280, 280})
+      ->setRaycastTarget(false);
+  build::label(content, "Title", "获得金币", 80, Color::white(), true, {0.5f, 0.5f}, {0, 600},
+               {700, 110});
+  eui::Text* count = build::label(content, "Count", "0", 150, style::gold, true, {0.5f, 0.5f},
+                                  {0, -260}, {600, 180});
   count->setTabularDigits(true);
   auto* r = view->addComponent<zigzag::RewardedCoinsController>();
   r->sunbrust = rays;
@@ -493,9 +525,6 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
 
 void buildScreens() {
   Object* canvas = shell::ui::canvas(10);
-  // The far end of the lane fades into the sky instead of stopping at an edge.
-  build::image(canvas, "Haze", "zigzag_haze", {0.5f, 1}, {0, 0}, {1400, 560}, laneData().background)
-      ->setRaycastTarget(false);
   Object* managerObject = engine::world().createObject("UIManager");
   auto* u = managerObject->addComponent<zigzag::UIManager>();
   buildPlaying(canvas, *u);

@@ -1,7 +1,9 @@
 // The ball and its camera.
 #include "zigzag/player.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/particles.h"
 #include "engine/core/input.h"
@@ -366,6 +368,40 @@ void YPlayerController::update() {
     Vec3 p = transform().position();
     p.x += step;
     transform().setPosition(p);
+  }
+}
+
+// --- BallShadow ------------------------------------------------------------------------------
+
+void BallShadow::lateUpdate() {
+  YPlayerController* b = ball.get();
+  engine::MeshRenderer* look = b ? b->meshRenderer.get() : nullptr;
+  const Vec3 at = b ? b->transform().position() : Vec3{};
+  // Solid pieces only (coins and obstacles are triggers); colliders holding the origin are not
+  // hit, so the ray can start at the ball's middle.
+  std::optional<engine::physics3d::RaycastHit> hit;
+  if (look && look->isActiveAndEnabled())
+    hit = engine::physics3d::raycast(at, Vec3::down(), 30, ~0u, false);
+  if (hit && !hit->object) hit.reset();
+  const float step = fadeRate * dt();
+  strength_ = hit ? std::min(1.0f, strength_ + step) : std::max(0.0f, strength_ - step);
+  float fade = strength_;
+  if (hit) {
+    // On the piece's top, under its centre disc's collider when the ray meets that first.
+    float surface = hit->point.y;
+    engine::Transform* parent = hit->object->transform().parent();
+    if (hit->tag == "CenterPoint" && parent) surface = parent->position().y + pieceTop;
+    const float lift = mathf::clamp01((at.y - surface - restHeight) / 5);
+    const float size = 1 - 0.45f * lift;
+    transform().setPosition({at.x, surface + surfaceLift, at.z});
+    transform().setLocalScale({size, 1, size});
+    fade *= 1 - 0.4f * lift;
+  }
+  for (size_t i = 0; i < discs.size() && i < discAlphas.size(); ++i) {
+    engine::MeshRenderer* r = discs[i].get();
+    if (!r || !r->sharedMaterial()) continue;
+    r->sharedMaterial()->setColor(r->sharedMaterial()->color().withAlpha(discAlphas[i] * fade));
+    r->setEnabled(fade > 0.01f);
   }
 }
 

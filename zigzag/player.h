@@ -4,9 +4,11 @@
 // landing: centre point, piece or void.
 #pragma once
 
+#include <vector>
 #include "engine/core/object.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
+
 #include "engine/physics3d/physics3d.h"
 #include "engine/render/mesh_renderer.h"
 #include "zigzag/game_state.h"
@@ -101,6 +103,25 @@ class YPlayerController : public engine::Component {
   bool dying_ = false;
   bool dragging_ = false;
   bool pushDown_ = false;
+};
+
+/// A soft shadow on the piece under the ball, so the player reads where it will land: smaller
+/// and fainter the higher the ball is, fading out over gaps and while the ball is hidden.
+class BallShadow : public engine::Component {
+ public:
+  engine::Ref<YPlayerController> ball;
+  /// Its discs; their own materials' alphas are scaled by the shadow's strength.
+  std::vector<engine::Ref<engine::MeshRenderer>> discs;
+  std::vector<float> discAlphas;
+  float restHeight = 0.5f;    // the ball's middle above the surface at a landing
+  float pieceTop = 0.3f;      // a piece's top above its middle
+  float surfaceLift = 0.05f;  // over the piece's top and its centre disc
+  float fadeRate = 14;        // strength per second towards shown or hidden
+
+  void lateUpdate() override;
+
+ private:
+  float strength_ = 0;
 };
 
 }  // namespace zigzag

@@ -128,9 +128,25 @@ engine::Routine UIManager::After(float seconds, void (UIManager::*then)()) {
   (this->*then)();
 }
 
+void UIManager::punchScore(int score) {
+  if (score > shownScore_) {
+    punch_ = score - shownScore_ >= 2 ? scorePunchBig : scorePunchSmall;
+    punchAge_ = 0;
+  }
+  shownScore_ = score;
+  engine::ui::Text* t = scoreTxt.get();
+  if (!t) return;
+  punchAge_ += engine::time().deltaTime();
+  // Quickly out, then eased back.
+  const float f = engine::mathf::clamp01(punchAge_ / scorePunchSeconds);
+  const float swell = punch_ * (1 - f) * (1 - f);
+  t->transform().setLocalScale({1 + swell, 1 + swell, 1});
+}
+
 void UIManager::update() {
   auto* score = TarvikGames::ScoreManager::Instance();
   if (engine::ui::Text* t = scoreTxt.get()) t->setText(std::to_string(score ? score->Score : 0));
+  punchScore(score ? score->Score : 0);
   if (engine::ui::Text* t = bestScoreTxt.get())
     t->setText(std::to_string(score ? score->BestScore1 : 0));
   auto* wallet = TarvikGames::CoinManager::Instance();

@@ -44,6 +44,8 @@ class UIManager : public engine::Component {
   engine::Ref<engine::Object> gameplayUI, reviveUI, gameOverUI, gameName, playBtn, backBtn,
       restartBtn, buttonawardBtn, backgamestartBtn;
   engine::Ref<engine::ui::Text> scoreTxt, bestScoreTxt, coinsTxt, rewardText;
+  /// How much the score swells for one point and for two, and how long it takes to settle.
+  float scorePunchSmall = 0.12f, scorePunchBig = 0.28f, scorePunchSeconds = 0.22f;
   /// The game-over panel's score, best score and balance.
   engine::Ref<engine::ui::Text> finalScoreTxt, finalBestTxt, finalCoinsTxt;
   engine::Ref<engine::ui::Image> reviveCoverImg;
@@ -91,7 +93,11 @@ class UIManager : public engine::Component {
   engine::Routine RewardingCoins(float delay, int coins);
   engine::Routine ReviveCountDown();
   engine::Routine After(float seconds, void (UIManager::*then)());
+  void punchScore(int score);
   int listener_ = 0;
+  // The score swells for a moment when it rises, more for a centre landing.
+  int shownScore_ = 0;
+  float punch_ = 0, punchAge_ = 1;
 };
 
 }  // namespace zigzag

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/math/mathf.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "zigzag/player.h"
 #include "zigzag/services.h"
@@ -428,6 +429,18 @@ void RecycleFollower::lateUpdate() {
   Vec3 p = transform().position();
   p.z = t->transform().position().z + zOffset;
   transform().setPosition(p);
+}
+
+void LaneFog::onEnable() {
+  engine::RenderSettings& rs = engine::renderSettings(object().world());
+  rs.fog = true;
+  rs.fogColor = color;
+  rs.fogStart = start;
+  rs.fogEnd = end;
+}
+
+void LaneFog::onDisable() {
+  engine::renderSettings(object().world()).fog = false;
 }
 
 }  // namespace zigzag

@@ -165,4 +165,14 @@ class RecycleFollower : public engine::Component {
   void lateUpdate() override;
 };
 
+/// The lane's distance fog, on while this component is (so it ends with the scene and never
+/// tints another scene's meshes).
+class LaneFog : public engine::Component {
+ public:
+  engine::Color color;
+  float start = 20, end = 50;
+  void onEnable() override;
+  void onDisable() override;
+};
+
 }  // namespace zigzag

@@ -38,6 +38,13 @@ class Light : public Component {
 /// Per-world light settings, kept until a scene sets others.
 struct RenderSettings {
   Color ambientLight{0.42f, 0.44f, 0.52f, 1};
+  /// Distance fog on meshes (lit or not; sprites, text and the UI keep their colours): linear in
+  /// the depth along the camera's view, none before `fogStart`, all `fogColor` from `fogEnd`.
+  /// Off by default. Give it the camera's background so far meshes fade into the sky.
+  bool fog = false;
+  Color fogColor{1, 1, 1, 1};
+  float fogStart = 20;
+  float fogEnd = 60;
 };
 RenderSettings& renderSettings(World& w);
 /// Of the current world.

@@ -13,24 +13,16 @@
 
 #include "engine/assets/image.h"
 #include "engine/core/world.h"
-#include "engine/platform/sdl/window.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "tests/support/scene_shot.h"
 
 namespace {
 
 using namespace engine;
 
-struct Rgb {
-  int r, g, b;
-};
-
-// The pixel at fractions of the picture from its top-left corner.
-Rgb at(const assets::Image& img, float fx, float fy) {
-  const int x = int(fx * float(img.width)), y = int(fy * float(img.height));
-  const uint8_t* p = &img.rgba[size_t(y * img.width + x) * 4];
-  return {p[0], p[1], p[2]};
-}
+using Rgb = playbox::testing::Pixel;
+using playbox::testing::at;
 
 Object* sprite(const char* name, Color c, Vec3 pos, float size, int order) {
   Object* o = world().createObject(name);
@@ -168,23 +160,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: features_smoke <screenshot.png>\n");
     return 2;
   }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::printf("No DISPLAY: the window test is skipped\n");
-    return 77;
-  }
-  const std::string shot = argv[1];
-  std::remove(shot.c_str());
-  World w;
-  setWorld(&w);
-  registerScene({"RenderFeatures", 901, build});
-  w.loadSceneNow("RenderFeatures");
-  platform::WindowedRunOptions o;
-  o.fixedStep = true;
-  o.maxFrames = 3;
-  o.screenshots = {{shot, 2.0 / 60}};
-  if (platform::runWindowed(w, o) != 0) return 1;
-  auto img = assets::loadPng(shot);
+  if (!playbox::testing::haveDisplay()) return 77;
+  auto img = playbox::testing::shootScene("RenderFeatures", 901, build, argv[1]);
   if (!img) return 1;
   bool ok = true;
   for (const Check& c : kChecks) {

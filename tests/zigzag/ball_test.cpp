@@ -231,3 +231,45 @@ TEST(ZigzagBall, TheCameraFollowsSmoothlyKeepingItsHeightAndDistance) {
   EXPECT_NEAR(lag, distance, 2.0f) << "about the first distance behind, trailing a little";
   EXPECT_GT(now.z, start.z + 15);
 }
+
+// The shadow under the ball shows where it will land: on the top of the piece below it while
+// the ball comes down, gone over a gap and once the ball is hidden by an obstacle.
+TEST(ZigzagBall, TheShadowLiesOnThePieceBelowTheBallAndGoesWithTheBall) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  engine::Object* shadow = g.sim.find("BallShadow");
+  ASSERT_NE(shadow, nullptr);
+  auto discsShown = [&] {
+    int shown = 0;
+    for (auto* r : shadow->getComponentsInChildren<engine::MeshRenderer>())
+      if (r->isActiveAndEnabled() && r->sharedMaterial()->color().a > 0.05f) ++shown;
+    return shown;
+  };
+  g.untilLanding();
+  // Coming down onto the piece at z = 10, steered a little to the side.
+  g.ball().transform().setPosition(g.ball().transform().position() + engine::Vec3{0.6f, 0, 0});
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.ball().transform().position().z > 8.8f; }, 2));
+  g.sim.runFrames(6);
+  const engine::Vec3 ball = g.ball().transform().position(), at = shadow->transform().position();
+  ASSERT_GT(ball.y, g.ball().originalYPos + 0.2f) << "still in the air";
+  EXPECT_NEAR(at.x, ball.x, 1e-4f);
+  EXPECT_NEAR(at.z, ball.z, 1e-4f);
+  EXPECT_NEAR(at.y, -5 + 0.3f + 0.05f, 0.02f) << "just over the piece's top";
+  EXPECT_EQ(discsShown(), 2);
+
+  // Over the gap before the next piece it fades out.
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.ball().transform().position().z > 11.6f; }, 2));
+  g.sim.runSeconds(0.09f);
+  ASSERT_LT(g.ball().transform().position().z, 13.4f) << "the next piece starts at 13.5";
+  EXPECT_EQ(discsShown(), 0);
+
+  // Hidden by an obstacle: the shadow goes too.
+  g.untilLanding();
+  engine::Object* spike = g.game().GetObstacle();
+  spike->transform().setPosition(g.ball().transform().position());
+  spike->setActive(true);
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.ball().dying(); }, 1));
+  g.sim.runSeconds(0.2f);
+  EXPECT_EQ(discsShown(), 0);
+}

@@ -287,3 +287,62 @@ TEST(ZigzagAds, TheShareSendsTheScreenshotWithTheTextAndAddress) {
   EXPECT_EQ(i.text, "Can you beat my score!!!  " + share->appUrl);
   EXPECT_EQ(i.chooserTitle, "Share Via");
 }
+
+// The sound switch shows one icon, the stored setting's, and nothing plain over it; a press
+// flips it.
+TEST(ZigzagScreens, TheSoundSwitchShowsOnlyTheIconOfTheStoredSetting) {
+  ZigzagGame g;
+  std::vector<engine::ui::Image*> under;
+  for (auto* img : g.sim.world().findObjectsOfType<engine::ui::Image>(true))
+    for (engine::Transform* t = &img->transform(); t; t = t->parent())
+      if (t->object().name() == "SoundBtn") {
+        under.push_back(img);
+        break;
+      }
+  ASSERT_FALSE(under.empty());
+  auto shownIcons = [&] {
+    std::vector<std::string> names;
+    for (auto* img : under) {
+      if (!img->object().activeInHierarchy() || !img->isActiveAndEnabled()) continue;
+      EXPECT_NE(img->picture(), nullptr) << img->object().name() << " draws as a plain square";
+      if (img->object().name() == "On" || img->object().name() == "Off")
+        names.push_back(img->object().name());
+    }
+    return names;
+  };
+  // The settings row slides in from the side: open it first.
+  ASSERT_TRUE(g.click("Canvas/StartMenuButtons/ServicesGroup/SettingBtn"));
+  g.sim.runSeconds(0.5f);
+  EXPECT_EQ(shownIcons(), std::vector<std::string>{"On"});
+  ASSERT_TRUE(g.click("Canvas/StartMenuButtons/SettingGroup/SoundBtn"));
+  g.sim.runFrames(2);
+  EXPECT_TRUE(g.sounds().IsMuted());
+  EXPECT_EQ(shownIcons(), std::vector<std::string>{"Off"});
+}
+
+// Every point shows at once: the score swells as it rises (more for a centre landing's two)
+// and settles back to its size before the next landing.
+TEST(ZigzagScreens, TheScoreSwellsWhenItRisesMoreForACentreLanding) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  engine::Transform& score = g.ui().scoreTxt->transform();
+  EXPECT_FLOAT_EQ(score.localScale().x, 1);
+  const struct {
+    float offCentre;
+    int points;
+    float least, most;
+  } kCases[] = {{0, 2, 1.15f, 1.3f}, {0.9f, 1, 1.03f, 1.13f}};
+  for (const auto& c : kCases) {
+    engine::Vec3 p = g.ball().transform().position();
+    g.ball().transform().setPosition({c.offCentre, p.y, p.z});
+    const int before = g.score().Score;
+    g.untilLanding();
+    ASSERT_EQ(g.score().Score, before + c.points);
+    g.sim.frame();
+    EXPECT_GT(score.localScale().x, c.least) << c.points;
+    EXPECT_LT(score.localScale().x, c.most) << c.points;
+    g.sim.runSeconds(0.3f);
+    EXPECT_FLOAT_EQ(score.localScale().x, 1) << c.points;
+  }
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/particles.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "zigzag_fixture.h"
 
@@ -245,4 +246,26 @@ TEST(ZigzagStates, TheHubsCardOpensTheGameInThePlaceholdersBuildIndex) {
   clickOn(&zigzag::UIManager::Instance()->backBtn->transform().find("Button")->object());
   sim.runFrames(2);
   EXPECT_EQ(sim.world().activeSceneName(), "Main");
+}
+
+// The lane fades into the sky with the sky's colour, and the fog ends with the scene: the
+// hub and the character screen draw their meshes clear.
+TEST(ZigzagStates, TheLanesFogIsTheSkyAndEndsWithTheScene) {
+  ZigzagGame g;
+  const engine::RenderSettings& rs = engine::renderSettings(g.sim.world());
+  ASSERT_TRUE(rs.fog);
+  const engine::Color sky = engine::Camera::main()->backgroundColor();
+  EXPECT_NEAR(rs.fogColor.r, sky.r, 1e-6f);
+  EXPECT_NEAR(rs.fogColor.g, sky.g, 1e-6f);
+  EXPECT_NEAR(rs.fogColor.b, sky.b, 1e-6f);
+  EXPECT_LT(rs.fogStart, rs.fogEnd);
+  for (const char* next : {"Main", "Character"}) {
+    g.sim.world().loadScene("VodUdid");
+    g.sim.runFrames(2);
+    ASSERT_TRUE(rs.fog);
+    g.sim.world().loadScene(next);
+    g.sim.runFrames(2);
+    EXPECT_EQ(g.sim.world().activeSceneName(), next);
+    EXPECT_FALSE(rs.fog) << next;
+  }
 }

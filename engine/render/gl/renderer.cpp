@@ -48,25 +48,33 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModelViewProjection;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvRect;
+uniform vec4 uDepthRow;
 out vec3 vNormal;
 out vec2 vUv;
+out float vDepth;
 void main() {
   vNormal = uNormalMatrix * aNormal;
+  vDepth = dot(uDepthRow, vec4(aPosition, 1.0));
   vUv = uUvRect.xy + aUv * uUvRect.zw;
   gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-// Lambert light plus an ambient that is a little brighter from above, for soft depth.
+// Lambert light plus an ambient that is a little brighter from above, for soft depth; then
+// linear fog by view depth (colours are premultiplied, so the fog is too).
 const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
+in float vDepth;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uLit;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 base = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
@@ -76,7 +84,12 @@ void main() {
     float diffuse = max(dot(n, uToLight), 0.0);
     light = uAmbient * (0.85 + 0.15 * n.y) + uLightColor * diffuse;
   }
-  fragColor = vec4(base.rgb * light, base.a);
+  vec3 rgb = base.rgb * light;
+  if (uFog == 1) {
+    float f = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+    rgb = mix(rgb, uFogColor * base.a, f);
+  }
+  fragColor = vec4(rgb, base.a);
 }
 )";
 
@@ -159,8 +172,11 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   // The lit shader.
   GLuint meshProgram = 0;
   GLint mvpLoc = -1, normalLoc = -1, uvRectLoc = -1, colorLoc = -1, toLightLoc = -1,
-        lightColorLoc = -1, ambientLoc = -1, litLoc = -1;
+        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, depthRowLoc = -1, fogLoc = -1,
+        fogColorLoc = -1, fogRangeLoc = -1;
   Mat4 viewProjection;
+  Vec3 eye, forward;  // of the camera being drawn, for the fog's view depth
+  RenderSettings settings;
   Vec3 toLight;
   Vec3 lightColor;
   Vec3 ambient;
@@ -208,6 +224,10 @@ bool GlRenderer::Impl::init(int wantedSamples) {
   lightColorLoc = glGetUniformLocation(meshProgram, "uLightColor");
   ambientLoc = glGetUniformLocation(meshProgram, "uAmbient");
   litLoc = glGetUniformLocation(meshProgram, "uLit");
+  depthRowLoc = glGetUniformLocation(meshProgram, "uDepthRow");
+  fogLoc = glGetUniformLocation(meshProgram, "uFog");
+  fogColorLoc = glGetUniformLocation(meshProgram, "uFogColor");
+  fogRangeLoc = glGetUniformLocation(meshProgram, "uFogRange");
   glUseProgram(meshProgram);
   glUniform1i(glGetUniformLocation(meshProgram, "uTexture"), 0);
   checkError("renderer init");
@@ -289,6 +309,19 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   glUniform3f(toLightLoc, toLight.x, toLight.y, toLight.z);
   glUniform3f(lightColorLoc, lightColor.x, lightColor.y, lightColor.z);
   glUniform3f(ambientLoc, ambient.x, ambient.y, ambient.z);
+  // The view depth of a mesh point is one row: forward . (model * p - eye).
+  float row[4];
+  for (int j = 0; j < 4; ++j)
+    row[j] = forward.x * model.at(0, j) + forward.y * model.at(1, j) + forward.z * model.at(2, j);
+  row[3] -= Vec3::dot(forward, eye);
+  glUniform4f(depthRowLoc, row[0], row[1], row[2], row[3]);
+  glUniform1i(fogLoc, settings.fog ? 1 : 0);
+  if (settings.fog) {
+    const Color f = settings.fogColor;
+    const float span = std::max(settings.fogEnd - settings.fogStart, 1e-4f);
+    glUniform3f(fogColorLoc, f.r, f.g, f.b);
+    glUniform2f(fogRangeLoc, settings.fogStart, 1 / span);
+  }
   const Picture* tex = mat.mainTexture();
   glActiveTexture(GL_TEXTURE0);
   if (tex && tex->page >= 0) {
@@ -420,10 +453,12 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   toLight = light ? -light->direction().normalized() : Vec3{};
   const Color lc = light ? light->color() * light->intensity() : Color::black();
   lightColor = {lc.r, lc.g, lc.b};
-  const Color am = renderSettings(world).ambientLight;
+  settings = renderSettings(world);
+  const Color am = settings.ambientLight;
   ambient = {am.r, am.g, am.b};
 
-  const Vec3 eye = camera.transform().position(), forward = camera.transform().forward();
+  eye = camera.transform().position();
+  forward = camera.transform().forward();
   const unsigned mask = camera.cullingMask();
   auto visibleLayer = [mask](const Object& o) {
     return o.layer() < 0 || o.layer() > 31 || (mask >> o.layer()) & 1u;
