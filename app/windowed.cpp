@@ -1,6 +1,10 @@
 // The windowed run: the SDL window and renderer, the speakers, scripted input and recording.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
+#include "app/frame_log.h"
 #include "app/run.h"
 #include "app/window_state.h"
 #include "engine/audio/audio.h"
@@ -10,6 +14,16 @@
 namespace playbox {
 
 int runInWindow(engine::World& world, const RunOptions& run) {
+  FrameLog frameLog;
+  if (!run.frameLog.empty()) {
+    // Times count from the process start, so start-up is in the log; from now where the
+    // system does not say when that was.
+    if (!frameLog.open(run.frameLog, processStart().value_or(std::chrono::steady_clock::now()))) {
+      std::fprintf(stderr, "The frame log %s cannot be written: %s\n", run.frameLog.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+  }
   ScriptPlayer player(run.script,
                       [](const engine::Object& o) { return engine::ui::screenCentre(o); });
   std::optional<ScriptRecorder> recorder;
@@ -42,7 +56,10 @@ int runInWindow(engine::World& world, const RunOptions& run) {
     lastNow = now;
     ++framesBegun;
   };
+  if (!run.frameLog.empty())
+    o.onPresented = [&frameLog](const engine::platform::FrameTimes& t) { frameLog.write(t); };
   int code = engine::platform::runWindowed(world, o);
+  if (!frameLog.close() && code == 0) code = 4;
   engine::audio::stopDevice();
   if (code == 0) printRunEnd(world, framesBegun);
   return code;

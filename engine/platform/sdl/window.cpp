@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <thread>
 
 #include "engine/assets/image.h"
 #include "engine/core/log.h"
 #include "engine/platform/open_url.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl/frame_pacer.h"
 #include "engine/render/gl/renderer.h"
 
 namespace engine::platform {
@@ -395,7 +395,9 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
   bool shotFailed = false;
   int frames = 0;
   double elapsed = 0;
-  Clock::time_point last = Clock::now(), deadline = last;
+  FramePacer pacer;
+  Clock::time_point start = Clock::now(), last = start;
+  pacer.begin(start);
 
   for (;;) {
     if (o.maxFrames > 0 && frames >= o.maxFrames) break;
@@ -406,31 +408,27 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     if (o.beforeFrame) o.beforeFrame();
     window.prepareFrame(frames);
 
-    const Clock::time_point now = Clock::now();
-    const double real = std::chrono::duration<double>(now - last).count();
-    last = now;
+    const double real = std::chrono::duration<double>(start - last).count();
+    last = start;
     const double dt = o.fixedStep ? 1.0 / 60.0 : std::clamp(real, 0.0, 0.25);
     world.step(float(dt));
     elapsed += dt;
-    ++frames;
 
     for (; nextShot < pending.size() && elapsed >= pending[nextShot].atSeconds - 1e-9; ++nextShot)
       if (!window.screenshot(pending[nextShot].path)) shotFailed = true;
     if (o.afterFrame) o.afterFrame(window.renderer().stats());
+    const Clock::time_point workDone = Clock::now();
     window.swap();
+    const Clock::time_point presented = Clock::now();
+    if (o.onPresented) o.onPresented({frames, start, workDone, presented});
+    ++frames;
     reapOpeners();
 
-    // Vsync may already have waited; the clock keeps the target rate when it has not (or
-    // when the display runs faster than the target).
     const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    deadline += period;
-    const Clock::time_point after = Clock::now();
-    if (deadline < after - period)
-      deadline = after;  // far behind (a hitch, a breakpoint): do not race to catch up
-    else
-      std::this_thread::sleep_until(deadline);
+    pacer.presented(presented - workDone, period);
+    start = pacer.waitForNext(period);
   }
 
   for (; nextShot < pending.size(); ++nextShot) {
