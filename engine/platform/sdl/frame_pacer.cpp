@@ -1,4 +1,4 @@
-// The frame pacer: sleep short of the deadline, yield the rest (see frame_pacer.h).
+// The frame pacer: sleep short of the deadline, spin the rest (see frame_pacer.h).
 #include "engine/platform/sdl/frame_pacer.h"
 
 #include <algorithm>
@@ -13,7 +13,12 @@ using Seconds = std::chrono::duration<double>;
 FramePacer::FramePacer()
     : FramePacer(Waits{[] { return Clock::now(); },
                        [](Clock::time_point t) { std::this_thread::sleep_until(t); },
-                       [] { std::this_thread::yield(); }}) {}
+                       [] {
+#if defined(__x86_64__) || defined(__i386__)
+                         __builtin_ia32_pause();
+#endif
+                       }}) {
+}
 
 FramePacer::FramePacer(Waits waits) : waits_(std::move(waits)) {}
 
@@ -60,7 +65,7 @@ FramePacer::Clock::time_point FramePacer::waitForNext(Clock::duration period) {
     margin_ = std::clamp(want, kMinMargin, kMaxMargin);
   }
   while (now < deadline_) {
-    waits_.yield();
+    waits_.spin();
     now = waits_.now();
   }
   return now;

@@ -1,15 +1,19 @@
-// When the next frame starts. A frame is due one period after the one before; the pacer sleeps
-// to shortly before that deadline and yields the rest, so a busy machine waking the thread late
-// does not make the frame late; only a frame whose work overruns is. The sleep's margin grows
-// with how late the system has been waking the thread and shrinks back when it is punctual.
-// When the swap itself waits for the display (real vsync at the target rate), the pacer does
-// not wait again.
+// When the next frame is shown. A frame is due one period after the one before; the pacer
+// sleeps to shortly before that deadline and spins the rest (a yield on a loaded machine can give
+// the processor away for milliseconds), so a busy machine waking the thread late does not make the
+// frame late; only a frame whose work overruns is. The window loop finishes drawing first and swaps
+// at the deadline, so the present lands on it. The sleep's margin grows with how late the system
+// has been waking the thread and shrinks back when it is punctual. When the swap itself waits for
+// the display (real vsync at the target rate), the pacer does not wait again.
 //
 //   FramePacer pacer;
 //   pacer.begin(Clock::now());
-//   ... draw, swap ...
-//   pacer.presented(swapTook);
-//   const Clock::time_point start = pacer.waitForNext(period);
+//   for (;;) {
+//     ... step, draw, finish drawing ...
+//     const Clock::time_point due = pacer.waitForNext(period);
+//     swap();
+//     pacer.presented(Clock::now() - due, period);
+//   }
 //
 // The clock and the waits are replaceable so the arithmetic can be checked without waiting.
 #pragma once
@@ -25,7 +29,7 @@ class FramePacer {
   struct Waits {
     std::function<Clock::time_point()> now;
     std::function<void(Clock::time_point)> sleepUntil;
-    std::function<void()> yield;
+    std::function<void()> spin;  // one turn of a busy wait
   };
 
   /// Waits on the real clock.
@@ -37,12 +41,12 @@ class FramePacer {
   /// After the swap: how long it took. Swaps that keep waiting a good part of a period mean
   /// the display paces the frames.
   void presented(Clock::duration swapTook, Clock::duration period);
-  /// Waits until the next frame is due and returns when it starts. A frame late by more than a
+  /// Waits until the next frame is due and returns when the wait ended. A frame late by more than a
   /// period (a hitch, a breakpoint) starts now and the ones after keep the new rhythm: no
   /// racing to catch up.
   Clock::time_point waitForNext(Clock::duration period);
 
-  /// How long before a deadline the pacer stops sleeping and starts yielding.
+  /// How long before a deadline the pacer stops sleeping and starts spinning.
   Clock::duration margin() const { return margin_; }
   bool displayPaces() const { return displayPaces_; }
 

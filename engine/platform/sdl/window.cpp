@@ -417,18 +417,22 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     for (; nextShot < pending.size() && elapsed >= pending[nextShot].atSeconds - 1e-9; ++nextShot)
       if (!window.screenshot(pending[nextShot].path)) shotFailed = true;
     if (o.afterFrame) o.afterFrame(window.renderer().stats());
+    // The frame is finished before it waits, so the swap at its deadline only shows it: what
+    // the rasteriser takes, more one frame than the next, does not move the present. Where the
+    // display paces the swap, the swap waits instead.
+    if (!pacer.displayPaces()) window.renderer().finish();
     const Clock::time_point workDone = Clock::now();
-    window.swap();
-    const Clock::time_point presented = Clock::now();
-    if (o.onPresented) o.onPresented({frames, start, workDone, presented});
-    ++frames;
-    reapOpeners();
-
     const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    pacer.presented(presented - workDone, period);
-    start = pacer.waitForNext(period);
+    const Clock::time_point swapAt = pacer.waitForNext(period);
+    window.swap();
+    const Clock::time_point presented = Clock::now();
+    pacer.presented(presented - swapAt, period);
+    if (o.onPresented) o.onPresented({frames, start, workDone, presented});
+    ++frames;
+    reapOpeners();
+    start = presented;
   }
 
   for (; nextShot < pending.size(); ++nextShot) {

@@ -30,6 +30,7 @@ struct FrameStats {
   int meshes = 0;  // sub-mesh draws
   int particles = 0;
   int uiItems = 0;
+  int atlasPages = 0;  // atlas pages held on the GPU after the frame
 };
 
 class GlRenderer {
@@ -58,6 +59,9 @@ class GlRenderer {
   bool readFrame(assets::Image& out);
   /// The platform swapped the buffers: the frame drawn is on screen and no longer readable.
   void frameShown();
+  /// Waits until the frame drawn so far is finished (on a software rasteriser, rasterised), so
+  /// the swap that follows only shows it.
+  void finish();
 
   const FrameStats& stats() const;
 

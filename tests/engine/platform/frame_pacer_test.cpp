@@ -15,12 +15,12 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// A clock that moves only when the pacer sleeps or yields (and when a test does the work).
+// A clock that moves only when the pacer sleeps or spins (and when a test does the work).
 struct FakeClock {
   Clock::time_point now{};
   Clock::duration wakeLate{};  // how late a sleep returns
-  Clock::duration yieldTakes = microseconds(20);
-  int sleeps = 0, yields = 0;
+  Clock::duration spinTakes = microseconds(20);
+  int sleeps = 0, spins = 0;
   FramePacer pacer() {
     return FramePacer({[this] { return now; },
                        [this](Clock::time_point t) {
@@ -29,8 +29,8 @@ struct FakeClock {
                          now += wakeLate;
                        },
                        [this] {
-                         ++yields;
-                         now += yieldTakes;
+                         ++spins;
+                         now += spinTakes;
                        }});
   }
 };
@@ -66,10 +66,10 @@ TEST(FramePacer, FramesStartOnTheirDeadlinesHoweverLateSleepsWake) {
       lateBy.push_back(ms(start - (t0 + frame * kPeriod)));
     }
     // The first frames teach the pacer how late sleeps wake; after them no frame starts more
-    // than a yield after its deadline, and none before it.
+    // than a spin after its deadline, and none before it.
     for (size_t i = 10; i < lateBy.size(); ++i) {
       EXPECT_GE(lateBy[i], 0.0) << "frame " << i + 1;
-      EXPECT_LE(lateBy[i], ms(clock.yieldTakes)) << "frame " << i + 1;
+      EXPECT_LE(lateBy[i], ms(clock.spinTakes)) << "frame " << i + 1;
     }
     EXPECT_GE(pacer.margin(), c.wakeLate);
   }
@@ -95,8 +95,8 @@ TEST(FramePacer, TheMarginWidensWithLateWakeUpsAndNarrowsWhenTheyStop) {
   clock.wakeLate = {};
   run(2000);
   EXPECT_EQ(pacer.margin(), FramePacer::kMinMargin);
-  // Mostly sleeping, not spinning: a few yields a frame at most.
-  EXPECT_LT(clock.yields, 2005 * 30);
+  // Mostly sleeping, not spinning: a few spins a frame at most.
+  EXPECT_LT(clock.spins, 2005 * 30);
 }
 
 TEST(FramePacer, LateWorkMakesOnlyItsOwnFrameLateAndAHitchStartsANewRhythm) {
@@ -127,7 +127,7 @@ TEST(FramePacer, LateWorkMakesOnlyItsOwnFrameLateAndAHitchStartsANewRhythm) {
       const Clock::time_point want =
           c.newRhythm ? late + long(i - 2) * kPeriod : t0 + long(i + 1) * kPeriod;
       EXPECT_GE(ms(starts[i] - want), 0.0) << "frame " << i + 1;
-      EXPECT_LE(ms(starts[i] - want), ms(clock.yieldTakes)) << "frame " << i + 1;
+      EXPECT_LE(ms(starts[i] - want), ms(clock.spinTakes)) << "frame " << i + 1;
     }
     // Never two frames in a burst: each starts at least the work after the one before.
     for (size_t i = 1; i < starts.size(); ++i)
