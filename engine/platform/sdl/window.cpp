@@ -106,6 +106,9 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     const WindowRect at = startPlace(o);
+    // The scene's pictures decode while the window and its context open (the drawable is
+    // taken to be the window's size; a HiDPI one decodes them again at its own).
+    renderer_.prefetchPictures(letterbox(at.width, at.height).height);
     window_ = SDL_CreateWindow(o.title.c_str(), at.x, at.y, at.width, at.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {

@@ -609,6 +609,11 @@ bool GlRenderer::init(int samples) {
   return true;
 }
 
+void GlRenderer::prefetchPictures(int pictureHeight) {
+  impl_->textures.setPictureScale(float(pictureHeight) / 1920.0f);
+  impl_->textures.prefetch();
+}
+
 void GlRenderer::shutdown() {
   impl_->shutdown();
 }

@@ -42,6 +42,9 @@ class GlRenderer {
   /// Needs a current OpenGL 3.3 core context. `samples` is the multisampling wanted (fewer
   /// when the GL offers fewer). False, with a log line, when the GL cannot run the renderer.
   bool init(int samples = 4);
+  /// Before init, needing no GL: starts decoding the atlas pages the scene asked for, at the
+  /// size a picture `pictureHeight` pixels high needs, so they are ready sooner.
+  void prefetchPictures(int pictureHeight);
   void shutdown();
   bool ready() const;
 

@@ -27,14 +27,23 @@ void Textures::init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  sizeTables();
+}
+
+void Textures::sizeTables() {
   const size_t count = pictureCatalogue().pages().size();
+  if (pages_.size() == count) return;
   pages_.assign(count, 0);
   failed_.assign(count, false);
   freedAt_.assign(count, 0);
   drawnInScene_.assign(count, false);
 }
 
+Textures::Textures() = default;
+Textures::~Textures() = default;
+
 void Textures::shutdown() {
+  early_.clear();  // waits for decodes still running
   for (GLuint t : pages_)
     if (t) glDeleteTextures(1, &t);
   for (GLuint t : glyphPages_) glDeleteTextures(1, &t);
@@ -47,6 +56,7 @@ void Textures::shutdown() {
 // Decoded and premultiplied off the main thread; nullopt with `error` set on failure.
 struct DecodedPage {
   int index = -1;
+  int skip = 0;  // full-size levels left out
   std::optional<assets::Image> image;
   std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
   std::string error;
@@ -76,6 +86,7 @@ assets::Image halve(const assets::Image& from) {
 // levels are dropped as soon as the next is made: a picture shown at half size or less never
 // samples them.
 void decodeInto(DecodedPage& page, int skip) {
+  page.skip = skip;
   page.image = assets::decodePng(pictureCatalogue().pagePath(page.index), &page.error);
   if (!page.image) return;
   assets::premultiply(*page.image);
@@ -160,16 +171,49 @@ GLuint Textures::page(int index) {
   return upload(one);
 }
 
-void Textures::uploadAskedPages() {
+std::vector<int> Textures::duePages() const {
   // Pages asked for since they were last freed (or ever), in the order asked.
   const std::vector<uint64_t>& asked = pagesLastAsked();
   std::vector<int> due;
   for (size_t i = 0; i < pages_.size() && i < asked.size(); ++i)
     if (asked[i] > freedAt_[i] && pending(int(i))) due.push_back(int(i));
-  if (due.empty()) return;
   std::sort(due.begin(), due.end(),
             [&](int a, int b) { return asked[size_t(a)] < asked[size_t(b)]; });
-  std::deque<std::pair<std::unique_ptr<DecodedPage>, std::future<void>>> inFlight;
+  return due;
+}
+
+void Textures::startDecode(std::deque<InFlight>& into, int index) {
+  auto page = std::make_unique<DecodedPage>();
+  page->index = index;
+  DecodedPage* p = page.get();
+  into.emplace_back(std::move(page),
+                    std::async(std::launch::async, [p, skip = skip_] { decodeInto(*p, skip); }));
+}
+
+void Textures::prefetch() {
+  sizeTables();
+  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
+  for (const int index : duePages()) {
+    if (early_.size() >= most) break;
+    startDecode(early_, index);
+  }
+}
+
+void Textures::uploadAskedPages() {
+  // Pages decoded while the window opened go up first (unless the window came out at another
+  // scale than expected: then they are decoded again at the right one).
+  bool uploaded = !early_.empty();
+  for (; !early_.empty(); early_.pop_front()) {
+    early_.front().second.wait();
+    DecodedPage& page = *early_.front().first;
+    if (page.skip == skip_ && pending(page.index)) upload(page);
+  }
+  const std::vector<int> due = duePages();
+  if (due.empty()) {
+    if (uploaded) trimHeap();
+    return;
+  }
+  std::deque<InFlight> inFlight;
   const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
   auto uploadOldest = [&] {
     inFlight.front().second.wait();
@@ -178,11 +222,7 @@ void Textures::uploadAskedPages() {
   };
   for (const int index : due) {
     if (inFlight.size() >= most) uploadOldest();
-    auto page = std::make_unique<DecodedPage>();
-    page->index = index;
-    DecodedPage* p = page.get();
-    inFlight.emplace_back(std::move(page), std::async(std::launch::async,
-                                                      [p, skip = skip_] { decodeInto(*p, skip); }));
+    startDecode(inFlight, index);
   }
   while (!inFlight.empty()) uploadOldest();
   trimHeap();

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "engine/render/gl/gl.h"
@@ -15,6 +18,11 @@ struct DecodedPage;
 
 class Textures {
  public:
+  Textures();
+  ~Textures();
+  /// Starts decoding the first pages asked for (as many as decode at once), at the size
+  /// setPictureScale chose; needs no GL, so it can run while the window and context open.
+  void prefetch();
   void init();
   void shutdown();
 
@@ -48,7 +56,12 @@ class Textures {
   void updateGlyphPages();
 
  private:
+  using InFlight = std::pair<std::unique_ptr<DecodedPage>, std::future<void>>;
   GLuint upload(DecodedPage& page);
+  void sizeTables();
+  std::vector<int> duePages() const;
+  void startDecode(std::deque<InFlight>& into, int index);
+  std::deque<InFlight> early_;  // decodes started by prefetch()
   bool pending(int index) const;
   std::vector<GLuint> pages_;  // 0 = not yet uploaded
   std::vector<bool> failed_;
