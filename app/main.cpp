@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.screenshots, "Write the window as PNG (with --at)");
   app.add_option("--at", run.screenshotTimes, "Seconds at which each --screenshot is taken");
   app.add_option("--mic-file", run.micFile, "Play this WAV into the microphone");
+  app.add_option("--frame-log", run.frameLog,
+                 "Write each windowed frame's start, work and present times to this file");
   std::string windowSize;
   app.add_option("--window", windowSize,
                  "Open the window at this size in screen points, WIDTHxHEIGHT (default: where it "
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
   }
   if (run.headless && run.frames <= 0 && run.seconds <= 0) {
     std::cerr << "--headless needs --frames N or --seconds S\n";
+    return 2;
+  }
+  if (run.headless && !run.frameLog.empty()) {
+    std::cerr << "--frame-log times the window's frames; a --headless run has none\n";
     return 2;
   }
   if (!inputFile.empty()) {

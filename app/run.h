@@ -26,6 +26,8 @@ struct RunOptions {
   std::filesystem::path dataDir;
   /// The window's size in screen points; 0 x 0: where it was last time (else 540 x 960).
   int windowWidth = 0, windowHeight = 0;
+  /// Where each windowed frame's times are written (app/frame_log.h); empty: nowhere.
+  std::filesystem::path frameLog;
 };
 
 /// The keys every game reads, for --help.

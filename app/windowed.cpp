@@ -1,6 +1,10 @@
 // The windowed run: the SDL window and renderer, the speakers, scripted input and recording.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
+#include "app/frame_log.h"
 #include "app/run.h"
 #include "app/window_state.h"
 #include "engine/audio/audio.h"
@@ -23,6 +27,7 @@ struct WindowedRun {
   ScriptPlayer player;
   std::optional<ScriptRecorder> recorder;
   const std::filesystem::path placeFile;
+  FrameLog frameLog;
   int framesBegun = 0;
   double lastNow = 0;
 };
@@ -37,6 +42,15 @@ int runInWindow(engine::World& world, const RunOptions& run) {
   WindowedRun onStack(world, run);
   WindowedRun& r = onStack;
 #endif
+  if (!run.frameLog.empty()) {
+    // Times count from the process start, so start-up is in the log; from now where the
+    // system does not say when that was.
+    if (!r.frameLog.open(run.frameLog, processStart().value_or(std::chrono::steady_clock::now()))) {
+      std::fprintf(stderr, "The frame log %s cannot be written: %s\n", run.frameLog.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+  }
   if (!run.recordFile.empty()) r.recorder.emplace(run.recordFile);
   engine::audio::startDevice();
   engine::platform::WindowedRunOptions o;
@@ -61,8 +75,11 @@ int runInWindow(engine::World& world, const RunOptions& run) {
     r.lastNow = now;
     ++r.framesBegun;
   };
+  if (!run.frameLog.empty())
+    o.onPresented = [&r](const engine::platform::FrameTimes& t) { r.frameLog.write(t); };
   int code = engine::platform::runWindowed(world, o);
   if (code == engine::platform::kRunsInBrowser) return 0;
+  if (!r.frameLog.close() && code == 0) code = 4;
   engine::audio::stopDevice();
   if (code == 0) printRunEnd(world, r.framesBegun);
   return code;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Playbox needs to build, test and run, when any are missing.
+# scripts/deps.sh --report: also those of the performance report.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -8,6 +9,10 @@ packages=(
   librsvg2-bin sox libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
 )
+# The performance report (tools/perf_report) also plots and measures a reference game.
+if [ "${1:-}" = "--report" ]; then
+  packages+=(gnuplot-nox neverball python3)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

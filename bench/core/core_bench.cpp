@@ -1,5 +1,7 @@
-// Frame cost of the core: 10,000 objects, each with a frame step and a routine that waits one
-// frame at a time.
+// Frame cost of the core: 10,000 to 80,000 objects, each with a component that does nothing
+// (the cost of the frame's passes over components alone), a frame step, or a frame step and a
+// routine that waits one frame at a time. The cost per object should stay about flat as the
+// count grows.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/world.h"
@@ -8,6 +10,20 @@
 using namespace engine;
 
 namespace {
+
+class Idle : public Component {
+ public:
+  int value = 0;
+};
+
+class Stepper : public Component {
+ public:
+  void update() override {
+    Vec3 p = transform().localPosition();
+    p.x += 0.5f * time().deltaTime();
+    transform().setLocalPosition(p);
+  }
+};
 
 class Spinner : public Component {
  public:
@@ -26,18 +42,29 @@ class Spinner : public Component {
   }
 };
 
-void BM_Frame10kObjects(benchmark::State& state) {
+enum Kind { kIdle, kStep, kStepAndRoutine };
+
+void BM_FrameObjects(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const Kind kind = Kind(state.range(1));
   Sim sim;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < count; ++i) {
     Object* o = sim.world().createObject("Spinner");
     o->transform().setPosition({float(i % 100), float(i / 100), 0});
-    o->addComponent<Spinner>();
+    if (kind == kIdle) o->addComponent<Idle>();
+    if (kind == kStep) o->addComponent<Stepper>();
+    if (kind == kStepAndRoutine) o->addComponent<Spinner>();
   }
   sim.runFrames(3);
   for (auto _ : state) sim.frame();
-  state.SetItemsProcessed(state.iterations() * 10000);
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["ns_per_object"] =
+      benchmark::Counter(double(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Frame10kObjects)
+BENCHMARK(BM_FrameObjects)
+    ->ArgNames({"objects", "kind"})
+    ->ArgsProduct({{10000, 20000, 40000, 80000}, {kIdle, kStep, kStepAndRoutine}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -1,6 +1,8 @@
 // Ten minutes of "1.Game" played by the autoplayer on the simulated clock (36,000 frames at
 // 60 fps, restarts included): the frame-time counters of bench/support/frame_times.h (the cost
-// stays flat over the run), the objects alive at the end and how far the autoplayer got.
+// stays flat over the run), the objects alive at the end and how far the autoplayer got. The
+// wheel with 0 to 30 knives stuck in it (the cost of a frame should grow no more than linearly
+// with them).
 // Run with the assets built: PLAYBOX_ASSETS=<build>/assets.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,8 @@
 #include "engine/testing/sim.h"
 #include "knife/autoplayer.h"
 #include "knife/game2_manager.h"
+#include "knife/knife.h"
+#include "knife/wheel.h"
 #include "scenes/knife_scenes.h"
 
 namespace {
@@ -42,5 +46,42 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A wheel turning through its programme with `knives` stuck evenly round it, nobody throwing.
+void BM_FrameWithStuckKnives(benchmark::State& state) {
+  const int knives = int(state.range(0));
+  playbox::registerKnifeScenes();
+  engine::Sim sim;
+  sim.loadScene("1.Game");
+  sim.runFrames(5);
+  knife::Circle* wheel = sim.world().findObjectOfType<knife::Circle>();
+  if (!wheel) {
+    state.SkipWithError("no wheel in 1.Game");
+    return;
+  }
+  // Every layout the wheel may pick gets the same ring of knives, so it spawns them whichever
+  // it chose.
+  knife::LevelVariation ring;
+  ring.applePosibility = 0;
+  for (int i = 0; i < knives; ++i) ring.KnifeAngles.push_back(360.0f * float(i) / float(knives));
+  for (knife::LevelVariation& layout : wheel->RandomLevels) layout = ring;
+  for (knife::Knife* k : sim.world().findObjectsOfType<knife::Knife>())
+    if (k->isHitted) k->object().setActive(false);  // the layout's own stuck knives go
+  wheel->SpawnKnife();
+  sim.runFrames(30);
+  int stuck = 0;
+  for (knife::Knife* k : sim.world().findObjectsOfType<knife::Knife>()) stuck += k->isHitted;
+  for (auto _ : state) sim.frame();
+  state.counters["stuck_knives"] = stuck;
+  state.counters["objects"] = double(sim.world().objectCount());
+}
+BENCHMARK(BM_FrameWithStuckKnives)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(30)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

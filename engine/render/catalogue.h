@@ -2,6 +2,7 @@
 // renderer reads the page files from here.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/assets/atlas.h"
@@ -11,9 +12,12 @@ namespace engine::render {
 /// The loaded atlas catalogue (loads it on first call).
 const assets::AtlasSet& pictureCatalogue();
 
-/// Pages whose pictures have been looked up, in the order first asked for. Scene builders look
-/// pictures up while they build, so the renderer can upload these pages before the scene's
-/// first frame instead of in the middle of play.
-const std::vector<int>& pagesAskedFor();
+/// For each page, when a picture on it was last looked up, as a lookup count (0: never). Scene
+/// builders look pictures up while they build, so the renderer can upload these pages before
+/// the scene's first frame instead of in the middle of play, and can tell the pages a new scene
+/// asked for from those only the scene before it used.
+const std::vector<uint64_t>& pagesLastAsked();
+/// The count of the latest lookup.
+uint64_t lastLookup();
 
 }  // namespace engine::render

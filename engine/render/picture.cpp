@@ -14,8 +14,8 @@ struct Catalogue {
   assets::AtlasSet atlases;
   std::deque<Picture> pictures;  // a deque: the pointers handed out stay valid
   std::map<std::string, const Picture*, std::less<>> byName;
-  std::vector<bool> asked;  // per page
-  std::vector<int> askedOrder;
+  std::vector<uint64_t> lastAsked;  // per page
+  uint64_t lookups = 0;
 };
 
 Picture fromAtlas(const assets::Picture& p, const assets::AtlasPage& page) {
@@ -38,7 +38,7 @@ Catalogue& catalogue() {
   if (!loaded) {
     loaded = true;
     c.atlases.load();
-    c.asked.assign(c.atlases.pages().size(), false);
+    c.lastAsked.assign(c.atlases.pages().size(), 0);
     for (const assets::Picture* p : c.atlases.pictures()) {
       c.pictures.push_back(fromAtlas(*p, c.atlases.pages()[size_t(p->page)]));
       c.byName.emplace(p->name, &c.pictures.back());
@@ -54,8 +54,12 @@ const assets::AtlasSet& pictureCatalogue() {
   return catalogue().atlases;
 }
 
-const std::vector<int>& pagesAskedFor() {
-  return catalogue().askedOrder;
+const std::vector<uint64_t>& pagesLastAsked() {
+  return catalogue().lastAsked;
+}
+
+uint64_t lastLookup() {
+  return catalogue().lookups;
 }
 }  // namespace render
 
@@ -63,10 +67,7 @@ const Picture* picture(std::string_view name) {
   Catalogue& c = catalogue();
   if (auto it = c.byName.find(name); it != c.byName.end()) {
     const int page = it->second->page;
-    if (page >= 0 && !c.asked[size_t(page)]) {
-      c.asked[size_t(page)] = true;
-      c.askedOrder.push_back(page);
-    }
+    if (page >= 0) c.lastAsked[size_t(page)] = ++c.lookups;
     return it->second;
   }
   c.atlases.find(name);  // logs a missing name, once

@@ -100,6 +100,66 @@ TEST_F(Cli, WindowAndHeadlessRunsAgree) {
   EXPECT_EQ(closing[0], closing[1]);
 }
 
+// The frame log of a short windowed run: a line per frame, in order, each presented after its
+// work began, and the header's first presented frame is frame 0's present time.
+TEST_F(Cli, TheFrameLogHasEveryWindowedFrameInOrder) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const fs::path log = dir / "frames.txt";
+  RunResult r = runPlaybox("--scene 1.Game --frames 40 --window 270x480 --frame-log " +
+                           log.string() + " --data-dir " + (dir / "d").string());
+  ASSERT_EQ(r.code, 0);
+  std::istringstream in(readFile(log));
+  std::string line;
+  double firstPresent = -1;
+  int frames = 0;
+  double lastStart = -1, lastPresent = -1;
+  bool sawColumns = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("# first presented frame: ", 0) == 0) {
+      firstPresent = std::stod(line.substr(25));
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    if (line == "frame start_ms work_ms present_ms") {
+      sawColumns = true;
+      continue;
+    }
+    std::istringstream f(line);
+    int frame = -1;
+    double start = 0, work = -1, present = 0;
+    ASSERT_TRUE(f >> frame >> start >> work >> present) << line;
+    EXPECT_EQ(frame, frames) << line;
+    EXPECT_GT(start, lastStart) << line;
+    EXPECT_GE(work, 0) << line;
+    EXPECT_GE(present, start + work - 0.002) << line;  // printed to a microsecond
+    EXPECT_GT(present, lastPresent) << line;
+    if (frame == 0) {
+      EXPECT_DOUBLE_EQ(present, firstPresent) << line;
+    }
+    lastStart = start;
+    lastPresent = present;
+    ++frames;
+  }
+  EXPECT_TRUE(sawColumns);
+  EXPECT_EQ(frames, 40);
+  // From the process start: the window, the context and the first pictures come first.
+  EXPECT_GT(firstPresent, 0);
+  EXPECT_LT(firstPresent, 60000);
+}
+
+TEST_F(Cli, AFrameLogWithNoWindowOrNoWritablePlaceIsRefused) {
+  const std::string data = " --data-dir " + (dir / "d").string();
+  RunResult headless =
+      runPlaybox("--headless --frames 2 --frame-log " + (dir / "f.txt").string() + data);
+  EXPECT_EQ(headless.code, 2);
+  EXPECT_FALSE(fs::exists(dir / "f.txt"));
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  RunResult nowhere =
+      runPlaybox("--frames 2 --frame-log " + (dir / "no" / "such" / "f.txt").string() + data);
+  EXPECT_EQ(nowhere.code, 2);
+  EXPECT_EQ(nowhere.out, "");  // refused before the run
+}
+
 TEST_F(Cli, MalformedScriptIsRefusedBeforeTheRun) {
   fs::path script = dir / "bad.txt";
   std::ofstream(script) << "0 tap 0.5 0.5\n1 wiggle\n";

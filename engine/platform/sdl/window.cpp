@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/open_url.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl/frame_pacer.h"
 #include "engine/render/gl/renderer.h"
 
 namespace engine::platform {
@@ -116,6 +117,9 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     const WindowRect at = startPlace(o);
+    // The scene's pictures decode while the window and its context open (the drawable is
+    // taken to be the window's size; a HiDPI one decodes them again at its own).
+    renderer_.prefetchPictures(letterbox(at.width, at.height).height);
     window_ = SDL_CreateWindow(o.title.c_str(), at.x, at.y, at.width, at.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -412,8 +416,15 @@ class Run {
     return true;
   }
 
-  /// Runs one frame; false (and nothing run) once the run is over.
+  /// Runs one frame: its work, then the swap.
   bool frame() {
+    if (!work()) return false;
+    present();
+    return true;
+  }
+
+  /// One frame's work (events, the step, drawing); false (and nothing run) once the run is over.
+  bool work() {
     if (o_.maxFrames > 0 && frames_ >= o_.maxFrames) return false;
     if (o_.maxSeconds > 0 && elapsed_ >= o_.maxSeconds - 1e-9) return false;
     if (application::quitRequested()) return false;
@@ -422,9 +433,9 @@ class Run {
     if (o_.beforeFrame) o_.beforeFrame();
     window_.prepareFrame(frames_);
 
-    const Clock::time_point now = Clock::now();
-    const double real = std::chrono::duration<double>(now - last_).count();
-    last_ = now;
+    start_ = Clock::now();
+    const double real = std::chrono::duration<double>(start_ - last_).count();
+    last_ = start_;
     // The world caps the game clock (Time::kMaximumDeltaTime); the real clock stays real.
     const double dt = o_.fixedStep ? 1.0 / 60.0 : std::max(real, 0.0);
     world_.step(dt);
@@ -435,9 +446,20 @@ class Run {
          ++nextShot_)
       if (!window_.screenshot(pending_[nextShot_].path)) shotFailed_ = true;
     if (o_.afterFrame) o_.afterFrame(window_.renderer().stats());
+    return true;
+  }
+
+  /// Shows the frame drawn by work().
+  void present() {
     window_.swap();
     reapOpeners();
-    return true;
+  }
+
+  render::GlRenderer& renderer() { return window_.renderer(); }
+  /// Tells the frame log when the frame just shown began, was drawn and was shown.
+  void presented(std::chrono::steady_clock::time_point workDone,
+                 std::chrono::steady_clock::time_point shown) {
+    if (o_.onPresented) o_.onPresented({frames_ - 1, start_, workDone, shown});
   }
 
   int finish() {
@@ -464,7 +486,7 @@ class Run {
   bool shotFailed_ = false;
   int frames_ = 0;
   double elapsed_ = 0;
-  Clock::time_point last_;
+  Clock::time_point last_, start_;
 };
 
 #ifdef __EMSCRIPTEN__
@@ -491,19 +513,22 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
   using Clock = std::chrono::steady_clock;
   Run run(world, o);
   if (!run.open()) return 1;
-  Clock::time_point deadline = Clock::now();
-  while (run.frame()) {
-    // Vsync may already have waited; the clock keeps the target rate when it has not (or
-    // when the display runs faster than the target).
+  FramePacer pacer;
+  pacer.begin(Clock::now());
+  while (run.work()) {
+    // The frame is finished before it waits, so the swap at its deadline only shows it: what
+    // the rasteriser takes, more one frame than the next, does not move the present. Where the
+    // display paces the swap, the swap waits instead.
+    if (!pacer.displayPaces()) run.renderer().finish();
+    const Clock::time_point workDone = Clock::now();
     const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    deadline += period;
-    const Clock::time_point after = Clock::now();
-    if (deadline < after - period)
-      deadline = after;  // far behind (a hitch, a breakpoint): do not race to catch up
-    else
-      std::this_thread::sleep_until(deadline);
+    const Clock::time_point swapAt = pacer.waitForNext(period);
+    run.present();
+    const Clock::time_point shown = Clock::now();
+    pacer.presented(shown - swapAt, period);
+    run.presented(workDone, shown);
   }
   return run.finish();
 }

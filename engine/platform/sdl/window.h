@@ -1,6 +1,7 @@
 // The windowed run loop on SDL2 + OpenGL 3.3 core: a resizable window of any size showing the
-// portrait picture letterboxed, HiDPI aware, 4x multisampling, vsync paced to
-// Time::targetFrameRate (60 when unset); the mouse and touch fingers as pointers (mapped onto
+// portrait picture letterboxed, HiDPI aware, multisampling where meshes are drawn, paced to
+// Time::targetFrameRate (60 when unset) by the display's vsync where it has one, else by the
+// clock (frame_pacer.h); the mouse and touch fingers as pointers (mapped onto
 // the picture; presses on the bars are dropped), keys (Escape is the back key; F11 and
 // Alt+Return toggle fullscreen and reach no game), focus as application focus and pause.
 //
@@ -12,6 +13,7 @@
 // No SDL or GL types here; the app includes this header.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,14 @@ namespace engine::platform {
 struct ScheduledScreenshot {
   std::string path;
   double atSeconds = 0;  // of the run's clock (simulated with fixedStep)
+};
+
+/// When one frame ran, on the steady clock.
+struct FrameTimes {
+  int frame = 0;                                    // from 0
+  std::chrono::steady_clock::time_point start;      // the frame began (events, step)
+  std::chrono::steady_clock::time_point workDone;   // stepped and drawn, before the swap
+  std::chrono::steady_clock::time_point presented;  // the swap returned
 };
 
 struct WindowPlace {
@@ -53,6 +63,8 @@ struct WindowedRunOptions {
   std::function<void()> beforeFrame;
   /// Runs after each frame is drawn, with what drawing it took (benchmarks, checks).
   std::function<void(const render::FrameStats&)> afterFrame;
+  /// Runs after each frame's swap with when the frame ran (the frame log).
+  std::function<void(const FrameTimes&)> onPresented;
   int multisamples = 4;
 };
 

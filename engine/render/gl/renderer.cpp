@@ -200,6 +200,7 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void collectParticles(World& world);
   void warmTexts(World& world);
   std::string warmedScene;  // the scene whose texts were last rasterised ahead of time
+  std::string pagesScene;   // the scene the held atlas pages are counted for
   void drawMesh(const MeshDraw& d, bool transparent);
   void emitSprite(const SpriteRenderer& s);
   void emitText(const TextMesh& t, const Camera& camera);
@@ -576,6 +577,11 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   const int w = into.width, h = into.height;
   const int ox = into.x + originX, oy = into.y + originY;
   batcher.setOrigin(ox, oy);
+  if (world.activeSceneName() != pagesScene) {
+    pagesScene = world.activeSceneName();
+    textures.sceneChanged();
+  }
+  textures.setPictureScale(float(into.height) / 1920.0f);
   textures.uploadAskedPages();
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
@@ -625,6 +631,8 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   hasFrame = true;
   stats.drawCalls += batcher.drawCalls();
   if (++frames % 300 == 0) meshes.collect();
+  textures.frameDone();
+  stats.atlasPages = textures.residentCount();
 }
 
 // --- reading back -------------------------------------------------------------
@@ -639,6 +647,11 @@ bool GlRenderer::init(int samples) {
     return false;
   }
   return true;
+}
+
+void GlRenderer::prefetchPictures(int pictureHeight) {
+  impl_->textures.setPictureScale(float(pictureHeight) / 1920.0f);
+  impl_->textures.prefetch();
 }
 
 void GlRenderer::shutdown() {
@@ -682,6 +695,10 @@ bool GlRenderer::readFrame(assets::Image& out) {
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   checkError("read frame");
   return true;
+}
+
+void GlRenderer::finish() {
+  if (impl_->ready) glFinish();
 }
 
 void GlRenderer::frameShown() {

@@ -30,6 +30,7 @@ struct FrameStats {
   int meshes = 0;  // sub-mesh draws
   int particles = 0;
   int uiItems = 0;
+  int atlasPages = 0;  // atlas pages held on the GPU after the frame
 };
 
 class GlRenderer {
@@ -41,6 +42,9 @@ class GlRenderer {
   /// Needs a current OpenGL 3.3 core context. `samples` is the multisampling wanted (fewer
   /// when the GL offers fewer). False, with a log line, when the GL cannot run the renderer.
   bool init(int samples = 4);
+  /// Before init, needing no GL: starts decoding the atlas pages the scene asked for, at the
+  /// size a picture `pictureHeight` pixels high needs, so they are ready sooner.
+  void prefetchPictures(int pictureHeight);
   void shutdown();
   bool ready() const;
 
@@ -58,6 +62,9 @@ class GlRenderer {
   bool readFrame(assets::Image& out);
   /// The platform swapped the buffers: the frame drawn is on screen and no longer readable.
   void frameShown();
+  /// Waits until the frame drawn so far is finished (on a software rasteriser, rasterised), so
+  /// the swap that follows only shows it.
+  void finish();
 
   const FrameStats& stats() const;
 

@@ -2,6 +2,7 @@
 #include "engine/render/gl/textures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -26,12 +27,23 @@ void Textures::init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  const size_t count = pictureCatalogue().pages().size();
-  pages_.assign(count, 0);
-  failed_.assign(count, false);
+  sizeTables();
 }
 
+void Textures::sizeTables() {
+  const size_t count = pictureCatalogue().pages().size();
+  if (pages_.size() == count) return;
+  pages_.assign(count, 0);
+  failed_.assign(count, false);
+  freedAt_.assign(count, 0);
+  drawnInScene_.assign(count, false);
+}
+
+Textures::Textures() = default;
+Textures::~Textures() = default;
+
 void Textures::shutdown() {
+  early_.clear();  // waits for decodes still running
   for (GLuint t : pages_)
     if (t) glDeleteTextures(1, &t);
   for (GLuint t : glyphPages_) glDeleteTextures(1, &t);
@@ -44,6 +56,7 @@ void Textures::shutdown() {
 // Decoded and premultiplied off the main thread; nullopt with `error` set on failure.
 struct DecodedPage {
   int index = -1;
+  int skip = 0;  // full-size levels left out
   std::optional<assets::Image> image;
   std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
   std::string error;
@@ -69,11 +82,16 @@ assets::Image halve(const assets::Image& from) {
 }
 
 // Decoding, premultiplying and the mipmap chain all happen here, off the main thread: on a
-// software rasteriser glGenerateMipmap costs more than decoding the page.
-void decodeInto(DecodedPage& page) {
+// software rasteriser glGenerateMipmap costs more than decoding the page. The first `skip`
+// levels are dropped as soon as the next is made: a picture shown at half size or less never
+// samples them.
+void decodeInto(DecodedPage& page, int skip) {
+  page.skip = skip;
   page.image = assets::decodePng(pictureCatalogue().pagePath(page.index), &page.error);
   if (!page.image) return;
   assets::premultiply(*page.image);
+  for (int i = 0; i < skip && (page.image->width > 1 || page.image->height > 1); ++i)
+    page.image = halve(*page.image);
   const assets::Image* above = &*page.image;
   while (above->width > 1 || above->height > 1) {
     page.smaller.push_back(halve(*above));
@@ -118,6 +136,27 @@ GLuint Textures::upload(DecodedPage& page) {
   return t;
 }
 
+int Textures::levelsToSkip(float pictureScale) {
+  // Level k is what a picture shown at 2^-k of its size samples; a little slack so a picture
+  // exactly at half size counts as half.
+  if (!(pictureScale > 0)) return 0;
+  const int k = int(std::floor(std::log2(1.0f / pictureScale) + 0.01f));
+  return std::clamp(k, 0, kMaxSkippedLevels);
+}
+
+void Textures::setPictureScale(float pictureScale) {
+  const int skip = levelsToSkip(pictureScale);
+  if (skip == skip_) return;
+  skip_ = skip;
+  // The window changed enough that the pages are held at the wrong size: drop them, and the
+  // pages asked for so far come back at the new size before the next frame draws.
+  for (GLuint& t : pages_)
+    if (t) {
+      glDeleteTextures(1, &t);
+      t = 0;
+    }
+}
+
 bool Textures::pending(int index) const {
   return index >= 0 && index < int(pages_.size()) && !pages_[size_t(index)] &&
          !failed_[size_t(index)];
@@ -125,10 +164,22 @@ bool Textures::pending(int index) const {
 
 GLuint Textures::page(int index) {
   if (index < 0 || index >= int(pages_.size()) || failed_[size_t(index)]) return white_;
+  if (index < int(drawnInScene_.size())) drawnInScene_[size_t(index)] = true;
   if (GLuint t = pages_[size_t(index)]) return t;
   DecodedPage one{index};
-  decodeInto(one);
+  decodeInto(one, skip_);
   return upload(one);
+}
+
+std::vector<int> Textures::duePages() const {
+  // Pages asked for since they were last freed (or ever), in the order asked.
+  const std::vector<uint64_t>& asked = pagesLastAsked();
+  std::vector<int> due;
+  for (size_t i = 0; i < pages_.size() && i < asked.size(); ++i)
+    if (asked[i] > freedAt_[i] && pending(int(i))) due.push_back(int(i));
+  std::sort(due.begin(), due.end(),
+            [&](int a, int b) { return asked[size_t(a)] < asked[size_t(b)]; });
+  return due;
 }
 
 // A browser page without threads decodes each page as it is uploaded.
@@ -138,30 +189,85 @@ constexpr std::launch kDecodeLaunch = std::launch::deferred;
 constexpr std::launch kDecodeLaunch = std::launch::async;
 #endif
 
+void Textures::startDecode(std::deque<InFlight>& into, int index) {
+  auto page = std::make_unique<DecodedPage>();
+  page->index = index;
+  DecodedPage* p = page.get();
+  into.emplace_back(std::move(page),
+                    std::async(kDecodeLaunch, [p, skip = skip_] { decodeInto(*p, skip); }));
+}
+
+void Textures::prefetch() {
+  sizeTables();
+  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
+  for (const int index : duePages()) {
+    if (early_.size() >= most) break;
+    startDecode(early_, index);
+  }
+}
+
 void Textures::uploadAskedPages() {
-  const std::vector<int>& asked = pagesAskedFor();
-  std::deque<std::pair<std::unique_ptr<DecodedPage>, std::future<void>>> inFlight;
+  // Pages decoded while the window opened go up first (unless the window came out at another
+  // scale than expected: then they are decoded again at the right one).
+  bool uploaded = !early_.empty();
+  for (; !early_.empty(); early_.pop_front()) {
+    early_.front().second.wait();
+    DecodedPage& page = *early_.front().first;
+    if (page.skip == skip_ && pending(page.index)) upload(page);
+  }
+  const std::vector<int> due = duePages();
+  if (due.empty()) {
+    if (uploaded) trimHeap();
+    return;
+  }
+  std::deque<InFlight> inFlight;
   const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
   auto uploadOldest = [&] {
     inFlight.front().second.wait();
     upload(*inFlight.front().first);
     inFlight.pop_front();
   };
-  for (; askedSeen_ < asked.size(); ++askedSeen_) {
-    const int index = asked[askedSeen_];
-    if (!pending(index)) continue;
+  for (const int index : due) {
     if (inFlight.size() >= most) uploadOldest();
-    auto page = std::make_unique<DecodedPage>();
-    page->index = index;
-    DecodedPage* p = page.get();
-    inFlight.emplace_back(std::move(page), std::async(kDecodeLaunch, [p] { decodeInto(*p); }));
+    startDecode(inFlight, index);
   }
-  if (inFlight.empty()) return;
   while (!inFlight.empty()) uploadOldest();
+  trimHeap();
+}
+
+void Textures::trimHeap() {
 #ifdef __GLIBC__
-  // The decode buffers were large enough that the allocator keeps them for reuse; give them back.
+  // Decode buffers and freed textures are large enough that the allocator keeps them for
+  // reuse; give them back.
   malloc_trim(0);
 #endif
+}
+
+void Textures::sceneChanged() {
+  sceneStartLookup_ = lookupAtFrameEnd_;
+  drawnInScene_.assign(pages_.size(), false);
+  framesInScene_ = 0;
+}
+
+void Textures::frameDone() {
+  lookupAtFrameEnd_ = lastLookup();
+  if (++framesInScene_ != kSettleFrames) return;
+  // The scene has settled: a page it neither drew nor asked for belonged to the scenes before.
+  const std::vector<uint64_t>& asked = pagesLastAsked();
+  bool freed = false;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    if (!pages_[i] || drawnInScene_[i] || (i < asked.size() && asked[i] > sceneStartLookup_))
+      continue;
+    glDeleteTextures(1, &pages_[i]);
+    pages_[i] = 0;
+    freedAt_[i] = lastLookup();
+    freed = true;
+  }
+  if (freed) trimHeap();
+}
+
+int Textures::residentCount() const {
+  return int(std::count_if(pages_.begin(), pages_.end(), [](GLuint t) { return t != 0; }));
 }
 
 void Textures::updateGlyphPages() {
