@@ -71,6 +71,8 @@ constexpr float kOrthographicSize = 5;
 // Scale that shows a picture at its drawn size (pictures are 100 pixels per unit).
 constexpr float kNative = 100.0f / (1920.0f / (2 * kOrthographicSize));
 constexpr float kCameraZ = 10;  // camera children at this local z sit on the world's plane
+constexpr float kViewTop = kOrthographicSize;              // above the camera's centre
+constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the wallet's band, in units
 
 constexpr float kPillarWidth = 1.0f;  // units
 constexpr float kPillarHitWidth = 0.82f;
@@ -400,6 +402,12 @@ void buildScenery(Object* camera) {
   floor->setTag("Floor");
   kinematicBody(floor);
   box(floor, {12, 1.4f}, false);
+
+  // A soft lid under the score band: a held voice or quick taps cannot carry the bird out of
+  // view and over the columns. It only stops the climb; the bird falls free again.
+  Object* ceiling = child(camera, "Ceiling", {0, kViewTop - kHudBand + 0.5f, kCameraZ});
+  kinematicBody(ceiling);
+  box(ceiling, {12, 1}, false);
 }
 
 void buildSpawnersAndZones(Object* camera) {
