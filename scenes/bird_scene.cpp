@@ -71,7 +71,7 @@ constexpr float kOrthographicSize = 5;
 // Scale that shows a picture at its drawn size (pictures are 100 pixels per unit).
 constexpr float kNative = 100.0f / (1920.0f / (2 * kOrthographicSize));
 constexpr float kCameraZ = 10;  // camera children at this local z sit on the world's plane
-constexpr float kViewTop = kOrthographicSize;              // above the camera's centre
+constexpr float kViewTop = kOrthographicSize;                   // above the camera's centre
 constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the wallet's band, in units
 
 constexpr float kPillarWidth = 1.0f;  // units
@@ -820,8 +820,9 @@ Object* buildShop() {
     // The select button, shown once the bird is owned.
     const std::string key = bird::birdKey(k);
     Ref<bird::ShopPanel2> selectRef;
-    eui::Button* select = kit::button(cell, "Select", "", {0.5f, 0}, {0, 12}, {204, kButtonH},
-                                      nullptr, {style::green, style::greenEdge, Color::white(), 48});
+    eui::Button* select =
+        kit::button(cell, "Select", "", {0.5f, 0}, {0, 12}, {204, kButtonH}, nullptr,
+                    {style::green, style::greenEdge, Color::white(), 48});
     auto* panel2 = select->object().addComponent<bird::ShopPanel2>();
     panel2->Key = key;
     panel2->BirdIndex = k;
@@ -842,9 +843,8 @@ Object* buildShop() {
                                    {style::violet, style::violetEdge, Color::white(), 48});
     Object* price = build::node(build::face(buy), "Price", {0.5f, 0.5f}, {0, 0}, {190, 90});
     icon(price, "Coin", "bird_icon_coin", {0, 0.5f}, {4, 0}, {60, 60});
-    eui::Text* amount =
-        build::label(price, "Amount", std::to_string(table[size_t(k)].price), 48, Color::white(),
-                     true, {1, 0.5f}, {-8, 0}, {120, 70});
+    eui::Text* amount = build::label(price, "Amount", std::to_string(table[size_t(k)].price), 48,
+                                     Color::white(), true, {1, 0.5f}, {-8, 0}, {120, 70});
     amount->setAlignment(eui::Text::Anchor::MiddleRight);
     amount->setTabularDigits(true);
     auto* panel1 = buy->object().addComponent<bird::ShopPanelOne>();
