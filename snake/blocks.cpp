@@ -195,9 +195,8 @@ void NormalBlock::Break() {
   if (CameraMove* cam = cameraMove()) cam->_isStop = false;
   if (_Effect.build) {
     Object* burst = engine::instantiate(_Effect, transform().position(), engine::Quat::identity());
-    // The burst takes the block's colour.
-    for (auto* r : burst->getComponentsInChildren<engine::MeshRenderer>())
-      r->material()->setColor(color());
+    // The burst takes the block's palette colour (its dots are made when it starts).
+    if (auto* b = burst->getComponent<Burst>()) b->colour = targetColor_;
     engine::destroy(burst, 0.3f);
   }
   if (PlayerMovment* p = player()) p->_PlaythisSound(1);

@@ -2,6 +2,10 @@
 // per run, game over with its coins, best score and rank, the keys and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/sprite_renderer.h"
 #include "knife/sound.h"
 #include "shell/hubs.h"
 #include "shell/service.h"
@@ -84,6 +88,33 @@ TEST(SnakeRun, ABlockOfThreeCostsThreeOfFiveBallsAndBreaksOnTheFourthTouch) {
   // Each hit fades the colour a third of the way further to white.
   const engine::Color c = three->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
   EXPECT_GT(c.r, three->targetColor().r - 1e-4f);
+}
+
+TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
+  SnakeGame g;
+  g.p().beginsize = 5;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {block(9), block(9), block(1), block(9), block(9)});
+  engine::Ref<snake::NormalBlock> one = row->_BlockSet[2]->getComponent<snake::NormalBlock>();
+  const engine::Color palette = one->targetColor();
+  ASSERT_LT(std::min({palette.r, palette.g, palette.b}), 0.9f) << "a palette colour, not white";
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return !one->solid(); }, 10));
+  g.sim.runFrames(1);  // the burst lays out its dots
+  std::vector<engine::SpriteRenderer*> dots;
+  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
+    const engine::Vec3 d = b->transform().position() - one->transform().position();
+    if (std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f)
+      for (auto* s : b->object().getComponentsInChildren<engine::SpriteRenderer>())
+        dots.push_back(s);
+  }
+  ASSERT_FALSE(dots.empty()) << "the break shows a burst";
+  for (engine::SpriteRenderer* d : dots) {
+    EXPECT_NEAR(d->color().r, palette.r, 0.02f);
+    EXPECT_NEAR(d->color().g, palette.g, 0.02f);
+    EXPECT_NEAR(d->color().b, palette.b, 0.02f);
+  }
 }
 
 TEST(SnakeRun, ATokenOfFourGrowsThreeBallsToSevenOnePerPhysicsStep) {
