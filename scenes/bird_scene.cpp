@@ -742,7 +742,8 @@ void buildGameOver(Object* canvas, Refs& r) {
   score->FinalScore = final;
   score->BestScore = best;
   score->YourMoney = money;
-  eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {250, -150}, {240, 76}, style::gold);
+  // The new-record tag sits in the score row, between its caption and the score.
+  eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {20, -242}, {240, 76}, style::gold);
   mark->object().transform().setLocalEulerAngles({0, 0, -8});
   build::label(&mark->object(), "Text", "新纪录！", 40, style::ink, true, {0.5f, 0.5f}, {0, 0},
                {220, 60});
