@@ -245,6 +245,7 @@ engine::Template tokenTemplate() {
             engine::TextMesh* count = flatText(t, "Count", {0, -3, -1.25f}, up, 0.95f, 20);
             auto* token = t->addComponent<snake::IncreseBlock>();
             token->_TextCount = &count->object();
+            token->_Effect = burstTemplate(Color::hex(0xffc93c), 12, 4);
             return t;
           }};
 }

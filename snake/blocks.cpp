@@ -237,6 +237,9 @@ void IncreseBlock::touched(const engine::Collision& c) {
   PlayerMovment* p = player();
   if (!p || c.other.get() != p->head()) return;
   p->AddBodyPartByInt(_Count);
+  if (_Effect.build)
+    engine::destroy(engine::instantiate(_Effect, transform().position(), engine::Quat::identity()),
+                    0.3f);
   engine::destroy(&object());
 }
 

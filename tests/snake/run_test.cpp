@@ -117,6 +117,37 @@ TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
   }
 }
 
+TEST(SnakeRun, ATakenTokenBurstsInGoldWhereItLay) {
+  SnakeGame g;
+  g.p().beginsize = 3;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {kEmpty, kEmpty, token(4), kEmpty, kEmpty});
+  const engine::Vec3 at = row->_SpwanPoint[2]->transform().position();
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.p().increseCount() > 0; }, 5));
+  g.sim.runFrames(1);  // the burst lays out its dots
+  std::vector<engine::SpriteRenderer*> dots;
+  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
+    const engine::Vec3 d = b->transform().position() - at;
+    if (std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f)
+      for (auto* s : b->object().getComponentsInChildren<engine::SpriteRenderer>())
+        dots.push_back(s);
+  }
+  ASSERT_FALSE(dots.empty()) << "taking the token is answered with a burst";
+  const engine::Color gold = engine::Color::hex(0xffc93c);
+  for (engine::SpriteRenderer* d : dots) {
+    EXPECT_NEAR(d->color().r, gold.r, 0.02f);
+    EXPECT_NEAR(d->color().g, gold.g, 0.02f);
+    EXPECT_NEAR(d->color().b, gold.b, 0.02f);
+  }
+  g.sim.runSeconds(0.5f);
+  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
+    const engine::Vec3 d = b->transform().position() - at;
+    EXPECT_FALSE(std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f) << "the burst goes";
+  }
+}
+
 TEST(SnakeRun, ATokenOfFourGrowsThreeBallsToSevenOnePerPhysicsStep) {
   SnakeGame g;
   g.sim.setFrameSeconds(0.02f);  // one physics step a frame
