@@ -402,12 +402,6 @@ void buildScenery(Object* camera) {
   floor->setTag("Floor");
   kinematicBody(floor);
   box(floor, {12, 1.4f}, false);
-
-  // A soft lid under the score band: a held voice or quick taps cannot carry the bird out of
-  // view and over the columns. It only stops the climb; the bird falls free again.
-  Object* ceiling = child(camera, "Ceiling", {0, kViewTop - kHudBand + 0.5f, kCameraZ});
-  kinematicBody(ceiling);
-  box(ceiling, {12, 1}, false);
 }
 
 void buildSpawnersAndZones(Object* camera) {
@@ -496,6 +490,9 @@ bird::BirdManager* buildBird(Object* camera) {
   auto* m = b->addComponent<bird::BirdManager>();
   m->rb = body;
   m->an = looks;
+  // Lifts carry the bird at most to the wallet's band: a held voice or quick taps cannot take
+  // it out of view and over the columns.
+  m->ceiling = kViewTop - kHudBand - 0.3f;
   m->audioSource = voice;
   m->candyEffect = candyEffect();
   m->FlyAudioClip = engine::audio::clip("bird/fly");

@@ -144,9 +144,9 @@ TEST(BirdFlight, AHeldVoiceOrQuickTapsKeepTheBirdInViewUnderTheScoreBand) {
       g.sim.runFrames(1);
       highest = std::max(highest, g.bird().transform().position().y);
     }
-    EXPECT_EQ(g.state(), SGameState::Playing) << c.how << ": the lid does not kill";
+    EXPECT_EQ(g.state(), SGameState::Playing) << c.how << ": still flying";
     EXPECT_LE(highest + radius, top - band + 0.05f) << c.how;
-    EXPECT_GT(highest + radius, top - band - 0.3f) << c.how << ": it climbed to the lid";
+    EXPECT_GT(highest + radius, top - band - 0.3f) << c.how << ": it climbed right up to it";
     const float atLid = g.bird().transform().position().y;
     g.sim.runSeconds(c.voice ? 1.5f : 0.6f);  // the voice falls silent 5.5 s in
     EXPECT_LT(g.bird().transform().position().y, atLid - 0.3f) << c.how << ": it falls again";
