@@ -505,7 +505,7 @@ void buildGameOver(snake::PlayerMovment* p) {
   p->_ScoreTextOnOver = score;
   p->_HighScoreTextOver = build::label(panel, "HighScore", "历史最高分 : 0", 44, style::ink, true,
                                        {0.5f, 1}, {0, -400}, {800, 64});
-  p->RankText = build::label(panel, "RankText", "超越了全国0% 的玩家", 44, Color::hex(0xe0579b),
+  p->RankText = build::label(panel, "RankText", "超越了全国0% 的玩家", 44, Color::hex(0xb8326f),
                              true, {0.5f, 1}, {0, -480}, {800, 64});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -570}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-170, 0}, {64, 64})->setRaycastTarget(false);
