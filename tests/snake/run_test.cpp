@@ -33,6 +33,26 @@ void dieOnce(SnakeGame& g, int size) {
   ASSERT_TRUE(g.runToDeath());
 }
 
+// The dots of the bursts lying at `at` on the board (none when no burst is there).
+std::vector<engine::SpriteRenderer*> burstDotsAt(SnakeGame& g, engine::Vec3 at) {
+  std::vector<engine::SpriteRenderer*> dots;
+  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
+    const engine::Vec3 d = b->transform().position() - at;
+    if (std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f)
+      for (auto* s : b->object().getComponentsInChildren<engine::SpriteRenderer>())
+        dots.push_back(s);
+  }
+  return dots;
+}
+
+void expectDotsOf(const std::vector<engine::SpriteRenderer*>& dots, engine::Color want) {
+  for (engine::SpriteRenderer* d : dots) {
+    EXPECT_NEAR(d->color().r, want.r, 0.02f);
+    EXPECT_NEAR(d->color().g, want.g, 0.02f);
+    EXPECT_NEAR(d->color().b, want.b, 0.02f);
+  }
+}
+
 }  // namespace
 
 TEST(SnakeRun, CoinsArePaidFromSixPointsOn) {
@@ -102,19 +122,9 @@ TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
   g.start();
   ASSERT_TRUE(g.sim.runUntil([&] { return !one->solid(); }, 10));
   g.sim.runFrames(1);  // the burst lays out its dots
-  std::vector<engine::SpriteRenderer*> dots;
-  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
-    const engine::Vec3 d = b->transform().position() - one->transform().position();
-    if (std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f)
-      for (auto* s : b->object().getComponentsInChildren<engine::SpriteRenderer>())
-        dots.push_back(s);
-  }
+  const std::vector<engine::SpriteRenderer*> dots = burstDotsAt(g, one->transform().position());
   ASSERT_FALSE(dots.empty()) << "the break shows a burst";
-  for (engine::SpriteRenderer* d : dots) {
-    EXPECT_NEAR(d->color().r, palette.r, 0.02f);
-    EXPECT_NEAR(d->color().g, palette.g, 0.02f);
-    EXPECT_NEAR(d->color().b, palette.b, 0.02f);
-  }
+  expectDotsOf(dots, palette);
 }
 
 TEST(SnakeRun, ATakenTokenBurstsInGoldWhereItLay) {
@@ -127,25 +137,11 @@ TEST(SnakeRun, ATakenTokenBurstsInGoldWhereItLay) {
   g.start();
   ASSERT_TRUE(g.sim.runUntil([&] { return g.p().increseCount() > 0; }, 5));
   g.sim.runFrames(1);  // the burst lays out its dots
-  std::vector<engine::SpriteRenderer*> dots;
-  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
-    const engine::Vec3 d = b->transform().position() - at;
-    if (std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f)
-      for (auto* s : b->object().getComponentsInChildren<engine::SpriteRenderer>())
-        dots.push_back(s);
-  }
+  const std::vector<engine::SpriteRenderer*> dots = burstDotsAt(g, at);
   ASSERT_FALSE(dots.empty()) << "taking the token is answered with a burst";
-  const engine::Color gold = engine::Color::hex(0xffc93c);
-  for (engine::SpriteRenderer* d : dots) {
-    EXPECT_NEAR(d->color().r, gold.r, 0.02f);
-    EXPECT_NEAR(d->color().g, gold.g, 0.02f);
-    EXPECT_NEAR(d->color().b, gold.b, 0.02f);
-  }
+  expectDotsOf(dots, engine::Color::hex(0xffc93c));
   g.sim.runSeconds(0.5f);
-  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
-    const engine::Vec3 d = b->transform().position() - at;
-    EXPECT_FALSE(std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f) << "the burst goes";
-  }
+  EXPECT_TRUE(burstDotsAt(g, at).empty()) << "the burst goes";
 }
 
 TEST(SnakeRun, ATokenOfFourGrowsThreeBallsToSevenOnePerPhysicsStep) {
