@@ -2,6 +2,7 @@
 #include "bird/bird_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,14 @@ bool BirdManager::TouchTapCounts() {
 }
 
 void BirdManager::lift() {
-  if (engine::Rigidbody2D* body = rb.get()) body->setVelocity({0, VelocityPerJump});
+  if (engine::Rigidbody2D* body = rb.get()) {
+    // The speed whose climb under gravity peaks at the ceiling, if that is less.
+    const float g = -engine::physics2d::gravity().y * body->gravityScale();
+    const float room = ceiling - transform().position().y;
+    float v = VelocityPerJump;
+    if (g > 0 && room < v * v / (2 * g)) v = std::sqrt(2 * g * std::max(room, 0.0f));
+    body->setVelocity({0, v});
+  }
   lastLift_ = engine::time().time();
   ++lifts_;
 }

@@ -4,6 +4,8 @@
 // Sections: MicrophoneLevel - StartScreen - BirdManager - VoiceMeter.
 #pragma once
 
+#include <limits>
+
 #include "bird/game_state.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
@@ -84,6 +86,9 @@ class BirdManager : public engine::Component {
   float RotateUpSpeed = 1;
   float RotateDownSpeed = 1;
   int microphoneDetectionThreshold = 400;
+  /// The highest the bird's centre is lifted to (world height; the camera does not move up or
+  /// down): near it a lift gives only the speed that peaks there.
+  float ceiling = std::numeric_limits<float>::infinity();
 
   // State.
   bool canStart = false;

@@ -71,6 +71,8 @@ constexpr float kOrthographicSize = 5;
 // Scale that shows a picture at its drawn size (pictures are 100 pixels per unit).
 constexpr float kNative = 100.0f / (1920.0f / (2 * kOrthographicSize));
 constexpr float kCameraZ = 10;  // camera children at this local z sit on the world's plane
+constexpr float kViewTop = kOrthographicSize;                   // above the camera's centre
+constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the wallet's band, in units
 
 constexpr float kPillarWidth = 1.0f;  // units
 constexpr float kPillarHitWidth = 0.82f;
@@ -344,7 +346,7 @@ Object* buildCamera() {
                   ->addComponent<bird::RandomBackgroundScript>();
   sky->Backgrounds = {
       skyTemplate("DaySky", "bird_sky_day", "bird_sun", {1.6f, 3.6f, 0}, 1),
-      skyTemplate("DawnSky", "bird_sky_dawn", "bird_rainbow", {-1.2f, 3.3f, 0}, 0.6f),
+      skyTemplate("DawnSky", "bird_sky_dawn", "bird_rainbow", {-1.75f, 2.9f, 0}, 0.6f),
       skyTemplate("MintSky", "bird_sky_mint", "bird_sun", {-1.5f, 3.8f, 0}, 0.8f)};
   return camera;
 }
@@ -488,6 +490,9 @@ bird::BirdManager* buildBird(Object* camera) {
   auto* m = b->addComponent<bird::BirdManager>();
   m->rb = body;
   m->an = looks;
+  // Lifts carry the bird at most to the wallet's band: a held voice or quick taps cannot take
+  // it out of view and over the columns.
+  m->ceiling = kViewTop - kHudBand - 0.3f;
   m->audioSource = voice;
   m->candyEffect = candyEffect();
   m->FlyAudioClip = engine::audio::clip("bird/fly");
@@ -734,7 +739,8 @@ void buildGameOver(Object* canvas, Refs& r) {
   score->FinalScore = final;
   score->BestScore = best;
   score->YourMoney = money;
-  eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {250, -150}, {240, 76}, style::gold);
+  // The new-record tag sits in the score row, between its caption and the score.
+  eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {20, -242}, {240, 76}, style::gold);
   mark->object().transform().setLocalEulerAngles({0, 0, -8});
   build::label(&mark->object(), "Text", "新纪录！", 40, style::ink, true, {0.5f, 0.5f}, {0, 0},
                {220, 60});
@@ -772,8 +778,8 @@ Object* buildShop() {
   Object* canvas = build::canvas("ShopCanvas", 20);
   Object* shop = build::fill(canvas, "Shop");
   build::dim(shop);
-  Object* panel = build::node(shop, "Panel", {0.5f, 0.5f}, {0, 0}, {1010, 1760});
-  kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {1010, 1760}, style::panel);
+  Object* panel = build::node(shop, "Panel", {0.5f, 0.5f}, {0, 0}, {1010, 1800});
+  kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {1010, 1800}, style::panel);
   panel->addComponent<kit::PopupGrow>();
   build::label(panel, "Title", "小鸟商店", 84, style::ink, true, {0.5f, 1}, {0, -50}, {700, 110});
   eui::Text* wallet = build::label(panel, "Money", "已拥有 0 金币", 44, kCardInk, true, {0.5f, 1},
@@ -792,10 +798,12 @@ Object* buildShop() {
   labels->BirdUseColor = Color::white();
   labels->BirdUsingColor = style::gold;
   const std::vector<bird::BirdEntry>& table = bird::birdTable();
-  constexpr float kCellW = 226, kCellH = 272, kGap = 12;
+  // Each cell: the bird on its tint, a 120 high button under it (the price on the buy button,
+  // so nothing covers the bird's crest, glasses or scarf).
+  constexpr float kCellW = 226, kCellH = 296, kGap = 12, kButtonH = 120;
   for (int k = 0; k < bird::kBirds; ++k) {
     const int col = k % 4, row = k / 4;
-    const Vec2 at{(float(col) - 1.5f) * (kCellW + kGap), -250 - float(row) * (kCellH + kGap)};
+    const Vec2 at{(float(col) - 1.5f) * (kCellW + kGap), -240 - float(row) * (kCellH + kGap)};
     Object* cell = build::node(panel, "Bird" + std::to_string(k), {0.5f, 1}, at, {kCellW, kCellH});
     eui::Image* bg =
         kit::panel(cell, "BackGround", {0.5f, 0.5f}, {0, 0}, {kCellW, kCellH}, Color::white());
@@ -810,8 +818,9 @@ Object* buildShop() {
     // The select button, shown once the bird is owned.
     const std::string key = bird::birdKey(k);
     Ref<bird::ShopPanel2> selectRef;
-    eui::Button* select = kit::button(cell, "Select", "", {0.5f, 0}, {0, 12}, {200, 96}, nullptr,
-                                      {style::green, style::greenEdge, Color::white(), 44});
+    eui::Button* select =
+        kit::button(cell, "Select", "", {0.5f, 0}, {0, 12}, {204, kButtonH}, nullptr,
+                    {style::green, style::greenEdge, Color::white(), 48});
     auto* panel2 = select->object().addComponent<bird::ShopPanel2>();
     panel2->Key = key;
     panel2->BirdIndex = k;
@@ -820,24 +829,22 @@ Object* buildShop() {
       if (selectRef) selectRef->OnClickButton();
     });
     eui::Text* use = build::label(build::face(select), "B" + std::to_string(k + 1) + "T", "使用",
-                                  44, Color::white(), true, {0.5f, 0.5f}, {0, 0}, {180, 70});
+                                  48, Color::white(), true, {0.5f, 0.5f}, {0, 0}, {180, 80});
     labels->BT.push_back(use);
     if (k == 0) continue;
     labels->birdsButtonShop.push_back(&select->object());
     select->object().setActive(false);
 
-    // The buy panel and its price, over the select button's place.
-    Object* price = build::node(cell, "Price", {0.5f, 0}, {0, 112}, {190, 56});
-    build::panel(price, "Back", {0.5f, 0.5f}, {0, 0}, {190, 56}, Color(0.17f, 0.17f, 0.23f, 0.75f),
-                 {"gallery_round", 28})
-        ->setRaycastTarget(false);
-    icon(price, "Coin", "bird_icon_coin", {0, 0.5f}, {6, 0}, {48, 48});
-    build::label(price, "Amount", std::to_string(table[size_t(k)].price), 38, Color::white(), true,
-                 {1, 0.5f}, {-14, 0}, {120, 50})
-        ->setAlignment(eui::Text::Anchor::MiddleRight);
+    // The buy panel in the select button's place, its price on its face.
     Ref<bird::ShopPanelOne> buyRef;
-    eui::Button* buy = kit::button(cell, "Buy", "购买", {0.5f, 0}, {0, 12}, {200, 96}, nullptr,
-                                   {style::violet, style::violetEdge, Color::white(), 44});
+    eui::Button* buy = kit::button(cell, "Buy", "", {0.5f, 0}, {0, 12}, {204, kButtonH}, nullptr,
+                                   {style::violet, style::violetEdge, Color::white(), 48});
+    Object* price = build::node(build::face(buy), "Price", {0.5f, 0.5f}, {0, 0}, {190, 90});
+    icon(price, "Coin", "bird_icon_coin", {0, 0.5f}, {4, 0}, {60, 60});
+    eui::Text* amount = build::label(price, "Amount", std::to_string(table[size_t(k)].price), 48,
+                                     Color::white(), true, {1, 0.5f}, {-8, 0}, {120, 70});
+    amount->setAlignment(eui::Text::Anchor::MiddleRight);
+    amount->setTabularDigits(true);
     auto* panel1 = buy->object().addComponent<bird::ShopPanelOne>();
     panel1->BirdPrice = table[size_t(k)].price;
     panel1->Key = key;

@@ -114,6 +114,34 @@ engine::TextMesh* flatText(Object* parent, const std::string& name, Vec3 local, 
   return t;
 }
 
+// A thin dark outline and a drop under a world text, following its text.
+void shadowText(engine::TextMesh* text) {
+  auto* shadow = text->object().addComponent<snake::TextShadow>();
+  const float d = text->size() * 0.04f;
+  struct Copy {
+    Vec3 at;
+    float alpha;
+  };
+  const Copy copies[] = {{{-d, 0, 0.004f}, 0.5f},
+                         {{d, 0, 0.004f}, 0.5f},
+                         {{0, d, 0.004f}, 0.5f},
+                         {{0, -d, 0.004f}, 0.5f},
+                         {{d * 0.5f, -d * 2.4f, 0.008f}, 0.35f}};
+  for (const Copy& c : copies) {
+    Object* o = engine::world().createObject("Shadow", &text->transform());
+    o->transform().setLocalPosition(c.at);
+    auto* t = o->addComponent<engine::TextMesh>();
+    t->setSize(text->size());
+    t->setBold(text->bold());
+    t->setColor(Color::hex(0x2b2b3a).withAlpha(c.alpha));
+    t->setAnchor(text->anchor());
+    t->setAlignment(text->alignment());
+    t->setSortingOrder(text->sortingOrder() - 1);
+    t->setText(text->text());
+    shadow->copies.push_back(t);
+  }
+}
+
 Object* meshBox(Object* parent, const std::string& name, Vec3 local, Vec3 scale,
                 engine::MaterialRef material) {
   Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
@@ -185,6 +213,7 @@ engine::Template normalBlockTemplate(const std::vector<Color>& palette) {
             auto* gloss =
                 flatSprite(b, "SideGloss", "snake_block_top", {0, 0.51f, 0}, {0.72f, 0.72f}, 5);
             engine::TextMesh* count = flatText(b, "Count", {0, 0.55f, 0}, kFaceUp, 0.46f, 20);
+            shadowText(count);
             auto* block = b->addComponent<snake::NormalBlock>();
             block->_TextCount = &count->object();
             block->_SideBlock = {&shade->object(), &gloss->object()};
@@ -216,6 +245,7 @@ engine::Template tokenTemplate() {
             engine::TextMesh* count = flatText(t, "Count", {0, -3, -1.25f}, up, 0.95f, 20);
             auto* token = t->addComponent<snake::IncreseBlock>();
             token->_TextCount = &count->object();
+            token->_Effect = burstTemplate(Color::hex(0xffc93c), 12, 4);
             return t;
           }};
 }
@@ -475,7 +505,7 @@ void buildGameOver(snake::PlayerMovment* p) {
   p->_ScoreTextOnOver = score;
   p->_HighScoreTextOver = build::label(panel, "HighScore", "历史最高分 : 0", 44, style::ink, true,
                                        {0.5f, 1}, {0, -400}, {800, 64});
-  p->RankText = build::label(panel, "RankText", "超越了全国0% 的玩家", 44, Color::hex(0xe0579b),
+  p->RankText = build::label(panel, "RankText", "超越了全国0% 的玩家", 44, Color::hex(0xb8326f),
                              true, {0.5f, 1}, {0, -480}, {800, 64});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -570}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-170, 0}, {64, 64})->setRaycastTarget(false);

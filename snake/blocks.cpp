@@ -195,9 +195,8 @@ void NormalBlock::Break() {
   if (CameraMove* cam = cameraMove()) cam->_isStop = false;
   if (_Effect.build) {
     Object* burst = engine::instantiate(_Effect, transform().position(), engine::Quat::identity());
-    // The burst takes the block's colour.
-    for (auto* r : burst->getComponentsInChildren<engine::MeshRenderer>())
-      r->material()->setColor(color());
+    // The burst takes the block's palette colour (its dots are made when it starts).
+    if (auto* b = burst->getComponent<Burst>()) b->colour = targetColor_;
     engine::destroy(burst, 0.3f);
   }
   if (PlayerMovment* p = player()) p->_PlaythisSound(1);
@@ -238,6 +237,9 @@ void IncreseBlock::touched(const engine::Collision& c) {
   PlayerMovment* p = player();
   if (!p || c.other.get() != p->head()) return;
   p->AddBodyPartByInt(_Count);
+  if (_Effect.build)
+    engine::destroy(engine::instantiate(_Effect, transform().position(), engine::Quat::identity()),
+                    0.3f);
   engine::destroy(&object());
 }
 

@@ -80,6 +80,7 @@ class IncreseBlock : public engine::Component {
  public:
   engine::Ref<engine::Object> _TextCount;
   int _Count = 0;
+  engine::Template _Effect;  // the pick-up burst (the taking answered at once)
 
   void _InitObject();
   void onEnable() override;

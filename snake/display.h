@@ -1,5 +1,6 @@
-// The snake scene's camera and three small display helpers: the skin refresh on start, a label
-// that swings in colour and position, and a cube split into six faces with a picture on one.
+// The snake scene's camera and its small display helpers: the skin refresh on start, a label
+// that swings in colour and position, a cube split into six faces with a picture on one, the
+// bursts, the numbers' shadows and the play area.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
 #include "engine/render/picture.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 
@@ -74,6 +76,14 @@ class Burst : public engine::Component {
   };
   std::vector<Dot> dots_;
   float age_ = 0;
+};
+
+/// Dark copies of a world text just under it (a thin outline and a drop), kept to its text, so
+/// a white number stays readable on the palette's pale blocks.
+class TextShadow : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::TextMesh>> copies;
+  void lateUpdate() override;
 };
 
 class PlayerMovment;

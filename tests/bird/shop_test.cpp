@@ -88,7 +88,7 @@ TEST(BirdShop, BuyingWithExactlyThePriceRefusingAndAskingForAVideo) {
     EXPECT_EQ(g.bill(), c.billAfter) << c.bill;
     EXPECT_EQ(engine::store().getInt("BS3") == 2, c.bought) << c.bill;
     EXPECT_EQ(part(g, k, "Buy") == nullptr, c.bought) << "the buy panel goes";
-    EXPECT_EQ(part(g, k, "Price") == nullptr, c.bought) << "its price label too";
+    EXPECT_EQ(part(g, k, "Buy/Face/Price") == nullptr, c.bought) << "its price label too";
     EXPECT_EQ(part(g, k, "Select")->activeInHierarchy(), c.bought);
     EXPECT_EQ(playedClip("bird/cash"), c.bought) << c.bill;
     EXPECT_EQ(playedClip("bird/refuse"), c.refused) << c.bill;
@@ -135,7 +135,7 @@ TEST(BirdShop, BirdsOwnedEarlierShowTheirSelectButtonsAndTheInUseCellIsMarked) {
   });
   openShop(g);
   EXPECT_EQ(part(g, 4, "Buy"), nullptr);
-  EXPECT_EQ(part(g, 4, "Price"), nullptr);
+  EXPECT_EQ(part(g, 4, "Buy/Face/Price"), nullptr);
   EXPECT_TRUE(part(g, 4, "Select")->activeInHierarchy());
   EXPECT_FALSE(part(g, 3, "Select")->activeInHierarchy());
   EXPECT_TRUE(part(g, 0, "Select")->activeInHierarchy()) << "bird 0 is owned from the start";

@@ -1,6 +1,7 @@
 // Voice control through the microphone: the level meter read from samples (a loudness of
 // exactly 400 does not lift, 400.1 does), focus loss, a recording of tone bursts made with sox
 // played in through the microphone file and through SDL's real capture path (the disk driver).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "bird_fixture.h"
+#include "engine/render/camera.h"
 #include "tests/engine/audio/audio_fixture.h"
 
 using bird::SGameState;
@@ -112,6 +114,43 @@ TEST(BirdVoice, TouchModeAlsoHearsTheMicrophoneAndTheIntroDoesNot) {
   const int lifts = g.bird().lifts();
   g.sim.runFrames(10);
   EXPECT_EQ(g.bird().lifts(), lifts + 10) << "a sustained sound lifts every frame";
+}
+
+TEST(BirdFlight, AHeldVoiceOrQuickTapsKeepTheBirdInViewUnderTheScoreBand) {
+  // A sustained sound lifts every frame and quick taps outpace gravity: the bird must stop
+  // under the wallet's band (160 of 1920 reference pixels), still flying, and fall free after.
+  struct Case {
+    const char* how;
+    bool voice;
+  };
+  for (Case c : {Case{"held voice", true}, Case{"quick taps", false}}) {
+    audio_test::ScratchDir dir;
+    const auto wav = dir.path() / "held.wav";
+    std::vector<float> held = plateau(0, c.voice ? 5.5f : 0, 0.5f);
+    held.resize(held.size() + 2 * kRate, 0.0f);  // silent long after the climb
+    audio_test::writeFloatWav(wav, held, 1, kRate);
+    BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+    if (!c.voice) g.chooseTouch();
+    g.hover();
+    g.takeOff();
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const float top = cam->transform().position().y + cam->orthographicSize();
+    const float band = 2 * cam->orthographicSize() * 160 / 1920;
+    const float radius = g.bird().object().getComponent<engine::CircleCollider2D>()->radius();
+    float highest = -100;
+    for (int f = 0; f < 4 * 60; ++f) {
+      if (!c.voice && f % 6 == 0) g.tapScreen();
+      g.sim.runFrames(1);
+      highest = std::max(highest, g.bird().transform().position().y);
+    }
+    EXPECT_EQ(g.state(), SGameState::Playing) << c.how << ": still flying";
+    EXPECT_LE(highest + radius, top - band + 0.05f) << c.how;
+    EXPECT_GT(highest + radius, top - band - 0.3f) << c.how << ": it climbed right up to it";
+    const float atLid = g.bird().transform().position().y;
+    g.sim.runSeconds(c.voice ? 1.5f : 0.6f);  // the voice falls silent 5.5 s in
+    EXPECT_LT(g.bird().transform().position().y, atLid - 0.3f) << c.how << ": it falls again";
+  }
 }
 
 TEST(BirdVoice, TheMeterStopsWhenFocusIsLostAndStartsAgainWhenItReturns) {

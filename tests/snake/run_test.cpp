@@ -2,6 +2,10 @@
 // per run, game over with its coins, best score and rank, the keys and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/sprite_renderer.h"
 #include "knife/sound.h"
 #include "shell/hubs.h"
 #include "shell/service.h"
@@ -27,6 +31,26 @@ void dieOnce(SnakeGame& g, int size) {
   g.setRow(g.rows()[0], kDeadEnd);
   g.start();
   ASSERT_TRUE(g.runToDeath());
+}
+
+// The dots of the bursts lying at `at` on the board (none when no burst is there).
+std::vector<engine::SpriteRenderer*> burstDotsAt(SnakeGame& g, engine::Vec3 at) {
+  std::vector<engine::SpriteRenderer*> dots;
+  for (snake::Burst* b : g.sim.world().findObjectsOfType<snake::Burst>()) {
+    const engine::Vec3 d = b->transform().position() - at;
+    if (std::fabs(d.x) < 0.3f && std::fabs(d.z) < 0.3f)
+      for (auto* s : b->object().getComponentsInChildren<engine::SpriteRenderer>())
+        dots.push_back(s);
+  }
+  return dots;
+}
+
+void expectDotsOf(const std::vector<engine::SpriteRenderer*>& dots, engine::Color want) {
+  for (engine::SpriteRenderer* d : dots) {
+    EXPECT_NEAR(d->color().r, want.r, 0.02f);
+    EXPECT_NEAR(d->color().g, want.g, 0.02f);
+    EXPECT_NEAR(d->color().b, want.b, 0.02f);
+  }
 }
 
 }  // namespace
@@ -84,6 +108,40 @@ TEST(SnakeRun, ABlockOfThreeCostsThreeOfFiveBallsAndBreaksOnTheFourthTouch) {
   // Each hit fades the colour a third of the way further to white.
   const engine::Color c = three->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
   EXPECT_GT(c.r, three->targetColor().r - 1e-4f);
+}
+
+TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
+  SnakeGame g;
+  g.p().beginsize = 5;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {block(9), block(9), block(1), block(9), block(9)});
+  engine::Ref<snake::NormalBlock> one = row->_BlockSet[2]->getComponent<snake::NormalBlock>();
+  const engine::Color palette = one->targetColor();
+  ASSERT_LT(std::min({palette.r, palette.g, palette.b}), 0.9f) << "a palette colour, not white";
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return !one->solid(); }, 10));
+  g.sim.runFrames(1);  // the burst lays out its dots
+  const std::vector<engine::SpriteRenderer*> dots = burstDotsAt(g, one->transform().position());
+  ASSERT_FALSE(dots.empty()) << "the break shows a burst";
+  expectDotsOf(dots, palette);
+}
+
+TEST(SnakeRun, ATakenTokenBurstsInGoldWhereItLay) {
+  SnakeGame g;
+  g.p().beginsize = 3;
+  g.clearCourse();
+  snake::BlockScript* row = g.rows()[0];
+  g.setRow(row, {kEmpty, kEmpty, token(4), kEmpty, kEmpty});
+  const engine::Vec3 at = row->_SpwanPoint[2]->transform().position();
+  g.start();
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.p().increseCount() > 0; }, 5));
+  g.sim.runFrames(1);  // the burst lays out its dots
+  const std::vector<engine::SpriteRenderer*> dots = burstDotsAt(g, at);
+  ASSERT_FALSE(dots.empty()) << "taking the token is answered with a burst";
+  expectDotsOf(dots, engine::Color::hex(0xffc93c));
+  g.sim.runSeconds(0.5f);
+  EXPECT_TRUE(burstDotsAt(g, at).empty()) << "the burst goes";
 }
 
 TEST(SnakeRun, ATokenOfFourGrowsThreeBallsToSevenOnePerPhysicsStep) {
