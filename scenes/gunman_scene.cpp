@@ -387,7 +387,7 @@ void buildMenu(Object* canvas, Managers& m) {
 
   // The like button: its caption pulses until the page has been visited once.
   Object* like =
-      &sui::button(root, "LikeButton", "", {0.5f, 0}, {0, 250}, {360, 110}, {}, kQuiet)->object();
+      &sui::button(root, "LikeButton", "", {0.5f, 0}, {0, 250}, {360, 120}, {}, kQuiet)->object();
   auto* page = like->addComponent<gunman::LikePage>();
   like->getComponent<eui::Button>()->onClick.add(on(page, &gunman::LikePage::Visit));
   build::image(build::face(like->getComponent<eui::Button>()), "Icon", "gunman_icon_thumb",
@@ -466,11 +466,11 @@ void buildTutorial(Object* canvas, Managers& m) {
                          "没打中敌人，就会被反击", "每关最后有首领，打败它进入下一关"};
   for (int i = 0; i < 5; ++i) {
     eui::Text* t = text(card, "Line" + std::to_string(i), lines[i], 44, Color::white(), {0.5f, 1},
-                        {0, -250 - 110.0f * float(i)}, {780, 90}, false);
+                        {0, -250 - 100.0f * float(i)}, {780, 90}, false);
     if (i == 1) t->setColor(style::gold);
   }
   Object* hint =
-      &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 250}, {600, 60}, false)
+      &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 290}, {600, 60}, false)
            ->object();
   hint->addComponent<gunman::FadeText>();
   sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-150, 120}, {340, 140},
@@ -560,17 +560,18 @@ void buildShopPanel(Object* canvas, Managers& m) {
 
 // The boss banner: slides down with the name, then shows the health bar.
 void buildBossSign(Object* canvas, Managers& m) {
-  // Below the score, so both read at once.
-  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -560}, {900, 260});
+  // In the level label's place (hidden while a boss stands) and above the score: lower down it
+  // would cover the boss's head on the flight above and the damage numbers over it.
+  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -165}, {900, 200});
   root->setActive(false);
-  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 240},
+  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 190},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
-  text(banner, "Caption", "首领来袭", 44, style::gold, {0.5f, 1}, {0, -16}, {700, 60});
+  text(banner, "Caption", "首领来袭", 40, style::gold, {0.5f, 1}, {0, -10}, {700, 50});
   auto* sign = root->addComponent<gunman::BossSign>();
-  sign->bossName = text(banner, "BossName", "", 72, Color::white(), {0.5f, 1}, {0, -76}, {760, 90});
+  sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -54}, {760, 76});
   eui::Slider* health =
-      bar(banner, "HealthBar", {0.5f, 0}, {0, 28}, {640, 36}, Color::hex(0xff4d4d));
+      bar(banner, "HealthBar", {0.5f, 0}, {0, 24}, {640, 30}, Color::hex(0xff4d4d));
   sign->healthBar = &health->object();
   sign->slider = health;
   auto clip = std::make_shared<engine::AnimationClip>("bossIntro");
