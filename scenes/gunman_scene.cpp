@@ -318,7 +318,7 @@ void buildShopRow(Managers& m) {
   glow->transform().setLocalScale({6, 6, 1});
   auto* g = glow->addComponent<engine::SpriteRenderer>();
   g->setPicture(engine::picture("gunman_pie"));
-  g->setColor(Color(1, 1, 1, 0.06f));
+  g->setColor(Color(1, 1, 1, 0.16f));
   g->setSortingOrder(-10);
 
   Object* row = engine::world().createObject("ShopItemContainer");
