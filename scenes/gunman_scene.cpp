@@ -446,7 +446,7 @@ void buildPause(Object* canvas, Managers& m) {
   text(card, "Title", "暂停", 96, Color::white(), {0.5f, 1}, {0, -110}, {600, 120});
   sui::button(card, "ResumeButton", "继续游戏", {0.5f, 0.5f}, {0, 40}, {520, 150},
               on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
-  eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {150, 150},
+  eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {140, 140},
                                   on(pause, &gunman::PauseGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {84, 84})
       ->setRaycastTarget(false);
@@ -587,13 +587,21 @@ void buildBossSign(Object* canvas, Managers& m) {
 
 void buildHeadshot(Object* canvas, Managers& m) {
   Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, -60}, {1000, 200});
+  // A dark band behind the gold letters keeps them readable over any flight colour.
+  Object* backing =
+      &sui::panel(root, "Backing", {0.5f, 0.5f}, {0, 0}, {960, 170}, Color(0, 0, 0, 0.4f))
+           ->object();
+  backing->getComponent<eui::Image>()->setRaycastTarget(false);
+  backing->setActive(false);
   eui::Text* t =
       text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
   t->object().setActive(false);
   auto clip = std::make_shared<engine::AnimationClip>("headshot");
-  clip->addCurve("Text", engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
-  for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
-    clip->addCurve("Text", axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
+  for (const char* part : {"Backing", "Text"}) {
+    clip->addCurve(part, engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
+    for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
+      clip->addCurve(part, axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
+  }
   auto* anim = root->addComponent<engine::Animation>();
   anim->addClip(clip);
   m.headshots->headshotText = t;
