@@ -562,16 +562,16 @@ void buildShopPanel(Object* canvas, Managers& m) {
 void buildBossSign(Object* canvas, Managers& m) {
   // In the level label's place (hidden while a boss stands) and above the score: lower down it
   // would cover the boss's head on the flight above and the damage numbers over it.
-  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -165}, {900, 200});
+  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -190}, {900, 190});
   root->setActive(false);
-  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 190},
+  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 180},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
   text(banner, "Caption", "首领来袭", 40, style::gold, {0.5f, 1}, {0, -10}, {700, 50});
   auto* sign = root->addComponent<gunman::BossSign>();
-  sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -54}, {760, 76});
+  sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -52}, {760, 76});
   eui::Slider* health =
-      bar(banner, "HealthBar", {0.5f, 0}, {0, 24}, {640, 30}, Color::hex(0xff4d4d));
+      bar(banner, "HealthBar", {0.5f, 0}, {0, 22}, {640, 30}, Color::hex(0xff4d4d));
   sign->healthBar = &health->object();
   sign->slider = health;
   auto clip = std::make_shared<engine::AnimationClip>("bossIntro");
