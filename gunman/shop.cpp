@@ -21,8 +21,8 @@ struct Instances {
 };
 engine::Static<Instances> live;
 
-// A locked gun shows as a silhouette.
-constexpr engine::Color kLockedTint = engine::Color(0.1f, 0.09f, 0.2f, 1);
+// A locked gun shows dimmed, still readable against the shop's night background.
+constexpr engine::Color kLockedTint = engine::Color(0.36f, 0.34f, 0.55f, 1);
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();

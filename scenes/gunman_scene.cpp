@@ -318,7 +318,7 @@ void buildShopRow(Managers& m) {
   glow->transform().setLocalScale({6, 6, 1});
   auto* g = glow->addComponent<engine::SpriteRenderer>();
   g->setPicture(engine::picture("gunman_pie"));
-  g->setColor(Color(1, 1, 1, 0.06f));
+  g->setColor(Color(1, 1, 1, 0.16f));
   g->setSortingOrder(-10);
 
   Object* row = engine::world().createObject("ShopItemContainer");
@@ -387,7 +387,7 @@ void buildMenu(Object* canvas, Managers& m) {
 
   // The like button: its caption pulses until the page has been visited once.
   Object* like =
-      &sui::button(root, "LikeButton", "", {0.5f, 0}, {0, 250}, {360, 110}, {}, kQuiet)->object();
+      &sui::button(root, "LikeButton", "", {0.5f, 0}, {0, 250}, {360, 120}, {}, kQuiet)->object();
   auto* page = like->addComponent<gunman::LikePage>();
   like->getComponent<eui::Button>()->onClick.add(on(page, &gunman::LikePage::Visit));
   build::image(build::face(like->getComponent<eui::Button>()), "Icon", "gunman_icon_thumb",
@@ -446,7 +446,7 @@ void buildPause(Object* canvas, Managers& m) {
   text(card, "Title", "暂停", 96, Color::white(), {0.5f, 1}, {0, -110}, {600, 120});
   sui::button(card, "ResumeButton", "继续游戏", {0.5f, 0.5f}, {0, 40}, {520, 150},
               on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
-  eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {150, 150},
+  eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {140, 140},
                                   on(pause, &gunman::PauseGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {84, 84})
       ->setRaycastTarget(false);
@@ -466,11 +466,11 @@ void buildTutorial(Object* canvas, Managers& m) {
                          "没打中敌人，就会被反击", "每关最后有首领，打败它进入下一关"};
   for (int i = 0; i < 5; ++i) {
     eui::Text* t = text(card, "Line" + std::to_string(i), lines[i], 44, Color::white(), {0.5f, 1},
-                        {0, -250 - 110.0f * float(i)}, {780, 90}, false);
+                        {0, -250 - 100.0f * float(i)}, {780, 90}, false);
     if (i == 1) t->setColor(style::gold);
   }
   Object* hint =
-      &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 250}, {600, 60}, false)
+      &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 290}, {600, 60}, false)
            ->object();
   hint->addComponent<gunman::FadeText>();
   sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-150, 120}, {340, 140},
@@ -560,17 +560,18 @@ void buildShopPanel(Object* canvas, Managers& m) {
 
 // The boss banner: slides down with the name, then shows the health bar.
 void buildBossSign(Object* canvas, Managers& m) {
-  // Below the score, so both read at once.
-  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -560}, {900, 260});
+  // In the level label's place (hidden while a boss stands) and above the score: lower down it
+  // would cover the boss's head on the flight above and the damage numbers over it.
+  Object* root = build::node(canvas, "BossSign", {0.5f, 1}, {0, -190}, {900, 190});
   root->setActive(false);
-  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 240},
+  Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 180},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
-  text(banner, "Caption", "首领来袭", 44, style::gold, {0.5f, 1}, {0, -16}, {700, 60});
+  text(banner, "Caption", "首领来袭", 40, style::gold, {0.5f, 1}, {0, -10}, {700, 50});
   auto* sign = root->addComponent<gunman::BossSign>();
-  sign->bossName = text(banner, "BossName", "", 72, Color::white(), {0.5f, 1}, {0, -76}, {760, 90});
+  sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -52}, {760, 76});
   eui::Slider* health =
-      bar(banner, "HealthBar", {0.5f, 0}, {0, 28}, {640, 36}, Color::hex(0xff4d4d));
+      bar(banner, "HealthBar", {0.5f, 0}, {0, 22}, {640, 30}, Color::hex(0xff4d4d));
   sign->healthBar = &health->object();
   sign->slider = health;
   auto clip = std::make_shared<engine::AnimationClip>("bossIntro");
@@ -586,13 +587,21 @@ void buildBossSign(Object* canvas, Managers& m) {
 
 void buildHeadshot(Object* canvas, Managers& m) {
   Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, -60}, {1000, 200});
+  // A dark band behind the gold letters keeps them readable over any flight colour.
+  Object* backing =
+      &sui::panel(root, "Backing", {0.5f, 0.5f}, {0, 0}, {960, 170}, Color(0, 0, 0, 0.4f))
+           ->object();
+  backing->getComponent<eui::Image>()->setRaycastTarget(false);
+  backing->setActive(false);
   eui::Text* t =
       text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
   t->object().setActive(false);
   auto clip = std::make_shared<engine::AnimationClip>("headshot");
-  clip->addCurve("Text", engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
-  for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
-    clip->addCurve("Text", axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
+  for (const char* part : {"Backing", "Text"}) {
+    clip->addCurve(part, engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
+    for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
+      clip->addCurve(part, axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
+  }
   auto* anim = root->addComponent<engine::Animation>();
   anim->addClip(clip);
   m.headshots->headshotText = t;

@@ -2,6 +2,8 @@
 // progress bar, the level end with its coin shower and reload, death and game over, score and
 // the stored counters.
 #include "engine/core/log.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/gunman/gunman_fixture.h"
 
 namespace {
@@ -55,6 +57,29 @@ TEST(Levels, LevelOneHasThreeEnemiesThenABossWithLifeThree) {
   g.enemy()->life = 1;
   g.sim.frame();
   EXPECT_NEAR(1.0f / 3.0f, sign->slider->value(), 1e-6f);
+}
+
+// The boss banner sits where the level label was, clear of the boss on the flight above, so
+// the head stays a target and the damage numbers over it stay readable.
+TEST(Levels, TheBossBannerLeavesTheBossHeadInTheClear) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(g.killWithBodyShot()) << i;
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.enemy() && g.enemy()->isBoss; }, 5));
+  ASSERT_TRUE(g.armed(5));
+  engine::Object* banner = g.sim.find("Canvas/BossSign/Banner");
+  ASSERT_TRUE(banner && banner->activeInHierarchy());
+  auto corners = engine::ui::rectOf(*banner)->screenCorners();
+  ASSERT_TRUE(corners);
+  float bottom = std::min((*corners)[0].y, (*corners)[2].y);
+  auto* head = g.enemy()->graphicsProperty->head->getComponentInChildren<engine::SpriteRenderer>();
+  ASSERT_TRUE(head);
+  engine::Bounds b = head->bounds();
+  // The top of the head, a little above it for the damage number.
+  std::optional<engine::Vec2> top =
+      engine::ui::eventSystem().worldToScreen(b.center + engine::Vec3{0, b.extents.y * 1.5f, 0});
+  ASSERT_TRUE(top);
+  EXPECT_LT(top->y, bottom) << "the banner covers the boss's head";
 }
 
 TEST(Levels, KillingTheBossShowersCoinsStoresTheNextLevelAndReloads) {
