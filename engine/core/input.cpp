@@ -86,13 +86,17 @@ float Input::steerAxis() const {
 }
 
 bool Input::getMouseButtonDown(int b) const {
-  return b == 0 && buttonDown_;
+  return b == 0 && buttonDown_ && !pointerHidden();
 }
 bool Input::getMouseButton(int b) const {
-  return b == 0 && (buttonHeld_ || buttonDown_);
+  return b == 0 && (buttonHeld_ || buttonDown_) && !pointerHidden();
 }
 bool Input::getMouseButtonUp(int b) const {
-  return b == 0 && buttonUp_;
+  return b == 0 && buttonUp_ && !pointerHidden();
+}
+void Input::setPointerCaptured(bool captured) {
+  if (captured_ && !captured) releasedThisFrame_ = true;
+  captured_ = captured;
 }
 bool Input::getKeyDown(Key k) const {
   return keyDown_[int(k)];
@@ -104,12 +108,13 @@ bool Input::getKeyUp(Key k) const {
   return keyUp_[int(k)];
 }
 bool Input::anyKeyDown() const {
-  return buttonDown_ ||
+  return (buttonDown_ && !pointerHidden()) ||
          std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
 }
 
 void Input::beginFrame() {
   buttonDown_ = buttonUp_ = false;
+  releasedThisFrame_ = false;
   std::fill(std::begin(keyDown_), std::end(keyDown_), false);
   std::fill(std::begin(keyUp_), std::end(keyUp_), false);
   // Touches that ended last frame go; the rest stand still until moved.

@@ -87,7 +87,7 @@ class Input {
   bool getMouseButton(int button) const;
   bool getMouseButtonUp(int button) const;
   Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
-  int touchCount() const { return int(touches_.size()); }
+  int touchCount() const { return pointerHidden() ? 0 : int(touches_.size()); }
   Touch getTouch(int i) const { return touches_.at(i); }
   bool getKeyDown(Key k) const;
   bool getKey(Key k) const;
@@ -123,6 +123,13 @@ class Input {
   void keyDown(Key k) { queue({EventKind::KeyDown, 0, {}, k}); }
   void keyUp(Key k) { queue({EventKind::KeyUp, 0, {}, k}); }
 
+  /// While captured, the pointer polls above (buttons, touches) read as nothing: a screen over
+  /// the game (the host's) has the pointer, and reads it through frameEvents() like the UI. The
+  /// frame in which the capture ends stays hidden too, so the release that closed the screen
+  /// does not reach the game either.
+  void setPointerCaptured(bool captured);
+  bool pointerCaptured() const { return captured_; }
+
   /// Applies the queued events as this frame's input (called by the world).
   void beginFrame();
   /// The events applied this frame, in order (the UI reads them).
@@ -133,7 +140,9 @@ class Input {
   std::vector<Event> queued_, frameEvents_;
   std::vector<Touch> touches_;
   Vec2 pointer_;
+  bool pointerHidden() const { return captured_ || releasedThisFrame_; }
   bool buttonHeld_ = false, buttonDown_ = false, buttonUp_ = false;
+  bool captured_ = false, releasedThisFrame_ = false;
   bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
 };
 

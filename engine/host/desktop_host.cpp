@@ -87,6 +87,7 @@ DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
 }
 
 DesktopHost::~DesktopHost() {
+  if (covering_) world().input().setPointerCaptured(false);
   if (Object* root = root_.get()) {
     if (auto* d = root->getComponent<OverlayDriver>()) d->host = nullptr;
     root->world().destroy(root);
@@ -274,6 +275,7 @@ void DesktopHost::buildScreen(const Pending& p) {
 
 void DesktopHost::open(const Pending& p) {
   covering_ = true;
+  world().input().setPointerCaptured(true);  // the screen has the pointer, not the game
   current_ = p;
   buildScreen(p);
   Time& t = world().time();
@@ -298,6 +300,7 @@ void DesktopHost::close(bool positive) {
   watchedButton_.reset();
   countdownText_.reset();
   covering_ = false;
+  world().input().setPointerCaptured(false);
   Time& t = world().time();
   if (t.timeScale() == 0) t.setTimeScale(savedTimeScale_);  // unless the game changed it
   world().sendApplicationPause(false);

@@ -167,6 +167,34 @@ TEST_F(Desktop, SheetsAnswerWithTheirButtons) {
   }
 }
 
+// Counts the presses and releases a game's own polling sees.
+class PressProbe : public engine::Component {
+ public:
+  int downs = 0, ups = 0, touches = 0;
+  void update() override {
+    const engine::Input& in = engine::input();
+    downs += in.getMouseButtonDown(0);
+    ups += in.getMouseButtonUp(0);
+    touches += in.touchCount() > 0;
+  }
+};
+
+TEST_F(Desktop, TapsOnAHostScreenNeverReachTheGameUnderIt) {
+  auto* game = s.sim.world().createObject("Game")->addComponent<PressProbe>();
+  Service::Show_Need_Recording_Permission_Dialog();
+  s.sim.frame();
+  s.sim.tap(s.sim.point(0.5f, 0.1f));           // on the dim, off the sheet
+  tap("HostOverlay/HostPermission/Sheet/Yes");  // the release closes the screen
+  EXPECT_EQ(host->showing(), Screen::None);
+  s.sim.runFrames(3);
+  EXPECT_EQ(game->downs, 0);
+  EXPECT_EQ(game->ups, 0);
+  EXPECT_EQ(game->touches, 0);
+  s.sim.tap(s.sim.point(0.5f, 0.5f));  // with the screen gone the game has the pointer again
+  EXPECT_EQ(game->downs, 1);
+  EXPECT_EQ(game->ups, 1);
+}
+
 TEST_F(Desktop, GameTimeStandsStillUnderAHostScreen) {
   float before = s.sim.world().time().time();
   Service::Show_Need_Recording_Permission_Dialog();
