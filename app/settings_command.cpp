@@ -1,11 +1,47 @@
 #include "app/settings_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "engine/store/store.h"
 
 namespace playbox {
 namespace {
+
+// Keys and strings may hold any bytes; printed raw, a newline in a key would forge a line of
+// the listing. Control bytes and the backslash are escaped, everything else is printed as is.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out;
+}
 
 std::string floatText(float v) {
   char buf[64];
@@ -20,7 +56,7 @@ std::string describe(const engine::Store& s, const std::string& key) {
     case engine::Store::Kind::Float:
       return "float " + floatText(s.getFloat(key));
     case engine::Store::Kind::String:
-      return "string " + s.getString(key);
+      return "string " + printable(s.getString(key));
   }
   return "";
 }
@@ -36,15 +72,24 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
     err << usage << "\n";
     return 2;
   }
-  auto store = engine::Store::open(dataDir);
   const std::string& verb = args[0];
+  bool changes = verb == "set" || verb == "delete" || verb == "clear";
+  auto store = engine::Store::open(dataDir);
+  // A running game keeps its own copy of the settings and would write it back over a change.
+  DataDirLock lock;
+  if (changes && store->persistent() && !lock.lock(dataDir, /*exclusive=*/true)) {
+    err << "the game is running with " << dataDir.string()
+        << "; close it first, or it would overwrite the change\n";
+    return 1;
+  }
   if (verb == "list" && args.size() == 1) {
-    for (const std::string& key : store->keys()) out << key << " " << describe(*store, key) << "\n";
+    for (const std::string& key : store->keys())
+      out << printable(key) << " " << describe(*store, key) << "\n";
     return 0;
   }
   if (verb == "get" && args.size() == 2) {
     if (!store->hasKey(args[1])) {
-      err << "no key " << args[1] << "\n";
+      err << "no key " << printable(args[1]) << "\n";
       return 1;
     }
     out << describe(*store, args[1]) << "\n";
@@ -81,7 +126,7 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   }
   if (verb == "delete" && args.size() == 2) {
     if (!store->hasKey(args[1])) {
-      err << "no key " << args[1] << "\n";
+      err << "no key " << printable(args[1]) << "\n";
       return 1;
     }
     return store->deleteKey(args[1]) ? 0 : 1;
@@ -89,6 +134,19 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   if (verb == "clear" && args.size() == 1) return store->deleteAll() ? 0 : 1;
   err << usage << "\n";
   return 2;
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool DataDirLock::lock(const std::filesystem::path& dataDir, bool exclusive) {
+  if (fd_ < 0) fd_ = open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return true;  // nothing to guard: the store is in memory for this run
+  int rc;
+  do rc = flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }
 
 }  // namespace playbox

@@ -1,6 +1,9 @@
 // The real program, run as a user or a script would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +32,22 @@ RunResult runPlaybox(const std::string& args) {
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs with stderr kept, under a time limit so that a run that never ends fails the test.
+RunResult runPlayboxWithErrors(const std::string& args) {
+  return [&] {
+    std::string cmd = "timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }();
 }
 
 std::string readFile(const fs::path& p) {
@@ -112,6 +131,49 @@ TEST_F(Cli, HeadlessNeedsALengthAndUnknownScenesAreRefused) {
       runPlaybox("--headless --frames 2 --scene NoSuchScene --data-dir " + (dir / "d").string())
           .code,
       2);
+}
+
+// Lengths and scripts that would never end, read forever or run with nothing are refused
+// before the run, with a message and exit code 2.
+TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
+  std::ofstream(dir / "nan_time.txt") << "0 tap 0.5 0.5\nnan tap 0.5 0.5\n1 key Space\n";
+  std::ofstream(dir / "nan_point.txt") << "0 tap nan nan\n";
+  {
+    std::ofstream big(dir / "big.txt");
+    std::string line = "0 key Space\n";
+    for (size_t n = 0; n < (17u << 20) / line.size(); ++n) big << line;
+  }
+  fs::create_directories(dir / "folder.txt");
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  const std::string d = " --data-dir " + (dir / "d").string();
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"--headless --seconds nan", "--seconds must be"},
+      {"--headless --seconds 1e400", "--seconds"},
+      {"--headless --seconds inf", "--seconds must be"},
+      {"--headless --seconds -1", "--seconds must be"},
+      {"--headless --seconds 1e12", "--seconds must be"},
+      {"--headless --frames 3000000000", "--frames"},
+      {"--headless --frames -5", "--frames must be"},
+      {"--headless --seconds 1 --screenshot x.png --at nan", "--at must be"},
+      {"--headless --seconds 1 --input " + (dir / "nan_time.txt").string(), "bad time 'nan'"},
+      {"--headless --seconds 1 --input " + (dir / "nan_point.txt").string(), "between 0 and 1"},
+      {"--headless --seconds 1 --input " + (dir / "folder.txt").string(), "not a plain file"},
+      {"--headless --seconds 1 --input /dev/zero", "not a plain file"},
+      {"--headless --seconds 1 --input " + (dir / "pipe.txt").string(), "not a plain file"},
+      {"--headless --seconds 1 --input " + (dir / "big.txt").string(), "larger than 16 MB"},
+      {"--headless --seconds 1 --input " + (dir / "missing.txt").string(), "cannot read"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runPlayboxWithErrors(c.args + d);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("scene="), std::string::npos) << c.args << ": it ran\n" << r.out;
+  }
+  // The limits themselves are fine.
+  EXPECT_EQ(runPlayboxWithErrors("--headless --seconds 0.05" + d).code, 0);
 }
 
 TEST_F(Cli, SettingsCommandWorksOnTheDataDir) {
