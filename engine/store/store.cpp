@@ -481,8 +481,8 @@ struct Store::Impl {
     std::string freshWhy;
     if (tryOpen(freshWhy) != OpenFault::None) {
       values = std::move(salvaged);
-      fallBack("Settings: " + file.string() + " " + what + " (" + why + "); moved it to " +
-                   aside.string() + " but could not start a fresh one (" + freshWhy +
+      fallBack("Settings: " + file.string() + " " + what + " (" + why + "); moved it aside as " +
+                   aside.filename().string() + " but could not start a fresh one (" + freshWhy +
                    "); keeping settings in memory for this run",
                /*keepValues=*/true);
       return;
@@ -500,8 +500,8 @@ struct Store::Impl {
       }
       kept = "; kept the " + std::to_string(values.size()) + " setting(s) that read back";
     }
-    log("Settings: " + file.string() + " " + what + " (" + why + "); moved it to " +
-        aside.string() + " and started a fresh one" + kept);
+    log("Settings: " + file.string() + " " + what + " (" + why + "); moved it aside as " +
+        aside.filename().string() + " and started a fresh one" + kept);
   }
 
   void fallBack(const std::string& line, bool keepValues = false) {

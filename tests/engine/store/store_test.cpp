@@ -389,13 +389,13 @@ TEST_P(BadFileTest, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(s->persistent());
     EXPECT_TRUE(s->keys().empty());
     ASSERT_EQ(logLines(), 1u) << logText();
-    EXPECT_NE(engine::logging::captured()[0].find("moved it to"), std::string::npos) << logText();
+    EXPECT_NE(engine::logging::captured()[0].find("moved it aside as"), std::string::npos) << logText();
     EXPECT_TRUE(s->setInt("fresh", 42));
   }
   auto aside = asideFiles(dataDir());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_TRUE(readFile(aside[0]) == original) << "the file was changed before it was moved";
-  EXPECT_NE(engine::logging::captured()[0].find(aside[0].string()), std::string::npos);
+  EXPECT_NE(engine::logging::captured()[0].find(aside[0].filename().string()), std::string::npos);
 
   auto s = Store::open(dataDir());
   EXPECT_TRUE(s->persistent());
