@@ -176,6 +176,44 @@ TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
   EXPECT_EQ(runPlayboxWithErrors("--headless --seconds 0.05" + d).code, 0);
 }
 
+// A picture is written as a new file renamed into place: a link planted at its name is
+// replaced, and what it pointed at is never written.
+TEST_F(Cli, ScreenshotsReplaceAPlantedLinkInsteadOfFollowingIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const fs::path target = dir / "target.txt", missing = dir / "created-through-link.png";
+  std::ofstream(target) << "keep me";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& shot, const fs::path& target, const fs::path& missing);
+  };
+  const Case cases[] = {
+      {"link to a file", [](const fs::path& s, const fs::path& t, const fs::path&) {
+         fs::create_symlink(t, s);
+       }},
+      {"link to a missing file", [](const fs::path& s, const fs::path&, const fs::path& m) {
+         fs::create_symlink(m, s);
+       }},
+      {"older picture", [](const fs::path& s, const fs::path&, const fs::path&) {
+         std::ofstream(s) << "old";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path shot = dir / (std::string(c.name) + ".png");
+    c.plant(shot, target, missing);
+    RunResult r = runPlaybox("--data-dir " + (dir / "d").string() + " --screenshot '" +
+                             shot.string() + "' --at 0.3 --seconds 0.6");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(fs::symlink_status(shot).type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(shot).substr(1, 3), "PNG");
+    EXPECT_EQ(readFile(target), "keep me");
+    EXPECT_FALSE(fs::exists(missing));
+  }
+  // No temporary file is left behind.
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 TEST_F(Cli, SettingsCommandWorksOnTheDataDir) {
   std::string d = (dir / "d").string();
   EXPECT_EQ(runPlaybox("settings --data-dir " + d + " set Coin int 7").code, 0);
