@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.screenshots, "Write the window as PNG (with --at)");
   app.add_option("--at", run.screenshotTimes, "Seconds at which each --screenshot is taken");
   app.add_option("--mic-file", run.micFile, "Play this WAV into the microphone");
+  bool traceWrites = false;
+  app.add_flag("--trace-writes", traceWrites,
+               "Print each stored change to stdout as it is written and once it is on disk "
+               "(for crash tests)");
   playbox::addRunOptions(app, run);
 
   std::vector<std::string> settingsArgs;
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
 
   run.dataDir = dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(dataDir);
   engine::setStore(engine::Store::open(run.dataDir));
+  if (traceWrites) engine::store().setWriteTrace(playbox::printWriteTrace);
   // Held for the whole run, so `playbox settings set` does not change what this run overwrites.
   playbox::DataDirLock dataLock;
   dataLock.lock(run.dataDir, /*exclusive=*/false);

@@ -136,6 +136,40 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   return 2;
 }
 
+namespace {
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out.empty() ? "-" : out;
+}
+}  // namespace
+
+void printWriteTrace(const std::string& key, const engine::Store::Value* value, bool committed) {
+  std::string line = std::string("write ") + (committed ? "done " : "begin ") + hex(key) + " ";
+  if (!value) {
+    line += "none -";
+  } else if (const int* i = std::get_if<int>(value)) {
+    line += "int " + hex(std::to_string(*i));
+  } else if (const float* f = std::get_if<float>(value)) {
+    line += "float " + hex(floatText(*f));
+  } else {
+    line += "string " + hex(std::get<std::string>(*value));
+  }
+  line += "\n";
+  for (size_t done = 0; done < line.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    done += size_t(n);
+  }
+}
+
 DataDirLock::~DataDirLock() {
   if (fd_ >= 0) close(fd_);
 }

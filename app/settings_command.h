@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/store.h"
+
 namespace playbox {
 
 /// An advisory lock on the data folder: a running game holds it shared, the settings command
@@ -24,6 +26,11 @@ class DataDirLock {
  private:
   int fd_ = -1;
 };
+
+/// Writes one line to stdout, in a single write so that a kill never leaves half a line:
+/// "write begin|done <key> <kind> <value>", key and value as hex bytes (kind "none" and no value
+/// for a deleted key).
+void printWriteTrace(const std::string& key, const engine::Store::Value* value, bool committed);
 
 /// Runs one settings command on the store in `dataDir`; returns the process exit code.
 int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<std::string>& args,

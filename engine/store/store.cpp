@@ -172,8 +172,15 @@ struct Store::Impl {
   bool batchOk = true;
   bool batchCleared = false;
   std::set<std::string> batchKeys;
+  WriteTrace trace;
 
   ~Impl() { closeDb(); }
+
+  void traceKey(const std::string& key, bool committed) {
+    if (!trace) return;
+    auto it = values.find(key);
+    trace(key, it == values.end() ? nullptr : &it->second, committed);
+  }
 
   void closeDb() {
     sqlite3_finalize(upsert);
@@ -579,6 +586,7 @@ struct Store::Impl {
 
   // One change to `key` (already made in `values`): saved now, or as part of the open batch.
   bool persistChange(const std::string& key) {
+    traceKey(key, false);
     if (batchDepth > 0) {
       batchKeys.insert(key);
       if (batchOk) batchOk = persistKey(key);
@@ -586,7 +594,9 @@ struct Store::Impl {
     }
     bool ok = persistKey(key);
     if (!ok) unsaved.insert(key);
-    return noteWrite(ok);
+    ok = noteWrite(ok);
+    if (ok) traceKey(key, true);
+    return ok;
   }
 
   void beginBatch() {
@@ -600,6 +610,8 @@ struct Store::Impl {
     if (batchDepth == 0) return false;
     if (--batchDepth > 0 || !db) return db ? batchOk : !fellBack;
     bool ok = batchOk && exec("COMMIT");
+    if (ok)
+      for (const std::string& key : batchKeys) traceKey(key, true);
     if (!ok) {
       exec("ROLLBACK");
       // The whole batch waits to be saved with the next write that works.
@@ -706,12 +718,14 @@ bool Store::deleteAll() {
   Impl& s = *impl_;
   s.values.clear();
   if (!s.db) return !s.fellBack;
+  if (s.trace) s.trace("", nullptr, false);
   if (s.batchDepth > 0) {
     s.batchCleared = true;
     if (s.batchOk) s.batchOk = s.persistClear();
     return s.batchOk;
   }
   bool ok = s.persistClear();
+  if (ok && s.trace) s.trace("", nullptr, true);
   if (ok) {
     s.unsaved.clear();
     s.clearUnsaved = false;
@@ -748,6 +762,10 @@ bool Store::Batch::commit() {
   if (open_) saved_ = store_->impl_->endBatch();
   open_ = false;
   return saved_;
+}
+
+void Store::setWriteTrace(WriteTrace trace) {
+  impl_->trace = std::move(trace);
 }
 
 std::vector<std::string> Store::keys() const {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,14 @@ class Store {
     bool open_ = true;
     bool saved_ = false;
   };
+
+  /// Reports each change on its way to disk: with `committed` false just before it is written,
+  /// true once it is on disk (a batch reports its keys when it commits). `value` is null for a
+  /// deleted key; deleteAll reports the empty key. For harnesses that kill the process and check
+  /// what survived (`playbox --trace-writes`).
+  using WriteTrace =
+      std::function<void(const std::string& key, const Value* value, bool committed)>;
+  void setWriteTrace(WriteTrace trace);
 
   /// Every key, sorted, for `playbox settings list`.
   std::vector<std::string> keys() const;
