@@ -978,6 +978,13 @@ void PrintTo(const Plant& p, std::ostream* os) {
 const Plant kPlants[] = {
     {"store is a link to a file outside",
      [](const fs::path& f, const fs::path& out) { fs::create_symlink(out, f); }},
+    {"store is a link to another settings store",
+     [](const fs::path& f, const fs::path& out) {
+       makeStore(out.parent_path() / "elsewhere", 3);
+       fs::copy_file(out.parent_path() / "elsewhere" / "settings.sqlite3", out,
+                     fs::copy_options::overwrite_existing);
+       fs::create_symlink(out, f);
+     }},
     {"store is a link to a missing file",
      [](const fs::path& f, const fs::path& out) {
        fs::remove(out);
@@ -1003,9 +1010,9 @@ class PlantTest : public StoreTest, public ::testing::WithParamInterface<Plant> 
 TEST_P(PlantTest, IsNeverOpenedOrFollowedAndAPlainStoreTakesItsPlace) {
   fs::create_directories(dataDir());
   const fs::path outside = tmp_.path / "outside.bin";
-  const std::string outsideBytes = randomBytes(5000, 9);
-  writeFile(outside, outsideBytes);
+  writeFile(outside, randomBytes(5000, 9));
   GetParam().make(file(), outside);
+  const std::string outsideBytes = fs::exists(outside) ? readFile(outside) : "";
   engine::logging::clearCaptured();
   {
     auto s = Store::open(dataDir());
