@@ -20,14 +20,17 @@ constexpr size_t kMaxCharacters = 200;
 // Length of the well-formed UTF-8 sequence starting at `i`, or 0.
 size_t utf8Length(std::string_view s, size_t i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+             : c >= 0xe0 && c <= 0xef ? 3
+             : c >= 0xf0 && c <= 0xf4 ? 4
+                                      : 0;
   if (n == 0 || i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k)
     if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
   unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
   if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f) || (c == 0xf0 && c1 < 0x90) ||
       (c == 0xf4 && c1 > 0x8f))
-    return 0;  // overlong, surrogate or past U+10FFFF
+    return 0;                             // overlong, surrogate or past U+10FFFF
   if (c == 0xc2 && c1 <= 0x9f) return 0;  // C1 controls: escaped like the C0 ones
   return n;
 }

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
+#include <cctype>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -116,7 +116,8 @@ std::string notPlainFile(const std::filesystem::path& file) {
   for (const std::string& name : names) {
     std::error_code ec;
     auto type = std::filesystem::symlink_status(name, ec).type();
-    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular)
+    if (type == std::filesystem::file_type::not_found ||
+        type == std::filesystem::file_type::regular)
       continue;
     std::string base = std::filesystem::path(name).filename().string();
     if (type == std::filesystem::file_type::symlink) return base + " is a link";
@@ -206,8 +207,8 @@ struct Store::Impl {
   // the file belongs to another program or version.
   OpenFault checkSchema(std::string& why, bool& empty) {
     Statement objects;
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &objects.st,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &objects.st, nullptr);
     bool haveTable = false;
     std::string stranger;
     if (rc == SQLITE_OK)
@@ -320,12 +321,13 @@ struct Store::Impl {
   // The largest row number some part of a damaged file still shows (0 if none).
   sqlite3_int64 highestRowid() {
     sqlite3_int64 high = 0;
-    for (const char* sql : {"SELECT max(rowid) FROM settings",
-                            "SELECT rowid FROM settings NOT INDEXED",
-                            "SELECT rowid FROM settings INDEXED BY sqlite_autoindex_settings_1"}) {
+    for (const char* sql :
+         {"SELECT max(rowid) FROM settings", "SELECT rowid FROM settings NOT INDEXED",
+          "SELECT rowid FROM settings INDEXED BY sqlite_autoindex_settings_1"}) {
       Statement st;
       if (sqlite3_prepare_v2(db, sql, -1, &st.st, nullptr) != SQLITE_OK) continue;
-      while (sqlite3_step(st.st) == SQLITE_ROW) high = std::max(high, sqlite3_column_int64(st.st, 0));
+      while (sqlite3_step(st.st) == SQLITE_ROW)
+        high = std::max(high, sqlite3_column_int64(st.st, 0));
     }
     return high;
   }
@@ -351,9 +353,9 @@ struct Store::Impl {
   OpenFault tryOpen(std::string& why) {
     values.clear();
     if (why = notPlainFile(file); !why.empty()) return OpenFault::Corrupt;
-    int rc = sqlite3_open_v2(file.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return failure(rc, why);
     // Until the file is known to be ours and whole, closing must not copy a journal into it:
     // the journal beside it may belong to another file.

@@ -187,15 +187,12 @@ TEST_F(Cli, ScreenshotsReplaceAPlantedLinkInsteadOfFollowingIt) {
     void (*plant)(const fs::path& shot, const fs::path& target, const fs::path& missing);
   };
   const Case cases[] = {
-      {"link to a file", [](const fs::path& s, const fs::path& t, const fs::path&) {
-         fs::create_symlink(t, s);
-       }},
-      {"link to a missing file", [](const fs::path& s, const fs::path&, const fs::path& m) {
-         fs::create_symlink(m, s);
-       }},
-      {"older picture", [](const fs::path& s, const fs::path&, const fs::path&) {
-         std::ofstream(s) << "old";
-       }},
+      {"link to a file",
+       [](const fs::path& s, const fs::path& t, const fs::path&) { fs::create_symlink(t, s); }},
+      {"link to a missing file",
+       [](const fs::path& s, const fs::path&, const fs::path& m) { fs::create_symlink(m, s); }},
+      {"older picture",
+       [](const fs::path& s, const fs::path&, const fs::path&) { std::ofstream(s) << "old"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,7 +86,7 @@ OnDisk readStore(const fs::path& file) {
   return d;
 }
 
-// The program, its stdout on a pipe, stderr discarded.
+// The program, its stdout and stderr on one pipe (its log lines never look like trace lines).
 struct Child {
   pid_t pid = -1;
   int out = -1;
@@ -99,8 +99,7 @@ struct Child {
     pid = fork();
     if (pid == 0) {
       dup2(fds[1], STDOUT_FILENO);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDERR_FILENO);
+      dup2(fds[1], STDERR_FILENO);
       close(fds[0]);
       close(fds[1]);
       std::vector<char*> argv;
@@ -130,8 +129,8 @@ struct Child {
         return l;
       }
       if (eof) return std::nullopt;
-      int wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                         .count());
+      int wait = int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
       if (wait < 0) return std::nullopt;
       pollfd p{out, POLLIN, 0};
       if (poll(&p, 1, wait) <= 0) return std::nullopt;
@@ -145,13 +144,21 @@ struct Child {
     }
   }
 
-  // Kills (if still running) and returns true when the kill ended it.
-  bool killAndReap() {
+  // Kills (if still running) and returns true when the kill ended it; else `code` is the
+  // exit code.
+  bool killAndReap(int* code = nullptr) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     pid = -1;
+    if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  // Everything left on the pipe.
+  std::string rest() {
+    std::string all;
+    while (auto l = line(Clock::now() + std::chrono::seconds(5))) all += *l + "\n";
+    return all + pending;
   }
   int exitCode() {
     int status = 0;
@@ -172,12 +179,11 @@ struct Allowed {
   }
   void apply(const Values& before, const std::string& traceLine) {
     char stage[16] = {}, key[4096] = {}, kind[16] = {}, value[65536] = {};
-    if (std::sscanf(traceLine.c_str(), "write %15s %4095s %15s %65535s", stage, key, kind,
-                    value) != 4)
+    if (std::sscanf(traceLine.c_str(), "write %15s %4095s %15s %65535s", stage, key, kind, value) !=
+        4)
       return;
-    std::string k = unhex(key), v = std::string(kind) == "none"
-                                        ? ""
-                                        : std::string(kind) + " " + unhex(value);
+    std::string k = unhex(key),
+                v = std::string(kind) == "none" ? "" : std::string(kind) + " " + unhex(value);
     start(before, k);
     if (std::string(stage) == "done")
       byKey[k] = {v};  // on disk: nothing older may show
@@ -229,7 +235,10 @@ class KillTable : public ::testing::Test {
         ok = {before.count(k) ? before.at(k) : ""};
       if (!ok.count(got)) {
         ++f.mismatches;
-        ADD_FAILURE() << row << ": key '" << k << "' holds '" << got << "', which no write left";
+        std::string want;
+        for (const std::string& v : ok) want += " '" + v + "'";
+        ADD_FAILURE() << row << ": key '" << k << "' holds '" << got
+                      << "', which no write left; allowed:" << want;
       }
     }
     for (const auto& e : fs::directory_iterator(data))
@@ -240,10 +249,10 @@ class KillTable : public ::testing::Test {
   }
 
   void report(const std::string& row, const Figures& f) {
-    std::printf("kill table, %s: %d rounds, %d killed, %d ran to the end, %d mismatches, "
-                "%d integrity failures, %d purchases half on disk\n",
-                row.c_str(), f.rounds, f.kills, f.ranToEnd, f.mismatches, f.integrityFailures,
-                f.halfDone);
+    std::printf(
+        "kill table, %s: %d rounds, %d killed, %d ran to the end, %d mismatches, "
+        "%d integrity failures, %d purchases half on disk\n",
+        row.c_str(), f.rounds, f.kills, f.ranToEnd, f.mismatches, f.integrityFailures, f.halfDone);
     std::fflush(stdout);
   }
 
@@ -303,8 +312,8 @@ TEST_F(KillTable, PurchasesAreNeverHalfOnDisk) {
     s << "0.5 click HomeCanvas/Shop\n";
     double t = 1.0;
     for (int i = 1; i <= 11; ++i, t += 0.2)
-      s << t << " click " << shop << "Content/" << i << "\n" << t + 0.1 << " click " << shop
-        << "UnlockNow\n";
+      s << t << " click " << shop << "Content/" << i << "\n"
+        << t + 0.1 << " click " << shop << "UnlockNow\n";
   }
   constexpr int kApples = 100000, kPrice = 250;
   Figures f;
@@ -331,8 +340,8 @@ TEST_F(KillTable, FloatAndStringWritesOfTheSettingsCommandSurviveKills) {
   // Kills spread over the whole of a run, however long one takes on this machine.
   Clock::time_point t0 = Clock::now();
   ASSERT_EQ(settings({"set", "ratio", "float", "1"}), 0);
-  const int runMicros = int(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0)
-                                .count());
+  const int runMicros =
+      int(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
   Figures f;
   const char* const kinds[] = {"float", "string"};
   for (int i = 0; i < 2 * rounds; ++i) {
@@ -351,13 +360,16 @@ TEST_F(KillTable, FloatAndStringWritesOfTheSettingsCommandSurviveKills) {
     Child c({"settings", "--data-dir", data.string(), "set", key, kind, value});
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, runMicros * 5 / 4)(rng)));
-    bool killed = c.killAndReap();
+    int code = -1;
+    bool killed = c.killAndReap(&code);
     ++f.rounds;
     if (killed) {
       ++f.kills;
     } else {
       ++f.ranToEnd;
-      allowed.byKey[key] = {kind + " " + value};  // it returned: only the new value will do
+      // It returned: only the new value will do.
+      EXPECT_EQ(code, 0) << "settings set ended with " << code << ":\n" << c.rest();
+      if (code == 0) allowed.byKey[key] = {kind + " " + value};
     }
     if (fs::exists(data / "settings.sqlite3")) check(before, allowed, f, "settings " + kind);
   }

@@ -35,7 +35,9 @@ TEST_F(Log, ControlBytesAreEscapedAndLongLinesCut) {
       {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\xb2"},
       {"broken \xc3 utf8 \xff", "broken \\xc3 utf8 \\xff"},
       {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
-      {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
+      {"c1 \xc2\x9b"
+       "2J",
+       "c1 \\xc2\\x9b2J"},
       {std::string(200, 'a'), std::string(200, 'a')},
       {std::string(201, 'a'), std::string(200, 'a') + "..."},
       {std::string(100000, 'b'), std::string(200, 'b') + "..."},

@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -389,7 +389,8 @@ TEST_P(BadFileTest, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(s->persistent());
     EXPECT_TRUE(s->keys().empty());
     ASSERT_EQ(logLines(), 1u) << logText();
-    EXPECT_NE(engine::logging::captured()[0].find("moved it aside as"), std::string::npos) << logText();
+    EXPECT_NE(engine::logging::captured()[0].find("moved it aside as"), std::string::npos)
+        << logText();
     EXPECT_TRUE(s->setInt("fresh", 42));
   }
   auto aside = asideFiles(dataDir());
