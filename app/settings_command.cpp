@@ -7,40 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 
 namespace playbox {
 namespace {
 
 // Keys and strings may hold any bytes; printed raw, a newline in a key would forge a line of
-// the listing. Control bytes and the backslash are escaped, everything else is printed as is.
+// the listing. Escaped as the log escapes them, but never cut.
 std::string printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out;
+  return engine::logging::printable(text, std::string::npos);
 }
 
 std::string floatText(float v) {

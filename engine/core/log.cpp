@@ -15,8 +15,6 @@ LogState& state() {
   return s;
 }
 
-constexpr size_t kMaxCharacters = 200;
-
 // Length of the well-formed UTF-8 sequence starting at `i`, or 0.
 size_t utf8Length(std::string_view s, size_t i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
@@ -37,12 +35,12 @@ size_t utf8Length(std::string_view s, size_t i) {
 
 }  // namespace
 
-std::string logging::printable(std::string_view text) {
+std::string logging::printable(std::string_view text, size_t maxCharacters) {
   std::string out;
-  out.reserve(std::min(text.size(), kMaxCharacters) + 8);
+  out.reserve(std::min(text.size(), maxCharacters) + 8);
   size_t characters = 0;
   for (size_t i = 0; i < text.size(); ++characters) {
-    if (characters == kMaxCharacters) {
+    if (characters == maxCharacters) {
       out += "...";
       break;
     }

@@ -23,8 +23,8 @@ const std::vector<std::string>& captured();
 void clearCaptured();
 /// True when some captured line equals `line` (as it would be written) exactly.
 bool wasLogged(std::string_view line);
-/// `text` as a log line writes it: escaped and cut after 200 characters.
-std::string printable(std::string_view text);
+/// `text` as a log line writes it: escaped and cut after `maxCharacters` characters.
+std::string printable(std::string_view text, size_t maxCharacters = 200);
 }  // namespace logging
 
 }  // namespace engine

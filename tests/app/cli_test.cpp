@@ -20,9 +20,11 @@ struct RunResult {
   std::string out;
 };
 
-// Runs the program with arguments that are ours (no user text reaches the shell).
-RunResult runPlaybox(const std::string& args) {
-  std::string cmd = std::string(PLAYBOX_BINARY) + " " + args + " 2>/dev/null";
+// Runs the program with arguments that are ours (no user text reaches the shell), under a time
+// limit so that a run that never ends fails the test; `withErrors` keeps stderr in the output.
+RunResult runPlaybox(const std::string& args, bool withErrors = false) {
+  std::string cmd = "timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + args +
+                    (withErrors ? " 2>&1" : " 2>/dev/null");
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -32,22 +34,6 @@ RunResult runPlaybox(const std::string& args) {
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
-}
-
-// Runs with stderr kept, under a time limit so that a run that never ends fails the test.
-RunResult runPlayboxWithErrors(const std::string& args) {
-  return [&] {
-    std::string cmd = "timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }();
 }
 
 std::string readFile(const fs::path& p) {
@@ -167,13 +153,13 @@ TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
       {"--headless --seconds 1 --input " + (dir / "missing.txt").string(), "cannot read"},
   };
   for (const Case& c : cases) {
-    RunResult r = runPlayboxWithErrors(c.args + d);
+    RunResult r = runPlaybox(c.args + d, /*withErrors=*/true);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(r.out.find("scene="), std::string::npos) << c.args << ": it ran\n" << r.out;
   }
   // The limits themselves are fine.
-  EXPECT_EQ(runPlayboxWithErrors("--headless --seconds 0.05" + d).code, 0);
+  EXPECT_EQ(runPlaybox("--headless --seconds 0.05" + d).code, 0);
 }
 
 // A picture is written as a new file renamed into place: a link planted at its name is

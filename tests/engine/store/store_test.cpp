@@ -112,6 +112,15 @@ void set(Store& s, const std::string& key, const Store::Value& v) {
   }
 }
 
+// Test names from the cases' names, so listings stay the same from build to build.
+template <class Info>
+std::string caseName(const Info& info) {
+  std::string n = info.param.name;
+  std::replace_if(
+      n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+  return n;
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -406,12 +415,7 @@ TEST_P(BadFileTest, IsMovedAsideAndAFreshStoreStarts) {
   EXPECT_EQ(asideFiles(dataDir()).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, BadFileTest, ::testing::ValuesIn(kBadFiles), [](const auto& info) {
-  std::string n = info.param.name;
-  std::replace_if(
-      n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Store, BadFileTest, ::testing::ValuesIn(kBadFiles), caseName);
 
 TEST_F(StoreTest, EachBadFileGetsItsOwnAsideName) {
   fs::create_directories(dataDir());
@@ -483,13 +487,7 @@ TEST_P(BadPlaceTest, GoesOnInMemoryWithOneLogLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, BadPlaceTest, ::testing::ValuesIn(kBadPlaces),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           std::replace_if(
-                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Store, BadPlaceTest, ::testing::ValuesIn(kBadPlaces), caseName);
 
 // Stands in for a full disk: the journal may not grow past its present size. Works as root.
 class DiskFull {
@@ -920,13 +918,7 @@ TEST_P(DamagedStoreTest, IsKeptAsideAndItsReadableRowsGoOnInAFreshStore) {
   EXPECT_EQ(s->keys().size(), kept + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, DamagedStoreTest, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           std::replace_if(
-                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Store, DamagedStoreTest, ::testing::ValuesIn(kDamages), caseName);
 
 // Damage anywhere: whatever the store does with a damaged copy, it never keeps writing to a
 // file that fails the full check, and a write made after opening is there on the next open.
@@ -1032,12 +1024,7 @@ TEST_P(PlantTest, IsNeverOpenedOrFollowedAndAPlainStoreTakesItsPlace) {
   EXPECT_EQ(Store::open(dataDir())->getString("written"), std::string(20000, 'w'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, PlantTest, ::testing::ValuesIn(kPlants), [](const auto& info) {
-  std::string n = info.param.name;
-  std::replace_if(
-      n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Store, PlantTest, ::testing::ValuesIn(kPlants), caseName);
 
 // Under `ulimit -f` a write past the limit raises SIGXFSZ, which ends the process unless
 // ignored. The child starts as a fresh process would, with the signal's default action.
