@@ -113,13 +113,12 @@ void set(Store& s, const std::string& key, const Store::Value& v) {
 }
 
 // Test names from the cases' names, so listings stay the same from build to build.
-template <class Info>
-std::string caseName(const Info& info) {
+const auto caseName = [](const auto& info) {
   std::string n = info.param.name;
   std::replace_if(
       n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
   return n;
-}
+};
 
 class StoreTest : public ::testing::Test {
  protected:
