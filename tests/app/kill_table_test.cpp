@@ -357,7 +357,8 @@ TEST_F(KillTable, FloatAndStringWritesOfTheSettingsCommandSurviveKills) {
     Allowed allowed;
     allowed.start(before, key);
     allowed.byKey[key].insert(kind + " " + value);
-    Child c({"settings", "--data-dir", data.string(), "set", key, kind, value});
+    // "--": a value may start with '-'.
+    Child c({"settings", "--data-dir", data.string(), "--", "set", key, kind, value});
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, runMicros * 5 / 4)(rng)));
     int code = -1;
