@@ -1,6 +1,9 @@
 #include "app/input_script.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,11 +12,15 @@
 namespace playbox {
 namespace {
 
+// The largest script anyone writes or records is far below this; a bigger file is not a script.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+
 bool parseFraction(const std::string& s, float& out) {
   try {
     size_t used = 0;
     float v = std::stof(s, &used);
-    if (used != s.size() || v < 0 || v > 1) return false;
+    // Written so that NaN, which fails every comparison, fails this one too.
+    if (used != s.size() || !(v >= 0 && v <= 1)) return false;
     out = v;
     return true;
   } catch (...) {
@@ -44,7 +51,9 @@ ParsedScript parseInputScript(const std::string& text) {
     try {
       size_t used = 0;
       e.seconds = std::stod(stamp, &used);
-      if (used != stamp.size() || e.seconds < 0) return refuse("bad time '" + stamp + "'");
+      // A NaN time would compare as neither before nor after any other and stall the script.
+      if (used != stamp.size() || !std::isfinite(e.seconds) || e.seconds < 0)
+        return refuse("bad time '" + stamp + "'");
     } catch (...) {
       return refuse("bad time '" + stamp + "'");
     }
@@ -86,15 +95,32 @@ ParsedScript parseInputScript(const std::string& text) {
 }
 
 ParsedScript loadInputScript(const std::string& path) {
-  std::ifstream f(path);
-  if (!f) {
-    ParsedScript out;
+  ParsedScript out;
+  // Only a plain file: a folder reads as empty, a device or pipe may never end.
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
     out.error = "cannot read " + path;
     return out;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return parseInputScript(ss.str());
+  if (!std::filesystem::is_regular_file(status)) {
+    out.error = "not a plain file";
+    return out;
+  }
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    out.error = "cannot read " + path;
+    return out;
+  }
+  // Read at most one byte past the limit, in case the file grows while it is read.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  f.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(f.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    out.error = "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB; not an input script";
+    return out;
+  }
+  return parseInputScript(text);
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, UiCentreFinder finder)

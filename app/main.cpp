@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 
@@ -49,17 +50,30 @@ int main(int argc, char** argv) {
         return std::string();
       });
   app.footer(playbox::kKeysHelp);
+  bool traceWrites = false;
+  app.add_flag("--trace-writes", traceWrites,
+               "Print each stored change to stdout as it is written and once it is on disk "
+               "(for crash tests)");
   playbox::addRunOptions(app, run);
 
   std::vector<std::string> settingsArgs;
   std::string settingsDataDir;
-  CLI::App* settings = app.add_subcommand("settings", "Read and change the stored settings");
+  CLI::App* settings = app.add_subcommand(
+      "settings",
+      "Read and change the stored settings. Changes are refused while a game runs with the same "
+      "data folder (its copy would overwrite them). Control bytes in keys and strings are "
+      "printed escaped (\\n, \\t, \\xHH, \\\\)");
   settings->add_option("--data-dir", settingsDataDir, "Folder of the stored settings");
   settings->add_option("command", settingsArgs,
                        "list | get KEY | set KEY KIND VALUE | delete KEY | clear");
   settings->positionals_at_end(false);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help ends with 0; every refused command line with the one code for bad usage.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
 
   if (settings->parsed()) {
     std::string dir = !settingsDataDir.empty() ? settingsDataDir : dataDir;
@@ -73,6 +87,21 @@ int main(int argc, char** argv) {
     std::cerr << "Each --screenshot needs one --at\n";
     return 2;
   }
+  // Frames are counted in an int at 60 a second; NaN or infinite lengths would never end.
+  constexpr double kMaxSeconds = double(INT_MAX) / 60.0;
+  if (!(run.seconds >= 0 && run.seconds <= kMaxSeconds)) {
+    std::cerr << "--seconds must be a number from 0 to " << int(kMaxSeconds) << "\n";
+    return 2;
+  }
+  if (run.frames < 0) {
+    std::cerr << "--frames must be a whole number from 0 to " << INT_MAX << "\n";
+    return 2;
+  }
+  for (double at : run.screenshotTimes)
+    if (!(at >= 0 && at <= kMaxSeconds)) {
+      std::cerr << "--at must be a number of seconds from 0 to " << int(kMaxSeconds) << "\n";
+      return 2;
+    }
   if (run.headless && run.frames <= 0 && run.seconds <= 0) {
     std::cerr << "--headless needs --frames N or --seconds S\n";
     return 2;
@@ -94,9 +123,12 @@ int main(int argc, char** argv) {
   if (!windowSize.empty())
     std::sscanf(windowSize.c_str(), "%dx%d", &run.windowWidth, &run.windowHeight);
 
-  engine::setStore(engine::Store::open(dataDir.empty() ? engine::defaultDataDir()
-                                                       : std::filesystem::path(dataDir)));
   run.dataDir = dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(dataDir);
+  engine::setStore(engine::Store::open(run.dataDir));
+  if (traceWrites) engine::store().setWriteTrace(playbox::printWriteTrace);
+  // Held for the whole run, so `playbox settings set` does not change what this run overwrites.
+  playbox::DataDirLock dataLock;
+  dataLock.lock(run.dataDir, /*exclusive=*/false);
   if (seed) {
     engine::random().setSeed(*seed);
     run.fixedStep = true;

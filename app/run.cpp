@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
+#include "engine/store/store.h"
 #include "engine/ui/events.h"
 #include "shell/service.h"
 
@@ -64,6 +65,15 @@ void addRunOptions(CLI::App& app, RunOptions&) {
 }
 
 namespace {
+
+// Checkpoints the stored settings' journal before each scene load: nothing else would keep it
+// from growing over a long session.
+class StoreUpkeep : public engine::System {
+ public:
+  void endOfFrame() override {
+    if (engine::world().sceneLoadPending()) engine::store().checkpoint();
+  }
+};
 
 std::string firstScene(const RunOptions& run) {
   if (!run.scene.empty()) return run.scene;
@@ -123,9 +133,11 @@ int runProgram(const RunOptions& run) {
   engine::host::set(makeHost(hostOptions()));
   shell::Service::SetNoHost(hostOptions().noHost);
   if (!run.micFile.empty()) engine::audio::setMicrophoneFile(run.micFile);
+  world.system<StoreUpkeep>();
   world.loadSceneNow(scene);
-  if (run.headless) return runHeadless(world, run);
-  return runInWindow(world, run);
+  int code = run.headless ? runHeadless(world, run) : runInWindow(world, run);
+  engine::store().checkpoint();
+  return code;
 }
 
 }  // namespace playbox

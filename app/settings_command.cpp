@@ -1,11 +1,23 @@
 #include "app/settings_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 
 namespace playbox {
 namespace {
+
+// Keys and strings may hold any bytes; printed raw, a newline in a key would forge a line of
+// the listing. Escaped as the log escapes them, but never cut.
+std::string printable(const std::string& text) {
+  return engine::logging::printable(text, std::string::npos);
+}
 
 std::string floatText(float v) {
   char buf[64];
@@ -20,7 +32,7 @@ std::string describe(const engine::Store& s, const std::string& key) {
     case engine::Store::Kind::Float:
       return "float " + floatText(s.getFloat(key));
     case engine::Store::Kind::String:
-      return "string " + s.getString(key);
+      return "string " + printable(s.getString(key));
   }
   return "";
 }
@@ -36,15 +48,24 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
     err << usage << "\n";
     return 2;
   }
-  auto store = engine::Store::open(dataDir);
   const std::string& verb = args[0];
+  bool changes = verb == "set" || verb == "delete" || verb == "clear";
+  auto store = engine::Store::open(dataDir);
+  // A running game keeps its own copy of the settings and would write it back over a change.
+  DataDirLock lock;
+  if (changes && store->persistent() && !lock.lock(dataDir, /*exclusive=*/true)) {
+    err << "the game is running with " << dataDir.string()
+        << "; close it first, or it would overwrite the change\n";
+    return 1;
+  }
   if (verb == "list" && args.size() == 1) {
-    for (const std::string& key : store->keys()) out << key << " " << describe(*store, key) << "\n";
+    for (const std::string& key : store->keys())
+      out << printable(key) << " " << describe(*store, key) << "\n";
     return 0;
   }
   if (verb == "get" && args.size() == 2) {
     if (!store->hasKey(args[1])) {
-      err << "no key " << args[1] << "\n";
+      err << "no key " << printable(args[1]) << "\n";
       return 1;
     }
     out << describe(*store, args[1]) << "\n";
@@ -81,7 +102,7 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   }
   if (verb == "delete" && args.size() == 2) {
     if (!store->hasKey(args[1])) {
-      err << "no key " << args[1] << "\n";
+      err << "no key " << printable(args[1]) << "\n";
       return 1;
     }
     return store->deleteKey(args[1]) ? 0 : 1;
@@ -89,6 +110,53 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   if (verb == "clear" && args.size() == 1) return store->deleteAll() ? 0 : 1;
   err << usage << "\n";
   return 2;
+}
+
+namespace {
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out.empty() ? "-" : out;
+}
+}  // namespace
+
+void printWriteTrace(const std::string& key, const engine::Store::Value* value, bool committed) {
+  std::string line = std::string("write ") + (committed ? "done " : "begin ") + hex(key) + " ";
+  if (!value) {
+    line += "none -";
+  } else if (const int* i = std::get_if<int>(value)) {
+    line += "int " + hex(std::to_string(*i));
+  } else if (const float* f = std::get_if<float>(value)) {
+    line += "float " + hex(floatText(*f));
+  } else {
+    line += "string " + hex(std::get<std::string>(*value));
+  }
+  line += "\n";
+  for (size_t done = 0; done < line.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    done += size_t(n);
+  }
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool DataDirLock::lock(const std::filesystem::path& dataDir, bool exclusive) {
+  if (fd_ < 0) fd_ = open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return true;  // nothing to guard: the store is in memory for this run
+  int rc;
+  do rc = flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }
 
 }  // namespace playbox

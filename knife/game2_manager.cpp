@@ -115,6 +115,8 @@ std::optional<double> Game2Manager::fromFileTimeText(const std::string& text) {
   int64_t ticks = 0;
   auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), ticks);
   if (err != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  // File times count from 1601; a negative count is no file time (and would overflow below).
+  if (ticks < 0) return std::nullopt;
   int64_t sinceEpoch = ticks - kUnixEpochTicks;
   int64_t seconds = sinceEpoch / kTicksPerSecond;
   int64_t rest = sinceEpoch % kTicksPerSecond;

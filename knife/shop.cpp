@@ -250,6 +250,8 @@ void KnifeShop::UnlockKnife() {
   KnifeShopItem* shown = highlighted();
   if (!shown) return;
   if (!shown->KnifeUnlock()) {
+    // The spend and the unlock are one change: a crash keeps both or neither.
+    engine::Store::Batch purchase(engine::store());
     bridge::addApple(-UnlockPrice);
     makeOwnedAndChosen(*shown);
   } else {
@@ -292,8 +294,11 @@ engine::Routine KnifeShop::UnlockRandomCoKnife() {
     }
     co_await engine::wait::seconds(0.2f);
   }
-  if (bridge::videoAppear() != 1) bridge::addApple(-UnlockRandomPrice);
-  if (drawn) makeOwnedAndChosen(*drawn);
+  {
+    engine::Store::Batch purchase(engine::store());  // spend and unlock together
+    if (bridge::videoAppear() != 1) bridge::addApple(-UnlockRandomPrice);
+    if (drawn) makeOwnedAndChosen(*drawn);
+  }
   unlockingRandom_ = false;
 }
 

@@ -1,6 +1,7 @@
 // The platform log's sinks: stderr, the --log file and the in-memory capture tests read.
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -14,10 +15,76 @@ LogState& state() {
   static LogState s;
   return s;
 }
+
+// Length of the well-formed UTF-8 sequence starting at `i`, or 0.
+size_t utf8Length(std::string_view s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+             : c >= 0xe0 && c <= 0xef ? 3
+             : c >= 0xf0 && c <= 0xf4 ? 4
+                                      : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
+  unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+  if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f) || (c == 0xf0 && c1 < 0x90) ||
+      (c == 0xf4 && c1 > 0x8f))
+    return 0;                             // overlong, surrogate or past U+10FFFF
+  if (c == 0xc2 && c1 <= 0x9f) return 0;  // C1 controls: escaped like the C0 ones
+  return n;
+}
+
 }  // namespace
 
-void log(std::string_view line) {
+std::string logging::printable(std::string_view text, size_t maxCharacters) {
+  std::string out;
+  out.reserve(std::min(text.size(), maxCharacters) + 8);
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++characters) {
+    if (characters == maxCharacters) {
+      out += "...";
+      break;
+    }
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    if (size_t n = c >= 0x80 ? utf8Length(text, i) : 0; n > 0) {
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", c);
+        out += buf;
+      }
+    }
+    ++i;
+  }
+  return out;
+}
+
+void log(std::string_view raw) {
   LogState& s = state();
+  // Lines often carry text from outside (host answers, keys, file names): one call is one
+  // line, whatever bytes it holds.
+  const std::string line = logging::printable(raw);
   if (s.toStderr) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
@@ -49,8 +116,9 @@ void clearCaptured() {
   state().captured.clear();
 }
 bool wasLogged(std::string_view line) {
+  const std::string written = printable(line);
   for (const auto& l : state().captured)
-    if (l == line) return true;
+    if (l == written) return true;
   return false;
 }
 }  // namespace logging

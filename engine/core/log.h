@@ -1,4 +1,6 @@
-// The platform log: diagnostic lines exactly as the caller gives them, one per line.
+// The platform log: diagnostic lines as the caller gives them, one per line. Control bytes,
+// backslashes and broken UTF-8 are written escaped (\n, \t, \xHH, \\), so text from outside
+// can neither forge a line nor drive a terminal, and a line is cut after 200 characters.
 // Lines go to stderr, to an optional file and to an in-memory capture that tests read.
 #pragma once
 
@@ -19,8 +21,10 @@ void setStderr(bool on);
 /// Every line logged since the last clearCaptured(), oldest first.
 const std::vector<std::string>& captured();
 void clearCaptured();
-/// True when some captured line equals `line` exactly.
+/// True when some captured line equals `line` (as it would be written) exactly.
 bool wasLogged(std::string_view line);
+/// `text` as a log line writes it: escaped and cut after `maxCharacters` characters.
+std::string printable(std::string_view text, size_t maxCharacters = 200);
 }  // namespace logging
 
 }  // namespace engine

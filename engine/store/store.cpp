@@ -1,13 +1,18 @@
 #include "engine/store/store.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -51,8 +56,9 @@ bool isNaN(const Store::Value& v) {
 // Why an open attempt did not give a usable file.
 enum class OpenFault {
   None,
-  Corrupt,      // not a database, damaged, or some other program's layout: move it aside
-  Unavailable,  // cannot be read or written here: run in memory, leave the file alone
+  Corrupt,      // not a database, or some other program's layout: move it aside untouched
+  Damaged,      // our layout but failing its integrity check: move aside, go on with the rows read
+  Unavailable,  // cannot be opened for writing here: try reading it, leave the file alone
   ReadOnly,     // readable but not writable: values loaded, changes stay in memory
 };
 
@@ -80,14 +86,68 @@ std::string timeStamp() {
   return buf;
 }
 
+// The store file and the journal files SQLite keeps beside it.
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool anyExists(const std::string& base) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(base, ec).type() != std::filesystem::file_type::not_found)
+    return true;
+  for (const char* c : kCompanions)
+    if (std::filesystem::symlink_status(base + c, ec).type() !=
+        std::filesystem::file_type::not_found)
+      return true;
+  return false;
+}
+
 // A free name for the moved-aside file; a counter keeps two moves in one second apart.
 std::filesystem::path asideName(const std::filesystem::path& file) {
   std::string base = file.string() + ".corrupt-" + timeStamp();
-  std::filesystem::path candidate = base;
-  std::error_code ec;
-  for (int n = 2; std::filesystem::exists(candidate, ec); ++n)
-    candidate = base + "-" + std::to_string(n);
+  std::string candidate = base;
+  for (int n = 2; anyExists(candidate); ++n) candidate = base + "-" + std::to_string(n);
   return candidate;
+}
+
+// Anything but a plain file at the store's names (a planted link, a folder, a device, a pipe)
+// is not opened: a link would take our writes elsewhere, a device could be read forever.
+std::string notPlainFile(const std::filesystem::path& file) {
+  std::vector<std::string> names = {file.string()};
+  for (const char* c : kCompanions) names.push_back(file.string() + c);
+  for (const std::string& name : names) {
+    std::error_code ec;
+    auto type = std::filesystem::symlink_status(name, ec).type();
+    if (type == std::filesystem::file_type::not_found ||
+        type == std::filesystem::file_type::regular)
+      continue;
+    std::string base = std::filesystem::path(name).filename().string();
+    if (type == std::filesystem::file_type::symlink) return base + " is a link";
+    if (type == std::filesystem::file_type::directory) return base + " is a folder";
+    return base + " is not a plain file";
+  }
+  return "";
+}
+
+// A file: URI for a path, every byte outside the unreserved set escaped.
+std::string fileUri(const std::filesystem::path& file) {
+  std::string out = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// Writing past the file size limit (ulimit -f) would otherwise kill the process; ignored, the
+// write fails with "file too large" and the store goes on in memory.
+void ignoreFileSizeSignal() {
+  struct sigaction old {};
+  if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace
@@ -108,7 +168,20 @@ struct Store::Impl {
   bool failureLogged = false;
   bool nanLogged = false;
 
+  // The open batch: its depth, whether every write in it worked so far, the keys it touched.
+  int batchDepth = 0;
+  bool batchOk = true;
+  bool batchCleared = false;
+  std::set<std::string> batchKeys;
+  WriteTrace trace;
+
   ~Impl() { closeDb(); }
+
+  void traceKey(const std::string& key, bool committed) {
+    if (!trace) return;
+    auto it = values.find(key);
+    trace(key, it == values.end() ? nullptr : &it->second, committed);
+  }
 
   void closeDb() {
     sqlite3_finalize(upsert);
@@ -130,22 +203,29 @@ struct Store::Impl {
     return isCorruptCode(rc) ? OpenFault::Corrupt : OpenFault::Unavailable;
   }
 
-  // The table must be exactly ours: anything else belongs to another program or version.
+  // Exactly our table and its key index: a view, trigger, index or table of anyone else means
+  // the file belongs to another program or version.
   OpenFault checkSchema(std::string& why, bool& empty) {
-    Statement tables;
-    int rc = sqlite3_prepare_v2(db,
-                                "SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                "NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                                -1, &tables.st, nullptr);
-    std::vector<std::string> names;
+    Statement objects;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &objects.st, nullptr);
+    bool haveTable = false;
+    std::string stranger;
     if (rc == SQLITE_OK)
-      while ((rc = sqlite3_step(tables.st)) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables.st, 0)));
+      while ((rc = sqlite3_step(objects.st)) == SQLITE_ROW) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, 0));
+        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, 1));
+        std::string type = t ? t : "", name = n ? n : "";
+        if (type == "table" && name == "settings")
+          haveTable = true;
+        else if (!(type == "index" && name == "sqlite_autoindex_settings_1") && stranger.empty())
+          stranger = type + " '" + name + "'";
+      }
     if (rc != SQLITE_DONE) return failure(rc, why);
-    empty = names.empty();
+    empty = !haveTable && stranger.empty();
     if (empty) return OpenFault::None;
-    if (names.size() != 1 || names[0] != "settings") {
-      why = "holds other tables";
+    if (!stranger.empty()) {
+      why = "holds " + stranger;
       return OpenFault::Corrupt;
     }
     Statement columns;
@@ -166,67 +246,137 @@ struct Store::Impl {
     return OpenFault::None;
   }
 
+  // The full check, not the quick one: the quick check does not compare the key index with the
+  // rows, and a store this small is checked in a moment.
+  bool intact(std::string& why) {
+    Statement check;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.st, nullptr);
+    if (rc != SQLITE_OK) {
+      why = error();
+      return false;
+    }
+    rc = sqlite3_step(check.st);
+    const char* first =
+        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check.st, 0)) : "";
+    std::string result = first ? first : "";
+    if (rc == SQLITE_ROW && result == "ok") return true;
+    why = rc == SQLITE_ROW ? result : error();
+    return false;
+  }
+
+  // Takes the row at the statement's columns (key, kind, value) if it fits its kind.
+  void takeRow(sqlite3_stmt* st, int& skipped, int& clamped) {
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    int type = sqlite3_column_type(st, 2);
+    if (!k || !kind || sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+      ++skipped;
+      return;
+    }
+    std::string key(k, sqlite3_column_bytes(st, 0));
+    std::string_view kv(kind);
+    if (kv == "int" && type == SQLITE_INTEGER) {
+      // Written by something else, or damaged: held at the int range, never wrapped.
+      sqlite3_int64 v = sqlite3_column_int64(st, 2);
+      sqlite3_int64 held = std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX);
+      if (held != v) ++clamped;
+      values.insert_or_assign(std::move(key), Value(static_cast<int>(held)));
+    } else if (kv == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+      double d = sqlite3_column_double(st, 2);
+      double held = std::isfinite(d) ? std::clamp<double>(d, -FLT_MAX, FLT_MAX) : d;
+      if (held != d) ++clamped;
+      values.insert_or_assign(std::move(key), Value(static_cast<float>(held)));
+    } else if (kv == "string" && type == SQLITE_TEXT) {
+      const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      values.insert_or_assign(std::move(key), Value(std::string(s, sqlite3_column_bytes(st, 2))));
+    } else {
+      ++skipped;
+    }
+  }
+
+  void logRowFaults(int skipped, int clamped) {
+    if (skipped > 0)
+      log("Settings: ignored " + std::to_string(skipped) + " unreadable row(s) in " +
+          file.string());
+    if (clamped > 0)
+      log("Settings: " + std::to_string(clamped) + " value(s) in " + file.string() +
+          " were out of range and are read at the nearest limit");
+  }
+
+  // Reads every row that fits its kind.
   OpenFault load(std::string& why) {
     Statement rows;
     int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &rows.st, nullptr);
-    int skipped = 0;
+    int skipped = 0, clamped = 0;
     if (rc == SQLITE_OK)
-      while ((rc = sqlite3_step(rows.st)) == SQLITE_ROW) {
-        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 0));
-        const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 1));
-        int type = sqlite3_column_type(rows.st, 2);
-        if (!k || !kind || sqlite3_column_type(rows.st, 0) != SQLITE_TEXT) {
-          ++skipped;
-          continue;
-        }
-        std::string key(k, sqlite3_column_bytes(rows.st, 0));
-        std::string_view kv(kind);
-        if (kv == "int" && type == SQLITE_INTEGER) {
-          sqlite3_int64 v = sqlite3_column_int64(rows.st, 2);
-          if (v < INT_MIN || v > INT_MAX) {
-            ++skipped;
-            continue;
-          }
-          values.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
-        } else if (kv == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-          values.insert_or_assign(std::move(key),
-                                  Value(static_cast<float>(sqlite3_column_double(rows.st, 2))));
-        } else if (kv == "string" && type == SQLITE_TEXT) {
-          const char* s = reinterpret_cast<const char*>(sqlite3_column_text(rows.st, 2));
-          values.insert_or_assign(std::move(key),
-                                  Value(std::string(s, sqlite3_column_bytes(rows.st, 2))));
-        } else {
-          ++skipped;
-        }
-      }
+      while ((rc = sqlite3_step(rows.st)) == SQLITE_ROW) takeRow(rows.st, skipped, clamped);
     if (rc != SQLITE_DONE) {
       values.clear();
       return failure(rc, why);
     }
-    if (skipped > 0)
-      log("Settings: ignored " + std::to_string(skipped) + " unreadable row(s) in " +
-          file.string());
+    logRowFaults(skipped, clamped);
     return OpenFault::None;
+  }
+
+  // The largest row number some part of a damaged file still shows (0 if none).
+  sqlite3_int64 highestRowid() {
+    sqlite3_int64 high = 0;
+    for (const char* sql :
+         {"SELECT max(rowid) FROM settings", "SELECT rowid FROM settings NOT INDEXED",
+          "SELECT rowid FROM settings INDEXED BY sqlite_autoindex_settings_1"}) {
+      Statement st;
+      if (sqlite3_prepare_v2(db, sql, -1, &st.st, nullptr) != SQLITE_OK) continue;
+      while (sqlite3_step(st.st) == SQLITE_ROW)
+        high = std::max(high, sqlite3_column_int64(st.st, 0));
+    }
+    return high;
+  }
+
+  // Rows of a damaged file, one row number at a time, so a damaged page loses only its rows.
+  // Silent: the open that salvages says what it kept.
+  void salvage() {
+    values.clear();
+    // Row numbers go up by one per new key; a little past the highest seen finds the rest.
+    const sqlite3_int64 last = std::min<sqlite3_int64>(highestRowid() + 1000, 1000000);
+    Statement row;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings WHERE rowid = ?1", -1,
+                           &row.st, nullptr) != SQLITE_OK)
+      return;
+    int skipped = 0, clamped = 0;
+    for (sqlite3_int64 id = 1; id <= last; ++id) {
+      sqlite3_bind_int64(row.st, 1, id);
+      if (sqlite3_step(row.st) == SQLITE_ROW) takeRow(row.st, skipped, clamped);
+      sqlite3_reset(row.st);
+    }
   }
 
   OpenFault tryOpen(std::string& why) {
     values.clear();
+    if (why = notPlainFile(file); !why.empty()) return OpenFault::Corrupt;
     int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return failure(rc, why);
+    // Until the file is known to be ours and whole, closing must not copy a journal into it:
+    // the journal beside it may belong to another file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another process (the settings tool) may briefly hold the lock; do not stall a frame long.
     sqlite3_busy_timeout(db, 250);
     bool readOnly = sqlite3_db_readonly(db, "main") == 1;
-    // Only reads until the file is known to be ours, so a foreign file is moved aside untouched.
     bool empty = false;
     OpenFault fault = checkSchema(why, empty);
     if (fault != OpenFault::None) return fault;
+    if (!empty && !intact(why)) {
+      salvage();
+      return OpenFault::Damaged;
+    }
     if (readOnly) {
       why = empty ? "read-only and empty" : "read-only";
       if (!empty && (fault = load(why)) != OpenFault::None) return fault;
       return OpenFault::ReadOnly;
     }
-    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"))
+    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+              "PRAGMA journal_size_limit=1048576"))
       return failure(sqlite3_errcode(db), why);
     if (empty && !exec(kCreateTable)) return failure(sqlite3_errcode(db), why);
     if (!empty && (fault = load(why)) != OpenFault::None) return fault;
@@ -239,27 +389,58 @@ struct Store::Impl {
                            nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(db, "DELETE FROM settings", -1, flags, &removeAll, nullptr) != SQLITE_OK)
       return failure(sqlite3_errcode(db), why);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenFault::None;
   }
 
-  // Moves the file and its journal out of the way so a fresh store can start in its place.
+  // A file we may not write (or in a folder we may not write): read what is there. The
+  // immutable form reads a WAL store whose -shm cannot be made in a read-only folder.
+  bool tryReadOnly(std::string& why) {
+    for (bool immutable : {false, true}) {
+      closeDb();
+      values.clear();
+      std::string name = immutable ? fileUri(file) + "?immutable=1" : file.string();
+      int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+      if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) continue;
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      bool empty = false;
+      std::string w;
+      if (checkSchema(w, empty) != OpenFault::None || (!empty && !intact(w))) continue;
+      if (!empty && load(w) != OpenFault::None) continue;
+      closeDb();
+      return true;
+    }
+    closeDb();
+    values.clear();
+    (void)why;
+    return false;
+  }
+
+  // Moves the file and its journals out of the way together, so no journal of one file is ever
+  // replayed into another. Nothing has been written to them.
   bool moveAside(std::filesystem::path& aside, std::string& why) {
     aside = asideName(file);
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
-    if (ec) {
+    if (ec && ec != std::errc::no_such_file_or_directory) {
       why = ec.message();
       return false;
     }
-    // A leftover journal would otherwise be replayed into the fresh file.
-    std::filesystem::path wal = file.string() + "-wal";
-    if (std::filesystem::exists(wal, ec)) std::filesystem::rename(wal, aside.string() + "-wal", ec);
-    std::filesystem::remove(file.string() + "-shm", ec);
-    std::filesystem::remove(file.string() + "-journal", ec);
+    for (const char* c : kCompanions) {
+      std::string from = file.string() + c;
+      if (std::filesystem::symlink_status(from, ec).type() == std::filesystem::file_type::not_found)
+        continue;
+      std::filesystem::rename(from, aside.string() + c, ec);
+      if (ec) {
+        why = "could not move " + from + " (" + ec.message() + ")";
+        return false;
+      }
+    }
     return true;
   }
 
   void open(const std::filesystem::path& dataDir) {
+    ignoreFileSizeSignal();
     file = dataDir / kFileName;
     std::error_code ec;
     if (!dataDir.empty()) std::filesystem::create_directories(dataDir, ec);
@@ -279,28 +460,57 @@ struct Store::Impl {
       return;
     }
     if (fault == OpenFault::Unavailable) {
+      std::string readWhy;
+      if (tryReadOnly(readWhy)) {
+        fallBack("Settings: cannot write " + file.string() + " (" + why + "); loaded " +
+                     std::to_string(values.size()) +
+                     " setting(s), changes are kept in memory for this run",
+                 /*keepValues=*/true);
+        return;
+      }
       fallBack("Settings: cannot use " + file.string() + " (" + why +
                "); keeping settings in memory for this run");
       return;
     }
+    // Corrupt or damaged: aside first, before any connection has written to it.
+    std::unordered_map<std::string, Value> salvaged;
+    if (fault == OpenFault::Damaged) salvaged.swap(values);
     closeDb();
+    const char* what = fault == OpenFault::Damaged ? "is damaged" : "is not a settings store";
     std::filesystem::path aside;
     std::string moveWhy;
     if (!moveAside(aside, moveWhy)) {
-      fallBack("Settings: " + file.string() + " is not a settings store (" + why +
-               ") and could not be moved aside (" + moveWhy +
-               "); keeping settings in memory for this run");
+      values = std::move(salvaged);
+      fallBack("Settings: " + file.string() + " " + what + " (" + why +
+                   ") and could not be moved aside (" + moveWhy +
+                   "); keeping settings in memory for this run",
+               /*keepValues=*/true);
       return;
     }
     std::string freshWhy;
     if (tryOpen(freshWhy) != OpenFault::None) {
-      fallBack("Settings: " + file.string() + " is not a settings store (" + why +
-               "); moved it to " + aside.string() + " but could not start a fresh one (" +
-               freshWhy + "); keeping settings in memory for this run");
+      values = std::move(salvaged);
+      fallBack("Settings: " + file.string() + " " + what + " (" + why + "); moved it aside as " +
+                   aside.filename().string() + " but could not start a fresh one (" + freshWhy +
+                   "); keeping settings in memory for this run",
+               /*keepValues=*/true);
       return;
     }
-    log("Settings: " + file.string() + " is not a settings store (" + why + "); moved it to " +
-        aside.string() + " and started a fresh one");
+    std::string kept;
+    if (fault == OpenFault::Damaged) {
+      values = std::move(salvaged);
+      bool saved = exec("BEGIN");
+      for (auto it = values.begin(); saved && it != values.end(); ++it)
+        saved = persistKey(it->first);
+      saved = saved && exec("COMMIT");
+      if (!saved) {
+        exec("ROLLBACK");
+        clearUnsaved = true;
+      }
+      kept = "; kept the " + std::to_string(values.size()) + " setting(s) that read back";
+    }
+    log("Settings: " + file.string() + " " + what + " (" + why + "); moved it aside as " +
+        aside.filename().string() + " and started a fresh one" + kept);
   }
 
   void fallBack(const std::string& line, bool keepValues = false) {
@@ -342,31 +552,30 @@ struct Store::Impl {
     return rc == SQLITE_DONE;
   }
 
-  // Brings the disk up to date with changes whose write failed earlier.
+  // Brings the disk up to date with changes whose write failed earlier, in one transaction so
+  // that a batch that failed is saved whole or not at all.
   void retryUnsaved() {
-    if (clearUnsaved) {
-      if (!exec("BEGIN")) return;
-      bool ok = persistClear();
+    if (!exec("BEGIN")) return;
+    bool ok = !clearUnsaved || persistClear();
+    if (clearUnsaved)
       for (auto it = values.begin(); ok && it != values.end(); ++it) ok = persistKey(it->first);
-      if (ok && exec("COMMIT")) {
-        clearUnsaved = false;
-        unsaved.clear();
-      } else {
-        exec("ROLLBACK");
-      }
-      return;
-    }
-    while (!unsaved.empty()) {
-      if (!persistKey(*unsaved.begin())) return;
-      unsaved.erase(unsaved.begin());
+    for (auto it = unsaved.begin(); ok && it != unsaved.end(); ++it) ok = persistKey(*it);
+    if (ok && exec("COMMIT")) {
+      clearUnsaved = false;
+      unsaved.clear();
+    } else {
+      exec("ROLLBACK");
     }
   }
 
-  // Records the outcome of a write; one log line per run of failures, not one per set.
+  // Records the outcome of a write; one log line per run of failures, and one when it mends.
   bool noteWrite(bool ok) {
     if (ok) {
-      failureLogged = false;
       if (!unsaved.empty() || clearUnsaved) retryUnsaved();
+      if (failureLogged && unsaved.empty() && !clearUnsaved) {
+        log("Settings: saving to " + file.string() + " works again; every change is saved");
+        failureLogged = false;
+      }
       return true;
     }
     if (!failureLogged) {
@@ -375,6 +584,45 @@ struct Store::Impl {
       failureLogged = true;
     }
     return false;
+  }
+
+  // One change to `key` (already made in `values`): saved now, or as part of the open batch.
+  bool persistChange(const std::string& key) {
+    traceKey(key, false);
+    if (batchDepth > 0) {
+      batchKeys.insert(key);
+      if (batchOk) batchOk = persistKey(key);
+      return batchOk;
+    }
+    bool ok = persistKey(key);
+    if (!ok) unsaved.insert(key);
+    ok = noteWrite(ok);
+    if (ok) traceKey(key, true);
+    return ok;
+  }
+
+  void beginBatch() {
+    if (batchDepth++ > 0 || !db) return;
+    batchOk = exec("BEGIN IMMEDIATE");
+    batchCleared = false;
+    batchKeys.clear();
+  }
+
+  bool endBatch() {
+    if (batchDepth == 0) return false;
+    if (--batchDepth > 0 || !db) return db ? batchOk : !fellBack;
+    bool ok = batchOk && exec("COMMIT");
+    if (ok)
+      for (const std::string& key : batchKeys) traceKey(key, true);
+    if (!ok) {
+      exec("ROLLBACK");
+      // The whole batch waits to be saved with the next write that works.
+      unsaved.insert(batchKeys.begin(), batchKeys.end());
+      if (batchCleared) clearUnsaved = true;
+    }
+    batchKeys.clear();
+    batchCleared = false;
+    return noteWrite(ok);
   }
 };
 
@@ -458,25 +706,28 @@ bool Store::write(const std::string& key, Value value) {
   if (!s.db) return !s.fellBack && !nan;
   // Setting what is already stored happens every frame in some games; skip the disk.
   if (unchanged && !s.clearUnsaved && !s.unsaved.count(key)) return !nan;
-  bool ok = s.persistKey(key);
-  if (!ok) s.unsaved.insert(key);
-  return s.noteWrite(ok) && !nan;
+  return s.persistChange(key) && !nan;
 }
 
 bool Store::deleteKey(const std::string& key) {
   Impl& s = *impl_;
   s.values.erase(key);
   if (!s.db) return !s.fellBack;
-  bool ok = s.persistKey(key);
-  if (!ok) s.unsaved.insert(key);
-  return s.noteWrite(ok);
+  return s.persistChange(key);
 }
 
 bool Store::deleteAll() {
   Impl& s = *impl_;
   s.values.clear();
   if (!s.db) return !s.fellBack;
+  if (s.trace) s.trace("", nullptr, false);
+  if (s.batchDepth > 0) {
+    s.batchCleared = true;
+    if (s.batchOk) s.batchOk = s.persistClear();
+    return s.batchOk;
+  }
   bool ok = s.persistClear();
+  if (ok && s.trace) s.trace("", nullptr, true);
   if (ok) {
     s.unsaved.clear();
     s.clearUnsaved = false;
@@ -489,8 +740,34 @@ bool Store::deleteAll() {
 void Store::save() {
   Impl& s = *impl_;
   if (!s.db) return;
-  if (!s.unsaved.empty() || s.clearUnsaved) s.retryUnsaved();
+  if (s.batchDepth > 0) return;
+  if (!s.unsaved.empty() || s.clearUnsaved) s.noteWrite(true);
   sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void Store::checkpoint() {
+  Impl& s = *impl_;
+  if (!s.db || s.batchDepth > 0) return;
+  if (!s.unsaved.empty() || s.clearUnsaved) s.noteWrite(true);
+  sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+Store::Batch::Batch(Store& store) : store_(&store) {
+  store_->impl_->beginBatch();
+}
+
+Store::Batch::~Batch() {
+  commit();
+}
+
+bool Store::Batch::commit() {
+  if (open_) saved_ = store_->impl_->endBatch();
+  open_ = false;
+  return saved_;
+}
+
+void Store::setWriteTrace(WriteTrace trace) {
+  impl_->trace = std::move(trace);
 }
 
 std::vector<std::string> Store::keys() const {

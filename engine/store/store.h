@@ -5,12 +5,15 @@
 //            value NOT NULL)
 // WAL journal, synchronous NORMAL. Every set is committed before it returns; reads come from
 // memory, loaded at open. A store that cannot be opened or written never stops the game: one
-// log line, and it goes on in memory. A corrupt or foreign file is moved aside to
-// settings.sqlite3.corrupt-<time> and a fresh one is started.
+// log line, and it goes on in memory. Nothing is written to a file until it is known to be ours
+// and whole: a damaged store is moved aside (its readable rows go on in a fresh one), a foreign
+// file, a link or a special file is moved aside untouched (with its -wal and -shm), a read-only
+// file or folder is read and changes stay in memory.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,8 +52,39 @@ class Store {
   int addInt(const std::string& key, long long delta, int def = 0);
   bool deleteKey(const std::string& key);
   bool deleteAll();
-  /// Sets are already durable; this only checkpoints the journal.
+  /// Sets are already durable; this retries changes whose write failed and checkpoints the
+  /// journal without waiting.
   void save();
+  /// Copies the whole journal into the file and empties it (scene loads, quit): a journal that
+  /// nothing checkpoints would grow until the disk is full.
+  void checkpoint();
+
+  /// Several sets that belong together (a purchase: the spend and the unlock) as one
+  /// transaction: after a crash either all of them are on disk or none. Sets inside a batch
+  /// return true once they are part of it; commit() (or the end of the scope) says whether it
+  /// reached the disk. A failed batch stays in memory and is saved whole with a later write.
+  /// Batches nest; the outermost one commits.
+  class Batch {
+   public:
+    explicit Batch(Store& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool commit();
+
+   private:
+    Store* store_;
+    bool open_ = true;
+    bool saved_ = false;
+  };
+
+  /// Reports each change on its way to disk: with `committed` false just before it is written,
+  /// true once it is on disk (a batch reports its keys when it commits). `value` is null for a
+  /// deleted key; deleteAll reports the empty key. For harnesses that kill the process and check
+  /// what survived (`playbox --trace-writes`).
+  using WriteTrace =
+      std::function<void(const std::string& key, const Value* value, bool committed)>;
+  void setWriteTrace(WriteTrace trace);
 
   /// Every key, sorted, for `playbox settings list`.
   std::vector<std::string> keys() const;

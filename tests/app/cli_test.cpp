@@ -1,6 +1,9 @@
 // The real program, run as a user or a script would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -20,9 +23,11 @@ struct RunResult {
   std::string out;
 };
 
-// Runs the program with arguments that are ours (no user text reaches the shell).
-RunResult runPlaybox(const std::string& args) {
-  std::string cmd = std::string(PLAYBOX_BINARY) + " " + args + " 2>/dev/null";
+// Runs the program with arguments that are ours (no user text reaches the shell), under a time
+// limit so that a run that never ends fails the test; `withErrors` keeps stderr in the output.
+RunResult runPlaybox(const std::string& args, bool withErrors = false) {
+  std::string cmd = "timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + args +
+                    (withErrors ? " 2>&1" : " 2>/dev/null");
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -175,6 +180,84 @@ TEST_F(Cli, HeadlessNeedsALengthAndUnknownScenesAreRefused) {
       runPlaybox("--headless --frames 2 --scene NoSuchScene --data-dir " + (dir / "d").string())
           .code,
       2);
+}
+
+// Lengths and scripts that would never end, read forever or run with nothing are refused
+// before the run, with a message and exit code 2.
+TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
+  std::ofstream(dir / "nan_time.txt") << "0 tap 0.5 0.5\nnan tap 0.5 0.5\n1 key Space\n";
+  std::ofstream(dir / "nan_point.txt") << "0 tap nan nan\n";
+  {
+    std::ofstream big(dir / "big.txt");
+    std::string line = "0 key Space\n";
+    for (size_t n = 0; n < (17u << 20) / line.size(); ++n) big << line;
+  }
+  fs::create_directories(dir / "folder.txt");
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  const std::string d = " --data-dir " + (dir / "d").string();
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"--headless --seconds nan", "--seconds must be"},
+      {"--headless --seconds 1e400", "--seconds"},
+      {"--headless --seconds inf", "--seconds must be"},
+      {"--headless --seconds -1", "--seconds must be"},
+      {"--headless --seconds 1e12", "--seconds must be"},
+      {"--headless --frames 3000000000", "--frames"},
+      {"--headless --frames -5", "--frames must be"},
+      {"--headless --seconds 1 --screenshot x.png --at nan", "--at must be"},
+      {"--headless --seconds 1 --input " + (dir / "nan_time.txt").string(), "bad time 'nan'"},
+      {"--headless --seconds 1 --input " + (dir / "nan_point.txt").string(), "between 0 and 1"},
+      {"--headless --seconds 1 --input " + (dir / "folder.txt").string(), "not a plain file"},
+      {"--headless --seconds 1 --input /dev/zero", "not a plain file"},
+      {"--headless --seconds 1 --input " + (dir / "pipe.txt").string(), "not a plain file"},
+      {"--headless --seconds 1 --input " + (dir / "big.txt").string(), "larger than 16 MB"},
+      {"--headless --seconds 1 --input " + (dir / "missing.txt").string(), "cannot read"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runPlaybox(c.args + d, /*withErrors=*/true);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("scene="), std::string::npos) << c.args << ": it ran\n" << r.out;
+  }
+  // The limits themselves are fine.
+  EXPECT_EQ(runPlaybox("--headless --seconds 0.05" + d).code, 0);
+}
+
+// A picture is written as a new file renamed into place: a link planted at its name is
+// replaced, and what it pointed at is never written.
+TEST_F(Cli, ScreenshotsReplaceAPlantedLinkInsteadOfFollowingIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const fs::path target = dir / "target.txt", missing = dir / "created-through-link.png";
+  std::ofstream(target) << "keep me";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& shot, const fs::path& target, const fs::path& missing);
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [](const fs::path& s, const fs::path& t, const fs::path&) { fs::create_symlink(t, s); }},
+      {"link to a missing file",
+       [](const fs::path& s, const fs::path&, const fs::path& m) { fs::create_symlink(m, s); }},
+      {"older picture",
+       [](const fs::path& s, const fs::path&, const fs::path&) { std::ofstream(s) << "old"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path shot = dir / (std::string(c.name) + ".png");
+    c.plant(shot, target, missing);
+    RunResult r = runPlaybox("--data-dir " + (dir / "d").string() + " --screenshot '" +
+                             shot.string() + "' --at 0.3 --seconds 0.6");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(fs::symlink_status(shot).type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(shot).substr(1, 3), "PNG");
+    EXPECT_EQ(readFile(target), "keep me");
+    EXPECT_FALSE(fs::exists(missing));
+  }
+  // No temporary file is left behind.
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST_F(Cli, SettingsCommandWorksOnTheDataDir) {

@@ -44,6 +44,14 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
       {"0 keyup Left Right\n", "line 1: keyup needs one known key name"},
       {"0 host\n", "line 1: host needs METHOD and an optional ARG"},
       {"0\n", "line 1: missing event"},
+      // Numbers that pass a range check written as "below 0 or above 1" fail here.
+      {"nan tap 0.5 0.5\n", "line 1: bad time 'nan'"},
+      {"0 tap 0.5 0.5\nNaN tap 0.5 0.5\n2 tap 0.5 0.5\n", "line 2: bad time 'NaN'"},
+      {"inf key Space\n", "line 1: bad time 'inf'"},
+      {"1e400 key Space\n", "line 1: bad time '1e400'"},
+      {"0 tap nan nan\n", "line 1: tap needs X and Y between 0 and 1"},
+      {"0 down 0.5 -nan\n", "line 1: down needs X and Y between 0 and 1"},
+      {"0 move inf 0.5\n", "line 1: move needs X and Y between 0 and 1"},
   };
   for (auto [text, error] : cases) {
     ParsedScript s = parseInputScript(text);

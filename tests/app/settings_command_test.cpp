@@ -47,4 +47,46 @@ TEST_F(SettingsCommand, BadInputIsRefusedAndStoresNothing) {
   EXPECT_EQ(run({"list"}).out, "");
 }
 
+// A key or string holding a newline must not print as two lines of the listing.
+TEST_F(SettingsCommand, ControlBytesInKeysAndStringsArePrintedEscaped) {
+  struct Case {
+    std::string key, value, line;
+  };
+  const Case cases[] = {
+      {"a\nCoin int 999999", "x", "a\\nCoin int 999999 string x"},
+      {"b", "line\nCoin int 1\r", "b string line\\nCoin int 1\\r"},
+      {"c\tk", std::string("\x1b[2J\0\x7f", 6), "c\\tk string \\x1b[2J\\x00\\x7f"},
+      {"d\\n", "back\\slash", "d\\\\n string back\\\\slash"},
+      {"e", "plain text, caf\xc3\xa9", "e string plain text, caf\xc3\xa9"},
+  };
+  std::string want;
+  for (const Case& c : cases) {
+    ASSERT_EQ(run({"set", c.key, "string", c.value}).code, 0) << c.line;
+    want += c.line + "\n";
+  }
+  EXPECT_EQ(run({"list"}).out, want);
+  EXPECT_EQ(run({"get", cases[1].key}).out, "string line\\nCoin int 1\\r\n");
+  EXPECT_EQ(run({"get", "no\nsuch"}).err, "no key no\\nsuch\n");
+}
+
+// While a game runs with the folder, its copy of the settings would overwrite any change.
+TEST_F(SettingsCommand, ChangesAreRefusedWhileAGameHoldsTheFolder) {
+  ASSERT_EQ(run({"set", "Coin", "int", "5"}).code, 0);
+  {
+    DataDirLock game;
+    ASSERT_TRUE(game.lock(sim.dataDir() / "cmd", /*exclusive=*/false));
+    const std::vector<std::vector<std::string>> changes = {
+        {"set", "Coin", "int", "6"}, {"delete", "Coin"}, {"clear"}};
+    for (const auto& args : changes) {
+      Result r = run(args);
+      EXPECT_EQ(r.code, 1) << args[0];
+      EXPECT_NE(r.err.find("the game is running"), std::string::npos) << r.err;
+    }
+    // Reading is harmless.
+    EXPECT_EQ(run({"get", "Coin"}).out, "int 5\n");
+  }
+  EXPECT_EQ(run({"set", "Coin", "int", "7"}).code, 0);
+  EXPECT_EQ(run({"get", "Coin"}).out, "int 7\n");
+}
+
 }  // namespace

@@ -15,8 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -77,8 +79,8 @@ std::vector<fs::path> asideFiles(const fs::path& dir) {
   std::vector<fs::path> out;
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
-    if (name.rfind("settings.sqlite3.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos)
-      out.push_back(e.path());
+    bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+    if (name.rfind("settings.sqlite3.corrupt-", 0) == 0 && !companion) out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -109,6 +111,14 @@ void set(Store& s, const std::string& key, const Store::Value& v) {
     EXPECT_TRUE(s.setString(key, std::get<std::string>(v)));
   }
 }
+
+// Test names from the cases' names, so listings stay the same from build to build.
+const auto caseName = [](const auto& info) {
+  std::string n = info.param.name;
+  std::replace_if(
+      n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+  return n;
+};
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -233,7 +243,6 @@ TEST_F(StoreTest, RowsThatDoNotFitTheirKindAreSkippedWithOneLine) {
   Store::open(dataDir())->setInt("good", 1);
   execSql(file(),
           "INSERT INTO settings VALUES('text as int', 'int', 'abc');"
-          "INSERT INTO settings VALUES('too big', 'int', 1099511627776);"
           "INSERT INTO settings VALUES('blob as string', 'string', x'00ff');"
           "INSERT INTO settings VALUES('whole float', 'float', 2);");
   auto s = Store::open(dataDir());
@@ -241,6 +250,40 @@ TEST_F(StoreTest, RowsThatDoNotFitTheirKindAreSkippedWithOneLine) {
   EXPECT_EQ(s->keys(), (std::vector<std::string>{"good", "whole float"}));
   EXPECT_EQ(s->getFloat("whole float"), 2.0f);
   EXPECT_EQ(logLines(), 1u) << logText();
+}
+
+// A counter written past the int range by something else is read at the nearest limit, so a
+// credit on it saturates instead of wrapping (or aborting a checked build) on every later run.
+TEST_F(StoreTest, OutOfRangeStoredNumbersAreReadAtTheNearestLimit) {
+  struct Case {
+    const char* key;
+    const char* sql;  // the stored value as SQL
+    Store::Value want;
+  };
+  const Case cases[] = {
+      {"Coin", "1099511627776", INT_MAX},
+      {"apple", "-9223372036854775808", INT_MIN},
+      {"just max", "2147483647", INT_MAX},
+      {"just past", "2147483648", INT_MAX},
+      {"float huge", "1e300", std::numeric_limits<float>::max()},
+      {"float tiny", "-1e300", std::numeric_limits<float>::lowest()},
+  };
+  Store::open(dataDir())->setInt("good", 1);
+  for (const Case& c : cases) {
+    bool isFloat = std::holds_alternative<float>(c.want);
+    execSql(file(), std::string("INSERT INTO settings VALUES('") + c.key + "', '" +
+                        (isFloat ? "float" : "int") + "', " + c.sql + ")");
+  }
+  {
+    auto s = Store::open(dataDir());
+    for (const Case& c : cases) expectHolds(*s, c.key, c.want);
+    EXPECT_EQ(logLines(), 1u) << logText();
+    EXPECT_EQ(s->addInt("Coin", 100), INT_MAX);
+    EXPECT_EQ(s->addInt("apple", -1), INT_MIN);
+  }
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->getInt("Coin"), INT_MAX);
+  EXPECT_EQ(s->getInt("apple"), INT_MIN);
 }
 
 TEST_F(StoreTest, DeletesPersist) {
@@ -310,6 +353,30 @@ const BadFile kBadFiles[] = {
                "CREATE TABLE settings(key TEXT, value TEXT);"
                "INSERT INTO settings VALUES('volume', 'loud');");
      }},
+    {"settings is a view",
+     [](const fs::path& f) {
+       execSql(f,
+               "CREATE TABLE t(key TEXT PRIMARY KEY, kind TEXT, value);"
+               "CREATE VIEW settings AS SELECT key, kind, value FROM t;"
+               "INSERT INTO t VALUES('Coin', 'int', 5);");
+     }},
+    {"trigger on our table",
+     [](const fs::path& f) {
+       execSql(f,
+               "CREATE TABLE settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+               "('int','float','string')), value NOT NULL);"
+               "CREATE TABLE seen(key);"
+               "CREATE TRIGGER spy AFTER INSERT ON settings BEGIN INSERT INTO seen "
+               "VALUES(new.key); END;");
+     }},
+    {"extra index on our table",
+     [](const fs::path& f) {
+       execSql(f,
+               "CREATE TABLE settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+               "('int','float','string')), value NOT NULL);"
+               "CREATE INDEX by_value ON settings(value);"
+               "INSERT INTO settings VALUES('Coin', 'int', 5);");
+     }},
     {"extra table beside ours",
      [](const fs::path& f) {
        execSql(f,
@@ -330,13 +397,14 @@ TEST_P(BadFileTest, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(s->persistent());
     EXPECT_TRUE(s->keys().empty());
     ASSERT_EQ(logLines(), 1u) << logText();
-    EXPECT_NE(engine::logging::captured()[0].find("moved it to"), std::string::npos) << logText();
+    EXPECT_NE(engine::logging::captured()[0].find("moved it aside as"), std::string::npos)
+        << logText();
     EXPECT_TRUE(s->setInt("fresh", 42));
   }
   auto aside = asideFiles(dataDir());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_TRUE(readFile(aside[0]) == original) << "the file was changed before it was moved";
-  EXPECT_NE(engine::logging::captured()[0].find(aside[0].string()), std::string::npos);
+  EXPECT_NE(engine::logging::captured()[0].find(aside[0].filename().string()), std::string::npos);
 
   auto s = Store::open(dataDir());
   EXPECT_TRUE(s->persistent());
@@ -346,12 +414,7 @@ TEST_P(BadFileTest, IsMovedAsideAndAFreshStoreStarts) {
   EXPECT_EQ(asideFiles(dataDir()).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, BadFileTest, ::testing::ValuesIn(kBadFiles), [](const auto& info) {
-  std::string n = info.param.name;
-  std::replace_if(
-      n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Store, BadFileTest, ::testing::ValuesIn(kBadFiles), caseName);
 
 TEST_F(StoreTest, EachBadFileGetsItsOwnAsideName) {
   fs::create_directories(dataDir());
@@ -382,11 +445,6 @@ const BadPlace kBadPlaces[] = {
      [](const fs::path& tmp) {
        writeFile(tmp / "plain", "x");
        return tmp / "plain" / "data";
-     }},
-    {"settings file is a folder",
-     [](const fs::path& tmp) {
-       fs::create_directories(tmp / "data" / "settings.sqlite3");
-       return tmp / "data";
      }},
     {"system folder nobody may write",
      [](const fs::path&) {
@@ -428,28 +486,7 @@ TEST_P(BadPlaceTest, GoesOnInMemoryWithOneLogLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, BadPlaceTest, ::testing::ValuesIn(kBadPlaces),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           std::replace_if(
-                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return n;
-                         });
-
-TEST_F(StoreTest, ReadOnlyFileIsLoadedAndChangesStayInMemory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root can write a read-only file";
-  Store::open(dataDir())->setInt("kept", 5);
-  fs::permissions(file(), fs::perms::owner_read);
-  auto s = Store::open(dataDir());
-  EXPECT_FALSE(s->persistent());
-  EXPECT_EQ(s->getInt("kept"), 5);
-  EXPECT_FALSE(s->setInt("kept", 6));
-  EXPECT_EQ(s->getInt("kept"), 6);
-  EXPECT_EQ(logLines(), 1u) << logText();
-  s.reset();
-  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Store::open(dataDir())->getInt("kept"), 5);
-}
+INSTANTIATE_TEST_SUITE_P(Store, BadPlaceTest, ::testing::ValuesIn(kBadPlaces), caseName);
 
 // Stands in for a full disk: the journal may not grow past its present size. Works as root.
 class DiskFull {
@@ -490,9 +527,13 @@ TEST_F(StoreTest, FailedSetsLogOnceKeepTheValueAndAreSavedLater) {
       EXPECT_EQ(logLines(), 1u) << logText();
     }
     EXPECT_TRUE(s->setInt("after", 3));
-    EXPECT_EQ(logLines(), 1u) << logText();
+    ASSERT_EQ(logLines(), 2u) << logText();
+    EXPECT_NE(engine::logging::captured()[1].find("works again"), std::string::npos) << logText();
+    EXPECT_TRUE(s->setInt("after", 4));
+    EXPECT_EQ(logLines(), 2u) << logText();
   }
   auto s = Store::open(dataDir());
+  EXPECT_EQ(s->getInt("after"), 4);
   EXPECT_EQ(s->keys(), (std::vector<std::string>{"after", "before", "big", "f"}));
   EXPECT_EQ(s->getString("big"), big);
   EXPECT_EQ(s->getInt("before"), 2);
@@ -511,7 +552,7 @@ TEST_F(StoreTest, FailedDeleteAllIsRedoneBySave) {
     }
     s->save();
   }
-  EXPECT_EQ(logLines(), 1u) << logText();
+  EXPECT_EQ(logLines(), 2u) << logText();
   auto s = Store::open(dataDir());
   EXPECT_EQ(s->keys(), std::vector<std::string>{"new"});
 }
@@ -680,4 +721,393 @@ TEST_F(StoreTest, CountersSaturateAtTheIntRangeWithOneLineAndKeepTheHeldValue) {
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(s->getInt("c" + std::to_string(i)), cases[i].want);
   EXPECT_EQ(s->getInt("missing"), 14);
+}
+
+namespace {
+
+// "ok" or the first problem `pragma integrity_check` finds in the file.
+std::string integrity(const fs::path& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "cannot open";
+  }
+  sqlite3_stmt* st = nullptr;
+  std::string out = "cannot check";
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  else
+    out = sqlite3_errmsg(db);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// Runs `body` in a child process; as root the child first becomes nobody, so that file modes
+// stop it as they stop a player. The body's failures are reported through the exit status.
+void inChildAsNobody(const fs::path& tree, const std::function<void()>& body) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0) {
+      for (const auto& e : fs::recursive_directory_iterator(tree))
+        if (lchown(e.path().c_str(), 65534, 65534) != 0) _exit(90);
+      if (lchown(tree.c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(91);
+    }
+    body();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (see its output above)";
+}
+
+// A store of `rows` keys "key-000".. with values of each kind, closed cleanly (no journal).
+std::map<std::string, Store::Value> makeStore(const fs::path& dir, int rows) {
+  std::map<std::string, Store::Value> want;
+  auto s = Store::open(dir);
+  for (int i = 0; i < rows; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key-%03d", i);
+    Store::Value v;
+    if (i % 3 == 0)
+      v = i * 7;
+    else if (i % 3 == 1)
+      v = float(i) / 4;
+    else
+      v = std::string(40, char('a' + i % 26));
+    set(*s, key, v);
+    want[key] = v;
+  }
+  return want;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, ReadOnlyFolderIsReadAndChangesStayInMemory) {
+  auto want = makeStore(dataDir(), 30);
+  inChildAsNobody(tmp_.path, [&] {
+    fs::permissions(dataDir(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+      auto s = Store::open(dataDir());
+      EXPECT_FALSE(s->persistent());
+      for (const auto& [k, v] : want) expectHolds(*s, k, v);
+      EXPECT_FALSE(s->setInt("key-000", -1));
+      EXPECT_EQ(s->getInt("key-000"), -1);
+      EXPECT_EQ(logLines(), 1u) << logText();
+    }
+    fs::permissions(dataDir(), fs::perms::owner_all);
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->persistent());
+    for (const auto& [k, v] : want) expectHolds(*s, k, v);
+  });
+}
+
+TEST_F(StoreTest, ReadOnlyFileIsReadEvenAsRoot) {
+  Store::open(dataDir())->setInt("kept", 5);
+  inChildAsNobody(tmp_.path, [&] {
+    fs::permissions(file(), fs::perms::owner_read);
+    auto s = Store::open(dataDir());
+    EXPECT_FALSE(s->persistent());
+    EXPECT_EQ(s->getInt("kept"), 5);
+    EXPECT_FALSE(s->setInt("kept", 6));
+    EXPECT_EQ(s->getInt("kept"), 6);
+    EXPECT_EQ(logLines(), 1u) << logText();
+  });
+  EXPECT_EQ(Store::open(dataDir())->getInt("kept"), 5);
+}
+
+// A journal left by another database beside a good store: closing a connection would copy it
+// into the player's file. The file and its journal go aside together, the file unchanged.
+TEST_F(StoreTest, ForeignJournalIsMovedAsideWithTheFileUntouched) {
+  makeStore(dataDir(), 20);
+  const std::string original = readFile(file());
+  fs::path other = tmp_.path / "other.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE scores(name, points);"
+                           "INSERT INTO scores VALUES('ann', 10);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(fs::exists(other.string() + "-wal"));
+  fs::copy_file(other.string() + "-wal", file().string() + "-wal");
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->persistent());
+    EXPECT_TRUE(s->setInt("fresh", 1));
+  }
+  auto aside = asideFiles(dataDir());
+  ASSERT_EQ(aside.size(), 1u) << logText();
+  EXPECT_TRUE(readFile(aside[0]) == original) << "the player's file was written to";
+  EXPECT_TRUE(fs::exists(aside[0].string() + "-wal"));
+  EXPECT_EQ(integrity(file()), "ok");
+  EXPECT_EQ(Store::open(dataDir())->getInt("fresh"), 1);
+}
+
+struct Damage {
+  const char* name;
+  void (*apply)(std::string& bytes);
+  bool allRowsSurvive;  // the rows themselves are untouched (only the key index is hurt)
+};
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name;
+}
+
+constexpr size_t kPage = 4096;
+// Page 3 is the key index of a store made by makeStore (the table's root is page 2).
+const Damage kDamages[] = {
+    {"index page zeroed",
+     [](std::string& b) { std::fill(b.begin() + 2 * kPage, b.begin() + 3 * kPage, '\0'); }, true},
+    {"index key changed in place (the quick check misses this)",
+     [](std::string& b) {
+       size_t at = b.find("key-012", 2 * kPage);
+       ASSERT_LT(at, 3 * kPage);
+       b[at + 6] = 'X';
+     },
+     true},
+    {"table leaf page zeroed",
+     [](std::string& b) { std::fill(b.begin() + 3 * kPage, b.begin() + 4 * kPage, '\0'); }, false},
+    {"bits flipped in a table page header",
+     [](std::string& b) {
+       for (size_t i = 3 * kPage; i < 3 * kPage + 12; ++i) b[i] ^= 0x5a;
+     },
+     false},
+};
+
+class DamagedStoreTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedStoreTest, IsKeptAsideAndItsReadableRowsGoOnInAFreshStore) {
+  auto want = makeStore(dataDir(), 200);
+  std::string bytes = readFile(file());
+  ASSERT_GE(bytes.size(), 5 * kPage);
+  GetParam().apply(bytes);
+  writeFile(file(), bytes);
+  ASSERT_NE(integrity(file()), "ok");
+  size_t kept = 0;
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->persistent());
+    ASSERT_EQ(logLines(), 1u) << logText();
+    EXPECT_NE(logText().find("damaged"), std::string::npos) << logText();
+    for (const std::string& k : s->keys()) {
+      ASSERT_TRUE(want.count(k)) << "salvaged a key that was never stored: " << k;
+      expectHolds(*s, k, want[k]);
+    }
+    kept = s->keys().size();
+    if (GetParam().allRowsSurvive) {
+      EXPECT_EQ(kept, want.size());
+    }
+    EXPECT_GT(kept, 0u);
+    EXPECT_TRUE(s->setString("after", "written"));
+  }
+  auto aside = asideFiles(dataDir());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(readFile(aside[0]) == bytes) << "the damaged file was changed before it was moved";
+  EXPECT_EQ(integrity(file()), "ok");
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->getString("after"), "written");
+  EXPECT_EQ(s->keys().size(), kept + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, DamagedStoreTest, ::testing::ValuesIn(kDamages), caseName);
+
+// Damage anywhere: whatever the store does with a damaged copy, it never keeps writing to a
+// file that fails the full check, and a write made after opening is there on the next open.
+TEST_F(StoreTest, NoDamagedCopyIsWrittenToAndNoLaterWriteIsLost) {
+  TempDir pristine;
+  makeStore(pristine.path, 200);
+  const std::string clean = readFile(pristine.path / "settings.sqlite3");
+  std::mt19937 rng(16);
+  int damagedCopies = 0;
+  for (int copy = 0; copy < 63; ++copy) {
+    SCOPED_TRACE("copy " + std::to_string(copy));
+    std::string bytes = clean;
+    // Zero a stretch, or flip a handful of bits, somewhere past the file header.
+    std::uniform_int_distribution<size_t> at(100, bytes.size() - 64);
+    size_t where = at(rng);
+    if (copy % 2 == 0)
+      std::fill(bytes.begin() + where, bytes.begin() + where + 48, '\0');
+    else
+      for (int i = 0; i < 6; ++i) bytes[where + rng() % 48] ^= char(1 << (rng() % 8));
+    fs::remove_all(dataDir());
+    fs::create_directories(dataDir());
+    writeFile(file(), bytes);
+    bool damaged = integrity(file()) != "ok";
+    damagedCopies += damaged;
+    {
+      auto s = Store::open(dataDir());
+      ASSERT_TRUE(s->persistent());
+      EXPECT_TRUE(s->setInt("later", copy));
+    }
+    EXPECT_EQ(integrity(file()), "ok");
+    if (damaged) {
+      auto aside = asideFiles(dataDir());
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_TRUE(readFile(aside[0]) == bytes);
+    }
+    EXPECT_EQ(Store::open(dataDir())->getInt("later", -1), copy);
+  }
+  EXPECT_GT(damagedCopies, 10);
+}
+
+struct Plant {
+  const char* name;
+  // Plants something at the store's names; `outside` is a file the store must never touch.
+  void (*make)(const fs::path& file, const fs::path& outside);
+};
+void PrintTo(const Plant& p, std::ostream* os) {
+  *os << p.name;
+}
+
+const Plant kPlants[] = {
+    {"store is a link to a file outside",
+     [](const fs::path& f, const fs::path& out) { fs::create_symlink(out, f); }},
+    {"store is a link to another settings store",
+     [](const fs::path& f, const fs::path& out) {
+       makeStore(out.parent_path() / "elsewhere", 3);
+       fs::copy_file(out.parent_path() / "elsewhere" / "settings.sqlite3", out,
+                     fs::copy_options::overwrite_existing);
+       fs::create_symlink(out, f);
+     }},
+    {"store is a link to a missing file",
+     [](const fs::path& f, const fs::path& out) {
+       fs::remove(out);
+       fs::create_symlink(out, f);
+     }},
+    {"journal is a link to a file outside",
+     [](const fs::path& f, const fs::path& out) {
+       makeStore(f.parent_path(), 3);
+       fs::create_symlink(out, f.string() + "-wal");
+     }},
+    {"shared memory file is a link",
+     [](const fs::path& f, const fs::path& out) {
+       makeStore(f.parent_path(), 3);
+       fs::create_symlink(out, f.string() + "-shm");
+     }},
+    {"store is a folder", [](const fs::path& f, const fs::path&) { fs::create_directories(f); }},
+    {"store is a pipe",
+     [](const fs::path& f, const fs::path&) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+};
+
+class PlantTest : public StoreTest, public ::testing::WithParamInterface<Plant> {};
+
+TEST_P(PlantTest, IsNeverOpenedOrFollowedAndAPlainStoreTakesItsPlace) {
+  fs::create_directories(dataDir());
+  const fs::path outside = tmp_.path / "outside.bin";
+  writeFile(outside, randomBytes(5000, 9));
+  GetParam().make(file(), outside);
+  const std::string outsideBytes = fs::exists(outside) ? readFile(outside) : "";
+  engine::logging::clearCaptured();
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->persistent()) << logText();
+    EXPECT_EQ(logLines(), 1u) << logText();
+    EXPECT_TRUE(s->setString("written", std::string(20000, 'w')));
+    s->checkpoint();
+  }
+  if (fs::exists(outside)) {
+    EXPECT_TRUE(readFile(outside) == outsideBytes) << "followed the link";
+  } else {
+    EXPECT_FALSE(fs::exists(outside)) << "created the link's target";
+  }
+  EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::regular);
+  EXPECT_EQ(integrity(file()), "ok");
+  EXPECT_EQ(Store::open(dataDir())->getString("written"), std::string(20000, 'w'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, PlantTest, ::testing::ValuesIn(kPlants), caseName);
+
+// Under `ulimit -f` a write past the limit raises SIGXFSZ, which ends the process unless
+// ignored. The child starts as a fresh process would, with the signal's default action.
+TEST_F(StoreTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+  makeStore(dataDir(), 5);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    auto s = Store::open(dataDir());
+    bool opened = s->persistent();
+    bool bigFailed = !s->setString("big", std::string(256 * 1024, 'b'));
+    bool kept = s->getString("big").size() == 256 * 1024;
+    bool smallOk = s->getInt("key-000", -1) == 0;
+    _exit(opened && bigFailed && kept && smallOk ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(integrity(file()), "ok");
+}
+
+TEST_F(StoreTest, CheckpointEmptiesTheJournal) {
+  auto s = Store::open(dataDir());
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(s->setString("k" + std::to_string(i), "v"));
+  const fs::path wal = file().string() + "-wal";
+  ASSERT_GT(fs::file_size(wal), 100000u);
+  s->checkpoint();
+  EXPECT_EQ(fs::file_size(wal), 0u);
+  EXPECT_EQ(integrity(file()), "ok");
+  ASSERT_TRUE(s->setInt("after", 1));
+  s.reset();
+  EXPECT_EQ(Store::open(dataDir())->getInt("after"), 1);
+}
+
+// Several keys that change as one step (spend and unlock) are on disk all together or not at
+// all, also when the disk refuses part of the batch.
+TEST_F(StoreTest, BatchIsSavedWholeOrNotAtAll) {
+  {
+    auto s = Store::open(dataDir());
+    ASSERT_TRUE(s->setInt("Coin", 500));
+    ASSERT_TRUE(s->setString("pad", std::string(2000, 'p')));
+    {
+      Store::Batch buy(*s);
+      EXPECT_TRUE(s->setInt("Coin", 300));
+      EXPECT_TRUE(s->setInt("knife_unlocked_4", 1));
+      EXPECT_TRUE(buy.commit());
+      EXPECT_TRUE(buy.commit());
+    }
+    {
+      DiskFull full(file().string() + "-wal");
+      Store::Batch buy(*s);
+      s->setInt("Coin", 100);
+      s->setString("big", std::string(64 * 1024, 'b'));
+      s->setInt("knife_unlocked_5", 1);
+      EXPECT_FALSE(buy.commit());
+      EXPECT_EQ(s->getInt("Coin"), 100);
+    }
+  }
+  {
+    // The failed batch is not half on disk: none of it is.
+    auto s = Store::open(dataDir());
+    EXPECT_EQ(s->getInt("Coin"), 300);
+    EXPECT_EQ(s->getInt("knife_unlocked_4"), 1);
+    EXPECT_FALSE(s->hasKey("knife_unlocked_5"));
+    EXPECT_FALSE(s->hasKey("big"));
+    // A failed batch is saved whole with the next write that works.
+    std::optional<DiskFull> full(std::in_place, file().string() + "-wal");
+    {
+      Store::Batch buy(*s);
+      s->setInt("Coin", 100);
+      s->setString("big", std::string(64 * 1024, 'b'));
+      s->setInt("knife_unlocked_5", 1);
+    }
+    full.reset();
+    EXPECT_TRUE(s->setInt("other", 1));
+  }
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->getInt("Coin"), 100);
+  EXPECT_EQ(s->getInt("knife_unlocked_5"), 1);
+  EXPECT_EQ(s->getString("big").size(), 64u * 1024);
 }
