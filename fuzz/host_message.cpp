@@ -1,5 +1,6 @@
 // Host messages from any bytes, posted to "Main Camera" in a simulated hub as the host's
-// answers are: no crash or undefined behaviour, and the wallet never goes below zero. The
+// answers are: no crash or undefined behaviour, the wallet never goes below zero, and no
+// answer raises it (nothing here asked the host for anything, so nothing is journalled). The
 // first byte picks one of the methods the hub exposes (or takes the bytes up to the first
 // newline as the method's name); the rest is the argument.
 #include <cstdlib>
@@ -69,6 +70,7 @@ int fuzzOne(const unsigned char* data, size_t size) {
   int after = shell::GlobalValue::Coin();
   fuzz::check(after >= 0, "the wallet never goes below zero");
   if (after > before) ++h.coinRises;
+  fuzz::check(after <= before, "no coin without a journalled request");
   // Keep the log capture small: every refused line logs one.
   if (engine::logging::captured().size() > 1000) engine::logging::clearCaptured();
   return 0;
