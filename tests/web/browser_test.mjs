@@ -182,11 +182,20 @@ const cream = (c) => c.r > 200 && c.g > 180 && c.b > 130 && c.r > c.b + 8;  // h
 
 // Quick throws: sooner or later one strikes a knife already in the wheel and the offer to go on
 // shows; whether it did.
-// The host's interstitial advert, when one covers the game, closed with its button.
-async function closeInterstitial(p) {
-  const close = await p.waitFor('an interstitial', () => p.centre('Closed'), 3000).catch(() => null);
-  if (close) await p.click(close.x, close.y);
-  await sleep(500);
+// Waits until `ready(shot)` holds, closing the host's interstitial advert whenever one covers
+// the game (it may come a while after a game over); whether it held within the time.
+async function clearOfAdverts(p, file, ready, timeoutMs = 15000) {
+  // Its gold tag, its pale close button (beside their texts) and its dark backdrop.
+  const advert = (s) => gold(s.at(80, 185)) && s.at(180, 745).r > 200 && s.at(180, 745).b > 200 &&
+    s.at(30, 30).r < 50 && s.at(30, 30).b < 70;
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const s = await p.shot(file);
+    if (await ready(s)) return true;
+    if (advert(s)) await p.click(270, 745);
+    await sleep(400);
+  }
+  return false;
 }
 
 async function throwUntilAKnifeFails(p) {
@@ -344,15 +353,16 @@ async function share_knife(p, url, out) {
   await sleep(800);
   if (!check(await throwUntilAKnifeFails(p), 'no knife failed in 400 throws')) return;
   await p.clickObject('OfferCanvas/AdsShowView/Panel/Skip');
-  await closeInterstitial(p);
-  check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
   const panel = 'GameOverCanvas/GameOverView/Panel/';
-  await p.shot(path.join(out, 'knife-before-share.png'));
+  const restart = await p.waitFor('the game-over panel', () => p.centre(panel + 'Restart'));
+  const shown = await clearOfAdverts(p, path.join(out, 'knife-before-share.png'),
+                                     (s) => green(s.at(restart.x, restart.y + 20)));
+  if (!check(shown, 'the game-over panel does not show')) return;
+  check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
   await p.clickObject(panel + 'Share');
   const picture = await sharedPicture(p, p.downloads, 'screenshot.png');
   if (!picture) return;
-  const restart = await p.centre(panel + 'Restart');
-  if (check(restart, 'the restart button is not shown')) probe(picture, 'the restart button in the shared picture', restart.x, restart.y + 20, green);
+  probe(picture, 'the restart button in the shared picture', restart.x, restart.y + 20, green);
   const page = await p.shot(path.join(out, 'knife-shared-page.png'));
   for (const [x, y] of [[W / 2, 150], [60, 480], [W / 2, 560]]) {
     const a = picture.at(x, y), b = page.at(x, y);
@@ -363,20 +373,23 @@ async function share_knife(p, url, out) {
 
 // The zig-zag game's share from its game-over screen (the award button): the frame is saved as
 // screenshot.png, the pink award button in it.
+const pink = (c) => c.r > 200 && c.b > 110 && c.g < c.r - 50 && c.b < c.r - 20;  // award button
 async function share_zigzag(p, url, out) {
   await p.open(url + '?a=--scene&a=VodUdid');
   await p.waitScene('VodUdid');
   await sleep(800);
   await p.clickObject('Canvas/PlayBtn/Button');
   // No turn is taken: the ball runs off the lane and the game-over screen follows.
-  const award = await p.waitFor('the award button on the game-over screen', () => p.centre('ButtonawardBtn'), 20000);
-  await closeInterstitial(p);
+  let award = null;
+  const shown = await clearOfAdverts(p, path.join(out, 'zigzag-before-share.png'), async (s) => {
+    award = await p.centre('ButtonawardBtn');
+    return award && s.count(award.x, award.y, 36, pink) > 300;
+  }, 30000);
+  if (!check(shown, 'the award button does not show')) return;
   check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
-  await p.shot(path.join(out, 'zigzag-before-share.png'));
   await p.click(award.x, award.y);
   const picture = await sharedPicture(p, p.downloads, 'screenshot.png');
   if (!picture) return;
-  const pink = (c) => c.r > 200 && c.b > 110 && c.g < c.r - 50 && c.b < c.r - 20;
   const n = picture.count(award.x, award.y, 36, pink);
   check(n > 300, `the award button shows ${n} pink pixels in the shared picture`);
 }
@@ -408,15 +421,15 @@ async function voice(p, url, out, loud) {
     highest = Math.max(highest, at.y);
     lowest = Math.min(lowest, at.y);
   }
-  console.log(await p.page.evaluate(() => JSON.stringify({ ctx: Module.SDL2?.audioContext?.state, cap: !!Module.SDL2?.capture, stream: !!Module.SDL2?.capture?.stream })));
   console.log(`The bird from ${start.y.toFixed(2)}: highest ${highest.toFixed(2)}, lowest ${lowest.toFixed(2)}`);
   await p.shot(path.join(out, loud ? 'voice-loud.png' : 'voice-quiet.png'));
+  // The tap that begins the flight lifts the bird once, under a unit; a voice keeps lifting it.
   if (loud) {
-    check(highest - start.y > 1, `the loud tone lifted the bird only ${(highest - start.y).toFixed(2)}`);
+    check(highest - start.y > 3, `the loud tone lifted the bird only ${(highest - start.y).toFixed(2)}`);
   } else {
     // The waiting bird bobs within half a unit: falling further shows the flight began.
     check(start.y - lowest > 1, `the bird fell only ${(start.y - lowest).toFixed(2)} in silence`);
-    check(highest - start.y < 0.3, `near silence lifted the bird ${(highest - start.y).toFixed(2)}`);
+    check(highest - start.y < 1.5, `near silence lifted the bird ${(highest - start.y).toFixed(2)}`);
   }
 }
 const voice_loud = (p, url, out) => voice(p, url, out, true);
