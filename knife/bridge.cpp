@@ -69,7 +69,8 @@ void shareScreen(const std::string& fileName) {
   std::filesystem::path file = engine::store().path().parent_path() / (fileName + ".png");
   if (engine::store().path().empty())
     file = std::filesystem::temp_directory_path() / (fileName + ".png");
-  if (engine::platform::captureScreenshot(file.string())) engine::log("Share " + file.string());
+  if (engine::platform::captureScreenshot(file.string()))
+    engine::platform::offerShare(file.string());
 }
 
 }  // namespace knife::bridge

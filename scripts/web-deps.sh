@@ -37,7 +37,8 @@ if [ ! -f "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
 fi
 
 # The prefix is keyed by the emscripten version and this recipe, so a change to either rebuilds.
-emver=$(emcc --version | head -1 | sed 's/.* \([0-9][0-9.]*\) .*/\1/')
+# sed reads all of it: with `head`, emcc may write into a closed pipe and fail the script.
+emver=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
 recipe=$(sed -n '/^# --- recipe/,$p' "$0" | sha256sum | cut -c1-12)
 prefix="$cache/em-$emver-$recipe"
 if [ -f "$prefix/.done" ]; then

@@ -1,5 +1,6 @@
 // What the page's scripts (and its browser tests) may ask the running program: a stored int,
-// the active scene, the frame count and where a UI object shows. Read-only; they change nothing.
+// the active scene, the frame count, where a UI object shows and where an object stands. Read-only;
+// they change nothing.
 #include <emscripten.h>
 
 #include <string>
@@ -34,6 +35,17 @@ EMSCRIPTEN_KEEPALIVE int playbox_object_centre(const char* name, float* out) {
   if (!c || w.screen().width <= 0 || w.screen().height <= 0) return 0;
   out[0] = c->x / float(w.screen().width);
   out[1] = 1.0f - c->y / float(w.screen().height);
+  return 1;
+}
+
+/// The world position of an object by name or path in out[0..2]; 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int playbox_object_position(const char* name, float* out) {
+  const engine::Object* o = engine::world().find(name);
+  if (!o) return 0;
+  const engine::Vec3 p = o->transform().position();
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
   return 1;
 }
 }

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "engine/store/store.h"
 #include "zigzag/services.h"
 #include "zigzag/ui_manager.h"
@@ -97,11 +98,14 @@ ShareIntent ShareManager::MakeIntent(const std::string& text, const std::string&
 
 void ShareManager::Share(const std::string& text, const std::string& imagePath,
                          const std::string& url, const std::string& subject) {
-  // The desktop has no share sheet: the intent is kept and logged as the phone would get it.
+  // The desktop has no share sheet: the intent is kept and logged as the phone would get it
+  // (the page offers the picture as a download).
   ShareIntent intent = MakeIntent(text, imagePath, url, subject);
   statics->sent.push_back(intent);
   engine::log("Share " + intent.stream + " \"" + intent.text + "\" via \"" + intent.chooserTitle +
               "\"");
+  // The picture the intent names is this frame's, written once it is drawn.
+  if (!imagePath.empty()) engine::platform::shareFrame(imagePath);
 }
 
 }  // namespace TarvikGames

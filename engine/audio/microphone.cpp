@@ -28,6 +28,7 @@ struct MicState {
   std::string device;
   bool loop = true;
   Feed feed = Feed::None;
+  bool waitsForDevice = false;  // started before the devices: opens the microphone once they are
   double startTime = 0;
 };
 Static<MicState> mic;
@@ -101,6 +102,7 @@ Clip Microphone::start(const std::string& device, bool loop, int lengthSeconds, 
     mic->feed = Feed::Capture;
   else
     mic->feed = Feed::None;
+  mic->waitsForDevice = !mic->fileSet && !audio::detail::captureAvailable();
   // The world's AudioSystem fills the clip once a frame.
   engine::world().system<AudioSystem>();
   return mic->clip;
@@ -146,6 +148,12 @@ void setMicrophoneFile(const std::filesystem::path& path) {
 namespace detail {
 
 void updateMicrophone(double now) {
+  // A scene that starts recording before the program opens its devices (a first scene loaded
+  // before the window) still hears the microphone once they are open.
+  if (mic->clip && mic->waitsForDevice && audio::detail::captureAvailable()) {
+    mic->waitsForDevice = false;
+    if (audio::detail::openCapture(mic->device, mic->clip->frequency())) mic->feed = Feed::Capture;
+  }
   if (!mic->clip || mic->feed == Feed::None) return;
   if (mic->feed == Feed::File)
     feedFromFile(now);

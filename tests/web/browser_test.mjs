@@ -1,12 +1,14 @@
 // Browser tests of the web build: headless chromium (Debian's, driven by puppeteer-core) plays
 // the page served on 127.0.0.1 as a player would, with mouse clicks, and screenshots taken in
-// the browser are checked at a few pixels.
+// the browser are checked at a few pixels. Shares must arrive as PNG downloads; the voice bird
+// hears chromium's fake microphone, fed a WAV made with sox.
 //
-//   node browser_test.mjs SITE_DIR CASE      CASE: startup | knife | chicken | gallery
+//   node browser_test.mjs SITE_DIR CASE
+//   CASE: startup | knife | chicken | gallery | share_knife | share_zigzag | voice_loud | voice_quiet
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -56,6 +58,16 @@ class Page {
       return performance.now();
     }, { polling: 'raf', timeout: 30000 }).then((h) => h.jsonValue());
     return { firstFrameMs, wallMs: Date.now() - started };
+  }
+  // An object's world position, or null when there is none.
+  position(name) {
+    return this.page.evaluate((n) => {
+      const out = Module._malloc(12);
+      const found = Module.ccall('playbox_object_position', 'number', ['string', 'number'], [n, out]);
+      const at = found ? Array.from(Module.HEAPF32.subarray(out >> 2, (out >> 2) + 3)) : null;
+      Module._free(out);
+      return at;
+    }, name).then((p) => (p ? { x: p[0], y: p[1], z: p[2] } : null));
   }
   scene() { return this.page.evaluate(() => Module.ccall('playbox_active_scene', 'string', [], [])); }
   storedInt(key, missing = -1) {
@@ -107,6 +119,10 @@ class Page {
   async shot(file) {
     const png = await this.page.screenshot({ encoding: 'base64' });
     writeFileSync(file, Buffer.from(png, 'base64'));
+    return this.decode(png);
+  }
+  // A PNG (base64) decoded in the browser into RGBA rows; the page's scale maps CSS points.
+  async decode(png) {
     const b64 = await this.page.evaluate(async (data) => {
       const img = new Image();
       img.src = 'data:image/png;base64,' + data;
@@ -164,6 +180,58 @@ const green = (c) => c.g > c.r + 60 && c.g > c.b + 40;                  // the k
 const grass = (c) => c.g > 160 && c.g > c.r + 30 && c.g > c.b + 60;
 const cream = (c) => c.r > 200 && c.g > 180 && c.b > 130 && c.r > c.b + 8;  // hen and eggshell
 
+// Quick throws: sooner or later one strikes a knife already in the wheel and the offer to go on
+// shows; whether it did.
+// Waits until `ready(shot)` holds, closing the host's interstitial advert whenever one covers
+// the game (it may come a while after a game over); whether it held within the time.
+async function clearOfAdverts(p, file, ready, timeoutMs = 15000) {
+  // Its gold tag, its pale close button (beside their texts) and its dark backdrop.
+  const advert = (s) => gold(s.at(80, 185)) && s.at(180, 745).r > 200 && s.at(180, 745).b > 200 &&
+    s.at(30, 30).r < 50 && s.at(30, 30).b < 70;
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const s = await p.shot(file);
+    if (await ready(s)) return true;
+    if (advert(s)) await p.click(270, 745);
+    await sleep(400);
+  }
+  return false;
+}
+
+async function throwUntilAKnifeFails(p) {
+  for (let i = 0; i < 400; i++) {
+    await p.click(W / 2, H * 0.75);
+    await sleep(60);
+    if (await p.centre('OfferCanvas/AdsShowView/Panel/Skip')) return true;
+  }
+  return false;
+}
+
+// The first file the browser has finished saving into `dir` (partial downloads end in
+// .crdownload), as { name, bytes }; null when none arrives in time.
+async function download(dir, timeoutMs = 8000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const done = readdirSync(dir).filter((f) => !f.endsWith('.crdownload'));
+    if (done.length) return { name: done[0], bytes: readFileSync(path.join(dir, done[0])) };
+    if (Date.now() > end) return null;
+    await sleep(100);
+  }
+}
+
+// A saved share: a PNG named as the game names it, of the picture's size, decoded for probes.
+async function sharedPicture(p, dir, name) {
+  const file = await download(dir);
+  if (!check(file, 'the share offered no download')) return null;
+  check(file.name === name, `the download is named "${file.name}", not "${name}"`);
+  const png = file.bytes;
+  const signature = png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  if (!check(signature && png.length > 1000, `the download (${png.length} bytes) is not a PNG picture`)) return null;
+  const w = png.readUInt32BE(16), h = png.readUInt32BE(20);
+  check(w === W && h === H, `the shared picture is ${w} x ${h}, not the picture's ${W} x ${H}`);
+  return p.decode(png.toString('base64'));
+}
+
 // --- the cases ------------------------------------------------------------------------------
 
 // The start-up screen gives way to the hub, drawn as in the window.
@@ -206,14 +274,7 @@ async function knife(p, url, out) {
   await p.clickObject('Play');
   await p.waitScene('1.Game');
   await sleep(800);
-  // Quick throws: sooner or later one strikes a knife already in the wheel.
-  let skip = null;
-  for (let i = 0; i < 400 && !skip; i++) {
-    await p.click(W / 2, H * 0.75);
-    await sleep(60);
-    skip = await p.centre('OfferCanvas/AdsShowView/Panel/Skip');
-  }
-  if (!check(skip, 'no knife failed in 400 throws')) return;
+  if (!check(await throwUntilAKnifeFails(p), 'no knife failed in 400 throws')) return;
   await p.shot(path.join(out, 'knife-offer.png'));
   await p.clickObject('OfferCanvas/AdsShowView/Panel/Skip');
   const paidAt = await p.waitFor('the game-over payout', async () =>
@@ -284,9 +345,107 @@ async function gallery(p, url, out) {
   probe(s, 'the white panel', ...at(300 / 540, 790 / 960), (c) => c.r > 230 && c.g > 230 && c.b > 230);
 }
 
+// The knife game's share on its game-over panel: the browser saves the frame as screenshot.png,
+// showing the panel's buttons where the page shows them.
+async function share_knife(p, url, out) {
+  await p.open(url + '?a=--scene&a=1.Game');
+  await p.waitScene('1.Game');
+  await sleep(800);
+  if (!check(await throwUntilAKnifeFails(p), 'no knife failed in 400 throws')) return;
+  await p.clickObject('OfferCanvas/AdsShowView/Panel/Skip');
+  const panel = 'GameOverCanvas/GameOverView/Panel/';
+  const restart = await p.waitFor('the game-over panel', () => p.centre(panel + 'Restart'));
+  const shown = await clearOfAdverts(p, path.join(out, 'knife-before-share.png'),
+                                     (s) => green(s.at(restart.x, restart.y + 20)));
+  if (!check(shown, 'the game-over panel does not show')) return;
+  check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
+  await p.clickObject(panel + 'Share');
+  const picture = await sharedPicture(p, p.downloads, 'screenshot.png');
+  if (!picture) return;
+  probe(picture, 'the restart button in the shared picture', restart.x, restart.y + 20, green);
+  const page = await p.shot(path.join(out, 'knife-shared-page.png'));
+  for (const [x, y] of [[W / 2, 150], [60, 480], [W / 2, 560]]) {
+    const a = picture.at(x, y), b = page.at(x, y);
+    check(Math.abs(a.r - b.r) + Math.abs(a.g - b.g) + Math.abs(a.b - b.b) < 60,
+          `the shared picture shows ${rgb(a)} at (${x}, ${y}) where the page shows ${rgb(b)}`);
+  }
+}
+
+// The zig-zag game's share from its game-over screen (the award button): the frame is saved as
+// screenshot.png, the pink award button in it.
+const pink = (c) => c.r > 200 && c.b > 110 && c.g < c.r - 50 && c.b < c.r - 20;  // award button
+async function share_zigzag(p, url, out) {
+  await p.open(url + '?a=--scene&a=VodUdid');
+  await p.waitScene('VodUdid');
+  await sleep(800);
+  await p.clickObject('Canvas/PlayBtn/Button');
+  // No turn is taken: the ball runs off the lane and the game-over screen follows.
+  let award = null;
+  const shown = await clearOfAdverts(p, path.join(out, 'zigzag-before-share.png'), async (s) => {
+    award = await p.centre('ButtonawardBtn');
+    return award && s.count(award.x, award.y, 36, pink) > 300;
+  }, 30000);
+  if (!check(shown, 'the award button does not show')) return;
+  check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
+  await p.click(award.x, award.y);
+  const picture = await sharedPicture(p, p.downloads, 'screenshot.png');
+  if (!picture) return;
+  const n = picture.count(award.x, award.y, 36, pink);
+  check(n > 300, `the award button shows ${n} pink pixels in the shared picture`);
+}
+
+// The voice bird listens to the microphone the browser grants: a loud tone lifts it in flight,
+// near silence lets it fall. Chromium's fake device plays the WAV in; its fake prompt says yes.
+async function voice(p, url, out, loud) {
+  await p.open(url + '?a=--scene&a=SoundBird');
+  await p.waitScene('SoundBird');
+  await sleep(600);
+  const permission = await p.page.evaluate(async () =>
+    (await navigator.permissions.query({ name: 'microphone' })).state);
+  check(permission === 'granted', `the microphone permission is "${permission}"`);
+  // The host asks first, on its own screen; its yes lets the game go on.
+  const sheet = await p.shotWhen(path.join(out, 'permission.png'), 'the permission screen', 470, 872, green);
+  probe(sheet, "the permission screen's allow button", 470, 872, green);
+  await p.click(395, 885);
+  await sleep(600);
+  await p.clickObject('ButtonStart');
+  await sleep(1200);
+  const start = await p.position('Flappy');
+  if (!check(start, 'no bird "Flappy"')) return;
+  await p.click(W / 2, H * 0.55);  // voice mode: any tap after start begins the flight
+  let highest = start.y, lowest = start.y;
+  for (let t = 0; t < 30; t++) {
+    await sleep(100);
+    const at = await p.position('Flappy');
+    if (!at) break;
+    highest = Math.max(highest, at.y);
+    lowest = Math.min(lowest, at.y);
+  }
+  console.log(`The bird from ${start.y.toFixed(2)}: highest ${highest.toFixed(2)}, lowest ${lowest.toFixed(2)}`);
+  await p.shot(path.join(out, loud ? 'voice-loud.png' : 'voice-quiet.png'));
+  // The tap that begins the flight lifts the bird once, under a unit; a voice keeps lifting it.
+  if (loud) {
+    check(highest - start.y > 3, `the loud tone lifted the bird only ${(highest - start.y).toFixed(2)}`);
+  } else {
+    // The waiting bird bobs within half a unit: falling further shows the flight began.
+    check(start.y - lowest > 1, `the bird fell only ${(start.y - lowest).toFixed(2)} in silence`);
+    check(highest - start.y < 1.5, `near silence lifted the bird ${(highest - start.y).toFixed(2)}`);
+  }
+}
+const voice_loud = (p, url, out) => voice(p, url, out, true);
+const voice_quiet = (p, url, out) => voice(p, url, out, false);
+
+// A tone of 20 s for the fake microphone (chromium loops it), made with sox.
+function toneFile(out, volume) {
+  const file = path.join(out, `tone-${volume}.wav`);
+  const r = spawnSync('sox', ['-n', '-r', '48000', '-c', '1', '-b', '16', file, 'synth', '20', 'sine', '440', 'vol', String(volume)]);
+  if (r.error || r.status !== 0) skip('no sox to make the microphone recording');
+  return file;
+}
+
 // --- run ------------------------------------------------------------------------------------
 
-const cases = { startup, knife, chicken, gallery };
+const cases = { startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet };
 const viewports = {
   gallery: { width: 800, height: 900, deviceScaleFactor: 2 },
   chicken: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true },
@@ -297,23 +456,36 @@ if (!cases[which]) {
 }
 const out = mkdtempSync(path.join(os.tmpdir(), `playbox-web-${which}-`));
 const profile = path.join(out, 'profile');  // a fresh browser: empty IndexedDB
+const downloads = path.join(out, 'downloads');
+mkdirSync(downloads);
+// The fake microphone: chromium's prompt answered yes, the device playing a sox recording.
+const microphone = (volume) => ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+                                `--use-file-for-fake-audio-capture=${toneFile(out, volume)}`];
+const caseArgs = { voice_loud: () => microphone(0.8), voice_quiet: () => microphone(0.001) };
+const extraArgs = caseArgs[which] ? caseArgs[which]() : [];
 const { server, url } = await serve();
 const browser = await puppeteer.launch({
   executablePath: chromium, headless: true, userDataDir: profile,
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+         '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required', ...extraArgs],
 });
 try {
   const page = await browser.newPage();
   const viewport = viewports[which] ?? { width: W, height: H, deviceScaleFactor: 1 };
   await page.setViewport(viewport);
+  // Downloads land in the run's own folder, where the share cases look for them.
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   page.on('pageerror', (e) => failures.push(`page error: ${e.message}`));
   // Errors, and what WebGL and the renderer log about failed GL calls.
   page.on('console', (m) => {
+    if (process.env.PLAYBOX_WEB_LOG) console.log(`console: ${m.text()}`);
     if (m.type() === 'error' || /GL_INVALID|GL error|WebGL:/.test(m.text()))
       failures.push(`console: ${m.text()}`);
   });
-  await cases[which](new Page(page, viewport), url, out);
+  const p = new Page(page, viewport);
+  p.downloads = downloads;
+  await cases[which](p, url, out);
 } catch (e) {
   failures.push(String(e.stack ?? e));
 } finally {

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "engine/assets/image.h"
 #include "engine/core/log.h"
@@ -441,7 +442,8 @@ class Run {
   bool open() {
     if (!window_.open(o_)) return false;
     setBackend({[this] { window_.vibrate(); },
-                [this](const std::string& path) { return window_.screenshot(path); }});
+                [this](const std::string& path) { return window_.screenshot(path); },
+                [this](const std::string& path) { shares_.push_back(path); }});
     installUrlOpener();
     world_.onDraw = [this] {
       const PointerMapper& m = window_.size();
@@ -480,6 +482,9 @@ class Run {
     for (; nextShot_ < pending_.size() && elapsed_ >= pending_[nextShot_].atSeconds - 1e-9;
          ++nextShot_)
       if (!window_.screenshot(pending_[nextShot_].path)) shotFailed_ = true;
+    // Shares asked for during the step, now that its frame is drawn.
+    for (const std::string& path : std::exchange(shares_, {}))
+      if (window_.screenshot(path)) offerShare(path);
     if (o_.afterFrame) o_.afterFrame(window_.renderer().stats());
     return true;
   }
@@ -518,6 +523,7 @@ class Run {
   Window window_;
   std::vector<ScheduledScreenshot> pending_;
   size_t nextShot_ = 0;
+  std::vector<std::string> shares_;
   bool shotFailed_ = false;
   int frames_ = 0;
   double elapsed_ = 0;

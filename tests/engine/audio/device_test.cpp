@@ -74,6 +74,20 @@ TEST_F(DiskDriverTest, MicrophoneRecordsWhatTheCaptureDeviceHears) {
   EXPECT_EQ(audio_test::read(*clip, recorded, 0), signal(recorded));
 }
 
+// The first scene of a run may start recording before the program opens its devices.
+TEST_F(DiskDriverTest, ARecordingStartedBeforeTheDevicesHearsTheMicrophoneOnceTheyOpen) {
+  audio_test::writeRawFloats(dir.path() / "mic.raw", signal(4 * kRate));
+  Sim sim;
+  Clip clip = Microphone::start("", true, 10, kRate);
+  sim.frame();
+  EXPECT_FALSE(Microphone::isRecording(""));
+  ASSERT_TRUE(audio::startDevice());
+  ASSERT_TRUE(runUntil(sim, [&] { return Microphone::getPosition("") >= 8192; }))
+      << "the recording never took the microphone";
+  const int recorded = Microphone::getPosition("");
+  EXPECT_EQ(audio_test::read(*clip, recorded, 0), signal(recorded));
+}
+
 TEST_F(DiskDriverTest, SpeakersGetTheSourceAtItsVolume) {
   audio_test::writeRawFloats(dir.path() / "mic.raw", signal(kRate));
   Sim sim;
