@@ -339,7 +339,8 @@ async function gallery(p, url, out) {
   const dark = (c) => c.b > c.r && c.r < 90 && c.g < 80;
   probe(s, 'the left bar', box.x / 2, vh / 2, dark);
   probe(s, 'the right bar', vw - box.x / 2, vh / 2, dark);
-  probe(s, 'the red cube', ...at(80 / 540, 385 / 960), (c) => c.r > 150 && c.r > c.g + 60 && c.r > c.b + 40);
+  // The cube turns and is checkered light and dark red: either square is the cube.
+  probe(s, 'the red cube', ...at(80 / 540, 385 / 960), (c) => c.r > 90 && c.r > c.g + 40 && c.r > c.b + 30);
   probe(s, 'the green sphere', ...at(210 / 540, 380 / 960), (c) => c.g > 150 && c.g > c.r + 60);
   probe(s, 'the blue cylinder', ...at(330 / 540, 380 / 960), (c) => c.b > 150 && c.b > c.r + 80);
   probe(s, 'the white panel', ...at(300 / 540, 790 / 960), (c) => c.r > 230 && c.g > 230 && c.b > 230);
