@@ -56,6 +56,8 @@ void ShopPanelOne::OnClickButton() {
     }
     return;
   }
+  // The price and the bird are one change: a crash keeps both or neither.
+  engine::Store::Batch purchase(store);
   store.addInt("Bill", -BirdPrice);
   Unlock();
 }

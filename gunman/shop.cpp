@@ -155,6 +155,8 @@ std::vector<std::string> ShopHandler::GetBoughtItemsNames() {
 
 void ShopHandler::UnlockShopItem(ShopItem* item) {
   if (!item) return;
+  // The gun and its price are one change: a crash keeps both or neither.
+  engine::Store::Batch purchase(engine::store());
   appendBought(item->object().name());
   ScoreHandler::addSpecialPoints(-item->price);
 }

@@ -581,6 +581,8 @@ void PlayerMovment::_ConfirmBuy() {
     setActive(_BuyPanel, false);
     return;
   }
+  // The price and the skin are one change: a crash keeps both or neither.
+  engine::Store::Batch purchase(engine::store());
   engine::store().addInt(GlobalValue::coin, -(long long)_PriceOnShop[i]);
   _Coin = GlobalValue::Coin();
   setActive(_BuyPanel, false);

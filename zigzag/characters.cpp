@@ -59,9 +59,13 @@ bool CharacterInfo::Unlock() {
   if (IsUnlocked()) return true;
   TarvikGames::CoinManager* wallet = TarvikGames::CoinManager::Instance();
   if (wallet && wallet->Coins() >= characterPrice) {
-    engine::store().setInt(characterName, 1);
+    {
+      // The character and its price are one change: a crash keeps both or neither.
+      engine::Store::Batch purchase(engine::store());
+      engine::store().setInt(characterName, 1);
+      wallet->RemoveCoins(characterPrice);
+    }
     engine::store().save();
-    wallet->RemoveCoins(characterPrice);
     return true;
   }
   if (bridge::videoAppear() == 1) {
