@@ -24,6 +24,7 @@
 #include "scenes/registry.h"
 #include "shell/service.h"
 #include "tests/support/image_probe.h"
+#include "tests/support/window_shots.h"
 
 namespace {
 
@@ -112,23 +113,8 @@ int main(int argc, char** argv) {
   playbox::registerAllScenes();
   engine::application::setAutoplay(true);
   world.loadSceneNow("chiji");
-  engine::audio::startDevice();
-
-  engine::platform::WindowedRunOptions o;
-  o.fixedStep = true;
-  o.maxSeconds = times.back() + 0.1;
-  for (size_t i = 0; i < times.size(); ++i) {
-    const std::string path = prefix + "-" + std::to_string(i) + ".png";
-    std::remove(path.c_str());
-    o.screenshots.push_back({path, times[i]});
-  }
   std::vector<Seen> seen;
-  o.afterFrame = [&](const engine::render::FrameStats&) {
-    if (seen.size() < times.size() && world.time().time() >= times[seen.size()] - 1e-4)
-      seen.push_back(look(world));
-  };
-  const int code = engine::platform::runWindowed(world, o);
-  engine::audio::stopDevice();
+  const int code = playbox::testing::playInWindow<Seen>(world, prefix, times, look, seen);
   if (code != 0) {
     std::fprintf(stderr, "The windowed run ended with %d\n", code);
     return 1;
@@ -136,7 +122,7 @@ int main(int argc, char** argv) {
 
   bool ok = seen.size() == times.size(), sawMenu = false, sawDuel = false;
   for (size_t i = 0; ok && i < times.size(); ++i) {
-    const std::string path = prefix + "-" + std::to_string(i) + ".png";
+    const std::string path = playbox::testing::shotPath(prefix, i);
     auto img = engine::assets::loadPng(path);
     if (!img) {
       std::fprintf(stderr, "No screenshot at %s\n", path.c_str());
