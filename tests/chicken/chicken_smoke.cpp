@@ -25,6 +25,7 @@
 #include "engine/ui/graphic.h"
 #include "scenes/registry.h"
 #include "tests/support/image_probe.h"
+#include "tests/support/window_shots.h"
 
 namespace {
 
@@ -100,16 +101,10 @@ Seen look(engine::World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: chicken_smoke <screenshot-prefix>\n");
-    return 2;
-  }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::printf("No DISPLAY: the window test is skipped\n");
-    return 77;
-  }
-  const std::string prefix = argv[1];
+  const playbox::testing::SmokeStart start =
+      playbox::testing::smokeStart(argc, argv, "chicken_smoke");
+  if (start.exitCode != 0) return start.exitCode;
+  const std::string prefix = start.prefix;
   const std::vector<double> times = {4.5, 5.0, 5.5, 6.0};
 
   engine::World world;

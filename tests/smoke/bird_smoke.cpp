@@ -107,16 +107,9 @@ Seen look(engine::World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bird_smoke <screenshot-prefix>\n");
-    return 2;
-  }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::printf("No DISPLAY: the window test is skipped\n");
-    return 77;
-  }
-  const std::string prefix = argv[1];
+  const playbox::testing::SmokeStart start = playbox::testing::smokeStart(argc, argv, "bird_smoke");
+  if (start.exitCode != 0) return start.exitCode;
+  const std::string prefix = start.prefix;
   const std::vector<double> times = {0.6, 9.0, 12.0, 15.0};
 
   engine::World world;

@@ -23,6 +23,7 @@
 #include "snake/blocks.h"
 #include "snake/player_movment.h"
 #include "tests/support/image_probe.h"
+#include "tests/support/window_shots.h"
 
 namespace {
 
@@ -76,16 +77,10 @@ Seen look(engine::World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: snake_smoke <screenshot-prefix>\n");
-    return 2;
-  }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::printf("No DISPLAY: the window test is skipped\n");
-    return 77;
-  }
-  const std::string prefix = argv[1];
+  const playbox::testing::SmokeStart start =
+      playbox::testing::smokeStart(argc, argv, "snake_smoke");
+  if (start.exitCode != 0) return start.exitCode;
+  const std::string prefix = start.prefix;
   const std::string menuPath = prefix + "-menu.png", runPath = prefix + "-run.png";
   std::remove(menuPath.c_str());
   std::remove(runPath.c_str());

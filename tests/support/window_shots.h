@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,25 @@
 #include "engine/platform/sdl/window.h"
 
 namespace playbox::testing {
+
+/// The start of a window test's main: the screenshot prefix from argv[1], or the exit code to
+/// leave with (2 without one, 77 = skipped when there is no display to open a window on).
+struct SmokeStart {
+  int exitCode = 0;  // 0: go on
+  std::string prefix;
+};
+inline SmokeStart smokeStart(int argc, char** argv, const char* program) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <screenshot-prefix>\n", program);
+    return {2, ""};
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::printf("No DISPLAY: the window test is skipped\n");
+    return {77, ""};
+  }
+  return {0, argv[1]};
+}
 
 inline std::string shotPath(const std::string& prefix, size_t i) {
   return prefix + "-" + std::to_string(i) + ".png";
