@@ -3,8 +3,8 @@
 // bench/support/frame_times.h, the most objects alive at once and at the end, and how far the
 // autoplayer got. And the frame at a far level against level 1: the player's stored level set
 // to L, as it stands for a player who got there, and three minutes played there by the
-// autoplayer, each against three minutes at level 1 (`ratio_to_level1`, beside the ratio of
-// what the level holds: its enemies and the most objects alive).
+// autoplayer, against three minutes at level 1 (`ratio_to_level1`, beside the ratio of what
+// the level holds: its enemies and the most objects alive).
 // Run with the assets built: PLAYBOX_ASSETS=<build>/assets.
 #include <benchmark/benchmark.h>
 
@@ -47,7 +47,6 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
 BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
 
 struct LevelRun {
-  double median_ms = 0;
   int enemies = 0;  // enemies a level holds, the boss included
   int bossLife = 0;
   size_t mostObjects = 0;
@@ -56,16 +55,15 @@ struct LevelRun {
   int games = 0;
 };
 
-// `frames` frames of autoplay with the stored level at `level`; a won level is put back, as
-// for a player replaying it, so every frame is played at that level.
-LevelRun playAtLevel(int level, int frames) {
+// `frames` frames of autoplay from a fresh start with the stored level at `level`, timed into
+// `times`; a won level is put back, as for a player replaying it, so every frame is played at
+// that level.
+void playAtLevel(int level, int frames, playbox::bench::FrameTimes& times, LevelRun& run) {
   playbox::registerAllScenes();
   engine::Sim sim;
   gunman::ExpLevelManager::setLevel(level);
   engine::application::setAutoplay(true);
   sim.loadScene("chiji");
-  playbox::bench::FrameTimes times{size_t(frames)};
-  LevelRun run;
   for (int i = 0; i < frames; ++i) {
     times.time([&] { sim.frame(); });
     run.mostObjects = std::max(run.mostObjects, sim.world().objectCount());
@@ -81,20 +79,25 @@ LevelRun playAtLevel(int level, int frames) {
     run.enemies = b->enemiesPerLevel();
     run.bossLife = b->GetBossLife();
   }
-  run.median_ms = times.median();
-  run.games = int(engine::store().getInt("NUMBER_OF_GAMES", 0));
-  return run;
+  run.games += int(engine::store().getInt("NUMBER_OF_GAMES", 0));
 }
 
+// Six rounds of 30 s at level 1 and 30 s at level L, in turn, so a change in the machine's
+// load falls on both.
 void BM_FrameAtLevel(benchmark::State& state) {
   const int level = int(state.range(0));
-  constexpr int kFrames = 3 * kMinute;
+  constexpr int kRounds = 6, kFrames = 30 * 60;
   for (auto _ : state) {
-    const LevelRun first = playAtLevel(1, kFrames);
-    const LevelRun far = playAtLevel(level, kFrames);
-    state.counters["median_ms"] = far.median_ms;
-    state.counters["level1_median_ms"] = first.median_ms;
-    state.counters["ratio_to_level1"] = far.median_ms / first.median_ms;
+    playbox::bench::FrameTimes firstTimes(kRounds * kFrames), farTimes(kRounds * kFrames);
+    LevelRun first, far;
+    for (int round = 0; round < kRounds; ++round) {
+      playAtLevel(1, kFrames, firstTimes, first);
+      playAtLevel(level, kFrames, farTimes, far);
+    }
+    const double firstMs = firstTimes.median(), farMs = farTimes.median();
+    state.counters["median_ms"] = farMs;
+    state.counters["level1_median_ms"] = firstMs;
+    state.counters["ratio_to_level1"] = farMs / firstMs;
     state.counters["enemies"] = far.enemies;
     state.counters["enemies_ratio"] = double(far.enemies) / double(first.enemies);
     state.counters["boss_life"] = far.bossLife;
