@@ -33,6 +33,14 @@ bool Knife::collidersOn() const {
   return false;
 }
 
+void Knife::holdInWheel() {
+  isHitted = true;
+  if (!rb) return;
+  rb->setVelocity({0, 0});
+  rb->setAngularVelocity(0);
+  rb->setBodyType(engine::RigidbodyType2D::Static);
+}
+
 void Knife::ThrowKnife() {
   if (isFire || Game2Manager::isGameOver()) return;
   isFire = true;

@@ -26,6 +26,11 @@ class Knife : public engine::Component {
   /// Fades the picture out over 2 s, then destroys the knife.
   void DestroyMe();
   void gameOver();
+  /// Stuck in a wheel (thrown or part of a layout): its body becomes a static one that the
+  /// wheel's turn carries. Not kinematic: each kinematic body looks for touches with every
+  /// static and kinematic collider near it each step, and the knives crowding a wheel made that
+  /// search grow faster than their number; a thrown knife still strikes a static one.
+  void holdInWheel();
   /// Both box colliders on or off.
   void setColliders(bool on);
   bool collidersOn() const;

@@ -103,7 +103,7 @@ void Circle::SpawnKnife() {
   for (float angle : RandomLevels[size_t(currentLevelndex_)].KnifeAngles) {
     engine::Object* o = engine::instantiate(game->knifePrefab, &transform());
     if (Knife* k = o->getComponent<Knife>()) {
-      k->isHitted = true;
+      k->holdInWheel();
       k->isFire = true;
       k->setColliders(true);
     }
@@ -113,18 +113,13 @@ void Circle::SpawnKnife() {
 }
 
 void Circle::OnKnifeHit(Knife& k) {
-  if (engine::Rigidbody2D* body = k.rb.get()) {
-    body->setIsKinematic(true);
-    body->setVelocity({0, 0});
-    body->setAngularVelocity(0);
-  }
   // A fast knife can pass an apple and reach the wood within one physics step, before the
   // apple's trigger reports it: the apples on its way are cut here.
   if (!k.isHitted)
     for (auto* apple : object().getComponentsInChildren<Apple>())
       if (!apple->cut() && apple->onPathOf(k)) apple->Cut();
+  k.holdInWheel();
   k.transform().setParent(&transform(), true);
-  k.isHitted = true;
   hitedKnife.push_back(&k);
 
   playParticle(k.transform().position(), hitParticle);

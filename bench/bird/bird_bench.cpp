@@ -1,20 +1,19 @@
 // Ten minutes of "SoundBird" played by the autoplayer on the simulated clock (36,000 frames at
-// 60 fps, restarts included): the CPU time of every frame, its median and worst, the median of
-// the first and of the last minute (the cost stays flat over the run), peak memory and the
-// objects alive at the end. And the voice latency: frames from a loud sample entering the
-// microphone's recording to the lift it causes.
-// Run with the assets built: PLAYBOX_ASSETS=<build>/assets.
+// 60 fps, restarts included): the frame-time counters of bench/support/frame_times.h (the cost
+// stays flat over the run) and the objects alive after the first minute, at their most and at
+// the end (they stay bounded). And the voice latency: frames from a loud sample
+// entering the microphone's recording to the lift it causes. Run with the assets built:
+// PLAYBOX_ASSETS=<build>/assets.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/frame_times.h"
 #include "bird/bird_manager.h"
 #include "bird/game_state.h"
 #include "bird/shop.h"
@@ -28,11 +27,7 @@
 
 namespace {
 
-double medianOf(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
+using playbox::bench::medianOf;
 
 void BM_TenMinutesOfAutoplay(benchmark::State& state) {
   constexpr int kFrames = 60 * 60 * 10;
@@ -43,32 +38,23 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     engine::Sim sim;
     engine::application::setAutoplay(true);
     sim.loadScene("SoundBird");
-    std::vector<double> ms(kFrames);
+    playbox::bench::FrameTimes times(kFrames);
     int flights = 0, best = 0;
+    size_t objectsAfterFirstMinute = 0, mostObjects = 0;
     bird::SGameState last = bird::GameStateManager::GameState();
     for (int i = 0; i < kFrames; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      sim.frame();
-      ms[size_t(i)] =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      times.time([&] { sim.frame(); });
       const bird::SGameState now = bird::GameStateManager::GameState();
       if (now == bird::SGameState::Playing && last != now) ++flights;
       last = now;
       best = std::max(best, bird::ScoreManagerScript::Score());
+      mostObjects = std::max(mostObjects, sim.world().objectCount());
+      if (i == kMinute) objectsAfterFirstMinute = sim.world().objectCount();
     }
     engine::application::setAutoplay(false);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::vector<double> first(ms.begin(), ms.begin() + kMinute);
-    std::vector<double> lastMinute(ms.end() - kMinute, ms.end());
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_ms"] = medianOf(ms);
-    state.counters["p99_ms"] = sorted[size_t(sorted.size() * 99 / 100)];
-    state.counters["worst_ms"] = sorted.back();
-    state.counters["first_minute_median_ms"] = medianOf(first);
-    state.counters["last_minute_median_ms"] = medianOf(lastMinute);
-    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    times.report(state, kMinute);
+    state.counters["objects_after_1min"] = double(objectsAfterFirstMinute);
+    state.counters["objects_most"] = double(mostObjects);
     state.counters["objects_at_end"] = double(sim.world().objectCount());
     state.counters["flights"] = flights;
     state.counters["best_score"] = best;

@@ -1,29 +1,24 @@
-// Ten minutes of "VodUdid" played by the autoplayer on the simulated clock (36,000 frames at
-// 60 fps, restarts included): the CPU time of every frame, its median and worst, the median of
-// the first and of the last minute (the cost stays flat over the run), the pool sizes after the
-// first and the last minute (they stay bounded: passed pieces are recycled) and peak memory.
+// Thirty minutes of "VodUdid" played by the autoplayer on the simulated clock (108,000 frames
+// at 60 fps, restarts included): the frame-time counters of bench/support/frame_times.h, the
+// median of the minute after the ball reaches its top speed (the cost grows with the speed up
+// to there, then stays flat: `last_over_top_speed`), the pools and objects after the first
+// minute, at their most and at the end (they stay bounded: passed pieces are recycled), the
+// score and how many games the run took.
 // Run with the assets built: PLAYBOX_ASSETS=<build>/assets.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
-#include <vector>
 
+#include "bench/support/frame_times.h"
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
 #include "scenes/shell_scenes.h"
 #include "scenes/zigzag_scenes.h"
+#include "zigzag/player.h"
 #include "zigzag/services.h"
 #include "zigzag/y_game_manager.h"
 
 namespace {
-
-double medianOf(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
 
 double poolSize() {
   zigzag::YGameManager* g = zigzag::YGameManager::Instance();
@@ -32,53 +27,58 @@ double poolSize() {
                 g->listCoinControl.size() + g->listObstacle.size() + g->listCoinExplode.size());
 }
 
-void BM_TenMinutesOfAutoplay(benchmark::State& state) {
-  constexpr int kFrames = 60 * 60 * 10;
+bool atTopSpeed() {
+  zigzag::YPlayerController* b = zigzag::YPlayerController::Instance();
+  return b && b->bouncingUpSpeed >= b->limitBouncingUp &&
+         b->bouncingDownSpeed >= b->limitBouncingDown;
+}
+
+void BM_ThirtyMinutesOfAutoplay(benchmark::State& state) {
   constexpr int kMinute = 60 * 60;
+  constexpr int kFrames = 30 * kMinute;
   for (auto _ : state) {
     playbox::registerShellScenes();
     playbox::registerZigzagScenes();
     engine::Sim sim;
     engine::application::setAutoplay(true);
     sim.loadScene("VodUdid");
-    std::vector<double> ms(kFrames);
-    int games = 1, bestScore = 0, lastScore = 0;
-    double poolsAfterFirstMinute = 0, objectsAfterFirstMinute = 0;
+    playbox::bench::FrameTimes times(kFrames);
+    int games = 1, bestScore = 0, lastScore = 0, topSpeedFrame = -1;
+    double poolsAfterFirstMinute = 0, objectsAfterFirstMinute = 0, mostPooled = 0;
+    size_t mostObjects = 0;
     for (int i = 0; i < kFrames; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      sim.frame();
-      ms[size_t(i)] =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      times.time([&] { sim.frame(); });
       int score = TarvikGames::ScoreManager::Instance()->Score;
       if (score < lastScore) ++games;
       lastScore = score;
       bestScore = std::max(bestScore, score);
+      if (topSpeedFrame < 0 && atTopSpeed()) topSpeedFrame = i;
+      mostPooled = std::max(mostPooled, poolSize());
+      mostObjects = std::max(mostObjects, sim.world().objectCount());
       if (i == kMinute) {
         poolsAfterFirstMinute = poolSize();
         objectsAfterFirstMinute = double(sim.world().objectCount());
       }
     }
     engine::application::setAutoplay(false);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::vector<double> first(ms.begin(), ms.begin() + kMinute);
-    std::vector<double> last(ms.end() - kMinute, ms.end());
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_ms"] = medianOf(ms);
-    state.counters["worst_ms"] = sorted.back();
-    state.counters["p99_ms"] = sorted[size_t(sorted.size() * 99 / 100)];
-    state.counters["first_minute_median_ms"] = medianOf(first);
-    state.counters["last_minute_median_ms"] = medianOf(last);
+    times.report(state, kMinute);
+    if (topSpeedFrame >= 0) {
+      const double top = times.medianOfRange(size_t(topSpeedFrame), kMinute);
+      const double last = times.medianOfRange(size_t(kFrames - kMinute), kMinute);
+      state.counters["top_speed_at_s"] = topSpeedFrame / 60.0;
+      state.counters["top_speed_minute_median_ms"] = top;
+      state.counters["last_over_top_speed"] = top > 0 ? last / top : 0;
+    }
     state.counters["pooled_after_1min"] = poolsAfterFirstMinute;
+    state.counters["pooled_most"] = mostPooled;
     state.counters["pooled_at_end"] = poolSize();
     state.counters["objects_after_1min"] = objectsAfterFirstMinute;
+    state.counters["objects_most"] = double(mostObjects);
     state.counters["objects_at_end"] = double(sim.world().objectCount());
-    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
     state.counters["games"] = games;
     state.counters["best_score"] = bestScore;
   }
 }
-BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThirtyMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

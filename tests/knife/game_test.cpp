@@ -90,6 +90,28 @@ TEST(KnifeFlow, AKnifeThatStrikesAStuckKnifeFailsAndLaterKnivesDoNothing) {
   EXPECT_TRUE(g.game().offerShowing());
 }
 
+TEST(KnifeFlow, AKnifeStuckInATurningWheelComesRoundAndFailsTheThrowThatMeetsIt) {
+  KnifeGame g;
+  g.useWheels(testWheel(5, 90));  // a quarter turn a second: round once in 4 s
+  ASSERT_TRUE(g.knifeReady());
+  engine::Ref<knife::Knife> first = g.waiting();
+  g.tapScreen();
+  g.sim.runSeconds(2);  // half a turn: the second throw lands on the far side of the first
+  ASSERT_TRUE(first && first->isHitted && !first->failed());
+  engine::Ref<knife::Knife> second = g.waiting();
+  ASSERT_TRUE(second);
+  g.tapScreen();
+  g.sim.runSeconds(2);  // a whole turn after the first throw: the first knife is back there
+  ASSERT_TRUE(second && second->isHitted && !second->failed());
+  EXPECT_EQ(knife::Game2Manager::score(), 2);
+  knife::Knife* third = g.throwAndSettle();
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(third->failed());
+  EXPECT_TRUE(knife::Game2Manager::isGameOver());
+  EXPECT_EQ(knife::Game2Manager::score(), 2);
+  EXPECT_EQ(g.wheel()->hitedKnife.size(), 2u);
+}
+
 TEST(KnifeFlow, APreStuckKnifeFailsAThrowButDoesNotCount) {
   {
     KnifeGame g;  // a pre-stuck knife at the bottom, in the path of the first throw
