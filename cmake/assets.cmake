@@ -3,6 +3,7 @@
 # playbox_assets(TARGET <name> SOURCE <dir> OUTPUT <dir>)
 #   <SOURCE>/art/<group>/*.svg   rasterised at their own size, each group packed into
 #                                <OUTPUT>/atlases/<group>.json + <group>-0.png, -1.png, ...
+#                                and their half-size levels <group>-0-half.png, ...
 #   <SOURCE>/sounds/**/*.json    synthesised to <OUTPUT>/sounds/<same relative path>.wav
 #   <SOURCE>/data/**/*.json      copied to <OUTPUT>/data/<same relative path>
 # Adds the custom target <name> (part of ALL). Only changed inputs are redone; a new file
@@ -36,7 +37,7 @@ function(playbox_assets)
   set(atlases ${ARG_OUTPUT}/atlases)
   foreach(group ${groups})
     add_custom_command(OUTPUT ${atlases}/${group}.json
-      BYPRODUCTS ${atlases}/${group}-0.png
+      BYPRODUCTS ${atlases}/${group}-0.png ${atlases}/${group}-0-half.png
       COMMAND atlaspack --name ${group} --out ${atlases} ${pngs_${group}}
       DEPENDS atlaspack ${pngs_${group}}
       COMMENT "Packing atlas ${group}"

@@ -2,18 +2,24 @@
 //
 //   atlaspack --name <atlas> --out <dir> [--max-size 2048] [--padding 2] <picture.png>...
 //
-// Writes <dir>/<atlas>-0.png, <atlas>-1.png, ... and <dir>/<atlas>.json:
+// Writes <dir>/<atlas>-0.png, <atlas>-1.png, ..., each page's half-size level
+// <atlas>-0-half.png, ... and <dir>/<atlas>.json:
 // {
 //   "atlas": "<atlas>", "padding": 2,
-//   "pages": [{"file": "<atlas>-0.png", "width": 256, "height": 128}],
+//   "pages": [{"file": "<atlas>-0.png", "width": 256, "height": 128, "premultiplied": true,
+//              "half": {"file": "<atlas>-0-half.png", "width": 128, "height": 64,
+//                       "premultiplied": true}}],
 //   "pictures": [{"name": "<file stem>", "page": 0, "x": 2, "y": 2, "w": 30, "h": 30,
 //                 "sourceW": 30, "sourceH": 30}]
 // }
 // Each picture is surrounded by `padding` pixels copied from its own edge, so bilinear
-// sampling at the border never picks up a neighbour. Pages are powers of two, at most
-// max-size square; pictures go onto shelves, tallest first. Output is deterministic.
+// sampling at the border never picks up a neighbour. Pages are at most max-size square;
+// pictures go onto shelves, tallest first. Output is deterministic.
+// Pages are stored premultiplied, as the renderer blends them. The half-size level is the
+// renderer's own mipmap step (engine/assets/pixels.h), done here so a window showing pictures
+// at half size or less reads a quarter of the pixels and does no arithmetic on them.
+#include <png.h>
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -26,6 +32,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/assets/pixels.h"
 
 namespace fs = std::filesystem;
 
@@ -126,8 +134,35 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
   return !ec;
 }
 
-void appendBytes(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+void appendBytes(png_structp png, png_bytep data, size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+// libpng at its strongest compression with its adaptive row filters: pages are written once
+// and read at every start, and the smaller file is both the smaller download and the faster
+// read.
+bool encodePng(const engine::assets::Image& image, std::string& bytes) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &bytes, appendBytes, nullptr);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.rgba.data() + static_cast<size_t>(y) * image.width * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 int fail(const std::string& message) {
@@ -227,19 +262,35 @@ int main(int argc, char** argv) {
   doc["atlas"] = name;
   doc["padding"] = pad;
   doc["pages"] = nlohmann::json::array();
-  for (int p = 0; p < pageCount; ++p) {
-    const std::string file = name + "-" + std::to_string(p) + ".png";
+  auto write = [&](const std::string& file, const engine::assets::Image& image) {
     std::string bytes;
+    return encodePng(image, bytes) && writeFileAtomically(outDir / file, bytes);
+  };
+  for (int p = 0; p < pageCount; ++p) {
+    const std::string stem = name + "-" + std::to_string(p);
     const auto [w, h] = pageSize[p];
-    if (!stbi_write_png_to_func(appendBytes, &bytes, w, h, 4, pages[p].data(), w * 4) ||
-        !writeFileAtomically(outDir / file, bytes))
-      return fail("cannot write " + (outDir / file).string());
-    doc["pages"].push_back({{"file", file}, {"width", w}, {"height", h}});
+    engine::assets::Image full{w, h, std::move(pages[p])};
+    engine::assets::premultiply(full);
+    const engine::assets::Image half = engine::assets::halve(full);
+    if (!write(stem + ".png", full)) return fail("cannot write " + (outDir / stem).string() + ".png");
+    if (!write(stem + "-half.png", half))
+      return fail("cannot write " + (outDir / stem).string() + "-half.png");
+    doc["pages"].push_back(
+        {{"file", stem + ".png"},
+         {"width", w},
+         {"height", h},
+         {"premultiplied", true},
+         {"half",
+          {{"file", stem + "-half.png"},
+           {"width", half.width},
+           {"height", half.height},
+           {"premultiplied", true}}}});
   }
   // Pages left over from an earlier, larger packing would confuse a reader of the folder.
   for (int p = pageCount;; ++p) {
-    const fs::path stale = outDir / (name + "-" + std::to_string(p) + ".png");
-    if (!fs::remove(stale, ec)) break;
+    const std::string stem = name + "-" + std::to_string(p);
+    fs::remove(outDir / (stem + "-half.png"), ec);
+    if (!fs::remove(outDir / (stem + ".png"), ec)) break;
   }
 
   std::vector<size_t> byName(sources.size());
