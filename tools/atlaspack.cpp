@@ -1,7 +1,11 @@
 // atlaspack: packs PNG pictures into atlas pages plus a JSON catalogue.
 //
-//   atlaspack --name <atlas> --out <dir> [--max-size 2048] [--padding 2] <picture.png>...
+//   atlaspack --name <atlas> --out <dir> [--max-size 2048] [--padding 2]
+//             [--together <pages.json>] <picture.png>...
 //
+// --together lists sets of pictures (by file stem) that get pages of their own, so the pictures
+// one scene draws share pages: {"pages": [{"for": "<who draws them>", "pictures": [...]}]}.
+// Pictures in no set share the pages after them.
 // Writes <dir>/<atlas>-0.png, <atlas>-1.png, ..., each page's half-size level
 // <atlas>-0-half.png, ... and <dir>/<atlas>.json:
 // {
@@ -91,10 +95,11 @@ Packing packShelves(const std::vector<Source>& sources, const std::vector<size_t
   return result;
 }
 
-// Smallest single page when everything fits on one, else full-width pages.
-Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
-  std::vector<size_t> order(sources.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+// The `members` of `sources` on the smallest single page when they fit on one, else on
+// full-width pages.
+Packing pack(const std::vector<Source>& sources, const std::vector<size_t>& members, int maxSize,
+             int pad) {
+  std::vector<size_t> order = members;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (sources[a].h != sources[b].h) return sources[a].h > sources[b].h;
     if (sources[a].w != sources[b].w) return sources[a].w > sources[b].w;
@@ -105,7 +110,7 @@ Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
   int bestSide = 0;
   for (int width = 16; width <= maxSize; width *= 2) {
     bool fitsWidth = true;
-    for (const Source& s : sources) fitsWidth = fitsWidth && s.w + 2 * pad <= width;
+    for (size_t i : members) fitsWidth = fitsWidth && sources[i].w + 2 * pad <= width;
     if (!fitsWidth) continue;
     Packing p = packShelves(sources, order, width, maxSize, pad);
     if (p.pageUsed.size() != 1) continue;
@@ -121,6 +126,60 @@ Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
   }
   if (best) return *best;
   return packShelves(sources, order, maxSize, maxSize, pad);
+}
+
+// Packs each set of pictures onto pages of its own, then the pictures in no set: pictures one
+// scene draws then share pages, and a scene does not load a page for another's pictures.
+Packing packSets(const std::vector<Source>& sources, const std::vector<std::vector<size_t>>& sets,
+                 int maxSize, int pad) {
+  Packing all;
+  all.places.resize(sources.size());
+  for (const std::vector<size_t>& members : sets) {
+    if (members.empty()) continue;
+    const Packing one = pack(sources, members, maxSize, pad);
+    const int firstPage = static_cast<int>(all.pageUsed.size());
+    for (size_t i : members) {
+      all.places[i] = one.places[i];
+      all.places[i].page += firstPage;
+    }
+    all.pageUsed.insert(all.pageUsed.end(), one.pageUsed.begin(), one.pageUsed.end());
+  }
+  return all;
+}
+
+// The sets of a --together file: {"pages": [{"for": "why", "pictures": ["name", ...]}, ...]},
+// as indices into `sources`, followed by the set of every picture in none. Empty with
+// `error` set when the file names a picture twice or one that is not being packed.
+std::vector<std::vector<size_t>> readSets(const fs::path& file, const std::vector<Source>& sources,
+                                          std::string& error) {
+  std::map<std::string, size_t> byName;
+  for (size_t i = 0; i < sources.size(); ++i) byName[sources[i].name] = i;
+  std::vector<std::vector<size_t>> sets;
+  std::vector<bool> placed(sources.size(), false);
+  try {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot open it");
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    for (const auto& set : doc.at("pages")) {
+      sets.emplace_back();
+      for (const auto& name : set.at("pictures")) {
+        const auto it = byName.find(name.get<std::string>());
+        if (it == byName.end())
+          throw std::runtime_error("no picture named \"" + name.get<std::string>() + "\"");
+        if (placed[it->second])
+          throw std::runtime_error("\"" + it->first + "\" is listed twice");
+        placed[it->second] = true;
+        sets.back().push_back(it->second);
+      }
+    }
+  } catch (const std::exception& e) {
+    error = file.string() + ": " + e.what();
+    return {};
+  }
+  sets.emplace_back();
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (!placed[i]) sets.back().push_back(i);
+  return sets;
 }
 
 bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
@@ -174,7 +233,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   std::string name;
-  fs::path outDir;
+  fs::path outDir, together;
   int maxSize = 2048, pad = 2;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
@@ -194,6 +253,8 @@ int main(int argc, char** argv) {
       maxSize = std::atoi(value().c_str());
     else if (arg == "--padding")
       pad = std::atoi(value().c_str());
+    else if (arg == "--together")
+      together = value();
     else if (arg.starts_with("--"))
       return fail("unknown option " + arg);
     else
@@ -201,7 +262,7 @@ int main(int argc, char** argv) {
   }
   if (name.empty() || outDir.empty()) {
     std::cerr << "usage: atlaspack --name <atlas> --out <dir> [--max-size N] [--padding N] "
-                 "<picture.png>...\n";
+                 "[--together <file.json>] <picture.png>...\n";
     return 2;
   }
   if (maxSize < 16 || pad < 0) return fail("--max-size must be 16 or more, --padding 0 or more");
@@ -228,7 +289,14 @@ int main(int argc, char** argv) {
     sources.push_back(std::move(s));
   }
 
-  const Packing packing = pack(sources, maxSize, pad);
+  std::vector<std::vector<size_t>> sets(1);
+  for (size_t i = 0; i < sources.size(); ++i) sets[0].push_back(i);
+  if (!together.empty()) {
+    std::string error;
+    sets = readSets(together, sources, error);
+    if (sets.empty()) return fail(error);
+  }
+  const Packing packing = packSets(sources, sets, maxSize, pad);
   const int pageCount = sources.empty() ? 0 : static_cast<int>(packing.pageUsed.size());
   std::vector<std::pair<int, int>> pageSize;
   for (int p = 0; p < pageCount; ++p)
