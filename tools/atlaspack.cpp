@@ -166,8 +166,7 @@ std::vector<std::vector<size_t>> readSets(const fs::path& file, const std::vecto
         const auto it = byName.find(name.get<std::string>());
         if (it == byName.end())
           throw std::runtime_error("no picture named \"" + name.get<std::string>() + "\"");
-        if (placed[it->second])
-          throw std::runtime_error("\"" + it->first + "\" is listed twice");
+        if (placed[it->second]) throw std::runtime_error("\"" + it->first + "\" is listed twice");
         placed[it->second] = true;
         sets.back().push_back(it->second);
       }
@@ -340,19 +339,19 @@ int main(int argc, char** argv) {
     engine::assets::Image full{w, h, std::move(pages[p])};
     engine::assets::premultiply(full);
     const engine::assets::Image half = engine::assets::halve(full);
-    if (!write(stem + ".png", full)) return fail("cannot write " + (outDir / stem).string() + ".png");
+    if (!write(stem + ".png", full))
+      return fail("cannot write " + (outDir / stem).string() + ".png");
     if (!write(stem + "-half.png", half))
       return fail("cannot write " + (outDir / stem).string() + "-half.png");
-    doc["pages"].push_back(
-        {{"file", stem + ".png"},
-         {"width", w},
-         {"height", h},
-         {"premultiplied", true},
-         {"half",
-          {{"file", stem + "-half.png"},
-           {"width", half.width},
-           {"height", half.height},
-           {"premultiplied", true}}}});
+    doc["pages"].push_back({{"file", stem + ".png"},
+                            {"width", w},
+                            {"height", h},
+                            {"premultiplied", true},
+                            {"half",
+                             {{"file", stem + "-half.png"},
+                              {"width", half.width},
+                              {"height", half.height},
+                              {"premultiplied", true}}}});
   }
   // Pages left over from an earlier, larger packing would confuse a reader of the folder.
   for (int p = pageCount;; ++p) {

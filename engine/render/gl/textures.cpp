@@ -58,7 +58,7 @@ void Textures::shutdown() {
 // Decoded and premultiplied off the main thread; nullopt with `error` set on failure.
 struct DecodedPage {
   int index = -1;
-  int skip = 0;  // full-size levels left out
+  int skip = 0;  // full-size levels left out (set before the decode starts)
   std::optional<assets::Image> image;
   std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
   std::string error;
@@ -75,8 +75,7 @@ std::optional<assets::Image> readLevel(const assets::AtlasPage& from, int skip,
   std::optional<assets::Image> image = assets::decodePng(level.file, error);
   if (image && (image->width != level.width || image->height != level.height)) {
     *error = "it is " + std::to_string(image->width) + "x" + std::to_string(image->height) +
-             ", the atlas says " + std::to_string(level.width) + "x" +
-             std::to_string(level.height);
+             ", the atlas says " + std::to_string(level.width) + "x" + std::to_string(level.height);
     image.reset();
   }
   if (!image && useHalf) {
@@ -93,7 +92,6 @@ std::optional<assets::Image> readLevel(const assets::AtlasPage& from, int skip,
 // shown at half size or less never samples are not made: the half-size file is read instead
 // of the page, and the first levels below it are dropped as soon as the next is made.
 void decodeInto(DecodedPage& page, int skip) {
-  page.skip = skip;
   const assets::AtlasPage& from = pictureCatalogue().pages()[size_t(page.index)];
   page.image = readLevel(from, skip, &page.error);
   if (!page.image) return;
@@ -218,8 +216,7 @@ std::vector<int> Textures::duePages() const {
   const std::vector<uint64_t>& asked = pagesLastAsked();
   std::vector<int> due;
   for (size_t i = 0; i < pages_.size() && i < asked.size(); ++i)
-    if (asked[i] > std::max(freedAt_[i], sceneStartLookup_) && pending(int(i)) &&
-        !decoding(int(i)))
+    if (asked[i] > std::max(freedAt_[i], sceneStartLookup_) && pending(int(i)) && !decoding(int(i)))
       due.push_back(int(i));
   std::sort(due.begin(), due.end(),
             [&](int a, int b) { return asked[size_t(a)] < asked[size_t(b)]; });
@@ -236,6 +233,7 @@ constexpr std::launch kDecodeLaunch = std::launch::async;
 void Textures::startDecode(int index) {
   auto page = std::make_unique<DecodedPage>();
   page->index = index;
+  page->skip = skip_;  // set here: the decode may not have begun when it is looked for
   DecodedPage* p = page.get();
   decoding_.emplace_back(std::move(page),
                          std::async(kDecodeLaunch, [p, skip = skip_] { decodeInto(*p, skip); }));
