@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,16 +89,21 @@ void levelsForEachScale(int page) {
   t.shutdown();
 }
 
+// A half-size window's first frame of a scene that looked up `asked` and draws page `drawn`:
+// the frame starts (the asked pages begin decoding), then its draws need their page.
+void firstFrame(Textures& t, std::initializer_list<const char*> asked, int drawn) {
+  t.init();
+  t.setPictureScale(0.5f);
+  for (const char* name : asked) engine::picture(name);
+  t.uploadAskedPages();
+  const int drawnPages[] = {drawn};
+  t.need(drawnPages);
+}
+
 // A scene asked for a page it draws and for a popup's page it does not draw yet.
 void firstFrameWaitsOnlyForWhatItDraws(int drawn, int popup) {
   Textures t;
-  t.init();
-  t.setPictureScale(0.5f);
-  engine::picture("coin");
-  engine::picture("shell_reward_bg");
-  t.uploadAskedPages();  // the frame starts: both begin decoding
-  const int drawnPages[] = {drawn};
-  t.need(drawnPages);
+  firstFrame(t, {"coin", "shell_reward_bg"}, drawn);
   check(t.pagesAwaited() == 1, "the first frame waited for " + std::to_string(t.pagesAwaited()) +
                                    " pages, not only the one it draws");
   check(t.residentCount() == 1, "the popup's page went up before the first frame was drawn");
@@ -116,14 +122,7 @@ void firstFrameWaitsOnlyForWhatItDraws(int drawn, int popup) {
 // no frame waiting for it.
 void backgroundPagesGoUpOverTheNextFrames(int drawn, int popup) {
   Textures t;
-  t.init();
-  t.setPictureScale(0.5f);
-  engine::picture("coin");
-  engine::picture("shell_reward_bg");
-  engine::picture("shell_hub_bg");
-  t.uploadAskedPages();
-  const int drawnPages[] = {drawn};
-  t.need(drawnPages);
+  firstFrame(t, {"coin", "shell_reward_bg", "shell_hub_bg"}, drawn);
   int frames = 0;
   // A frame cap, not a timing: on a slow machine the decode takes longer, and more frames.
   for (int before = t.residentCount(); t.residentCount() < 3 && frames < 2000; ++frames) {
