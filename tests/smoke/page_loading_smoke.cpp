@@ -127,6 +127,7 @@ void backgroundPagesGoUpOverTheNextFrames(int drawn, int popup) {
   // A frame cap, not a timing: on a slow machine the decode takes longer, and more frames.
   for (int before = t.residentCount(); t.residentCount() < 3 && frames < 2000; ++frames) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    t.frameDone();
     t.uploadAskedPages();
     check(t.residentCount() - before <= 1, "more than one page went up in one frame");
     check(t.pagesAwaited() == 0, "a frame waited for a page it did not draw");

@@ -255,8 +255,9 @@ void Textures::prefetch() {
 void Textures::uploadAskedPages() {
   awaited_ = 0;
   // At most one page decoded in the background goes up per frame, so uploads do not pile up
-  // in one frame; a frame that draws a page not yet up waits for it in need().
-  bool uploaded = false;
+  // in one frame, and none in a scene's first frame, which spends its time only on the pages
+  // it draws (need() waits for those).
+  bool uploaded = framesInScene_ == 0;
   for (auto it = decoding_.begin(); it != decoding_.end();) {
     if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
       ++it;
@@ -277,7 +278,7 @@ void Textures::uploadAskedPages() {
     it = decoding_.erase(it);
   }
   startDuePages();
-  if (uploaded) trimHeap();
+  if (uploaded && framesInScene_ > 0) trimHeap();
 }
 void Textures::trimHeap() {
 #ifdef __GLIBC__

@@ -36,9 +36,10 @@ class Textures {
   /// side, and the call returns when all are uploaded (or have failed).
   void need(std::span<const int> indices);
   GLuint white() const { return white_; }
-  /// Before each frame: uploads (at most) one page that finished decoding in the background,
-  /// and starts decoding the pages the active scene has looked pictures up on that are not
-  /// held, a few at a time. The frame does not wait for them: what it draws, need() brings.
+  /// Before each frame: uploads (at most) one page that finished decoding in the background
+  /// (none before a scene's first frame), and starts decoding the pages the active scene has
+  /// looked pictures up on that are not held, a few at a time. The frame does not wait for
+  /// them: what it draws, need() brings.
   void uploadAskedPages();
   /// Pages the frame so far had to wait for (reset by uploadAskedPages).
   int pagesAwaited() const { return awaited_; }
