@@ -3,6 +3,9 @@
 # playbox_assets(TARGET <name> SOURCE <dir> OUTPUT <dir>)
 #   <SOURCE>/art/<group>/*.svg   rasterised at their own size, each group packed into
 #                                <OUTPUT>/atlases/<group>.json + <group>-0.png, -1.png, ...
+#                                and their half-size levels <group>-0-half.png, ...;
+#                                <SOURCE>/art/<group>/pages.json (optional) says which
+#                                pictures share pages (see tools/atlaspack.cpp)
 #   <SOURCE>/sounds/**/*.json    synthesised to <OUTPUT>/sounds/<same relative path>.wav
 #   <SOURCE>/data/**/*.json      copied to <OUTPUT>/data/<same relative path>
 # Adds the custom target <name> (part of ALL). Only changed inputs are redone; a new file
@@ -35,10 +38,18 @@ function(playbox_assets)
   list(REMOVE_DUPLICATES groups)
   set(atlases ${ARG_OUTPUT}/atlases)
   foreach(group ${groups})
+    # art/<group>/pages.json, when there is one, says which pictures share pages.
+    set(together)
+    set(together_file ${ARG_SOURCE}/art/${group}/pages.json)
+    if(EXISTS ${together_file})
+      set(together --together ${together_file})
+    else()
+      set(together_file)
+    endif()
     add_custom_command(OUTPUT ${atlases}/${group}.json
-      BYPRODUCTS ${atlases}/${group}-0.png
-      COMMAND atlaspack --name ${group} --out ${atlases} ${pngs_${group}}
-      DEPENDS atlaspack ${pngs_${group}}
+      BYPRODUCTS ${atlases}/${group}-0.png ${atlases}/${group}-0-half.png
+      COMMAND atlaspack --name ${group} --out ${atlases} ${together} ${pngs_${group}}
+      DEPENDS atlaspack ${pngs_${group}} ${together_file}
       COMMENT "Packing atlas ${group}"
       VERBATIM)
     list(APPEND outputs ${atlases}/${group}.json)

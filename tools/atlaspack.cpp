@@ -1,19 +1,29 @@
 // atlaspack: packs PNG pictures into atlas pages plus a JSON catalogue.
 //
-//   atlaspack --name <atlas> --out <dir> [--max-size 2048] [--padding 2] <picture.png>...
+//   atlaspack --name <atlas> --out <dir> [--max-size 2048] [--padding 2]
+//             [--together <pages.json>] <picture.png>...
 //
-// Writes <dir>/<atlas>-0.png, <atlas>-1.png, ... and <dir>/<atlas>.json:
+// --together lists sets of pictures (by file stem) that get pages of their own, so the pictures
+// one scene draws share pages: {"pages": [{"for": "<who draws them>", "pictures": [...]}]}.
+// Pictures in no set share the pages after them.
+// Writes <dir>/<atlas>-0.png, <atlas>-1.png, ..., each page's half-size level
+// <atlas>-0-half.png, ... and <dir>/<atlas>.json:
 // {
 //   "atlas": "<atlas>", "padding": 2,
-//   "pages": [{"file": "<atlas>-0.png", "width": 256, "height": 128}],
+//   "pages": [{"file": "<atlas>-0.png", "width": 256, "height": 128, "premultiplied": true,
+//              "half": {"file": "<atlas>-0-half.png", "width": 128, "height": 64,
+//                       "premultiplied": true}}],
 //   "pictures": [{"name": "<file stem>", "page": 0, "x": 2, "y": 2, "w": 30, "h": 30,
 //                 "sourceW": 30, "sourceH": 30}]
 // }
 // Each picture is surrounded by `padding` pixels copied from its own edge, so bilinear
-// sampling at the border never picks up a neighbour. Pages are powers of two, at most
-// max-size square; pictures go onto shelves, tallest first. Output is deterministic.
+// sampling at the border never picks up a neighbour. Pages are at most max-size square;
+// pictures go onto shelves, tallest first. Output is deterministic.
+// Pages are stored premultiplied, as the renderer blends them. The half-size level is the
+// renderer's own mipmap step (engine/assets/pixels.h), done here so a window showing pictures
+// at half size or less reads a quarter of the pixels and does no arithmetic on them.
+#include <png.h>
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -26,6 +36,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/assets/pixels.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +95,11 @@ Packing packShelves(const std::vector<Source>& sources, const std::vector<size_t
   return result;
 }
 
-// Smallest single page when everything fits on one, else full-width pages.
-Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
-  std::vector<size_t> order(sources.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+// The `members` of `sources` on the smallest single page when they fit on one, else on
+// full-width pages.
+Packing pack(const std::vector<Source>& sources, const std::vector<size_t>& members, int maxSize,
+             int pad) {
+  std::vector<size_t> order = members;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (sources[a].h != sources[b].h) return sources[a].h > sources[b].h;
     if (sources[a].w != sources[b].w) return sources[a].w > sources[b].w;
@@ -97,7 +110,7 @@ Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
   int bestSide = 0;
   for (int width = 16; width <= maxSize; width *= 2) {
     bool fitsWidth = true;
-    for (const Source& s : sources) fitsWidth = fitsWidth && s.w + 2 * pad <= width;
+    for (size_t i : members) fitsWidth = fitsWidth && sources[i].w + 2 * pad <= width;
     if (!fitsWidth) continue;
     Packing p = packShelves(sources, order, width, maxSize, pad);
     if (p.pageUsed.size() != 1) continue;
@@ -115,6 +128,59 @@ Packing pack(const std::vector<Source>& sources, int maxSize, int pad) {
   return packShelves(sources, order, maxSize, maxSize, pad);
 }
 
+// Packs each set of pictures onto pages of its own, then the pictures in no set: pictures one
+// scene draws then share pages, and a scene does not load a page for another's pictures.
+Packing packSets(const std::vector<Source>& sources, const std::vector<std::vector<size_t>>& sets,
+                 int maxSize, int pad) {
+  Packing all;
+  all.places.resize(sources.size());
+  for (const std::vector<size_t>& members : sets) {
+    if (members.empty()) continue;
+    const Packing one = pack(sources, members, maxSize, pad);
+    const int firstPage = static_cast<int>(all.pageUsed.size());
+    for (size_t i : members) {
+      all.places[i] = one.places[i];
+      all.places[i].page += firstPage;
+    }
+    all.pageUsed.insert(all.pageUsed.end(), one.pageUsed.begin(), one.pageUsed.end());
+  }
+  return all;
+}
+
+// The sets of a --together file: {"pages": [{"for": "why", "pictures": ["name", ...]}, ...]},
+// as indices into `sources`, followed by the set of every picture in none. Empty with
+// `error` set when the file names a picture twice or one that is not being packed.
+std::vector<std::vector<size_t>> readSets(const fs::path& file, const std::vector<Source>& sources,
+                                          std::string& error) {
+  std::map<std::string, size_t> byName;
+  for (size_t i = 0; i < sources.size(); ++i) byName[sources[i].name] = i;
+  std::vector<std::vector<size_t>> sets;
+  std::vector<bool> placed(sources.size(), false);
+  try {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot open it");
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    for (const auto& set : doc.at("pages")) {
+      sets.emplace_back();
+      for (const auto& name : set.at("pictures")) {
+        const auto it = byName.find(name.get<std::string>());
+        if (it == byName.end())
+          throw std::runtime_error("no picture named \"" + name.get<std::string>() + "\"");
+        if (placed[it->second]) throw std::runtime_error("\"" + it->first + "\" is listed twice");
+        placed[it->second] = true;
+        sets.back().push_back(it->second);
+      }
+    }
+  } catch (const std::exception& e) {
+    error = file.string() + ": " + e.what();
+    return {};
+  }
+  sets.emplace_back();
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (!placed[i]) sets.back().push_back(i);
+  return sets;
+}
+
 bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
   const fs::path temp = path.string() + ".tmp";
   {
@@ -126,8 +192,35 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
   return !ec;
 }
 
-void appendBytes(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+void appendBytes(png_structp png, png_bytep data, size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+// libpng at its strongest compression with its adaptive row filters: pages are written once
+// and read at every start, and the smaller file is both the smaller download and the faster
+// read.
+bool encodePng(const engine::assets::Image& image, std::string& bytes) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &bytes, appendBytes, nullptr);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.rgba.data() + static_cast<size_t>(y) * image.width * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 int fail(const std::string& message) {
@@ -139,7 +232,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   std::string name;
-  fs::path outDir;
+  fs::path outDir, together;
   int maxSize = 2048, pad = 2;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
@@ -159,6 +252,8 @@ int main(int argc, char** argv) {
       maxSize = std::atoi(value().c_str());
     else if (arg == "--padding")
       pad = std::atoi(value().c_str());
+    else if (arg == "--together")
+      together = value();
     else if (arg.starts_with("--"))
       return fail("unknown option " + arg);
     else
@@ -166,7 +261,7 @@ int main(int argc, char** argv) {
   }
   if (name.empty() || outDir.empty()) {
     std::cerr << "usage: atlaspack --name <atlas> --out <dir> [--max-size N] [--padding N] "
-                 "<picture.png>...\n";
+                 "[--together <file.json>] <picture.png>...\n";
     return 2;
   }
   if (maxSize < 16 || pad < 0) return fail("--max-size must be 16 or more, --padding 0 or more");
@@ -193,7 +288,14 @@ int main(int argc, char** argv) {
     sources.push_back(std::move(s));
   }
 
-  const Packing packing = pack(sources, maxSize, pad);
+  std::vector<std::vector<size_t>> sets(1);
+  for (size_t i = 0; i < sources.size(); ++i) sets[0].push_back(i);
+  if (!together.empty()) {
+    std::string error;
+    sets = readSets(together, sources, error);
+    if (sets.empty()) return fail(error);
+  }
+  const Packing packing = packSets(sources, sets, maxSize, pad);
   const int pageCount = sources.empty() ? 0 : static_cast<int>(packing.pageUsed.size());
   std::vector<std::pair<int, int>> pageSize;
   for (int p = 0; p < pageCount; ++p)
@@ -227,19 +329,35 @@ int main(int argc, char** argv) {
   doc["atlas"] = name;
   doc["padding"] = pad;
   doc["pages"] = nlohmann::json::array();
-  for (int p = 0; p < pageCount; ++p) {
-    const std::string file = name + "-" + std::to_string(p) + ".png";
+  auto write = [&](const std::string& file, const engine::assets::Image& image) {
     std::string bytes;
+    return encodePng(image, bytes) && writeFileAtomically(outDir / file, bytes);
+  };
+  for (int p = 0; p < pageCount; ++p) {
+    const std::string stem = name + "-" + std::to_string(p);
     const auto [w, h] = pageSize[p];
-    if (!stbi_write_png_to_func(appendBytes, &bytes, w, h, 4, pages[p].data(), w * 4) ||
-        !writeFileAtomically(outDir / file, bytes))
-      return fail("cannot write " + (outDir / file).string());
-    doc["pages"].push_back({{"file", file}, {"width", w}, {"height", h}});
+    engine::assets::Image full{w, h, std::move(pages[p])};
+    engine::assets::premultiply(full);
+    const engine::assets::Image half = engine::assets::halve(full);
+    if (!write(stem + ".png", full))
+      return fail("cannot write " + (outDir / stem).string() + ".png");
+    if (!write(stem + "-half.png", half))
+      return fail("cannot write " + (outDir / stem).string() + "-half.png");
+    doc["pages"].push_back({{"file", stem + ".png"},
+                            {"width", w},
+                            {"height", h},
+                            {"premultiplied", true},
+                            {"half",
+                             {{"file", stem + "-half.png"},
+                              {"width", half.width},
+                              {"height", half.height},
+                              {"premultiplied", true}}}});
   }
   // Pages left over from an earlier, larger packing would confuse a reader of the folder.
   for (int p = pageCount;; ++p) {
-    const fs::path stale = outDir / (name + "-" + std::to_string(p) + ".png");
-    if (!fs::remove(stale, ec)) break;
+    const std::string stem = name + "-" + std::to_string(p);
+    fs::remove(outDir / (stem + "-half.png"), ec);
+    if (!fs::remove(outDir / (stem + ".png"), ec)) break;
   }
 
   std::vector<size_t> byName(sources.size());

@@ -49,6 +49,19 @@ bool AtlasSet::loadFile(const fs::path& file) {
       AtlasPage page{atlas, file.parent_path() / p.at("file").get<std::string>(),
                      p.at("width").get<int>(), p.at("height").get<int>()};
       if (page.width <= 0 || page.height <= 0) throw std::runtime_error("a page has no size");
+      page.premultiplied = p.value("premultiplied", false);
+      if (const auto half = p.find("half"); half != p.end()) {
+        page.half = {file.parent_path() / half->at("file").get<std::string>(),
+                     half->at("width").get<int>(), half->at("height").get<int>(),
+                     half->value("premultiplied", false)};
+        // Texture coordinates are shared by both levels, so the half must be the page halved.
+        if (page.half.width != std::max(1, page.width / 2) ||
+            page.half.height != std::max(1, page.height / 2)) {
+          log("Atlas " + file.string() + ": the half-size level " + page.half.file.string() +
+              " is not half the page's size; using the full page");
+          page.half = {};
+        }
+      }
       pages.push_back(std::move(page));
     }
     for (const auto& p : doc.at("pictures")) {

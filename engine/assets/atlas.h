@@ -19,10 +19,19 @@ struct Picture {
   std::string atlas;
 };
 
+/// A page's half-size level, made at build time; no file when the atlas has none.
+struct HalfPage {
+  std::filesystem::path file;
+  int width = 0, height = 0;
+  bool premultiplied = false;
+};
+
 struct AtlasPage {
   std::string atlas;
   std::filesystem::path file;
   int width = 0, height = 0;
+  bool premultiplied = false;  // colours already multiplied by alpha in the file
+  HalfPage half;
 };
 
 class AtlasSet {

@@ -32,18 +32,6 @@ std::optional<Image> loadPng(const std::filesystem::path& path) {
   return image;
 }
 
-void premultiply(Image& image) {
-  uint8_t* p = image.rgba.data();
-  const size_t n = image.rgba.size();
-  for (size_t i = 0; i < n; i += 4) {
-    const unsigned a = p[i + 3];
-    if (a == 255) continue;
-    p[i] = uint8_t((p[i] * a + 127) / 255);
-    p[i + 1] = uint8_t((p[i + 1] * a + 127) / 255);
-    p[i + 2] = uint8_t((p[i + 2] * a + 127) / 255);
-  }
-}
-
 bool writePng(const std::filesystem::path& path, const Image& image) {
   if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
     log("Could not write image " + path.string() + ": the pixel data does not match " +

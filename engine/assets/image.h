@@ -23,8 +23,6 @@ std::optional<Image> loadPng(const std::filesystem::path& path);
 /// The same without logging, safe to call from several threads at once: on failure nullopt,
 /// with the reason in `*error` when given.
 std::optional<Image> decodePng(const std::filesystem::path& path, std::string* error = nullptr);
-/// Multiplies each colour by its alpha, in place (what blending premultiplied pictures wants).
-void premultiply(Image& image);
 /// Writes `image` as an RGBA PNG, creating the folder. false (and a log line) on failure.
 bool writePng(const std::filesystem::path& path, const Image& image);
 

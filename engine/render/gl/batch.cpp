@@ -180,8 +180,13 @@ void Batcher::applyState(const DrawState& s, Textures& textures) {
 
 void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunner* runner) {
   if (commands_.empty()) return;
-  // Glyphs rasterised while the commands were recorded must be on the GPU before drawing.
+  // Glyphs rasterised while the commands were recorded must be on the GPU before drawing, and
+  // so must the atlas pages the draws sample (the missing ones decode side by side).
   textures.updateGlyphPages();
+  pagesDrawn_.clear();
+  for (const Command& c : commands_)
+    if (c.external < 0 && c.state.texture >= 0) pagesDrawn_.push_back(c.state.texture);
+  textures.need(pagesDrawn_);
   const size_t bytes = vertices_.size() * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   if (bytes > bufferCapacity_) bufferCapacity_ = bytes + bytes / 2;  // grows, never shrinks

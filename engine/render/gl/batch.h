@@ -98,6 +98,7 @@ class Batcher {
 
   std::vector<Vertex> vertices_;
   std::vector<Command> commands_;
+  std::vector<int> pagesDrawn_;  // atlas pages of the commands, gathered at each flush
   DrawState state_;
   Program programs_[2];  // drawing; writing mask shapes
   int current_ = -1;

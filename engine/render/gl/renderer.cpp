@@ -633,6 +633,8 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   if (++frames % 300 == 0) meshes.collect();
   textures.frameDone();
   stats.atlasPages = textures.residentCount();
+  stats.pagesAwaited = textures.pagesAwaited();
+  stats.pagesDecoding = textures.pagesDecoding();
 }
 
 // --- reading back -------------------------------------------------------------

@@ -30,7 +30,9 @@ struct FrameStats {
   int meshes = 0;  // sub-mesh draws
   int particles = 0;
   int uiItems = 0;
-  int atlasPages = 0;  // atlas pages held on the GPU after the frame
+  int atlasPages = 0;     // atlas pages held on the GPU after the frame
+  int pagesAwaited = 0;   // atlas pages the frame waited for before it could draw them
+  int pagesDecoding = 0;  // atlas pages still decoding in the background after the frame
 };
 
 class GlRenderer {

@@ -2,6 +2,7 @@
 #include "engine/render/gl/textures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #ifdef __GLIBC__
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "engine/assets/image.h"
+#include "engine/assets/pixels.h"
 #include "engine/core/log.h"
 #include "engine/render/catalogue.h"
 #include "engine/text/text.h"
@@ -43,7 +45,7 @@ Textures::Textures() = default;
 Textures::~Textures() = default;
 
 void Textures::shutdown() {
-  early_.clear();  // waits for decodes still running
+  decoding_.clear();  // waits for decodes still running
   for (GLuint t : pages_)
     if (t) glDeleteTextures(1, &t);
   for (GLuint t : glyphPages_) glDeleteTextures(1, &t);
@@ -56,53 +58,60 @@ void Textures::shutdown() {
 // Decoded and premultiplied off the main thread; nullopt with `error` set on failure.
 struct DecodedPage {
   int index = -1;
-  int skip = 0;  // full-size levels left out
+  int skip = 0;  // full-size levels left out (set before the decode starts)
   std::optional<assets::Image> image;
   std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
   std::string error;
 };
 
 namespace {
-// One mipmap level from the one above: each pixel the mean of (up to) 2x2 premultiplied pixels.
-assets::Image halve(const assets::Image& from) {
-  assets::Image to{std::max(1, from.width / 2), std::max(1, from.height / 2), {}};
-  to.rgba.resize(size_t(to.width) * size_t(to.height) * 4);
-  const int sx = from.width > 1 ? 1 : 0, sy = from.height > 1 ? 1 : 0;
-  for (int y = 0; y < to.height; ++y) {
-    const uint8_t* row0 = &from.rgba[size_t(2 * y) * size_t(from.width) * 4];
-    const uint8_t* row1 = row0 + size_t(sy) * size_t(from.width) * 4;
-    uint8_t* out = &to.rgba[size_t(y) * size_t(to.width) * 4];
-    for (int x = 0; x < to.width; ++x) {
-      const size_t a = size_t(2 * x) * 4, b = a + size_t(sx) * 4;
-      for (int c = 0; c < 4; ++c)
-        out[x * 4 + c] = uint8_t((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
-    }
+// Reads the page's file (its half-size level when the full level is left out and the atlas
+// has one), decoded, premultiplied where the file is not, at the size `skip` asks for.
+std::optional<assets::Image> readLevel(const assets::AtlasPage& from, int skip,
+                                       std::string* error) {
+  const bool useHalf = skip >= 1 && !from.half.file.empty();
+  const assets::HalfPage full{from.file, from.width, from.height, from.premultiplied};
+  const assets::HalfPage& level = useHalf ? from.half : full;
+  std::optional<assets::Image> image = assets::decodePng(level.file, error);
+  if (image && (image->width != level.width || image->height != level.height)) {
+    *error = "it is " + std::to_string(image->width) + "x" + std::to_string(image->height) +
+             ", the atlas says " + std::to_string(level.width) + "x" + std::to_string(level.height);
+    image.reset();
   }
-  return to;
+  if (!image && useHalf) {
+    // The half-size file is missing or broken: make the level from the full page.
+    if (std::optional<assets::Image> page = readLevel(from, 0, error)) return assets::halve(*page);
+  }
+  if (!image) return std::nullopt;
+  if (!level.premultiplied) assets::premultiply(*image);
+  return image;
 }
 
 // Decoding, premultiplying and the mipmap chain all happen here, off the main thread: on a
-// software rasteriser glGenerateMipmap costs more than decoding the page. The first `skip`
-// levels are dropped as soon as the next is made: a picture shown at half size or less never
-// samples them.
+// software rasteriser glGenerateMipmap costs more than decoding the page. Levels a picture
+// shown at half size or less never samples are not made: the half-size file is read instead
+// of the page, and the first levels below it are dropped as soon as the next is made.
 void decodeInto(DecodedPage& page, int skip) {
-  page.skip = skip;
-  page.image = assets::decodePng(pictureCatalogue().pagePath(page.index), &page.error);
+  const assets::AtlasPage& from = pictureCatalogue().pages()[size_t(page.index)];
+  page.image = readLevel(from, skip, &page.error);
   if (!page.image) return;
-  assets::premultiply(*page.image);
-  for (int i = 0; i < skip && (page.image->width > 1 || page.image->height > 1); ++i)
-    page.image = halve(*page.image);
+  for (int i = from.half.file.empty() ? 0 : std::min(skip, 1);
+       i < skip && (page.image->width > 1 || page.image->height > 1); ++i)
+    page.image = assets::halve(*page.image);
   const assets::Image* above = &*page.image;
   while (above->width > 1 || above->height > 1) {
-    page.smaller.push_back(halve(*above));
+    page.smaller.push_back(assets::halve(*above));
     above = &page.smaller.back();
   }
 }
 
-// Pages are decoded side by side, a few at a time, and each is uploaded as soon as it is ready:
-// a scene's first frame waits for about the slowest page rather than the sum of them, and no
-// more than a few decoded pages are held in memory at once.
+// Pages are decoded side by side, a few at a time: a scene's first frame waits for about the
+// slowest page it draws rather than the sum of them, and no more than a few decoded pages are
+// held in memory at once.
 constexpr size_t kPagesInFlight = 3;
+size_t pagesInFlight() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
+}
 }  // namespace
 
 GLuint Textures::upload(DecodedPage& page) {
@@ -149,7 +158,8 @@ void Textures::setPictureScale(float pictureScale) {
   if (skip == skip_) return;
   skip_ = skip;
   // The window changed enough that the pages are held at the wrong size: drop them, and the
-  // pages asked for so far come back at the new size before the next frame draws.
+  // pages asked for so far come back at the new size (decodes still running at the old size
+  // are thrown away when they finish).
   for (GLuint& t : pages_)
     if (t) {
       glDeleteTextures(1, &t);
@@ -166,75 +176,110 @@ GLuint Textures::page(int index) {
   if (index < 0 || index >= int(pages_.size()) || failed_[size_t(index)]) return white_;
   if (index < int(drawnInScene_.size())) drawnInScene_[size_t(index)] = true;
   if (GLuint t = pages_[size_t(index)]) return t;
-  DecodedPage one{index};
-  decodeInto(one, skip_);
-  return upload(one);
+  const int one[] = {index};
+  need(one);
+  return pages_[size_t(index)] ? pages_[size_t(index)] : white_;
+}
+
+void Textures::need(std::span<const int> indices) {
+  // Every page missing starts decoding before the first is waited for, so they decode side by
+  // side; a page already decoding in the background is waited for, not started again.
+  std::vector<int> missing;
+  for (const int index : indices) {
+    if (!pending(index) || std::find(missing.begin(), missing.end(), index) != missing.end())
+      continue;
+    missing.push_back(index);
+    if (!decoding(index)) startDecode(index);
+  }
+  for (const int index : missing) {
+    for (auto it = decoding_.begin(); it != decoding_.end(); ++it) {
+      if (it->first->index != index || it->first->skip != skip_) continue;
+      it->second.wait();
+      upload(*it->first);
+      decoding_.erase(it);
+      ++awaited_;
+      break;
+    }
+  }
+  if (!missing.empty()) trimHeap();
+}
+
+bool Textures::decoding(int index) const {
+  return std::any_of(decoding_.begin(), decoding_.end(), [&](const InFlight& f) {
+    return f.first->index == index && f.first->skip == skip_;
+  });
 }
 
 std::vector<int> Textures::duePages() const {
-  // Pages asked for since they were last freed (or ever), in the order asked.
+  // Pages the active scene asked for since they were last freed (or ever), in the order asked:
+  // a page only the scenes before asked for and never drew waits until it is drawn.
   const std::vector<uint64_t>& asked = pagesLastAsked();
   std::vector<int> due;
   for (size_t i = 0; i < pages_.size() && i < asked.size(); ++i)
-    if (asked[i] > freedAt_[i] && pending(int(i))) due.push_back(int(i));
+    if (asked[i] > std::max(freedAt_[i], sceneStartLookup_) && pending(int(i)) && !decoding(int(i)))
+      due.push_back(int(i));
   std::sort(due.begin(), due.end(),
             [&](int a, int b) { return asked[size_t(a)] < asked[size_t(b)]; });
   return due;
 }
 
-// A browser page without threads decodes each page as it is uploaded.
+// A browser page without threads decodes each page when it is waited for.
 #ifdef __EMSCRIPTEN__
 constexpr std::launch kDecodeLaunch = std::launch::deferred;
 #else
 constexpr std::launch kDecodeLaunch = std::launch::async;
 #endif
 
-void Textures::startDecode(std::deque<InFlight>& into, int index) {
+void Textures::startDecode(int index) {
   auto page = std::make_unique<DecodedPage>();
   page->index = index;
+  page->skip = skip_;  // set here: the decode may not have begun when it is looked for
   DecodedPage* p = page.get();
-  into.emplace_back(std::move(page),
-                    std::async(kDecodeLaunch, [p, skip = skip_] { decodeInto(*p, skip); }));
+  decoding_.emplace_back(std::move(page),
+                         std::async(kDecodeLaunch, [p, skip = skip_] { decodeInto(*p, skip); }));
+}
+
+void Textures::startDuePages() {
+  const size_t most = pagesInFlight();
+  for (const int index : duePages()) {
+    if (decoding_.size() >= most) break;
+    startDecode(index);
+  }
 }
 
 void Textures::prefetch() {
   sizeTables();
-  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
-  for (const int index : duePages()) {
-    if (early_.size() >= most) break;
-    startDecode(early_, index);
-  }
+  startDuePages();
 }
 
 void Textures::uploadAskedPages() {
-  // Pages decoded while the window opened go up first (unless the window came out at another
-  // scale than expected: then they are decoded again at the right one).
-  bool uploaded = !early_.empty();
-  for (; !early_.empty(); early_.pop_front()) {
-    early_.front().second.wait();
-    DecodedPage& page = *early_.front().first;
-    if (page.skip == skip_ && pending(page.index)) upload(page);
+  awaited_ = 0;
+  // At most one page decoded in the background goes up per frame, so uploads do not pile up
+  // in one frame, and none in a scene's first frame, which spends its time only on the pages
+  // it draws (need() waits for those).
+  bool uploaded = framesInScene_ == 0;
+  for (auto it = decoding_.begin(); it != decoding_.end();) {
+    if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      ++it;
+      continue;
+    }
+    DecodedPage& page = *it->first;
+    if (page.skip != skip_ || !pending(page.index)) {
+      it = decoding_.erase(it);  // decoded at the old size, or the page is already up
+      continue;
+    }
+    if (uploaded) {
+      ++it;
+      continue;
+    }
+    it->second.wait();  // a deferred decode runs here
+    upload(page);
+    uploaded = true;
+    it = decoding_.erase(it);
   }
-  const std::vector<int> due = duePages();
-  if (due.empty()) {
-    if (uploaded) trimHeap();
-    return;
-  }
-  std::deque<InFlight> inFlight;
-  const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPagesInFlight);
-  auto uploadOldest = [&] {
-    inFlight.front().second.wait();
-    upload(*inFlight.front().first);
-    inFlight.pop_front();
-  };
-  for (const int index : due) {
-    if (inFlight.size() >= most) uploadOldest();
-    startDecode(inFlight, index);
-  }
-  while (!inFlight.empty()) uploadOldest();
-  trimHeap();
+  startDuePages();
+  if (uploaded && framesInScene_ > 0) trimHeap();
 }
-
 void Textures::trimHeap() {
 #ifdef __GLIBC__
   // Decode buffers and freed textures are large enough that the allocator keeps them for

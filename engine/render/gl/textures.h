@@ -1,13 +1,16 @@
 // GPU copies of the picture atlases (premultiplied RGBA, mipmapped), of the glyph pages
 // (one coverage channel) and of a white pixel. Atlas pages are held at the size the picture on
 // screen needs: in a window showing the 1080 x 1920 reference at half size or less, the
-// full-size level is never sampled and is not kept (a quarter of the memory per level left out).
+// full-size level is never sampled and is not kept (a quarter of the memory per level left
+// out), and the page's half-size file is read instead. Pages load when a frame draws them
+// (that frame waits) or in the background once a scene has looked a picture up on them.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <future>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/render/gl/gl.h"
@@ -26,13 +29,22 @@ class Textures {
   void init();
   void shutdown();
 
-  /// The texture of an atlas page (uploaded on first use); the white pixel for page -1 or a
-  /// page that does not load.
+  /// The texture of an atlas page, waiting for it to be decoded and uploaded if it is not
+  /// yet; the white pixel for page -1 or a page that does not load.
   GLuint page(int index);
+  /// Makes sure these pages are up before a draw uses them: the missing ones decode side by
+  /// side, and the call returns when all are uploaded (or have failed).
+  void need(std::span<const int> indices);
   GLuint white() const { return white_; }
-  /// Uploads the pages that pictures have been looked up on and that are not held, decoding
-  /// them side by side on worker threads.
+  /// Before each frame: uploads (at most) one page that finished decoding in the background
+  /// (none before a scene's first frame), and starts decoding the pages the active scene has
+  /// looked pictures up on that are not held, a few at a time. The frame does not wait for
+  /// them: what it draws, need() brings.
   void uploadAskedPages();
+  /// Pages the frame so far had to wait for (reset by uploadAskedPages).
+  int pagesAwaited() const { return awaited_; }
+  /// Pages decoding in the background.
+  int pagesDecoding() const { return int(decoding_.size()); }
   /// A new scene is active (call before its first frame is drawn).
   void sceneChanged();
   /// After each frame: once a new scene has drawn kSettleFrames frames, the pages it neither
@@ -60,9 +72,12 @@ class Textures {
   GLuint upload(DecodedPage& page);
   void sizeTables();
   std::vector<int> duePages() const;
-  void startDecode(std::deque<InFlight>& into, int index);
-  std::deque<InFlight> early_;  // decodes started by prefetch()
+  void startDecode(int index);
+  void startDuePages();
+  bool decoding(int index) const;
   bool pending(int index) const;
+  std::deque<InFlight> decoding_;  // oldest first
+  int awaited_ = 0;
   std::vector<GLuint> pages_;  // 0 = not yet uploaded
   std::vector<bool> failed_;
   std::vector<GLuint> glyphPages_;

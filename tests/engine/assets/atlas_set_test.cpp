@@ -163,6 +163,25 @@ TEST_F(AtlasSetTest, AMissingFolderIsReported) {
   EXPECT_TRUE(set.pictures().empty());
 }
 
+// Texture coordinates serve both levels, so a half level that is not half the page is not used.
+TEST_F(AtlasSetTest, AHalfLevelOfTheWrongSizeIsLeftOutWithALogLine) {
+  json good = page("a-0.png", 64, 30), bad = page("a-1.png", 64, 30), none = page("a-2.png", 8, 8);
+  good["half"] = {{"file", "a-0-half.png"}, {"width", 32}, {"height", 15}, {"premultiplied", true}};
+  bad["half"] = {{"file", "a-1-half.png"}, {"width", 32}, {"height", 16}};
+  good["premultiplied"] = true;
+  atlas("a", {good, bad, none}, {picture("dot", 0, 1, 1, 4, 4)});
+  AtlasSet set;
+  ASSERT_TRUE(set.load(dir()));
+  ASSERT_EQ(set.pages().size(), 3u);
+  EXPECT_TRUE(set.pages()[0].premultiplied);
+  EXPECT_EQ(set.pages()[0].half.file, dir() / "a-0-half.png");
+  EXPECT_TRUE(set.pages()[0].half.premultiplied);
+  EXPECT_FALSE(set.pages()[1].premultiplied);
+  EXPECT_TRUE(set.pages()[1].half.file.empty());
+  EXPECT_EQ(assets_test::loggedLinesContaining("a-1-half.png"), 1u);
+  EXPECT_TRUE(set.pages()[2].half.file.empty());
+}
+
 TEST_F(AtlasSetTest, ReadsWhatTheAtlasToolWrites) {
   std::string cmd = assets_test::quoted(PLAYBOX_ATLASPACK) + " --max-size 64 --name made --out " +
                     assets_test::quoted((dir() / "atlases").string());
@@ -187,8 +206,17 @@ TEST_F(AtlasSetTest, ReadsWhatTheAtlasToolWrites) {
     EXPECT_EQ(p->h, 30 - 3 * i);
     const auto pageImage = engine::assets::loadPng(set.pagePath(p->page));
     ASSERT_TRUE(pageImage);
-    EXPECT_EQ(pageImage->width, set.pages()[p->page].width);
-    EXPECT_EQ(pageImage->rgba[(p->y * pageImage->width + p->x) * 4], uint8_t(40 * i + 1));
+    const engine::assets::AtlasPage& page = set.pages()[p->page];
+    EXPECT_EQ(pageImage->width, page.width);
+    // Stored premultiplied, and said so.
+    const unsigned v = 40 * i + 1;
+    EXPECT_TRUE(page.premultiplied);
+    EXPECT_EQ(pageImage->rgba[(p->y * pageImage->width + p->x) * 4], uint8_t((v * v + 127) / 255));
+    EXPECT_EQ(pageImage->rgba[(p->y * pageImage->width + p->x) * 4 + 3], uint8_t(v));
+    EXPECT_TRUE(page.half.premultiplied);
+    EXPECT_EQ(page.half.width, page.width / 2);
+    EXPECT_EQ(page.half.height, page.height / 2);
+    EXPECT_TRUE(fs::exists(page.half.file)) << page.half.file;
   }
 }
 

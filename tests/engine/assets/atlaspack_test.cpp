@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/image.h"
+#include "engine/assets/pixels.h"
 #include "fixture.h"
 
 namespace {
@@ -94,6 +95,18 @@ TEST_P(AtlaspackLayout, PlacesEveryPictureOnceInsideItsPageWithoutOverlapAndCopi
     EXPECT_EQ(page->height, p["height"]);
     EXPECT_LE(page->width, c.maxSize);
     EXPECT_LE(page->height, c.maxSize);
+    EXPECT_EQ(p["premultiplied"], true);
+    // The half-size level is exactly the renderer's halving of the premultiplied page.
+    const auto& half = p["half"];
+    EXPECT_EQ(half["premultiplied"], true);
+    auto halfImage = engine::assets::loadPng(out / half["file"].get<std::string>());
+    ASSERT_TRUE(halfImage);
+    EXPECT_EQ(halfImage->width, half["width"]);
+    EXPECT_EQ(halfImage->height, half["height"]);
+    const Image halved = engine::assets::halve(*page);
+    EXPECT_EQ(halfImage->width, halved.width);
+    EXPECT_EQ(halfImage->height, halved.height);
+    EXPECT_TRUE(halfImage->rgba == halved.rgba) << "the half level is not the page halved";
     pages.push_back(std::move(*page));
   }
   long long cellArea = 0;
@@ -128,13 +141,16 @@ TEST_P(AtlaspackLayout, PlacesEveryPictureOnceInsideItsPageWithoutOverlapAndCopi
     ASSERT_LE(y + h + pad, pg.height);
     cells.push_back({page, x - pad, y - pad, x + w + pad, y + h + pad});
 
+    // The page holds the source premultiplied (the patterned alpha covers every value).
+    Image want = src;
+    engine::assets::premultiply(want);
     int wrong = 0;
     for (int dy = -pad; dy < h + pad; ++dy)
       for (int dx = -pad; dx < w + pad; ++dx) {
-        const uint8_t* want = pixel(src, std::clamp(dx, 0, w - 1), std::clamp(dy, 0, h - 1));
-        wrong += !std::equal(want, want + 4, pixel(pg, x + dx, y + dy));
+        const uint8_t* p = pixel(want, std::clamp(dx, 0, w - 1), std::clamp(dy, 0, h - 1));
+        wrong += !std::equal(p, p + 4, pixel(pg, x + dx, y + dy));
       }
-    EXPECT_EQ(wrong, 0) << "pixels differ from the source or its extruded edge";
+    EXPECT_EQ(wrong, 0) << "pixels differ from the premultiplied source or its extruded edge";
   }
   EXPECT_EQ(seen.size(), c.sizes.size());
   for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
@@ -169,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AtlaspackTest, RejectsWhatItCannotPackNamingTheFile) {
   const auto files = makePictures({{10, 10}, {70, 10}});
+  // A --together file holding `body`.
+  int written = 0;
+  auto together = [&](const std::string& body) {
+    const fs::path file = dir() / ("set" + std::to_string(written++)) / "pages.json";
+    assets_test::writeFile(file, body);
+    return "--together " + quoted(file.string());
+  };
   assets_test::writeFile(dir() / "in" / "notpng.png", "this is no picture");
   assets_test::writeFile(dir() / "other" / "p0.png", assets_test::readFile(files[0]));
   struct Case {
@@ -182,6 +205,15 @@ TEST_F(AtlaspackTest, RejectsWhatItCannotPackNamingTheFile) {
       {"two pictures share a name", {files[0], dir() / "other" / "p0.png"}, "", "p0"},
       {"not a PNG", {files[0], dir() / "in" / "notpng.png"}, "", "notpng.png"},
       {"missing file", {dir() / "in" / "absent.png"}, "", "absent.png"},
+      {"a set names a picture not packed",
+       {files[0]},
+       together(R"({"pages": [{"pictures": ["p0", "p7"]}]})"),
+       "p7"},
+      {"a picture in two sets",
+       {files[0], files[1]},
+       together(R"({"pages": [{"pictures": ["p0"]}, {"pictures": ["p1", "p0"]}]})"),
+       "listed twice"},
+      {"a broken pages file", {files[0]}, together(R"({"pages": ])"), "pages.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,14 +224,42 @@ TEST_F(AtlaspackTest, RejectsWhatItCannotPackNamingTheFile) {
   }
 }
 
+// A set listed together gets pages of its own; the pictures in no set share the others.
+TEST_F(AtlaspackTest, PicturesListedTogetherShareOnlyTheirOwnPages) {
+  const auto files = makePictures({{30, 30}, {20, 20}, {10, 10}, {25, 5}, {8, 40}, {16, 16}});
+  assets_test::writeFile(dir() / "pages.json", R"({"pages": [
+      {"for": "one scene", "pictures": ["p4", "p1"]},
+      {"for": "another", "pictures": ["p2"]}]})");
+  const fs::path out = dir() / "out";
+  const auto result = pack(files, out, "--together " + quoted((dir() / "pages.json").string()));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto doc = nlohmann::json::parse(assets_test::readFile(out / "test.json"));
+  std::map<std::string, int> pageOf;
+  for (const auto& p : doc["pictures"]) pageOf[p["name"]] = p["page"];
+  ASSERT_EQ(pageOf.size(), 6u);
+  EXPECT_EQ(doc["pages"].size(), 3u);
+  EXPECT_EQ(pageOf["p4"], pageOf["p1"]);
+  const std::vector<std::string> rest = {"p0", "p3", "p5"};
+  for (const std::string& name : rest) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(pageOf[name], pageOf["p0"]);
+    EXPECT_NE(pageOf[name], pageOf["p4"]);
+    EXPECT_NE(pageOf[name], pageOf["p2"]);
+  }
+  EXPECT_NE(pageOf["p2"], pageOf["p4"]);
+}
+
 TEST_F(AtlaspackTest, RepackingIntoFewerPagesRemovesTheLeftoverPages) {
   const auto files = makePictures(repeated({30, 30}, 20));
   const fs::path out = dir() / "out";
   ASSERT_EQ(pack(files, out, "--max-size 128").exitCode, 0);
   ASSERT_TRUE(fs::exists(out / "test-1.png"));
+  ASSERT_TRUE(fs::exists(out / "test-1-half.png"));
   ASSERT_EQ(pack({files[0]}, out, "--max-size 128").exitCode, 0);
   EXPECT_TRUE(fs::exists(out / "test-0.png"));
+  EXPECT_TRUE(fs::exists(out / "test-0-half.png"));
   EXPECT_FALSE(fs::exists(out / "test-1.png"));
+  EXPECT_FALSE(fs::exists(out / "test-1-half.png"));
   const auto doc = nlohmann::json::parse(assets_test::readFile(out / "test.json"));
   EXPECT_EQ(doc["pages"].size(), 1u);
 }
@@ -210,7 +270,7 @@ TEST_F(AtlaspackTest, SameInputGivesIdenticalFiles) {
   ASSERT_EQ(pack(files, dir() / "a").exitCode, 0);
   std::vector<fs::path> reversed(files.rbegin(), files.rend());
   ASSERT_EQ(pack(reversed, dir() / "b").exitCode, 0);
-  for (const char* f : {"test.json", "test-0.png"})
+  for (const char* f : {"test.json", "test-0.png", "test-0-half.png"})
     EXPECT_EQ(assets_test::readFile(dir() / "a" / f), assets_test::readFile(dir() / "b" / f)) << f;
 }
 
