@@ -327,6 +327,10 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   glActiveTexture(GL_TEXTURE0);
   if (tex && tex->page >= 0) {
     glBindTexture(GL_TEXTURE_2D, textures.page(tex->page));
+    // A surface in perspective shrinks its picture with distance: trilinear, once the chain is
+    // there.
+    textures.wantChain(tex->page);
+    glBindSampler(0, textures.hasChain(tex->page) ? textures.chainSampler() : 0);
     // Mesh v runs upwards; atlas rows run downwards from v0 (the picture's top).
     glUniform4f(uvRectLoc, tex->u0, tex->v1, tex->u1 - tex->u0, tex->v0 - tex->v1);
   } else {
@@ -351,6 +355,7 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(size_t(r.first) * sizeof(uint32_t)));
   glBindVertexArray(0);
+  glBindSampler(0, 0);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   ++stats.meshes;
@@ -516,7 +521,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
     return a.sequence < b.sequence;
   });
 
-  batcher.begin();
+  batcher.begin(viewProjection, w, h, &textures);
   for (const QueueItem& item : queue) {
     switch (item.kind) {
       case QueueItem::Kind::Sprite:
@@ -583,6 +588,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   }
   textures.setPictureScale(float(into.height) / 1920.0f);
   textures.uploadAskedPages();
+  textures.uploadReadyChains();
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
 
@@ -615,7 +621,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   // found it, so it needs no clearing here.
   glViewport(ox, oy, w, h);
   const Mat4 screen = Mat4::ortho(0, float(w), 0, float(h), -100000, 100000);
-  batcher.begin();
+  batcher.begin(screen, w, h, &textures);
   uiDrawer.emitOverlayCanvases(uiList, batcher);
   batcher.flush(screen, textures, nullptr);
   stats.uiItems = uiDrawer.takeItemsDrawn();

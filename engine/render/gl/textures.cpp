@@ -2,6 +2,7 @@
 #include "engine/render/gl/textures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #ifdef __GLIBC__
@@ -27,6 +28,11 @@ void Textures::init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenSamplers(1, &chainSampler_);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   sizeTables();
 }
 
@@ -37,6 +43,9 @@ void Textures::sizeTables() {
   failed_.assign(count, false);
   freedAt_.assign(count, 0);
   drawnInScene_.assign(count, false);
+  held_.assign(count, {});
+  chains_.assign(count, Chain::None);
+  generation_.assign(count, 0);
 }
 
 Textures::Textures() = default;
@@ -44,10 +53,14 @@ Textures::~Textures() = default;
 
 void Textures::shutdown() {
   early_.clear();  // waits for decodes still running
+  chainJobs_.clear();
+  chainQueue_.clear();
   for (GLuint t : pages_)
     if (t) glDeleteTextures(1, &t);
   for (GLuint t : glyphPages_) glDeleteTextures(1, &t);
   if (white_) glDeleteTextures(1, &white_);
+  if (chainSampler_) glDeleteSamplers(1, &chainSampler_);
+  chainSampler_ = 0;
   pages_.clear();
   glyphPages_.clear();
   white_ = 0;
@@ -58,7 +71,15 @@ struct DecodedPage {
   int index = -1;
   int skip = 0;  // full-size levels left out
   std::optional<assets::Image> image;
-  std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
+  std::string error;
+};
+
+// The mipmap levels below a page as held, made off the main thread.
+struct Textures::ChainJob {
+  int index = -1;
+  int skip = 0;
+  uint32_t generation = 0;  // of the page's texture when asked
+  std::vector<assets::Image> levels;  // halving down to 1 x 1
   std::string error;
 };
 
@@ -81,10 +102,8 @@ assets::Image halve(const assets::Image& from) {
   return to;
 }
 
-// Decoding, premultiplying and the mipmap chain all happen here, off the main thread: on a
-// software rasteriser glGenerateMipmap costs more than decoding the page. The first `skip`
-// levels are dropped as soon as the next is made: a picture shown at half size or less never
-// samples them.
+// Decoding and premultiplying happen here, off the main thread. The first `skip` levels are
+// dropped as soon as the next is made: a picture shown at half size or less never samples them.
 void decodeInto(DecodedPage& page, int skip) {
   page.skip = skip;
   page.image = assets::decodePng(pictureCatalogue().pagePath(page.index), &page.error);
@@ -92,10 +111,18 @@ void decodeInto(DecodedPage& page, int skip) {
   assets::premultiply(*page.image);
   for (int i = 0; i < skip && (page.image->width > 1 || page.image->height > 1); ++i)
     page.image = halve(*page.image);
+}
+
+// The page as held is on the GPU only, so it is decoded again here; on a software rasteriser
+// glGenerateMipmap on the main thread would cost more than that.
+void buildChain(DecodedPage& page, std::vector<assets::Image>& levels) {
+  decodeInto(page, page.skip);
+  if (!page.image) return;
   const assets::Image* above = &*page.image;
   while (above->width > 1 || above->height > 1) {
-    page.smaller.push_back(halve(*above));
-    above = &page.smaller.back();
+    levels.push_back(halve(*above));
+    above = &levels.back();
+    if (page.image) page.image.reset();  // level 0 is not needed once level 1 is made
   }
 }
 
@@ -118,16 +145,11 @@ GLuint Textures::upload(DecodedPage& page) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.image->width, page.image->height, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, page.image->rgba.data());
-  for (size_t level = 0; level < page.smaller.size(); ++level) {
-    const assets::Image& m = page.smaller[level];
-    glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, m.width, m.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, m.rgba.data());
-  }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(page.smaller.size()));
+  held_[size_t(index)] = {page.image->width, page.image->height};
   // The driver has its copy.
   page.image.reset();
-  page.smaller.clear();
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -150,11 +172,51 @@ void Textures::setPictureScale(float pictureScale) {
   skip_ = skip;
   // The window changed enough that the pages are held at the wrong size: drop them, and the
   // pages asked for so far come back at the new size before the next frame draws.
-  for (GLuint& t : pages_)
-    if (t) {
-      glDeleteTextures(1, &t);
-      t = 0;
-    }
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i]) deletePage(i);
+}
+
+void Textures::deletePage(size_t i) {
+  glDeleteTextures(1, &pages_[i]);
+  pages_[i] = 0;
+  held_[i] = {};
+  ++generation_[i];  // a chain still being made is for the texture just deleted
+  if (chains_[i] == Chain::Ready) chains_[i] = Chain::None;
+}
+
+Textures::Size Textures::heldSize(int index) const {
+  if (index >= 0 && size_t(index) < held_.size() && held_[size_t(index)].width > 0)
+    return held_[size_t(index)];
+  const auto& pages = pictureCatalogue().pages();
+  if (index < 0 || size_t(index) >= pages.size()) return {1, 1};
+  // Not uploaded yet: what decodeInto will make of the page's file.
+  Size s{pages[size_t(index)].width, pages[size_t(index)].height};
+  for (int i = 0; i < skip_ && (s.width > 1 || s.height > 1); ++i)
+    s = {std::max(1, s.width / 2), std::max(1, s.height / 2)};
+  return s;
+}
+
+// At most this many chains are made at once; the rest wait their turn.
+constexpr size_t kChainsInFlight = 2;
+
+void Textures::wantChain(int index) {
+  if (index < 0 || size_t(index) >= chains_.size() || !pages_[size_t(index)] ||
+      chains_[size_t(index)] != Chain::None)
+    return;
+  chains_[size_t(index)] = Chain::Building;
+  if (chainJobs_.size() < kChainsInFlight)
+    startChain(index);
+  else
+    chainQueue_.push_back(index);
+}
+
+bool Textures::hasChain(int index) const {
+  return index >= 0 && size_t(index) < chains_.size() && chains_[size_t(index)] == Chain::Ready;
+}
+
+int Textures::chainCount() const {
+  return int(std::count_if(chains_.begin(), chains_.end(),
+                           [](Chain c) { return c != Chain::None; }));
 }
 
 bool Textures::pending(int index) const {
@@ -188,6 +250,61 @@ constexpr std::launch kDecodeLaunch = std::launch::deferred;
 #else
 constexpr std::launch kDecodeLaunch = std::launch::async;
 #endif
+
+void Textures::startChain(int index) {
+  auto job = std::make_unique<ChainJob>();
+  job->index = index;
+  job->skip = skip_;
+  job->generation = generation_[size_t(index)];
+  ChainJob* j = job.get();
+  chainJobs_.emplace_back(std::move(job), std::async(kDecodeLaunch, [j] {
+                            DecodedPage page{j->index, j->skip};
+                            buildChain(page, j->levels);
+                            j->error = page.error;
+                          }));
+}
+
+void Textures::uploadReadyChains() {
+  for (auto it = chainJobs_.begin(); it != chainJobs_.end();) {
+    // A deferred job (no threads) runs here, when first waited for.
+    if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      ++it;
+      continue;
+    }
+    it->second.wait();
+    ChainJob& job = *it->first;
+    const size_t i = size_t(job.index);
+    const bool current =
+        pages_[i] && job.generation == generation_[i] && job.skip == skip_ && job.error.empty();
+    if (current) {
+      glBindTexture(GL_TEXTURE_2D, pages_[i]);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      for (size_t level = 0; level < job.levels.size(); ++level) {
+        const assets::Image& m = job.levels[level];
+        glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, m.width, m.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, m.rgba.data());
+      }
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(job.levels.size()));
+      checkError("mipmap chain upload");
+    } else if (!job.error.empty()) {
+      // The page itself is still drawn, from its held level.
+      log("Could not make the mipmap levels of " + pictureCatalogue().pagePath(job.index).string() +
+          ": " + job.error);
+    }
+    // A failed page is not asked again (its pictures stay sharp-edged when shrunk); a stale
+    // one may be asked again by its new texture.
+    chains_[i] = current ? Chain::Ready : job.error.empty() ? Chain::None : Chain::Building;
+    it = chainJobs_.erase(it);
+  }
+  while (!chainQueue_.empty() && chainJobs_.size() < kChainsInFlight) {
+    const int index = chainQueue_.front();
+    chainQueue_.pop_front();
+    if (pages_[size_t(index)])
+      startChain(index);
+    else
+      chains_[size_t(index)] = Chain::None;
+  }
+}
 
 void Textures::startDecode(std::deque<InFlight>& into, int index) {
   auto page = std::make_unique<DecodedPage>();
@@ -258,8 +375,7 @@ void Textures::frameDone() {
   for (size_t i = 0; i < pages_.size(); ++i) {
     if (!pages_[i] || drawnInScene_[i] || (i < asked.size() && asked[i] > sceneStartLookup_))
       continue;
-    glDeleteTextures(1, &pages_[i]);
-    pages_[i] = 0;
+    deletePage(i);
     freedAt_[i] = lastLookup();
     freed = true;
   }
