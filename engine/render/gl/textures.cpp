@@ -78,7 +78,8 @@ struct DecodedPage {
 struct Textures::ChainJob {
   int index = -1;
   int skip = 0;
-  uint32_t generation = 0;  // of the page's texture when asked
+  uint32_t generation = 0;            // of the page's texture when asked
+  std::optional<assets::Image> held;  // the page as held, when the driver gave it back
   std::vector<assets::Image> levels;  // halving down to 1 x 1
   std::string error;
 };
@@ -113,10 +114,10 @@ void decodeInto(DecodedPage& page, int skip) {
     page.image = halve(*page.image);
 }
 
-// The page as held is on the GPU only, so it is decoded again here; on a software rasteriser
-// glGenerateMipmap on the main thread would cost more than that.
+// From the page as held (read back from the driver, or else decoded again); on a software
+// rasteriser glGenerateMipmap on the main thread would cost more than the whole of this.
 void buildChain(DecodedPage& page, std::vector<assets::Image>& levels) {
-  decodeInto(page, page.skip);
+  if (!page.image) decodeInto(page, page.skip);
   if (!page.image) return;
   const assets::Image* above = &*page.image;
   while (above->width > 1 || above->height > 1) {
@@ -196,8 +197,9 @@ Textures::Size Textures::heldSize(int index) const {
   return s;
 }
 
-// At most this many chains are made at once; the rest wait their turn.
-constexpr size_t kChainsInFlight = 2;
+// Chains are made one at a time, so a scene that is already drawing holds no more than one
+// extra copy of a page at once.
+constexpr size_t kChainsInFlight = 1;
 
 void Textures::wantChain(int index) {
   if (index < 0 || size_t(index) >= chains_.size() || !pages_[size_t(index)] ||
@@ -215,8 +217,8 @@ bool Textures::hasChain(int index) const {
 }
 
 int Textures::chainCount() const {
-  return int(std::count_if(chains_.begin(), chains_.end(),
-                           [](Chain c) { return c != Chain::None; }));
+  return int(
+      std::count_if(chains_.begin(), chains_.end(), [](Chain c) { return c != Chain::None; }));
 }
 
 bool Textures::pending(int index) const {
@@ -256,9 +258,21 @@ void Textures::startChain(int index) {
   job->index = index;
   job->skip = skip_;
   job->generation = generation_[size_t(index)];
+#ifndef __EMSCRIPTEN__
+  // A copy of the texture is a memcpy for a software rasteriser, and much smaller than decoding
+  // the page's file again (its inflate buffer and the full-size image); GLES has no way to
+  // read a texture back, so there the file is decoded again.
+  const Size s = held_[size_t(index)];
+  job->held = assets::Image{s.width, s.height, {}};
+  job->held->rgba.resize(size_t(s.width) * size_t(s.height) * 4);
+  glBindTexture(GL_TEXTURE_2D, pages_[size_t(index)]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, job->held->rgba.data());
+  checkError("atlas page read back");
+#endif
   ChainJob* j = job.get();
   chainJobs_.emplace_back(std::move(job), std::async(kDecodeLaunch, [j] {
-                            DecodedPage page{j->index, j->skip};
+                            DecodedPage page{j->index, j->skip, std::move(j->held), {}};
                             buildChain(page, j->levels);
                             j->error = page.error;
                           }));
@@ -295,6 +309,7 @@ void Textures::uploadReadyChains() {
     // one may be asked again by its new texture.
     chains_[i] = current ? Chain::Ready : job.error.empty() ? Chain::None : Chain::Building;
     it = chainJobs_.erase(it);
+    trimHeap();
   }
   while (!chainQueue_.empty() && chainJobs_.size() < kChainsInFlight) {
     const int index = chainQueue_.front();

@@ -95,7 +95,7 @@ class Textures {
   std::vector<GLuint> pages_;  // 0 = not yet uploaded
   std::vector<bool> failed_;
   std::vector<GLuint> glyphPages_;
-  std::vector<Size> held_;           // as uploaded (0 x 0: not yet)
+  std::vector<Size> held_;  // as uploaded (0 x 0: not yet)
   std::vector<Chain> chains_;
   std::vector<uint32_t> generation_;  // counts the page's texture deletions
   std::deque<ChainInFlight> chainJobs_;

@@ -74,8 +74,8 @@ void emitImage(const ui::Image& image, const ui::DrawItem& item, Batcher& b, Col
   ui::Image::FillShape shape;
   const int n = image.fillShape(shape);
   if (n < 3) return;
-  const Vec3 whole[4] = {map(r.x, r.y), map(r.x, r.y + r.height), map(r.x + r.width, r.y + r.height),
-                         map(r.x + r.width, r.y)};
+  const Vec3 whole[4] = {map(r.x, r.y), map(r.x, r.y + r.height),
+                         map(r.x + r.width, r.y + r.height), map(r.x + r.width, r.y)};
   st.shrunk = b.shrinks(whole, {p->u0, p->v1}, {p->u1, p->v0});
   b.setState(st);
   Vertex* v = b.triangles((n - 2) * 3);
