@@ -3,8 +3,9 @@
 // Sections: targets (the multisampled frame buffer) - meshes (the lit shader) - the camera
 // pass (queues and emission) - the frame - reading back.
 //
-// With multisampling the frame is drawn off screen and resolved straight into the window's
-// back buffer; without, it is drawn into the back buffer. The targets are the drawable's size;
+// With multisampling the cameras draw off screen and are resolved straight into the window's
+// back buffer, where the screen-space UI is drawn over them; without, everything is drawn into
+// the back buffer. The targets are the drawable's size;
 // the picture is drawn at its own size into a rectangle of it (the letterbox), the rest cleared
 // in the backdrop colour, so it is sharp at any window size. The vibration nudge shifts every
 // viewport rather than copying the picture again (software GL pays for each full-screen copy).
@@ -617,6 +618,21 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   Camera* mainCamera = Camera::main(world);
   for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera, firstCleared && c == first);
 
+  // The multisampled scene is resolved before the screen-space UI: the UI's edges are smoothed
+  // in its pictures, and drawn over the resolved frame it costs a quarter of the blending.
+  if (target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The UI's masks need a cleared stencil in the back buffer too.
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
   // The screen-space UI, over everything, in screen pixels. Masks leave the stencil as they
   // found it, so it needs no clearing here.
   glViewport(ox, oy, w, h);
@@ -626,12 +642,6 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   batcher.flush(screen, textures, nullptr);
   stats.uiItems = uiDrawer.takeItemsDrawn();
 
-  if (target) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   checkError("frame");
   hasFrame = true;
