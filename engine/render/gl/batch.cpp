@@ -153,9 +153,10 @@ std::vector<int> Batcher::shrunkPages() const {
   return pages;
 }
 
-void Batcher::quad(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, Color color) {
+void Batcher::quad(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, Color color,
+                   std::optional<bool> shrunk) {
   DrawState s = state_;
-  s.shrunk = shrinks(c, uv0, uv1);
+  s.shrunk = shrunk ? *shrunk : shrinks(c, uv0, uv1);
   Vertex* v = append(s, 6);
   const Vec2 uvs[4] = {uv0, {uv0.x, uv1.y}, uv1, {uv1.x, uv0.y}};
   const int order[6] = {0, 1, 2, 0, 2, 3};

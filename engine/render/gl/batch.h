@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/math/vec.h"
@@ -73,8 +74,10 @@ class Batcher {
   /// Room for `count` vertices (whole triangles) drawn with the current state.
   Vertex* triangles(int count);
   /// A quad from corners bottom-left, top-left, top-right, bottom-right with texture
-  /// coordinates for the bottom-left and top-right corners, marked shrunk when it is.
-  void quad(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight, Color color);
+  /// coordinates for the bottom-left and top-right corners, marked shrunk when it is (or as
+  /// `shrunk` says, for pieces of a picture judged as a whole).
+  void quad(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight, Color color,
+            std::optional<bool> shrunk = std::nullopt);
   /// Whether a quad laid out as quad() takes it, with the current state's texture, is shrunk.
   bool shrinks(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight) const;
   /// The atlas pages that recorded draws show shrunk (they want a mipmap chain).
