@@ -412,14 +412,28 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
   // Particles face the camera.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Vec2 uv0{p->u0, p->v1}, uv1{p->u1, p->v0};
-  for (const Particle& particle : ps.particles()) {
+  auto corners = [&](const Particle& particle, Vec3(&c)[4]) {
     const float half = particle.size * 0.5f;
     const float a = particle.rotation * mathf::kDeg2Rad;
     const float cs = std::cos(a) * half, sn = std::sin(a) * half;
     const Vec3 r = right * cs + up * sn, u = up * cs - right * sn;
     const Vec3 o = particle.position;
-    const Vec3 c[4] = {o - r - u, o - r + u, o + r + u, o + r - u};
-    batcher.quad(c, uv0, uv1, particle.color);
+    c[0] = o - r - u;
+    c[1] = o - r + u;
+    c[2] = o + r + u;
+    c[3] = o + r - u;
+  };
+  // One way of sampling for the whole system, so particles growing and shrinking through their
+  // lives stay one batch: shrunk when any of them is.
+  bool shrunk = false;
+  Vec3 c[4];
+  for (const Particle& particle : ps.particles()) {
+    corners(particle, c);
+    if ((shrunk = batcher.shrinks(c, uv0, uv1))) break;
+  }
+  for (const Particle& particle : ps.particles()) {
+    corners(particle, c);
+    batcher.quad(c, uv0, uv1, particle.color, shrunk);
   }
   stats.particles += ps.particleCount();
 }
@@ -676,6 +690,12 @@ void GlRenderer::shutdown() {
 
 bool GlRenderer::ready() const {
   return impl_->ready;
+}
+
+std::string GlRenderer::driver() const {
+  if (!impl_->ready) return {};
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 void GlRenderer::render(World& world, int width, int height) {

@@ -102,6 +102,15 @@ TEST_F(ShrunkPictures, NineSlicePanelsAndFillsAreJudgedByWhatTheyDraw) {
     sim.world().destroyImmediate(&panel->object());
   }
   {
+    // A bar whose middle is squeezed but whose corners keep their size samples like its
+    // corners: the whole panel stays one batch, bilinear.
+    ui::Image* bar = image("gallery_round", {600, 70});
+    bar->setType(ui::Image::Type::Sliced);
+    bar->setBorder({32, 32, 32, 32});
+    EXPECT_FALSE(wants(record(), "gallery_round"));
+    sim.world().destroyImmediate(&bar->object());
+  }
+  {
     // A button smaller than its corners shrinks them.
     ui::Image* pill = image("gallery_round", {24, 24});
     pill->setType(ui::Image::Type::Sliced);
