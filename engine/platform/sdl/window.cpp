@@ -102,9 +102,10 @@ class Fingers {
 
 // Software GL (llvmpipe) starts a rasterising thread per core; for a phone-sized frame most of
 // them only wait on each other, and the process burns more processor time for no faster a frame.
-// Measured on 15 cores at 540 x 960: two threads draw every scene in time with about two thirds
-// of the processor time of fifteen (four take more than two; one leaves the 3D scenes late).
-constexpr int kSoftwareRasterThreads = 2;
+// Measured on 15 cores at 540 x 960: three threads draw every scene in time with two thirds of
+// the processor time of fifteen; two cost about the same but leave the multisampled 3D scenes
+// an occasional late frame, and one leaves them late throughout.
+constexpr int kSoftwareRasterThreads = 3;
 
 // Caps llvmpipe's threads unless the user chose a number. Set before the window loads the GL
 // driver, which reads it once; hardware drivers do not read it at all, so setting it up front
