@@ -258,7 +258,7 @@ void Textures::startChain(int index) {
   job->index = index;
   job->skip = skip_;
   job->generation = generation_[size_t(index)];
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
   // A copy of the texture is a memcpy for a software rasteriser, and much smaller than decoding
   // the page's file again (its inflate buffer and the full-size image); GLES has no way to
   // read a texture back, so there the file is decoded again.
