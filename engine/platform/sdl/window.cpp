@@ -18,9 +18,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -96,6 +98,27 @@ class Fingers {
   std::map<SDL_FingerID, int> ids_;
 };
 
+// --- the rasteriser's threads ----------------------------------------------------------------
+
+// Software GL (llvmpipe) starts a rasterising thread per core; for a phone-sized frame most of
+// them only wait on each other, and the process burns more processor time for no faster a frame.
+// Measured on 15 cores at 540 x 960: three threads draw every scene in time with two thirds of
+// the processor time of fifteen; two cost about the same but leave the multisampled 3D scenes
+// an occasional late frame, and one leaves them late throughout.
+constexpr int kSoftwareRasterThreads = 3;
+
+// Caps llvmpipe's threads unless the user chose a number. Set before the window loads the GL
+// driver, which reads it once; hardware drivers do not read it at all, so setting it up front
+// is safe whichever driver loads. True when it was set here.
+bool capSoftwareRasteriser() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  if (std::getenv("LP_NUM_THREADS")) return false;
+  return setenv("LP_NUM_THREADS", std::to_string(kSoftwareRasterThreads).c_str(), 0) == 0;
+#endif
+}
+
 // --- the window ------------------------------------------------------------------------------
 
 class Window {
@@ -129,6 +152,7 @@ class Window {
     // The scene's pictures decode while the window and its context open (the drawable is
     // taken to be the window's size; a HiDPI one decodes them again at its own).
     renderer_.prefetchPictures(letterbox(at.width, at.height).height);
+    const bool capped = capSoftwareRasteriser();
     window_ = SDL_CreateWindow(o.title.c_str(), at.x, at.y, at.width, at.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -146,6 +170,18 @@ class Window {
     SDL_GL_MakeCurrent(window_, context_);
     if (SDL_GL_SetSwapInterval(1) != 0) log("No vsync here; frames are paced by the clock");
     if (!renderer_.init(o.multisamples)) return false;
+    if (capped) {
+      // The driver has read it; programs started from here (a browser) choose their own.
+      unsetenv("LP_NUM_THREADS");
+      static bool logged = false;
+      const std::string driver = renderer_.driver();
+      if (!logged && driver.find("llvmpipe") != std::string::npos) {
+        logged = true;
+        log("Software GL (" + driver + "): rasterising on " +
+            std::to_string(kSoftwareRasterThreads) +
+            " threads (LP_NUM_THREADS chooses another number)");
+      }
+    }
     return true;
   }
 

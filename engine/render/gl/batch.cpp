@@ -1,6 +1,9 @@
 // Batched drawing of textured, tinted triangles.
 #include "engine/render/gl/batch.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/gl/textures.h"
 
 namespace engine::render::gl {
@@ -93,20 +96,68 @@ void Batcher::begin() {
   vertices_.clear();
   commands_.clear();
   state_ = {};
+  textures_ = nullptr;
 }
 
-Vertex* Batcher::triangles(int count) {
+void Batcher::begin(const Mat4& viewProjection, int width, int height, const Textures* textures) {
+  begin();
+  viewProjection_ = viewProjection;
+  viewportW_ = float(width);
+  viewportH_ = float(height);
+  textures_ = textures;
+}
+
+Vertex* Batcher::append(const DrawState& s, int count) {
   const uint32_t first = uint32_t(vertices_.size());
-  if (!commands_.empty() && commands_.back().external < 0 && commands_.back().state == state_)
+  if (!commands_.empty() && commands_.back().external < 0 && commands_.back().state == s)
     commands_.back().count += uint32_t(count);
   else
-    commands_.push_back({state_, first, uint32_t(count), -1});
+    commands_.push_back({s, first, uint32_t(count), -1});
   vertices_.resize(vertices_.size() + size_t(count));
   return &vertices_[first];
 }
 
-void Batcher::quad(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, Color color) {
-  Vertex* v = triangles(6);
+Vertex* Batcher::triangles(int count) {
+  return append(state_, count);
+}
+
+bool Batcher::toScreen(const Vec3& p, Vec2& out) const {
+  const float* m = viewProjection_.m;
+  const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+  const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+  const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+  if (!(w > 1e-6f)) return false;  // behind the eye
+  out = {(x / w + 1) * 0.5f * viewportW_, (y / w + 1) * 0.5f * viewportH_};
+  return true;
+}
+
+bool Batcher::shrinks(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1) const {
+  if (!textures_ || state_.texture < 0 || state_.coverage) return false;
+  Vec2 bottomLeft, topLeft, bottomRight;
+  if (!toScreen(c[0], bottomLeft) || !toScreen(c[1], topLeft) || !toScreen(c[3], bottomRight))
+    return false;
+  const Textures::Size held = textures_->heldSize(state_.texture);
+  const float texelsAcross = std::fabs(uv1.x - uv0.x) * float(held.width);
+  const float texelsUp = std::fabs(uv1.y - uv0.y) * float(held.height);
+  // The sampler picks its level by the direction that shrinks most.
+  return Vec2::distance(bottomLeft, bottomRight) < kShrunk * texelsAcross ||
+         Vec2::distance(bottomLeft, topLeft) < kShrunk * texelsUp;
+}
+
+std::vector<int> Batcher::shrunkPages() const {
+  std::vector<int> pages;
+  for (const Command& c : commands_)
+    if (c.external < 0 && c.state.shrunk && c.state.texture >= 0 &&
+        std::find(pages.begin(), pages.end(), c.state.texture) == pages.end())
+      pages.push_back(c.state.texture);
+  return pages;
+}
+
+void Batcher::quad(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, Color color,
+                   std::optional<bool> shrunk) {
+  DrawState s = state_;
+  s.shrunk = shrunk ? *shrunk : shrinks(c, uv0, uv1);
+  Vertex* v = append(s, 6);
   const Vec2 uvs[4] = {uv0, {uv0.x, uv1.y}, uv1, {uv1.x, uv0.y}};
   const int order[6] = {0, 1, 2, 0, 2, 3};
   for (int i = 0; i < 6; ++i) {
@@ -135,6 +186,8 @@ void Batcher::applyState(const DrawState& s, Textures& textures) {
                : s.texture == TextureId::kWhite ? textures.white()
                                                 : textures.glyphPage(-2 - s.texture);
   glBindTexture(GL_TEXTURE_2D, tex);
+  const bool chain = s.shrunk && s.texture >= 0 && textures.hasChain(s.texture);
+  glBindSampler(0, chain ? textures.chainSampler() : 0);
   const bool writesMask = s.stencil == StencilMode::Push || s.stencil == StencilMode::Pop;
   const int program = writesMask ? 1 : 0;
   if (program != current_) {
@@ -187,6 +240,7 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
   for (const Command& c : commands_)
     if (c.external < 0 && c.state.texture >= 0) pagesDrawn_.push_back(c.state.texture);
   textures.need(pagesDrawn_);
+  for (const int page : shrunkPages()) textures.wantChain(page);
   const size_t bytes = vertices_.size() * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   if (bytes > bufferCapacity_) bufferCapacity_ = bytes + bytes / 2;  // grows, never shrinks
@@ -212,6 +266,7 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
     ++drawCalls_;
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindSampler(0, 0);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/math/vec.h"
@@ -41,6 +42,9 @@ struct DrawState {
   StencilMode stencil = StencilMode::Off;
   int stencilRef = 0;
   bool depthTest = true;
+  // An atlas picture drawn well under its page's held size: sampled from the page's mipmap
+  // chain once it has one, so it does not shimmer.
+  bool shrunk = false;
   bool operator==(const DrawState&) const = default;
 };
 
@@ -57,15 +61,27 @@ class Batcher {
   bool init();
   void shutdown();
 
-  /// Starts a new list of draws.
+  /// Starts a new list of draws whose positions reach the screen through `viewProjection`
+  /// onto a viewport of `width` x `height` pixels, with `textures` telling how large each atlas
+  /// page is held: each quad that shows a picture at under kShrunk screen pixels per texel is
+  /// marked `shrunk`.
+  void begin(const Mat4& viewProjection, int width, int height, const Textures* textures);
+  /// The same without marking shrunk quads (for checks of the geometry).
   void begin();
+  static constexpr float kShrunk = 0.75f;
   void setState(const DrawState& s) { state_ = s; }
   const DrawState& state() const { return state_; }
   /// Room for `count` vertices (whole triangles) drawn with the current state.
   Vertex* triangles(int count);
   /// A quad from corners bottom-left, top-left, top-right, bottom-right with texture
-  /// coordinates for the bottom-left and top-right corners.
-  void quad(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight, Color color);
+  /// coordinates for the bottom-left and top-right corners, marked shrunk when it is (or as
+  /// `shrunk` says, for pieces of a picture judged as a whole).
+  void quad(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight, Color color,
+            std::optional<bool> shrunk = std::nullopt);
+  /// Whether a quad laid out as quad() takes it, with the current state's texture, is shrunk.
+  bool shrinks(const Vec3 (&corners)[4], Vec2 uvBottomLeft, Vec2 uvTopRight) const;
+  /// The atlas pages that recorded draws show shrunk (they want a mipmap chain).
+  std::vector<int> shrunkPages() const;
   /// A non-batch draw, run in order by the runner passed to flush().
   void command(int index);
 
@@ -89,6 +105,8 @@ class Batcher {
     int external = -1;              // >= 0: run by the CommandRunner
   };
   void applyState(const DrawState& s, Textures& textures);
+  Vertex* append(const DrawState& s, int count);
+  bool toScreen(const Vec3& p, Vec2& out) const;
   void useSpriteProgram(const Mat4& viewProjection);
 
   struct Program {
@@ -106,6 +124,10 @@ class Batcher {
   size_t bufferCapacity_ = 0;  // bytes
   int drawCalls_ = 0;
   int originX_ = 0, originY_ = 0;
+  // Where the current list lands, for telling shrunk quads (no textures: none are).
+  Mat4 viewProjection_;
+  float viewportW_ = 0, viewportH_ = 0;
+  const Textures* textures_ = nullptr;
 };
 
 /// Straight colour to bytes, clamped.

@@ -3,8 +3,9 @@
 // Sections: targets (the multisampled frame buffer) - meshes (the lit shader) - the camera
 // pass (queues and emission) - the frame - reading back.
 //
-// With multisampling the frame is drawn off screen and resolved straight into the window's
-// back buffer; without, it is drawn into the back buffer. The targets are the drawable's size;
+// With multisampling the cameras draw off screen and are resolved straight into the window's
+// back buffer, where the screen-space UI is drawn over them; without, everything is drawn into
+// the back buffer. The targets are the drawable's size;
 // the picture is drawn at its own size into a rectangle of it (the letterbox), the rest cleared
 // in the backdrop colour, so it is sharp at any window size. The vibration nudge shifts every
 // viewport rather than copying the picture again (software GL pays for each full-screen copy).
@@ -327,6 +328,10 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   glActiveTexture(GL_TEXTURE0);
   if (tex && tex->page >= 0) {
     glBindTexture(GL_TEXTURE_2D, textures.page(tex->page));
+    // A surface in perspective shrinks its picture with distance: trilinear, once the chain is
+    // there.
+    textures.wantChain(tex->page);
+    glBindSampler(0, textures.hasChain(tex->page) ? textures.chainSampler() : 0);
     // Mesh v runs upwards; atlas rows run downwards from v0 (the picture's top).
     glUniform4f(uvRectLoc, tex->u0, tex->v1, tex->u1 - tex->u0, tex->v0 - tex->v1);
   } else {
@@ -351,6 +356,7 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(size_t(r.first) * sizeof(uint32_t)));
   glBindVertexArray(0);
+  glBindSampler(0, 0);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   ++stats.meshes;
@@ -406,14 +412,28 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
   // Particles face the camera.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Vec2 uv0{p->u0, p->v1}, uv1{p->u1, p->v0};
-  for (const Particle& particle : ps.particles()) {
+  auto corners = [&](const Particle& particle, Vec3(&c)[4]) {
     const float half = particle.size * 0.5f;
     const float a = particle.rotation * mathf::kDeg2Rad;
     const float cs = std::cos(a) * half, sn = std::sin(a) * half;
     const Vec3 r = right * cs + up * sn, u = up * cs - right * sn;
     const Vec3 o = particle.position;
-    const Vec3 c[4] = {o - r - u, o - r + u, o + r + u, o + r - u};
-    batcher.quad(c, uv0, uv1, particle.color);
+    c[0] = o - r - u;
+    c[1] = o - r + u;
+    c[2] = o + r + u;
+    c[3] = o + r - u;
+  };
+  // One way of sampling for the whole system, so particles growing and shrinking through their
+  // lives stay one batch: shrunk when any of them is.
+  bool shrunk = false;
+  Vec3 c[4];
+  for (const Particle& particle : ps.particles()) {
+    corners(particle, c);
+    if ((shrunk = batcher.shrinks(c, uv0, uv1))) break;
+  }
+  for (const Particle& particle : ps.particles()) {
+    corners(particle, c);
+    batcher.quad(c, uv0, uv1, particle.color, shrunk);
   }
   stats.particles += ps.particleCount();
 }
@@ -516,7 +536,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
     return a.sequence < b.sequence;
   });
 
-  batcher.begin();
+  batcher.begin(viewProjection, w, h, &textures);
   for (const QueueItem& item : queue) {
     switch (item.kind) {
       case QueueItem::Kind::Sprite:
@@ -583,6 +603,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   }
   textures.setPictureScale(float(into.height) / 1920.0f);
   textures.uploadAskedPages();
+  textures.uploadReadyChains();
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
 
@@ -611,21 +632,30 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   Camera* mainCamera = Camera::main(world);
   for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera, firstCleared && c == first);
 
-  // The screen-space UI, over everything, in screen pixels. Masks leave the stencil as they
-  // found it, so it needs no clearing here.
-  glViewport(ox, oy, w, h);
-  const Mat4 screen = Mat4::ortho(0, float(w), 0, float(h), -100000, 100000);
-  batcher.begin();
-  uiDrawer.emitOverlayCanvases(uiList, batcher);
-  batcher.flush(screen, textures, nullptr);
-  stats.uiItems = uiDrawer.takeItemsDrawn();
-
+  // The multisampled scene is resolved before the screen-space UI: the UI's edges are smoothed
+  // in its pictures, and drawn over the resolved frame it costs a quarter of the blending.
   if (target) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The UI's masks need a cleared stencil in the back buffer too.
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
+
+  // The screen-space UI, over everything, in screen pixels. Masks leave the stencil as they
+  // found it, so it needs no clearing here.
+  glViewport(ox, oy, w, h);
+  const Mat4 screen = Mat4::ortho(0, float(w), 0, float(h), -100000, 100000);
+  batcher.begin(screen, w, h, &textures);
+  uiDrawer.emitOverlayCanvases(uiList, batcher);
+  batcher.flush(screen, textures, nullptr);
+  stats.uiItems = uiDrawer.takeItemsDrawn();
+
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   checkError("frame");
   hasFrame = true;
@@ -662,6 +692,12 @@ void GlRenderer::shutdown() {
 
 bool GlRenderer::ready() const {
   return impl_->ready;
+}
+
+std::string GlRenderer::driver() const {
+  if (!impl_->ready) return {};
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 void GlRenderer::render(World& world, int width, int height) {

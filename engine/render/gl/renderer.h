@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/assets/image.h"
 #include "engine/core/world.h"
@@ -49,6 +50,8 @@ class GlRenderer {
   void prefetchPictures(int pictureHeight);
   void shutdown();
   bool ready() const;
+  /// The GL driver's name for itself (GL_RENDERER); empty before init.
+  std::string driver() const;
 
   /// Draws the world into the back buffer of the current context, `width` x `height` pixels
   /// (the drawable size), the picture filling all of it.

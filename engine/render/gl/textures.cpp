@@ -29,6 +29,11 @@ void Textures::init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenSamplers(1, &chainSampler_);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(chainSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   sizeTables();
 }
 
@@ -39,6 +44,9 @@ void Textures::sizeTables() {
   failed_.assign(count, false);
   freedAt_.assign(count, 0);
   drawnInScene_.assign(count, false);
+  held_.assign(count, {});
+  chains_.assign(count, Chain::None);
+  generation_.assign(count, 0);
 }
 
 Textures::Textures() = default;
@@ -46,10 +54,14 @@ Textures::~Textures() = default;
 
 void Textures::shutdown() {
   decoding_.clear();  // waits for decodes still running
+  chainJobs_.clear();
+  chainQueue_.clear();
   for (GLuint t : pages_)
     if (t) glDeleteTextures(1, &t);
   for (GLuint t : glyphPages_) glDeleteTextures(1, &t);
   if (white_) glDeleteTextures(1, &white_);
+  if (chainSampler_) glDeleteSamplers(1, &chainSampler_);
+  chainSampler_ = 0;
   pages_.clear();
   glyphPages_.clear();
   white_ = 0;
@@ -60,7 +72,16 @@ struct DecodedPage {
   int index = -1;
   int skip = 0;  // full-size levels left out (set before the decode starts)
   std::optional<assets::Image> image;
-  std::vector<assets::Image> smaller;  // the mipmap chain below the page, halving to 1x1
+  std::string error;
+};
+
+// The mipmap levels below a page as held, made off the main thread.
+struct Textures::ChainJob {
+  int index = -1;
+  int skip = 0;
+  uint32_t generation = 0;            // of the page's texture when asked
+  std::optional<assets::Image> held;  // the page as held, when the driver gave it back
+  std::vector<assets::Image> levels;  // halving down to 1 x 1
   std::string error;
 };
 
@@ -87,10 +108,9 @@ std::optional<assets::Image> readLevel(const assets::AtlasPage& from, int skip,
   return image;
 }
 
-// Decoding, premultiplying and the mipmap chain all happen here, off the main thread: on a
-// software rasteriser glGenerateMipmap costs more than decoding the page. Levels a picture
-// shown at half size or less never samples are not made: the half-size file is read instead
-// of the page, and the first levels below it are dropped as soon as the next is made.
+// Decoding and premultiplying happen here, off the main thread. Levels a picture shown at half
+// size or less never samples are not made: the half-size file is read instead of the page, and
+// the first levels below it are dropped as soon as the next is made.
 void decodeInto(DecodedPage& page, int skip) {
   const assets::AtlasPage& from = pictureCatalogue().pages()[size_t(page.index)];
   page.image = readLevel(from, skip, &page.error);
@@ -98,10 +118,18 @@ void decodeInto(DecodedPage& page, int skip) {
   for (int i = from.half.file.empty() ? 0 : std::min(skip, 1);
        i < skip && (page.image->width > 1 || page.image->height > 1); ++i)
     page.image = assets::halve(*page.image);
+}
+
+// From the page as held (read back from the driver, or else decoded again); on a software
+// rasteriser glGenerateMipmap on the main thread would cost more than the whole of this.
+void buildChain(DecodedPage& page, std::vector<assets::Image>& levels) {
+  if (!page.image) decodeInto(page, page.skip);
+  if (!page.image) return;
   const assets::Image* above = &*page.image;
   while (above->width > 1 || above->height > 1) {
-    page.smaller.push_back(assets::halve(*above));
-    above = &page.smaller.back();
+    levels.push_back(assets::halve(*above));
+    above = &levels.back();
+    if (page.image) page.image.reset();  // level 0 is not needed once level 1 is made
   }
 }
 
@@ -127,16 +155,11 @@ GLuint Textures::upload(DecodedPage& page) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.image->width, page.image->height, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, page.image->rgba.data());
-  for (size_t level = 0; level < page.smaller.size(); ++level) {
-    const assets::Image& m = page.smaller[level];
-    glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, m.width, m.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, m.rgba.data());
-  }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(page.smaller.size()));
+  held_[size_t(index)] = {page.image->width, page.image->height};
   // The driver has its copy.
   page.image.reset();
-  page.smaller.clear();
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -160,11 +183,52 @@ void Textures::setPictureScale(float pictureScale) {
   // The window changed enough that the pages are held at the wrong size: drop them, and the
   // pages asked for so far come back at the new size (decodes still running at the old size
   // are thrown away when they finish).
-  for (GLuint& t : pages_)
-    if (t) {
-      glDeleteTextures(1, &t);
-      t = 0;
-    }
+  for (size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i]) deletePage(i);
+}
+
+void Textures::deletePage(size_t i) {
+  glDeleteTextures(1, &pages_[i]);
+  pages_[i] = 0;
+  held_[i] = {};
+  ++generation_[i];  // a chain still being made is for the texture just deleted
+  if (chains_[i] == Chain::Ready) chains_[i] = Chain::None;
+}
+
+Textures::Size Textures::heldSize(int index) const {
+  if (index >= 0 && size_t(index) < held_.size() && held_[size_t(index)].width > 0)
+    return held_[size_t(index)];
+  const auto& pages = pictureCatalogue().pages();
+  if (index < 0 || size_t(index) >= pages.size()) return {1, 1};
+  // Not uploaded yet: what decodeInto will make of the page's file.
+  Size s{pages[size_t(index)].width, pages[size_t(index)].height};
+  for (int i = 0; i < skip_ && (s.width > 1 || s.height > 1); ++i)
+    s = {std::max(1, s.width / 2), std::max(1, s.height / 2)};
+  return s;
+}
+
+// Chains are made one at a time, so a scene that is already drawing holds no more than one
+// extra copy of a page at once.
+constexpr size_t kChainsInFlight = 1;
+
+void Textures::wantChain(int index) {
+  if (index < 0 || size_t(index) >= chains_.size() || !pages_[size_t(index)] ||
+      chains_[size_t(index)] != Chain::None)
+    return;
+  chains_[size_t(index)] = Chain::Building;
+  if (chainJobs_.size() < kChainsInFlight)
+    startChain(index);
+  else
+    chainQueue_.push_back(index);
+}
+
+bool Textures::hasChain(int index) const {
+  return index >= 0 && size_t(index) < chains_.size() && chains_[size_t(index)] == Chain::Ready;
+}
+
+int Textures::chainCount() const {
+  return int(
+      std::count_if(chains_.begin(), chains_.end(), [](Chain c) { return c != Chain::None; }));
 }
 
 bool Textures::pending(int index) const {
@@ -229,6 +293,74 @@ constexpr std::launch kDecodeLaunch = std::launch::deferred;
 #else
 constexpr std::launch kDecodeLaunch = std::launch::async;
 #endif
+
+void Textures::startChain(int index) {
+  auto job = std::make_unique<ChainJob>();
+  job->index = index;
+  job->skip = skip_;
+  job->generation = generation_[size_t(index)];
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+  // A copy of the texture is a memcpy for a software rasteriser, and much smaller than decoding
+  // the page's file again (its inflate buffer and the full-size image); GLES has no way to
+  // read a texture back, so there the file is decoded again.
+  const Size s = held_[size_t(index)];
+  job->held = assets::Image{s.width, s.height, {}};
+  job->held->rgba.resize(size_t(s.width) * size_t(s.height) * 4);
+  glBindTexture(GL_TEXTURE_2D, pages_[size_t(index)]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, job->held->rgba.data());
+  checkError("atlas page read back");
+#endif
+  ChainJob* j = job.get();
+  chainJobs_.emplace_back(std::move(job), std::async(kDecodeLaunch, [j] {
+                            DecodedPage page{j->index, j->skip, std::move(j->held), {}};
+                            buildChain(page, j->levels);
+                            j->error = page.error;
+                          }));
+}
+
+void Textures::uploadReadyChains() {
+  for (auto it = chainJobs_.begin(); it != chainJobs_.end();) {
+    // A deferred job (no threads) runs here, when first waited for.
+    if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      ++it;
+      continue;
+    }
+    it->second.wait();
+    ChainJob& job = *it->first;
+    const size_t i = size_t(job.index);
+    const bool current =
+        pages_[i] && job.generation == generation_[i] && job.skip == skip_ && job.error.empty();
+    if (current) {
+      glBindTexture(GL_TEXTURE_2D, pages_[i]);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      for (size_t level = 0; level < job.levels.size(); ++level) {
+        const assets::Image& m = job.levels[level];
+        glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, m.width, m.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, m.rgba.data());
+      }
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(job.levels.size()));
+      checkError("mipmap chain upload");
+    } else if (!job.error.empty()) {
+      // The page itself is still drawn, from its held level.
+      log("Could not make the mipmap levels of " + pictureCatalogue().pagePath(job.index).string() +
+          ": " + job.error);
+    }
+    // A failed page is not asked again (its pictures stay sharp-edged when shrunk); a stale
+    // one may be asked again by its new texture.
+    chains_[i] = current ? Chain::Ready : job.error.empty() ? Chain::None : Chain::Building;
+    it = chainJobs_.erase(it);
+    trimHeap();
+  }
+  while (!chainQueue_.empty() && chainJobs_.size() < kChainsInFlight) {
+    const int index = chainQueue_.front();
+    chainQueue_.pop_front();
+    if (pages_[size_t(index)])
+      startChain(index);
+    else
+      chains_[size_t(index)] = Chain::None;
+  }
+}
 
 void Textures::startDecode(int index) {
   auto page = std::make_unique<DecodedPage>();
@@ -303,8 +435,7 @@ void Textures::frameDone() {
   for (size_t i = 0; i < pages_.size(); ++i) {
     if (!pages_[i] || drawnInScene_[i] || (i < asked.size() && asked[i] > sceneStartLookup_))
       continue;
-    glDeleteTextures(1, &pages_[i]);
-    pages_[i] = 0;
+    deletePage(i);
     freedAt_[i] = lastLookup();
     freed = true;
   }

@@ -1,9 +1,13 @@
-// GPU copies of the picture atlases (premultiplied RGBA, mipmapped), of the glyph pages
-// (one coverage channel) and of a white pixel. Atlas pages are held at the size the picture on
-// screen needs: in a window showing the 1080 x 1920 reference at half size or less, the
-// full-size level is never sampled and is not kept (a quarter of the memory per level left
-// out), and the page's half-size file is read instead. Pages load when a frame draws them
-// (that frame waits) or in the background once a scene has looked a picture up on them.
+// GPU copies of the picture atlases (premultiplied RGBA), of the glyph pages (one coverage
+// channel) and of a white pixel. Atlas pages are held at the size the picture on screen needs:
+// in a window showing the 1080 x 1920 reference at half size or less, the full-size level is
+// never sampled and is not kept (a quarter of the memory per level left out), and the page's
+// half-size file is read instead. Pages load when a frame draws them (that frame waits) or in
+// the background once a scene has looked a picture up on them. A page is uploaded as that one level
+// and sampled bilinearly, which is right for pictures drawn at about their size; a page whose
+// pictures are also drawn well under it gets its mipmap chain later, made off the main thread, and
+// only those draws sample it trilinearly (trilinear sampling costs software GL a third of the
+// frame).
 #pragma once
 
 #include <cstdint>
@@ -62,6 +66,26 @@ class Textures {
   static int levelsToSkip(float pictureScale);
   static constexpr int kMaxSkippedLevels = 3;
 
+  /// Pictures on page `index` are being drawn well under its held size: its mipmap chain is
+  /// made on a worker thread from the page's image and uploaded by uploadReadyChains. Until
+  /// then those pictures are drawn from the page as held.
+  void wantChain(int index);
+  /// Uploads the chains finished since the last call (once a frame, before drawing).
+  void uploadReadyChains();
+  /// True once page `index` has its chain on the GPU.
+  bool hasChain(int index) const;
+  /// Samples a page's chain trilinearly, for the draws that shrink it (the pages' own filter,
+  /// used by every other draw, is bilinear on the held level).
+  GLuint chainSampler() const { return chainSampler_; }
+  /// How many pages have their chain or are having it made.
+  int chainCount() const;
+
+  struct Size {
+    int width = 0, height = 0;
+  };
+  /// The texels of page `index` as held at the current picture scale.
+  Size heldSize(int index) const;
+
   /// The texture of glyph page `index`, after bringing every glyph page up to date.
   GLuint glyphPage(int index);
   /// Sends newly rasterised glyphs to the GPU. Call after laying text out, before drawing it.
@@ -69,7 +93,12 @@ class Textures {
 
  private:
   using InFlight = std::pair<std::unique_ptr<DecodedPage>, std::future<void>>;
+  struct ChainJob;
+  using ChainInFlight = std::pair<std::unique_ptr<ChainJob>, std::future<void>>;
+  enum class Chain : uint8_t { None, Building, Ready };
   GLuint upload(DecodedPage& page);
+  void deletePage(size_t index);
+  void startChain(int index);
   void sizeTables();
   std::vector<int> duePages() const;
   void startDecode(int index);
@@ -81,6 +110,12 @@ class Textures {
   std::vector<GLuint> pages_;  // 0 = not yet uploaded
   std::vector<bool> failed_;
   std::vector<GLuint> glyphPages_;
+  std::vector<Size> held_;  // as uploaded (0 x 0: not yet)
+  std::vector<Chain> chains_;
+  std::vector<uint32_t> generation_;  // counts the page's texture deletions
+  std::deque<ChainInFlight> chainJobs_;
+  std::deque<int> chainQueue_;  // pages waiting for a worker
+  GLuint chainSampler_ = 0;
   void trimHeap();
   std::vector<uint64_t> freedAt_;   // the lookup count when a page was freed
   std::vector<bool> drawnInScene_;  // drawn since the active scene began

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/render/picture.h"
 #include "engine/text/text.h"
@@ -18,9 +19,9 @@ struct Mapper {
 };
 
 void emitQuad(Batcher& b, const Mapper& map, float x0, float y0, float x1, float y1, Vec2 uv0,
-              Vec2 uv1, Color color) {
+              Vec2 uv1, Color color, std::optional<bool> shrunk = std::nullopt) {
   const Vec3 c[4] = {map(x0, y0), map(x0, y1), map(x1, y1), map(x1, y0)};
-  b.quad(c, uv0, uv1, color);
+  b.quad(c, uv0, uv1, color, shrunk);
 }
 
 int textureOf(const Picture* p) {
@@ -64,16 +65,25 @@ void emitImage(const ui::Image& image, const ui::DrawItem& item, Batcher& b, Col
                          p->u1};
     const float vs[4] = {p->v1, p->v1 + border.bottom / ph * dv, p->v0 - border.top / ph * dv,
                          p->v0};
+    // All nine pieces sample alike, as the corners are drawn: the stretched or squeezed middle
+    // of a panel is plain, and one panel stays one batch.
+    const Vec3 asCorners[4] = {map(r.x, r.y), map(r.x, r.y + ph * sy),
+                               map(r.x + pw * sx, r.y + ph * sy), map(r.x + pw * sx, r.y)};
+    const bool shrunk = b.shrinks(asCorners, {p->u0, p->v1}, {p->u1, p->v0});
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
         if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
           emitQuad(b, map, xs[i], ys[j], xs[i + 1], ys[j + 1], {us[i], vs[j]},
-                   {us[i + 1], vs[j + 1]}, color);
+                   {us[i + 1], vs[j + 1]}, color, shrunk);
     return;
   }
   ui::Image::FillShape shape;
   const int n = image.fillShape(shape);
   if (n < 3) return;
+  const Vec3 whole[4] = {map(r.x, r.y), map(r.x, r.y + r.height),
+                         map(r.x + r.width, r.y + r.height), map(r.x + r.width, r.y)};
+  st.shrunk = b.shrinks(whole, {p->u0, p->v1}, {p->u1, p->v0});
+  b.setState(st);
   Vertex* v = b.triangles((n - 2) * 3);
   auto put = [&](Vertex& out, Vec2 f) {
     Vec3 pos = map(r.x + f.x * r.width, r.y + f.y * r.height);
