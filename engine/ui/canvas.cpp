@@ -48,7 +48,7 @@ void Canvas::setScaleFactor(float s) {
 
 bool Canvas::isRootCanvas() const {
   for (Transform* p = transform().parent(); p; p = p->parent())
-    if (p->object().getComponent<Canvas>()) return false;
+    if (partOf<Canvas>(p->object())) return false;
   return true;
 }
 
@@ -102,8 +102,8 @@ GroupState groupStateOf(const Object& object) {
        o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
     bool stop = false;
     for (const auto& c : o->components()) {
-      auto* g = dynamic_cast<CanvasGroup*>(c.get());
-      if (!g || !g->enabled()) continue;
+      if (!(c->kinds() & kinds::kCanvasGroup) || !c->enabled()) continue;
+      auto* g = static_cast<CanvasGroup*>(c.get());
       s.alpha *= g->alpha();
       s.interactable = s.interactable && g->interactable();
       s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
@@ -118,7 +118,7 @@ Canvas* rootCanvasOf(const Object& object) {
   Canvas* found = nullptr;
   for (const Object* o = &object; o;
        o = o->transform().parent() ? &o->transform().parent()->object() : nullptr)
-    if (Canvas* c = o->getComponent<Canvas>(); c && c->enabled()) found = c;
+    if (Canvas* c = partOf<Canvas>(*o); c && c->enabled()) found = c;
   return found;
 }
 

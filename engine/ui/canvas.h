@@ -31,6 +31,8 @@ namespace engine::ui {
 
 class Canvas : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kCanvas;
+  Canvas() { addKinds(kKind); }
   enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
   enum class ScaleMode { ScaleWithScreenSize, ConstantPixelSize };
 
@@ -76,6 +78,8 @@ class Canvas : public Component {
 /// switches, up to a group with ignoreParentGroups.
 class CanvasGroup : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kCanvasGroup;
+  CanvasGroup() { addKinds(kKind); }
   float alpha() const { return alpha_; }
   /// Clamped to 0..1 (tweens that overshoot stay in range).
   void setAlpha(float a);
