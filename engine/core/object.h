@@ -123,7 +123,9 @@ class Transform {
 
 // ---------------------------------------------------------------------------------------------
 // Component: behaviour attached to an object. Override the lifecycle steps you need.
-class Component : public Live {
+// Cache-line aligned: a frame step reads the base's flags and the subclass's first fields from
+// one line (with tens of thousands of components, frames are bound by the lines they touch).
+class alignas(64) Component : public Live {
  public:
   // The steps, as bits (the world keeps which each component has).
   static constexpr uint8_t kFixedStep = 1, kFrameStep = 2, kLateStep = 4;
@@ -239,8 +241,9 @@ class Component : public Live {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Object: a named, tagged node of a scene with a transform and components.
-class Object : public Live {
+// Object: a named, tagged node of a scene with a transform and components. Cache-line
+// aligned, so its flags and the transform's pose (all a frame step reads) take two lines.
+class alignas(64) Object : public Live {
  public:
   ~Object() override;
 
