@@ -18,6 +18,7 @@ void Canvas::setRenderMode(RenderMode m) {
 
 void Canvas::setScaleMode(ScaleMode m) {
   scaleMode_ = m;
+  fittedWidth_ = -1;
   refresh();
 }
 
@@ -28,12 +29,14 @@ void Canvas::setReferenceResolution(Vec2 r) {
     return;
   }
   referenceResolution_ = r;
+  fittedWidth_ = -1;
   refresh();
 }
 
 void Canvas::setMatchWidthOrHeight(float m) {
   if (std::isnan(m)) return;
   match_ = mathf::clamp01(m);
+  fittedWidth_ = -1;
   refresh();
 }
 
@@ -43,6 +46,7 @@ void Canvas::setScaleFactor(float s) {
     return;
   }
   scaleFactor_ = s;
+  fittedWidth_ = -1;
   refresh();
 }
 
@@ -71,7 +75,9 @@ void Canvas::refresh() {
   if (renderMode_ != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
   const Screen& screen = object().world().screen();
   float w = float(std::max(screen.width, 1)), h = float(std::max(screen.height, 1));
-  if (scaleMode_ == ScaleMode::ScaleWithScreenSize) {
+  if (scaleMode_ == ScaleMode::ScaleWithScreenSize && (w != fittedWidth_ || h != fittedHeight_)) {
+    fittedWidth_ = w;
+    fittedHeight_ = h;
     float logW = std::log2(w / referenceResolution_.x);
     float logH = std::log2(h / referenceResolution_.y);
     scaleFactor_ = std::exp2(mathf::lerpUnclamped(logW, logH, match_));

@@ -72,6 +72,8 @@ class Canvas : public Component {
   Vec2 referenceResolution_{1080, 1920};
   float match_ = 0.5f;
   float scaleFactor_ = 1;
+  // The screen the scale factor was last worked out for (refresh runs twice a frame).
+  float fittedWidth_ = -1, fittedHeight_ = -1;
 };
 
 /// Fades and switches a whole subtree. Nested groups multiply their alpha and AND their
