@@ -1,5 +1,5 @@
 // The per-world module that advances animations, animators and particle systems once a frame,
-// after the frame steps. Components register themselves when they wake.
+// after the frame steps. Components register themselves when they wake and leave when destroyed.
 #pragma once
 
 #include <vector>
@@ -18,6 +18,9 @@ class AnimSystem : public System {
   void add(Animator* a);
   void add(ParticleSystem* p);
   void update() override;
+  /// Every particle system that has woken, in that order (a destroyed one reads null until the
+  /// next update drops it); the renderer draws from this list.
+  const std::vector<Ref<ParticleSystem>>& particleSystems() const { return particles_; }
 
  private:
   std::vector<Ref<Animation>> animations_;

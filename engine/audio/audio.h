@@ -172,6 +172,7 @@ class AudioListener : public Component {
   /// without stopping anything.
   static float volume();
   static void setVolume(float v);
+  void awake() override;
 };
 
 namespace audio {

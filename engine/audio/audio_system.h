@@ -33,6 +33,22 @@ class AudioSystem : public System {
   std::vector<Ref<AudioSource>> sources_;
 };
 
+/// Every listener that has woken, in that order; the mix hears from the first on an active
+/// object, so no frame scans the components for one. A system with no frame work (it takes
+/// no place in the frame's order).
+class AudioListeners : public System {
+ public:
+  std::vector<Ref<AudioListener>> listeners;
+  const AudioListener* current() {
+    std::erase_if(listeners, [](const Ref<AudioListener>& l) { return !l; });
+    for (const Ref<AudioListener>& ref : listeners)
+      if (const AudioListener* l = ref.get();
+          !l->markedForDestroy() && l->object().activeInHierarchy())
+        return l;
+    return nullptr;
+  }
+};
+
 namespace audio::detail {
 /// Gives the engine's own files access to a clip's insides.
 struct ClipAccess {

@@ -187,6 +187,10 @@ void AudioSource::onDisable() {
 
 // --- AudioListener ------------------------------------------------------------------------------
 
+void AudioListener::awake() {
+  object().world().system<AudioListeners>().listeners.emplace_back(this);
+}
+
 float AudioListener::volume() {
   return listenerState->masterVolume;
 }
@@ -259,7 +263,8 @@ float AudioSystem::distanceGain(const AudioSource& source, const AudioListener* 
 std::vector<audio::MixVoice> AudioSystem::mix(int deviceRate) const {
   std::vector<audio::MixVoice> voices;
   if (deviceRate <= 0) return voices;
-  const AudioListener* listener = engine::world().findObjectOfType<AudioListener>();
+  AudioListeners* listeners = engine::world().findSystem<AudioListeners>();
+  const AudioListener* listener = listeners ? listeners->current() : nullptr;
   for (const Ref<AudioSource>& ref : sources_) {
     const AudioSource* source = ref.get();
     if (!source || !source->isActiveAndEnabled()) continue;

@@ -15,9 +15,13 @@ Lifecycle::Lifecycle(World& world) : w_(world) {}
 // --- waking and enabling -------------------------------------------------------------------------
 
 void Lifecycle::registerComponent(Component* c) {
-  c->worldSlot_ = w_.components_.size();
+  c->worldSlot_ = uint32_t(w_.components_.size());
   w_.components_.push_back(c);
+  c->stepperSlot_ = uint32_t(w_.steppers_.size());
+  w_.steppers_.push_back(
+      {c, uint8_t(Component::kFixedStep | Component::kFrameStep | Component::kLateStep)});
   pendingStart_.push_back(c);
+  startsDue_ = true;
   if (building()) {
     pendingWake_.push_back(c);
   } else if (c->object().activeInHierarchy() && !c->object().markedForDestroy()) {
@@ -39,6 +43,7 @@ void Lifecycle::endBuild() {
 void Lifecycle::wakeComponent(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  startsDue_ = true;
   Ref<Component> ref(&c);
   c.awake();
   if (!ref) return;
@@ -56,12 +61,14 @@ void Lifecycle::notifyEnable(Component& c, bool enable) {
 }
 
 void Lifecycle::componentEnabledChanged(Component& c) {
+  startsDue_ = true;
   if (!c.awoken_ || c.markedForDestroy()) return;
   if (!c.object().activeInHierarchy()) return;
   notifyEnable(c, c.enabled_);
 }
 
 void Lifecycle::activationChanged(Object& o, bool nowActive) {
+  startsDue_ = true;
   std::vector<Ref<Component>> comps;
   std::vector<Object*> stack{&o};
   while (!stack.empty()) {
@@ -202,7 +209,7 @@ void Lifecycle::freeTree(Object* o) {
     for (Object* ch : doomed[i]->transform_.children_) doomed.push_back(ch);
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
     Object* cur = *it;
-    for (auto& c : cur->components_) w_.components_[c->worldSlot_] = nullptr;
+    for (auto& c : cur->components_) w_.forgetComponent(c.get());
     cur->components_.clear();
     w_.objects_[cur->worldSlot_].reset();
   }
@@ -249,7 +256,7 @@ void Lifecycle::flushDestroys() {
         if (it != o->components_.end()) {
           w_.scheduler_->stopAll(c);
           w_.scheduler_->cancelInvokes(c, nullptr);
-          w_.components_[c->worldSlot_] = nullptr;
+          w_.forgetComponent(c);
           o->components_.erase(it);
         }
       }
@@ -284,10 +291,12 @@ void Lifecycle::unloadScene() {
 // --- starts --------------------------------------------------------------------------------------
 
 void Lifecycle::runPendingStarts() {
-  if (pendingStart_.empty()) return;
+  if (!startsDue_ || pendingStart_.empty()) return;
+  startsDue_ = false;
+  // Starts may add components (they join pendingStart_ and set startsDue_ again).
   std::vector<Ref<Component>> pending = std::move(pendingStart_);
   pendingStart_.clear();
-  std::vector<Ref<Component>> keep;
+  size_t kept = 0;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = pending[i].get();
     if (!c || c->started_) continue;
@@ -296,14 +305,11 @@ void Lifecycle::runPendingStarts() {
       c->started_ = true;
       c->start();
     } else {
-      keep.push_back(pending[i]);
+      pending[kept++] = pending[i];
     }
   }
   // Components that became pending while starts ran are already in pendingStart_.
-  for (const Ref<Component>& c : keep)
-    if (c) pendingStart_.push_back(c);
+  for (size_t i = 0; i < kept; ++i) pendingStart_.push_back(pending[i]);
 }
-
-// One kind of step for every started, active and enabled component, in creation order.
 
 }  // namespace engine::detail

@@ -38,7 +38,11 @@ class Lifecycle {
   void beginBuild() { ++buildDepth_; }
   void endBuild();
   bool building() const { return buildDepth_ > 0; }
+  /// Starts the pending components that may start now. The pending list is only walked again
+  /// after something that can let one start: a new component, a wake, an activation or enable
+  /// change, a move in the hierarchy.
   void runPendingStarts();
+  void mayStart() { startsDue_ = true; }
 
   // --- destruction ---
   void destroy(Object* o, float delaySeconds = 0);
@@ -66,6 +70,7 @@ class Lifecycle {
   std::vector<std::pair<Ref<Object>, double>> timedDestroys_;  // (object, game time due)
   std::vector<Ref<Object>> destroyQueue_;
   int buildDepth_ = 0;
+  bool startsDue_ = false;
 };
 
 }  // namespace engine::detail

@@ -122,6 +122,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   markDirty();
   object_->refreshHierarchyActive();
   object_->refreshDestroyMark();
+  detail::WorldInternal::hierarchyChanged(object_->world());
   bool nowActive = object_->activeInHierarchy();
   if (wasActive != nowActive)
     detail::WorldInternal::activationChanged(object_->world(), *object_, nowActive);
@@ -215,31 +216,35 @@ void Component::stopAllRoutines() {
 }
 
 void Component::expose(std::string name, Method method) {
-  for (auto& m : methods_)
+  if (!exposed_) exposed_ = std::make_unique<Exposed>();
+  for (auto& m : exposed_->methods)
     if (m.first == name) {
       m.second = std::move(method);
       return;
     }
-  methods_.emplace_back(std::move(name), std::move(method));
+  exposed_->methods.emplace_back(std::move(name), std::move(method));
 }
 
 const Component::Method* Component::findMethod(std::string_view name) const {
-  for (auto& m : methods_)
+  if (!exposed_) return nullptr;
+  for (auto& m : exposed_->methods)
     if (m.first == name) return &m.second;
   return nullptr;
 }
 
 void Component::exposeText(std::string name, Property get) {
-  for (auto& p : properties_)
+  if (!exposed_) exposed_ = std::make_unique<Exposed>();
+  for (auto& p : exposed_->properties)
     if (p.first == name) {
       p.second = std::move(get);
       return;
     }
-  properties_.emplace_back(std::move(name), std::move(get));
+  exposed_->properties.emplace_back(std::move(name), std::move(get));
 }
 
 std::optional<std::string> Component::exposedText(std::string_view name) const {
-  for (auto& p : properties_)
+  if (!exposed_) return std::nullopt;
+  for (auto& p : exposed_->properties)
     if (p.first == name) return p.second();
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 // with Ref<Object> / Ref<MyComponent>.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,8 @@ class Component;
 class World;
 namespace detail {
 class Lifecycle;
-}
+class Scheduler;
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Collision: what a contact or trigger callback receives.
@@ -114,15 +116,20 @@ class Transform {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
-  mutable Mat4 world_;
   mutable bool dirty_ = true;
   uint32_t version_ = 1;
+  mutable Mat4 world_;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Component: behaviour attached to an object. Override the lifecycle steps you need.
-class Component : public Live {
+// Cache-line aligned: a frame step reads the base's flags and the subclass's first fields from
+// one line (with tens of thousands of components, frames are bound by the lines they touch).
+class alignas(64) Component : public Live {
  public:
+  // The steps, as bits (the world keeps which each component has).
+  static constexpr uint8_t kFixedStep = 1, kFrameStep = 2, kLateStep = 4;
+
   Component() = default;
   ~Component() override;
 
@@ -171,9 +178,11 @@ class Component : public Live {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void fixedUpdate() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
+  // A class without its own physics, frame or late step leaves that pass after its first
+  // call: these base versions mark the component, and the world then skips it.
+  virtual void fixedUpdate() { baseSteps_ |= kFixedStep; }
+  virtual void update() { baseSteps_ |= kFrameStep; }
+  virtual void lateUpdate() { baseSteps_ |= kLateStep; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onApplicationPause(bool paused) {}
@@ -192,30 +201,49 @@ class Component : public Live {
   virtual void onTriggerStay(const Collision&) {}
   virtual void onTriggerExit(const Collision&) {}
 
+  /// Bits an engine module gives its component classes (engine/ui: ui::kinds), so a walk over
+  /// an object's components picks those out without a dynamic_cast each.
+  uint16_t kinds() const { return kinds_; }
+
   // Internal state, read by the world.
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   /// True once it or its object has been destroyed (it still answers until the frame ends).
   bool markedForDestroy() const;
 
+ protected:
+  void addKinds(uint16_t bits) { kinds_ |= bits; }
+
  private:
   friend class Object;
   friend class World;
   friend class detail::Lifecycle;
+  friend class detail::Scheduler;
+  // What a frame reads of every component sits in its first cache line, ahead of the
+  // subclass's own fields; the rarely used named methods and texts live apart.
+  struct Exposed {
+    std::vector<std::pair<std::string, Method>> methods;
+    std::vector<std::pair<std::string, Property>> properties;
+  };
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enableNotified_ = false;  // onEnable sent, onDisable not yet
   bool markedForDestroy_ = false;
-  size_t worldSlot_ = 0;  // index in the world's component list
-  std::vector<std::pair<std::string, Method>> methods_;
-  std::vector<std::pair<std::string, Property>> properties_;
+  // Steps whose base version ran (kFixedStep, kFrameStep, kLateStep): the class has none.
+  uint8_t baseSteps_ = 0;
+  uint16_t kinds_ = 0;
+  uint32_t worldSlot_ = 0;     // index in the world's component list
+  uint32_t stepperSlot_ = 0;   // index in the world's list of components with steps
+  uint32_t routineCount_ = 0;  // its routines not yet ended
+  std::unique_ptr<Exposed> exposed_;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Object: a named, tagged node of a scene with a transform and components.
-class Object : public Live {
+// Object: a named, tagged node of a scene with a transform and components. Cache-line
+// aligned, so its flags and the transform's pose (all a frame step reads) take two lines.
+class alignas(64) Object : public Live {
  public:
   ~Object() override;
 
@@ -299,19 +327,20 @@ class Object : public Live {
     for (Object* ch : transform_.children_) ch->collectInChildren<T>(out, includeInactive);
   }
 
-  World* world_ = nullptr;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
+  // The flags every frame step checks lie next to the transform's pose.
   bool activeSelf_ = true;
   bool hierarchyActive_ = true;    // activeSelf_ of this object and every parent
   bool markedForDestroy_ = false;  // destroyRequested_ here or on a parent
   bool destroyRequested_ = false;  // destroy() was called on this object itself
   bool destroying_ = false;        // its onDisable / onDestroy calls are under way
   bool dontDestroyOnLoad_ = false;
-  size_t worldSlot_ = 0;  // index in the world's object list
+  int layer_ = 0;
+  World* world_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  size_t worldSlot_ = 0;  // index in the world's object list
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 inline bool Component::isActiveAndEnabled() const {

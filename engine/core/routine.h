@@ -12,6 +12,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -48,9 +49,9 @@ class RoutineHandle {
 
   bool await_ready() const noexcept { return done(); }
   template <class P>
-  void await_suspend(std::coroutine_handle<P> h) noexcept {
+  void await_suspend(std::coroutine_handle<P> h) {
     h.promise().kind = WaitKind::Routine;
-    h.promise().awaited = status_;
+    h.promise().rareWait().awaited = status_;
   }
   void await_resume() const noexcept {}
 
@@ -62,16 +63,35 @@ namespace detail {
 double gameTime();  // scaled
 double realTime();  // unscaled
 int frameCount();
+// Routine frames come from a pool (engine/core/routine_frames.cpp): size classes carved from
+// large blocks, so routines started together lie together and a frame resuming them walks
+// memory in order. Game thread only.
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
 }  // namespace detail
 
 class Routine {
  public:
-  struct promise_type {
-    WaitKind kind = WaitKind::None;
-    double wakeAt = 0;
-    int yieldFrame = 0;
+  /// What a condition or routine wait needs: kept apart, so the frame of a routine that waits
+  /// for frames or time stays small (a resume touches one or two cache lines of it).
+  struct RareWait {
     std::function<bool()> condition;
     std::shared_ptr<RoutineStatus> awaited;
+  };
+  struct promise_type {
+    WaitKind kind = WaitKind::None;
+    int yieldFrame = 0;
+    double wakeAt = 0;
+    std::unique_ptr<RareWait> rare;
+    RareWait& rareWait() {
+      if (!rare) rare = std::make_unique<RareWait>();
+      return *rare;
+    }
+
+    static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::freeRoutineFrame(frame, size);
+    }
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -109,10 +129,11 @@ class Routine {
 namespace wait {
 
 namespace detail {
+// Lives in the routine's frame while it waits, so it holds little: a condition goes on the heap.
 struct Awaiter {
   WaitKind kind;
   float seconds = 0;
-  std::function<bool()> condition;
+  std::unique_ptr<Routine::RareWait> rare;  // until / whileTrue: the condition
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) noexcept {
     auto& p = h.promise();
@@ -120,10 +141,16 @@ struct Awaiter {
     p.yieldFrame = engine::detail::frameCount();
     if (kind == WaitKind::Seconds) p.wakeAt = engine::detail::gameTime() + seconds;
     if (kind == WaitKind::RealSeconds) p.wakeAt = engine::detail::realTime() + seconds;
-    p.condition = std::move(condition);
+    if (rare) p.rare = std::move(rare);
   }
   void await_resume() const noexcept {}
 };
+inline Awaiter condition(std::function<bool()> check) {
+  Awaiter a{WaitKind::Until};
+  a.rare = std::make_unique<Routine::RareWait>();
+  a.rare->condition = std::move(check);
+  return a;
+}
 }  // namespace detail
 
 /// Resumes after the frame steps of the next frame.
@@ -148,11 +175,11 @@ inline detail::Awaiter fixedStep() {
 }
 /// Resumes on the first later frame on which the condition holds.
 inline detail::Awaiter until(std::function<bool()> condition) {
-  return {WaitKind::Until, 0, std::move(condition)};
+  return detail::condition(std::move(condition));
 }
 /// Resumes on the first later frame on which the condition no longer holds.
 inline detail::Awaiter whileTrue(std::function<bool()> condition) {
-  return {WaitKind::Until, 0, [c = std::move(condition)] { return !c(); }};
+  return detail::condition([c = std::move(condition)] { return !c(); });
 }
 
 }  // namespace wait

@@ -36,53 +36,57 @@ RoutineHandle Scheduler::start(Component& owner, Routine r) {
   rec.handle = r.release();
   rec.status = std::make_shared<RoutineStatus>();
   RoutineHandle handle(rec.status);
+  ++owner.routineCount_;
   routines_.push_back(std::move(rec));
   resumeRecord(routines_.size() - 1);
   return handle;
 }
 
+void Scheduler::finish(RoutineRecord& r) {
+  r.handle.destroy();
+  r.handle = {};
+  r.status->done = true;
+  if (Component* owner = r.owner.get()) --owner->routineCount_;
+  r.owner.reset();
+}
+
 void Scheduler::resumeRecord(size_t index) {
   Routine::Handle h = routines_[index].handle;
-  auto status = routines_[index].status;
-  if (!h || status->stopRequested) return;
+  if (!h || routines_[index].stopping) return;
   routines_[index].running = true;
   h.resume();
   // The vector may have grown while the body ran.
   RoutineRecord& rec = routines_[index];
   rec.running = false;
-  rec.kind = h.done() ? WaitKind::None : h.promise().kind;
-  if (h.done() || status->stopRequested) {
-    h.destroy();
-    rec.handle = {};
-    rec.owner.reset();
-    status->done = true;
+  if (h.done()) {
+    rec.kind = WaitKind::None;
+  } else {
+    const Routine::promise_type& p = h.promise();
+    rec.kind = p.kind;
+    rec.yieldFrame = p.yieldFrame;
+    rec.wakeAt = p.wakeAt;
   }
+  if (h.done() || rec.stopping) finish(rec);
 }
 
 void Scheduler::stop(const RoutineHandle& handle) {
   if (!handle.valid() || handle.done()) return;
   for (auto& r : routines_)
     if (r.status == handle.status()) {
-      r.status->stopRequested = true;
-      if (!r.running && r.handle) {
-        r.handle.destroy();
-        r.handle = {};
-        r.owner.reset();
-        r.status->done = true;
-      }
+      r.status->stopRequested = r.stopping = true;
+      if (!r.running && r.handle) finish(r);
     }
 }
 
 void Scheduler::stopAll(const Component* owner) {
-  if (!owner) return;
+  // Most components own no routine: their deactivation or destroy costs no walk.
+  if (!owner || owner->routineCount_ == 0) return;
   for (auto& r : routines_)
     if (r.handle && r.owner.get() == owner) {
-      r.status->stopRequested = true;
-      if (!r.running) {
-        r.handle.destroy();
-        r.handle = {};
-        r.status->done = true;
-      }
+      r.status->stopRequested = r.stopping = true;
+      // A running body ends at its next wait; its owner is let go now either way.
+      if (!r.running) finish(r);
+      if (Component* o = r.owner.get()) --o->routineCount_;
       r.owner.reset();
     }
 }
@@ -104,38 +108,43 @@ void Scheduler::resume(WaitKind phase, const Time& time) {
     // owner is gone ends here.
     const Component* owner = r.owner.get();
     if (!owner) {
-      r.handle.destroy();
-      r.handle = {};
-      r.status->done = true;
+      finish(r);
       continue;
     }
     if (owner->markedForDestroy()) continue;
-    auto& p = r.handle.promise();
     bool due = false;
     if (phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame) {
       due = true;
     } else {
-      switch (p.kind) {
+      switch (r.kind) {
         case WaitKind::NextFrame:
-          due = frame > p.yieldFrame;
+          due = frame > r.yieldFrame;
           break;
         case WaitKind::Seconds:
-          due = frame > p.yieldFrame && now + kClockTolerance >= p.wakeAt;
+          due = frame > r.yieldFrame && now + kClockTolerance >= r.wakeAt;
           break;
         case WaitKind::RealSeconds:
-          due = frame > p.yieldFrame && realNow + kClockTolerance >= p.wakeAt;
+          due = frame > r.yieldFrame && realNow + kClockTolerance >= r.wakeAt;
           break;
-        case WaitKind::Until:
-          due = frame > p.yieldFrame && p.condition && p.condition();
+        case WaitKind::Until: {
+          const auto& rare = r.handle.promise().rare;
+          due = frame > r.yieldFrame && rare && rare->condition && rare->condition();
           break;
-        case WaitKind::Routine:
-          due = !p.awaited || p.awaited->done;
+        }
+        case WaitKind::Routine: {
+          const auto& rare = r.handle.promise().rare;
+          due = !rare || !rare->awaited || rare->awaited->done;
           break;
+        }
         default:
           break;
       }
     }
-    if (due) {
+    // A condition may have started routines (the vector may have moved) or stopped this one.
+    if (due && routines_[i].handle) {
+      auto& p = routines_[i].handle.promise();
+      // What the wait held (the condition's captures, the other routine) goes now.
+      if (p.rare) *p.rare = {};
       p.kind = WaitKind::None;
       resumeRecord(i);
     }

@@ -51,13 +51,20 @@ class Scheduler {
   void clear();
 
  private:
+  // The wait is copied from the frame after each resume, so a phase decides what is due from
+  // this array alone and touches a frame only to resume it (or for a condition).
   struct RoutineRecord {
     Ref<Component> owner;
     Routine::Handle handle;
     std::shared_ptr<RoutineStatus> status;
-    WaitKind kind = WaitKind::None;  // what it waits for, copied after each resume
+    double wakeAt = 0;
+    int yieldFrame = 0;
+    WaitKind kind = WaitKind::None;
     bool running = false;
+    bool stopping = false;  // the status's stopRequested, kept here too
   };
+  /// Ends a record's routine (not while its body runs) and says so in its status.
+  void finish(RoutineRecord& r);
   struct InvokeRecord {
     Ref<Component> owner;
     std::string name;

@@ -122,10 +122,17 @@ void World::compact() {
   w = 0;
   for (size_t i = 0; i < components_.size(); ++i)
     if (components_[i]) {
-      components_[i]->worldSlot_ = w;
+      components_[i]->worldSlot_ = uint32_t(w);
       components_[w++] = components_[i];
     }
   components_.resize(w);
+  w = 0;
+  for (size_t i = 0; i < steppers_.size(); ++i)
+    if (steppers_[i].component && steppers_[i].steps) {
+      steppers_[i].component->stepperSlot_ = uint32_t(w);
+      steppers_[w++] = steppers_[i];
+    }
+  steppers_.resize(w);
 }
 
 // --- finding -----------------------------------------------------------------------------------
@@ -190,14 +197,28 @@ std::vector<Object*> World::roots() const {
 
 // --- the frame ---------------------------------------------------------------------------------
 
-// One kind of step for every started, active and enabled component, in creation order.
-// Components made during the loop wait for the next one.
-void World::stepComponents(void (Component::*step)()) {
-  const size_t n = components_.size();
+// One kind of step for every started, active and enabled component that has it, in creation
+// order. Components made during the loop wait for the next one.
+void World::stepComponents(void (Component::*step)(), uint8_t bit) {
+  const size_t n = steppers_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) (c->*step)();
+    if (!(steppers_[i].steps & bit)) continue;
+    Component* c = steppers_[i].component;
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    (c->*step)();
+    // The step may have freed the component (its entry is null then).
+    if (Component* after = steppers_[i].component; after && (after->baseSteps_ & bit)) {
+      steppers_[i].steps &= uint8_t(~bit);
+      if (steppers_[i].steps == 0) needsCompact_ = true;
+    }
   }
+}
+
+void World::forgetComponent(Component* c) {
+  components_[c->worldSlot_] = nullptr;
+  if (c->stepperSlot_ < steppers_.size() && steppers_[c->stepperSlot_].component == c)
+    steppers_[c->stepperSlot_].component = nullptr;
+  needsCompact_ = true;
 }
 
 void World::step(double realDt) {
@@ -224,7 +245,7 @@ void World::step(double realDt) {
   while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5) {
     time_.fixedTime_ += fixed;
     time_.inFixedStep_ = true;
-    stepComponents(&Component::fixedUpdate);
+    stepComponents(&Component::fixedUpdate, Component::kFixedStep);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(float(fixed));
     time_.inFixedStep_ = false;
     scheduler_->resume(WaitKind::FixedStep, time_);
@@ -232,13 +253,13 @@ void World::step(double realDt) {
   }
 
   lifecycle_->runPendingStarts();
-  stepComponents(&Component::update);
+  stepComponents(&Component::update, Component::kFrameStep);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->update();
 
   scheduler_->resume(WaitKind::NextFrame, time_);
   scheduler_->runInvokes(time_);
 
-  stepComponents(&Component::lateUpdate);
+  stepComponents(&Component::lateUpdate, Component::kLateStep);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateUpdate();
 
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeDraw();

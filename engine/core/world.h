@@ -163,13 +163,22 @@ class World {
   void compact();
   void applySceneLoad();
   Object* findInList(std::string_view name, bool requireActive) const;
-  void stepComponents(void (Component::*step)());
+  void stepComponents(void (Component::*step)(), uint8_t bit);
+  /// Takes a freed component out of the lists (its entries read null until compact()).
+  void forgetComponent(Component* c);
 
   Time time_;
   Input input_;
   Screen screen_;
   std::vector<std::unique_ptr<Object>> objects_;  // every object, creation order
   std::vector<Component*> components_;            // every component, creation order
+  /// Components that may have a physics, frame or late step, creation order; `steps` loses a
+  /// bit once the class is seen to have no such step, and an entry with none leaves.
+  struct Stepper {
+    Component* component;
+    uint8_t steps;
+  };
+  std::vector<Stepper> steppers_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, size_t> systemIndex_;
   std::unique_ptr<detail::Lifecycle> lifecycle_;

@@ -20,6 +20,8 @@ struct WorldInternal {
   static void componentEnabledChanged(World& w, Component& c) {
     w.lifecycle_->componentEnabledChanged(c);
   }
+  /// A move in the hierarchy may have lifted a destroy mark: a waiting start may run now.
+  static void hierarchyChanged(World& w) { w.lifecycle_->mayStart(); }
   static bool building(const World& w) { return w.lifecycle_->building(); }
 
   static RoutineHandle startRoutine(World& w, Component& owner, Routine r) {

@@ -18,6 +18,7 @@ void Canvas::setRenderMode(RenderMode m) {
 
 void Canvas::setScaleMode(ScaleMode m) {
   scaleMode_ = m;
+  fittedWidth_ = -1;
   refresh();
 }
 
@@ -28,12 +29,14 @@ void Canvas::setReferenceResolution(Vec2 r) {
     return;
   }
   referenceResolution_ = r;
+  fittedWidth_ = -1;
   refresh();
 }
 
 void Canvas::setMatchWidthOrHeight(float m) {
   if (std::isnan(m)) return;
   match_ = mathf::clamp01(m);
+  fittedWidth_ = -1;
   refresh();
 }
 
@@ -43,12 +46,13 @@ void Canvas::setScaleFactor(float s) {
     return;
   }
   scaleFactor_ = s;
+  fittedWidth_ = -1;
   refresh();
 }
 
 bool Canvas::isRootCanvas() const {
   for (Transform* p = transform().parent(); p; p = p->parent())
-    if (p->object().getComponent<Canvas>()) return false;
+    if (partOf<Canvas>(p->object())) return false;
   return true;
 }
 
@@ -71,7 +75,9 @@ void Canvas::refresh() {
   if (renderMode_ != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
   const Screen& screen = object().world().screen();
   float w = float(std::max(screen.width, 1)), h = float(std::max(screen.height, 1));
-  if (scaleMode_ == ScaleMode::ScaleWithScreenSize) {
+  if (scaleMode_ == ScaleMode::ScaleWithScreenSize && (w != fittedWidth_ || h != fittedHeight_)) {
+    fittedWidth_ = w;
+    fittedHeight_ = h;
     float logW = std::log2(w / referenceResolution_.x);
     float logH = std::log2(h / referenceResolution_.y);
     scaleFactor_ = std::exp2(mathf::lerpUnclamped(logW, logH, match_));
@@ -102,8 +108,8 @@ GroupState groupStateOf(const Object& object) {
        o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
     bool stop = false;
     for (const auto& c : o->components()) {
-      auto* g = dynamic_cast<CanvasGroup*>(c.get());
-      if (!g || !g->enabled()) continue;
+      if (!(c->kinds() & kinds::kCanvasGroup) || !c->enabled()) continue;
+      auto* g = static_cast<CanvasGroup*>(c.get());
       s.alpha *= g->alpha();
       s.interactable = s.interactable && g->interactable();
       s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
@@ -118,7 +124,7 @@ Canvas* rootCanvasOf(const Object& object) {
   Canvas* found = nullptr;
   for (const Object* o = &object; o;
        o = o->transform().parent() ? &o->transform().parent()->object() : nullptr)
-    if (Canvas* c = o->getComponent<Canvas>(); c && c->enabled()) found = c;
+    if (Canvas* c = partOf<Canvas>(*o); c && c->enabled()) found = c;
   return found;
 }
 

@@ -31,6 +31,8 @@ namespace engine::ui {
 
 class Canvas : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kCanvas;
+  Canvas() { addKinds(kKind); }
   enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
   enum class ScaleMode { ScaleWithScreenSize, ConstantPixelSize };
 
@@ -70,12 +72,16 @@ class Canvas : public Component {
   Vec2 referenceResolution_{1080, 1920};
   float match_ = 0.5f;
   float scaleFactor_ = 1;
+  // The screen the scale factor was last worked out for (refresh runs twice a frame).
+  float fittedWidth_ = -1, fittedHeight_ = -1;
 };
 
 /// Fades and switches a whole subtree. Nested groups multiply their alpha and AND their
 /// switches, up to a group with ignoreParentGroups.
 class CanvasGroup : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kCanvasGroup;
+  CanvasGroup() { addKinds(kKind); }
   float alpha() const { return alpha_; }
   /// Clamped to 0..1 (tweens that overshoot stay in range).
   void setAlpha(float a);

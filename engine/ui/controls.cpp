@@ -24,7 +24,7 @@ bool Selectable::isInteractable() const {
 
 Graphic* Selectable::targetGraphic() const {
   if (Graphic* g = targetGraphic_.get()) return g;
-  return getComponent<Graphic>();
+  return partOf<Graphic>(object());
 }
 
 void Selectable::awake() {

@@ -37,28 +37,34 @@ class Walker {
   void walk(Object& o, WalkState s, Vec2 parentSize) {
     if (!o.activeSelf()) return;
     // One pass over the components: groups first (they apply to this object's graphics too).
+    // Parts are told apart by their kind bits, not a dynamic_cast each.
     Mask* mask = nullptr;
-    bool rectMask = false;
+    bool rectMask = false, graphics = false;
+    RectTransform* rt = nullptr;
     for (const auto& c : o.components()) {
       Component* comp = c.get();
-      if (!comp->enabled()) continue;
-      if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+      const uint16_t kind = comp->kinds();
+      if (!rt && (kind & kinds::kRectTransform)) rt = static_cast<RectTransform*>(comp);
+      if (!kind || !comp->enabled()) continue;
+      graphics = graphics || (kind & kinds::kGraphic);
+      if (kind & kinds::kCanvasGroup) {
+        auto* g = static_cast<CanvasGroup*>(comp);
         if (g->ignoreParentGroups()) s.groups = GroupState{};
         s.groups.alpha *= g->alpha();
         s.groups.interactable = s.groups.interactable && g->interactable();
         s.groups.blocksRaycasts = s.groups.blocksRaycasts && g->blocksRaycasts();
-      } else if (auto* m = dynamic_cast<Mask*>(comp)) {
-        if (!mask) mask = m;
-      } else if (dynamic_cast<RectMask2D*>(comp)) {
+      } else if (kind & kinds::kMask) {
+        if (!mask) mask = static_cast<Mask*>(comp);
+      } else if (kind & kinds::kRectMask2D) {
         rectMask = true;
       }
     }
-    RectTransform* rt = o.getComponent<RectTransform>();
     Rect rect = rt ? rt->rectIn(parentSize) : Rect{};
     int maskItem = -1;
-    for (const auto& c : o.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->enabled()) continue;
+    for (size_t i = 0; graphics && i < o.components().size(); ++i) {
+      Component* comp = o.components()[i].get();
+      if (!(comp->kinds() & kinds::kGraphic) || !comp->enabled()) continue;
+      auto* g = static_cast<Graphic*>(comp);
       int index = add(*g, s, rect);
       if (mask && maskItem < 0) {
         maskItem = index;

@@ -83,7 +83,7 @@ bool isPointerOverUI(int pointerId) {
 
 std::optional<Vec2> screenCentre(const Object& object) {
   if (!object.activeInHierarchy()) return std::nullopt;
-  auto* rt = object.getComponent<RectTransform>();
+  auto* rt = partOf<RectTransform>(object);
   if (!rt) return std::nullopt;
   std::optional<std::array<Vec2, 4>> c = rt->screenCorners();
   if (!c) return std::nullopt;

@@ -23,6 +23,8 @@ class Canvas;
 
 class Graphic : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kGraphic;
+  Graphic() { addKinds(kKind); }
   Color color() const { return color_; }
   void setColor(Color c) { color_ = c; }
   /// Alpha of colour alone (tweens of fades go through this).
@@ -175,6 +177,8 @@ class Text : public Graphic {
 /// to its rect for raycasts. showMaskGraphic false hides the graphic itself.
 class Mask : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kMask;
+  Mask() { addKinds(kKind); }
   bool showMaskGraphic() const { return showMaskGraphic_; }
   void setShowMaskGraphic(bool on) { showMaskGraphic_ = on; }
 
@@ -183,6 +187,10 @@ class Mask : public Component {
 };
 
 /// Clips the subtree below it (and itself not) to its rect, for drawing and raycasts.
-class RectMask2D : public Component {};
+class RectMask2D : public Component {
+ public:
+  static constexpr uint16_t kKind = kinds::kRectMask2D;
+  RectMask2D() { addKinds(kKind); }
+};
 
 }  // namespace engine::ui

@@ -26,7 +26,7 @@ Rect Rect::intersect(const Rect& a, const Rect& b) {
 }
 
 RectTransform* rectOf(Object& object) {
-  if (auto* r = object.getComponent<RectTransform>()) return r;
+  if (auto* r = partOf<RectTransform>(object)) return r;
   return object.addComponent<RectTransform>();
 }
 
@@ -34,10 +34,10 @@ RectTransform* RectTransform::parentRect() const {
   Transform* p = transform().parent();
   if (!p) return nullptr;
   Object& parent = p->object();
-  if (auto* r = parent.getComponent<RectTransform>()) return r;
+  if (auto* r = partOf<RectTransform>(parent)) return r;
   // Inside a template build a canvas or graphic wakes (and adds its rect) only after its
   // children were placed; give it its rect now so they are placed in it, not at its pivot.
-  if (parent.getComponent<Canvas>() || parent.getComponent<Graphic>()) return rectOf(parent);
+  if (partOf<Canvas>(parent) || partOf<Graphic>(parent)) return rectOf(parent);
   return nullptr;
 }
 
@@ -78,7 +78,7 @@ Vec2 RectTransform::anchoredPosition() const {
 void RectTransform::keepChildrenAnchored(Transform& t, const Rect& oldRect) {
   for (int i = 0; i < t.childCount(); ++i) {
     Transform* c = t.child(i);
-    auto* rt = c->object().getComponent<RectTransform>();
+    auto* rt = partOf<RectTransform>(c->object());
     if (!rt) continue;
     Rect childOld = rt->rectIn(oldRect.size());
     Vec2 moveBy = rt->anchorReference() - rt->referenceIn(oldRect);

@@ -28,6 +28,23 @@ namespace engine::ui {
 
 class Canvas;
 
+/// Kind bits of the UI's component classes (Component::kinds()). Each class below sets its
+/// bit, which its subclasses inherit, so the per-frame walks over UI objects find their parts
+/// by bit instead of a dynamic_cast per component.
+namespace kinds {
+constexpr uint16_t kRectTransform = 1 << 0, kCanvas = 1 << 1, kCanvasGroup = 1 << 2,
+                   kGraphic = 1 << 3, kMask = 1 << 4, kRectMask2D = 1 << 5;
+}
+
+/// The object's first component of UI class T (RectTransform, Canvas, CanvasGroup, Graphic,
+/// Mask, RectMask2D), as getComponent<T>() would find it.
+template <class T>
+T* partOf(const Object& object) {
+  for (const auto& c : object.components())
+    if (c->kinds() & T::kKind) return static_cast<T*>(c.get());
+  return nullptr;
+}
+
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;  // x, y: the bottom-left corner
   Vec2 min() const { return {x, y}; }
@@ -47,6 +64,8 @@ struct Rect {
 
 class RectTransform : public Component {
  public:
+  static constexpr uint16_t kKind = kinds::kRectTransform;
+  RectTransform() { addKinds(kKind); }
   enum class Axis { Horizontal, Vertical };
 
   Vec2 anchorMin() const { return anchorMin_; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_system.h"
 #include "engine/anim/particles.h"
 #include "engine/core/log.h"
 #include "engine/math/mathf.h"
@@ -187,7 +188,6 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   std::vector<QueueItem> queue;
   std::vector<MeshDraw> meshDraws;
   std::vector<Ref<ParticleSystem>> particleSystems;
-  size_t objectCountSeen = size_t(-1);
   ui::DrawList uiList;
   UiDrawer uiDrawer;
   int frames = 0;
@@ -439,13 +439,11 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
 }
 
 void GlRenderer::Impl::collectParticles(World& world) {
-  // Particle systems keep no list the renderer can read, so the world is scanned: whenever
-  // its object count changes, and twice a second for systems added to existing objects.
-  if (world.objectCount() == objectCountSeen && frames % 30 != 0) return;
-  objectCountSeen = world.objectCount();
+  // The animation system lists every particle system that woke (one that never woke has no
+  // particles to draw); the draw skips the inactive and the destroyed.
   particleSystems.clear();
-  for (ParticleSystem* ps : world.findObjectsOfType<ParticleSystem>(true))
-    particleSystems.push_back(ps);
+  if (const AnimSystem* anim = world.findSystem<AnimSystem>())
+    particleSystems.assign(anim->particleSystems().begin(), anim->particleSystems().end());
 }
 
 void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, bool cleared) {

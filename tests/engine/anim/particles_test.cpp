@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/anim/anim_system.h"
 #include "engine/anim/particles.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
@@ -252,6 +253,57 @@ TEST_F(ParticlesTest, InactiveSystemsWaitAndReactivationPlaysAgain) {
   sim.frame();
   EXPECT_EQ(ps->particleCount(), 6);
   EXPECT_TRUE(ps->isPlaying());
+}
+
+// The renderer draws from the animation system's list: it must hold every system that woke
+// (made mid-frame, woken by a late activation, kept through a scene load), keep a disabled
+// one for when it is enabled again, and let a destroyed one go.
+TEST_F(ParticlesTest, TheDrawnListFollowsWakesAndDestroys) {
+  auto listed = [this](const ParticleSystem* ps) {
+    const AnimSystem* anim = sim.world().findSystem<AnimSystem>();
+    if (!anim) return false;
+    for (const Ref<ParticleSystem>& r : anim->particleSystems())
+      if (r.get() == ps) return true;
+    return false;
+  };
+  registerScene({"ParticlesA", 80, [] {}});
+  registerScene({"ParticlesB", 81, [] {}});
+  sim.loadScene("ParticlesA");
+  ParticleSystem* shown = splash(1, 1, 1, "Shown");
+  Object* hidden = sim.world().createObject("Hidden");
+  hidden->setActive(false);
+  auto* asleep = hidden->addComponent<ParticleSystem>();
+  EXPECT_TRUE(listed(shown));
+  EXPECT_FALSE(listed(asleep)) << "not woken: nothing to draw";
+  hidden->setActive(true);
+  EXPECT_TRUE(listed(asleep));
+
+  struct Spawner : Component {
+    ParticleSystem* made = nullptr;
+    void update() override {
+      if (!made) made = world().createObject("Made")->addComponent<ParticleSystem>();
+    }
+  };
+  auto* spawner = sim.world().createObject("Spawner")->addComponent<Spawner>();
+  sim.frame();
+  EXPECT_TRUE(listed(spawner->made));
+
+  shown->setEnabled(false);
+  sim.frame();
+  EXPECT_TRUE(listed(shown)) << "disabled, it is skipped when drawn, not forgotten";
+  shown->setEnabled(true);
+
+  sim.world().dontDestroyOnLoad(&shown->object());
+  Ref<ParticleSystem> gone = asleep;
+  sim.world().loadScene("ParticlesB");
+  sim.runFrames(2);
+  EXPECT_TRUE(listed(shown));
+  EXPECT_EQ(gone.get(), nullptr);
+  size_t live = 0;
+  for (const Ref<ParticleSystem>& r : sim.world().findSystem<AnimSystem>()->particleSystems())
+    live += r.get() != nullptr;
+  EXPECT_EQ(live, 1u) << "the scene's systems left with it";
+  EXPECT_EQ(sim.world().findSystem<AnimSystem>()->particleSystems().size(), 1u);
 }
 
 }  // namespace

@@ -157,4 +157,44 @@ TEST_F(HandOverTest, ThreeDSoundFadesWithDistanceToTheListener) {
   EXPECT_FLOAT_EQ(voices()[1].gain, 1.0f) << "full volume within the near distance";
 }
 
+// The mix hears from the first listener that woke on an active object: it must follow a
+// listener deactivated, destroyed, woken late, or made in the middle of a frame.
+TEST_F(HandOverTest, TheListenerHeardFromFollowsActivationAndDestroy) {
+  audio::playClipAtPoint(clip, {0, 0, 0});
+  auto listenerAt = [this](const char* name, float z) {
+    Object* o = sim.world().createObject(name);
+    o->transform().setPosition({0, 0, z});
+    return o->addComponent<AudioListener>();
+  };
+  AudioListener* near = listenerAt("near", -2);  // gain 1/2
+  AudioListener* far = listenerAt("far", -5);    // gain 1/5
+  sim.frame();
+  EXPECT_FLOAT_EQ(voices()[0].gain, 0.5f) << "the first listener";
+  near->object().setActive(false);
+  EXPECT_FLOAT_EQ(voices()[0].gain, 0.2f) << "an inactive one is passed over";
+  near->object().setActive(true);
+  EXPECT_FLOAT_EQ(voices()[0].gain, 0.5f) << "and heard again once active";
+  sim.world().destroy(&near->object());
+  EXPECT_FLOAT_EQ(voices()[0].gain, 0.2f) << "marked for destroy";
+  sim.frame();
+  sim.world().destroy(&far->object());
+  sim.frame();
+  EXPECT_FLOAT_EQ(voices()[0].gain, 1.0f) << "none left";
+  // One that wakes only when its object is first activated, during a frame step.
+  Object* later = sim.world().createObject("later");
+  later->setActive(false);
+  later->transform().setPosition({0, 0, -4});
+  later->addComponent<AudioListener>();
+  struct Activator : Component {
+    Ref<Object> target;
+    void update() override {
+      if (Object* o = target.get()) o->setActive(true);
+    }
+  };
+  sim.world().createObject("activator")->addComponent<Activator>()->target = later;
+  EXPECT_FLOAT_EQ(voices()[0].gain, 1.0f) << "not awake yet";
+  sim.frame();
+  EXPECT_FLOAT_EQ(voices()[0].gain, 0.25f);
+}
+
 }  // namespace

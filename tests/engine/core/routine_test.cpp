@@ -1,8 +1,23 @@
 // Routines: every wait kind, stopping, and their end on deactivation but not on disable.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROUTINE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROUTINE_TEST_ASAN 1
+#endif
+#endif
+#ifdef ROUTINE_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace engine;
 
@@ -202,6 +217,89 @@ TEST_F(RoutineTest, DelayedAndRepeatedCallsByName) {
   int before = repeats;
   sim.runSeconds(0.5f);
   EXPECT_EQ(repeats, before);
+}
+
+// Many routines started and ended over many frames, their frames reused from the pool: every
+// one resumes once a frame, in the order the routines were started, and ends on time.
+TEST_F(RoutineTest, ManyRoutinesStartedAndEndedAcrossFramesResumeInOrder) {
+  struct Worker : Component {
+    std::vector<std::pair<int, int>>* log = nullptr;  // (routine id, frame) per resume
+    Routine run(int id, int frames, std::string padding) {
+      // A local that lives across waits makes frames of another size class.
+      for (int i = 0; i < frames; ++i) {
+        log->emplace_back(id, time().frameCount());
+        co_await wait::nextFrame();
+      }
+      log->emplace_back(id, -1 - int(padding.size()));  // the end
+    }
+  };
+  std::vector<std::pair<int, int>> log;
+  std::vector<Worker*> workers;
+  for (int i = 0; i < 50; ++i) {
+    workers.push_back(sim.world().createObject("W")->addComponent<Worker>());
+    workers.back()->log = &log;
+  }
+  struct Started {
+    int id, firstFrame, frames;
+  };
+  std::vector<Started> started;
+  int nextId = 0;
+  for (int f = 0; f < 40; ++f) {
+    // A new batch each frame (each lasting 1 to 7 frames), on workers round the list.
+    for (int k = 0; k < 12; ++k) {
+      const int id = nextId++;
+      const int frames = 1 + id % 7;
+      Worker* w = workers[size_t(id * 7 % 50)];
+      w->startRoutine(w->run(id, frames, std::string(size_t(id % 3) * 40, 'x')));
+      started.push_back({id, sim.world().time().frameCount(), frames});
+    }
+    // Some stopped early from outside.
+    if (f % 5 == 4) workers[size_t(f % 50)]->stopAllRoutines();
+    sim.frame();
+  }
+  sim.runFrames(10);
+
+  std::vector<std::vector<int>> resumes(static_cast<size_t>(nextId));
+  for (auto [id, frame] : log)
+    if (frame >= 0) resumes[size_t(id)].push_back(frame);
+  // Within a frame, routines resume in the order they were started (the first runs of the
+  // batch started after it follow, with later ids).
+  int lastFrame = -1, lastId = -1;
+  for (auto [id, frame] : log) {
+    if (frame < 0) continue;
+    if (frame == lastFrame) EXPECT_GT(id, lastId) << "frame " << frame;
+    lastFrame = frame;
+    lastId = id;
+  }
+  int ended = 0;
+  for (const Started& s : started) {
+    const std::vector<int>& r = resumes[size_t(s.id)];
+    ASSERT_FALSE(r.empty()) << s.id;  // the body runs at once
+    EXPECT_EQ(r.front(), s.firstFrame) << s.id;
+    // One step a frame, no frame skipped, until it ended or was stopped.
+    for (size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i], r[i - 1] + 1) << s.id;
+    EXPECT_LE(int(r.size()), s.frames) << s.id;
+    if (int(r.size()) == s.frames) ++ended;
+  }
+  EXPECT_GT(ended, nextId * 3 / 4);
+}
+
+TEST(RoutineFrames, FreedFramesArePoisonedUnderASan) {
+#ifndef ROUTINE_TEST_ASAN
+  GTEST_SKIP() << "built without AddressSanitizer";
+#else
+  for (std::size_t size : {40, 64, 200, 1000}) {
+    void* frame = detail::allocateRoutineFrame(size);
+    EXPECT_FALSE(__asan_region_is_poisoned(frame, size)) << size;
+    detail::freeRoutineFrame(frame, size);
+    EXPECT_TRUE(__asan_address_is_poisoned(frame)) << size;
+    // Handed out again, it is usable.
+    void* again = detail::allocateRoutineFrame(size);
+    EXPECT_EQ(again, frame) << size;
+    EXPECT_FALSE(__asan_region_is_poisoned(again, size)) << size;
+    detail::freeRoutineFrame(again, size);
+  }
+#endif
 }
 
 }  // namespace

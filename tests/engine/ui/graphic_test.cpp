@@ -206,5 +206,45 @@ TEST(DrawList, ListsWhatShowsInOrderWithGroupsAndMasks) {
   EXPECT_FLOAT_EQ(row->drawColor().a, 0.8f * 0.5f) << "ignoring parents stops at the group";
 }
 
+// The walk tells the parts of an object apart by kind, not by a cast per component: a game's
+// own subclasses count as what they derive from, other components are passed over, and a
+// part switched off and on again leaves the list and comes back.
+TEST(DrawList, SubclassedPartsAreFoundDisabledOnesLeft) {
+  struct Badge : Image {};
+  struct Fader : CanvasGroup {};
+  struct Counter : Component {
+    int value = 0;
+  };
+  Sim sim;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  Object* box = makeBox(canvas, "Box", {0, 0}, {200, 200});
+  box->addComponent<Counter>();
+  Fader* fader = box->addComponent<Fader>();
+  fader->setAlpha(0.5f);
+  Badge* badge = box->addComponent<Badge>();
+  Image* plain = makeImage(box, "Plain", {0, 0}, {50, 50});
+  sim.frame();
+  EXPECT_EQ(ui::partOf<Graphic>(*box), badge);
+  EXPECT_EQ(ui::partOf<CanvasGroup>(*box), fader);
+  EXPECT_EQ(ui::partOf<RectTransform>(*box), box->getComponent<RectTransform>());
+  EXPECT_EQ(ui::partOf<Mask>(*box), nullptr);
+
+  DrawList list;
+  auto drawn = [&] {
+    buildDrawList(sim.world(), list);
+    std::vector<std::pair<const Graphic*, float>> out;
+    for (const DrawItem& item : list.items) out.emplace_back(item.graphic, item.color.a);
+    return out;
+  };
+  using Drawn = std::vector<std::pair<const Graphic*, float>>;
+  EXPECT_EQ(drawn(), (Drawn{{badge, 0.5f}, {plain, 0.5f}}));
+  badge->setEnabled(false);
+  fader->setEnabled(false);
+  EXPECT_EQ(drawn(), (Drawn{{plain, 1.0f}}));
+  badge->setEnabled(true);
+  fader->setEnabled(true);
+  EXPECT_EQ(drawn(), (Drawn{{badge, 0.5f}, {plain, 0.5f}}));
+}
+
 }  // namespace
 }  // namespace uitest

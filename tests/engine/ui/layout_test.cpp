@@ -256,6 +256,29 @@ TEST(CanvasScaling, FollowsTheScreenWhenItChanges) {
   EXPECT_NEAR(centreOf(*top).x, 540, 1e-2f);
 }
 
+// The scale factor is worked out once per screen size; a changed setting must still refit.
+TEST(CanvasScaling, FollowsItsSettingsAfterTheFirstFit) {
+  Sim sim;  // 540 x 960: half the reference either way
+  Object* o = makeCanvas(sim.world(), "Canvas");
+  Canvas* canvas = o->getComponent<Canvas>();
+  sim.world().screen().width = 1080;  // width x1, height x0.5
+  sim.frame();
+  EXPECT_NEAR(canvas->scaleFactor(), std::sqrt(0.5f), 1e-4f);
+  canvas->setMatchWidthOrHeight(0);
+  EXPECT_NEAR(canvas->scaleFactor(), 1.0f, 1e-4f);
+  canvas->setReferenceResolution({540, 1920});
+  EXPECT_NEAR(canvas->scaleFactor(), 2.0f, 1e-4f);
+  canvas->setScaleMode(Canvas::ScaleMode::ConstantPixelSize);
+  canvas->setScaleFactor(3);
+  sim.frame();
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 3);
+  canvas->setScaleMode(Canvas::ScaleMode::ScaleWithScreenSize);
+  EXPECT_NEAR(canvas->scaleFactor(), 2.0f, 1e-4f);
+  canvas->setScaleFactor(5);  // ignored while it fits the screen
+  sim.frame();
+  EXPECT_NEAR(canvas->scaleFactor(), 2.0f, 1e-4f);
+}
+
 TEST(CanvasScaling, BadSettingsAreRefusedWithALogLine) {
   Sim sim;
   Canvas* canvas = makeCanvas(sim.world(), "Canvas")->getComponent<Canvas>();
