@@ -14,8 +14,12 @@
 //              "half": {"file": "<atlas>-0-half.png", "width": 128, "height": 64,
 //                       "premultiplied": true}}],
 //   "pictures": [{"name": "<file stem>", "page": 0, "x": 2, "y": 2, "w": 30, "h": 30,
-//                 "sourceW": 30, "sourceH": 30}]
+//                 "sourceW": 30, "sourceH": 30,
+//                 "content": {"x": 3, "y": 0, "w": 24, "h": 30}}]
 // }
+// "content" is the rectangle of the picture's pixels with any alpha, in the picture's own
+// pixels (top row first); w and h are 0 for a fully transparent picture. The renderer draws
+// only that part of a picture, so its transparent margins cost no fragments.
 // Each picture is surrounded by `padding` pixels copied from its own edge, so bilinear
 // sampling at the border never picks up a neighbour. Pages are at most max-size square;
 // pictures go onto shelves, tallest first. Output is deterministic.
@@ -49,6 +53,25 @@ struct Source {
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
 };
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The bounds of the pixels with alpha above zero; empty (all 0) when there are none.
+Rect contentOf(const Source& s) {
+  int x0 = s.w, y0 = s.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x)
+      if (s.rgba[(static_cast<size_t>(y) * s.w + x) * 4 + 3] > 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
 
 struct Placement {
   int page = 0, x = 0, y = 0;  // top-left of the picture itself, inside its padding
@@ -368,14 +391,17 @@ int main(int argc, char** argv) {
   for (size_t i : byName) {
     const Source& s = sources[i];
     const Placement& at = packing.places[i];
-    doc["pictures"].push_back({{"name", s.name},
-                               {"page", at.page},
-                               {"x", at.x},
-                               {"y", at.y},
-                               {"w", s.w},
-                               {"h", s.h},
-                               {"sourceW", s.w},
-                               {"sourceH", s.h}});
+    const Rect content = contentOf(s);
+    doc["pictures"].push_back(
+        {{"name", s.name},
+         {"page", at.page},
+         {"x", at.x},
+         {"y", at.y},
+         {"w", s.w},
+         {"h", s.h},
+         {"sourceW", s.w},
+         {"sourceH", s.h},
+         {"content", {{"x", content.x}, {"y", content.y}, {"w", content.w}, {"h", content.h}}}});
   }
   const fs::path jsonPath = outDir / (name + ".json");
   if (!writeFileAtomically(jsonPath, doc.dump(1) + "\n"))

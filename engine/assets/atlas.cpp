@@ -75,6 +75,17 @@ bool AtlasSet::loadFile(const fs::path& file) {
       pic.h = p.at("h").get<int>();
       pic.sourceW = p.value("sourceW", pic.w);
       pic.sourceH = p.value("sourceH", pic.h);
+      pic.contentW = pic.w;
+      pic.contentH = pic.h;
+      if (const auto content = p.find("content"); content != p.end()) {
+        pic.contentX = content->at("x").get<int>();
+        pic.contentY = content->at("y").get<int>();
+        pic.contentW = content->at("w").get<int>();
+        pic.contentH = content->at("h").get<int>();
+        if (pic.contentX < 0 || pic.contentY < 0 || pic.contentW < 0 || pic.contentH < 0 ||
+            pic.contentX + pic.contentW > pic.w || pic.contentY + pic.contentH > pic.h)
+          throw std::runtime_error("picture " + pic.name + " has content outside itself");
+      }
       if (page < 0 || page >= static_cast<int>(pages.size()))
         throw std::runtime_error("picture " + pic.name + " is on a page that does not exist");
       const AtlasPage& on = pages[page];

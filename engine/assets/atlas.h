@@ -16,6 +16,9 @@ struct Picture {
   int page = 0;  // index into AtlasSet::pages(), counted across all atlases
   int x = 0, y = 0, w = 0, h = 0;
   int sourceW = 0, sourceH = 0;  // size of the picture as drawn
+  /// Where its pixels with any alpha lie, in its own pixels (top row first); the whole picture
+  /// when the atlas does not say, and 0 x 0 when it is fully transparent.
+  int contentX = 0, contentY = 0, contentW = 0, contentH = 0;
   std::string atlas;
 };
 

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "engine/assets/atlas.h"
+#include "engine/render/picture.h"
 
 namespace engine::render {
+
+/// A packed picture as drawn: texture coordinates on its page and its trimmed part.
+Picture pictureFromAtlas(const assets::Picture& p, const assets::AtlasPage& page);
 
 /// The loaded atlas catalogue (loads it on first call).
 const assets::AtlasSet& pictureCatalogue();

@@ -1,6 +1,7 @@
 // engine::picture(): the atlas catalogue turned into pictures with texture coordinates.
 #include "engine/render/picture.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -18,7 +19,9 @@ struct Catalogue {
   uint64_t lookups = 0;
 };
 
-Picture fromAtlas(const assets::Picture& p, const assets::AtlasPage& page) {
+}  // namespace
+
+Picture render::pictureFromAtlas(const assets::Picture& p, const assets::AtlasPage& page) {
   Picture out;
   out.name = p.name;
   out.page = p.page;
@@ -29,8 +32,24 @@ Picture fromAtlas(const assets::Picture& p, const assets::AtlasPage& page) {
   out.v1 = float(p.y + p.h) / float(page.height);
   out.width = p.sourceW > 0 ? p.sourceW : p.w;
   out.height = p.sourceH > 0 ? p.sourceH : p.h;
+  // Trimmed only when the picture is drawn at its packed size (then a page texel is a picture
+  // pixel). Content rows count from the top, the fractions from the bottom.
+  if (p.sourceW == p.w && p.sourceH == p.h) {
+    if (p.contentW <= 0 || p.contentH <= 0) {
+      out.trimLo = out.trimHi = {0, 0};
+    } else {
+      const int x0 = std::max(0, p.contentX - kTrimMargin);
+      const int x1 = std::min(p.w, p.contentX + p.contentW + kTrimMargin);
+      const int top = std::max(0, p.contentY - kTrimMargin);
+      const int bottom = std::min(p.h, p.contentY + p.contentH + kTrimMargin);
+      out.trimLo = {float(x0) / float(p.w), float(p.h - bottom) / float(p.h)};
+      out.trimHi = {float(x1) / float(p.w), float(p.h - top) / float(p.h)};
+    }
+  }
   return out;
 }
+
+namespace {
 
 Catalogue& catalogue() {
   static Catalogue c;
@@ -40,7 +59,7 @@ Catalogue& catalogue() {
     c.atlases.load();
     c.lastAsked.assign(c.atlases.pages().size(), 0);
     for (const assets::Picture* p : c.atlases.pictures()) {
-      c.pictures.push_back(fromAtlas(*p, c.atlases.pages()[size_t(p->page)]));
+      c.pictures.push_back(render::pictureFromAtlas(*p, c.atlases.pages()[size_t(p->page)]));
       c.byName.emplace(p->name, &c.pictures.back());
     }
   }

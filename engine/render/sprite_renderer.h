@@ -29,6 +29,10 @@ class SpriteRenderer : public Renderer {
   /// Corners in world space: bottom-left, top-left, top-right, bottom-right of the picture.
   std::array<Vec3, 4> worldCorners() const;
   Bounds bounds() const override;
+  /// What is drawn: the corners (as worldCorners()) and texture coordinates at the bottom-left
+  /// and top-right corner of the picture's trimmed part, flips applied. False when nothing of
+  /// it shows (no picture, or a fully transparent one).
+  bool drawnQuad(Vec3 (&corners)[4], Vec2& uvBottomLeft, Vec2& uvTopRight) const;
 
  private:
   const Picture* picture_ = nullptr;

@@ -27,7 +27,7 @@ class Atlas {
  public:
   static constexpr int kBorder = 1;
 
-  explicit Atlas(int pageSize = 2048);
+  explicit Atlas(int pageSize = 1024);
 
   /// Where an image went: page index and the top-left of the image itself (inside its border).
   /// page is -1 when the image cannot fit even an empty page.

@@ -115,7 +115,9 @@ struct Fonts::Impl {
   FT_Library lib = nullptr;
   std::array<Face, 2> faces;  // regular, bold
   float ppu = 1;
-  Atlas atlas{2048};
+  // A scene's texts take at most about a sixth of a 1024 page (measured over every scene); a
+  // 2048 page held 4 MB on each side of the driver for nothing. A full page gets a second one.
+  Atlas atlas{1024};
   std::vector<Raster> rasters;
   std::vector<Item> items;
   std::vector<Span> spans;

@@ -370,13 +370,14 @@ void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
   const auto corners = s.worldCorners();
   const Vec3 c[4] = {corners[0], corners[1], corners[2], corners[3]};
   if (offScreen(viewProjection, c)) return;
-  // Atlas v grows downwards: the bottom edge samples v1.
-  Vec2 bl{s.flipX() ? p->u1 : p->u0, s.flipY() ? p->v0 : p->v1};
-  Vec2 tr{s.flipX() ? p->u0 : p->u1, s.flipY() ? p->v1 : p->v0};
+  // Only the picture's trimmed part: its transparent margins would be shaded for nothing.
+  Vec3 drawn[4];
+  Vec2 bl, tr;
+  if (!s.drawnQuad(drawn, bl, tr)) return;
   DrawState st;
   st.texture = p->page >= 0 ? p->page : TextureId::kWhite;
   batcher.setState(st);
-  batcher.quad(c, bl, tr, s.color());
+  batcher.quad(drawn, bl, tr, s.color());
   ++stats.sprites;
 }
 

@@ -78,7 +78,16 @@ void emitImage(const ui::Image& image, const ui::DrawItem& item, Batcher& b, Col
     return;
   }
   ui::Image::FillShape shape;
-  const int n = image.fillShape(shape);
+  int n = image.fillShape(shape);
+  if (image.type() == ui::Image::Type::Simple) {
+    // Only the picture's trimmed part: its transparent margins would be shaded for nothing.
+    if (p->trimmedAway()) return;
+    shape[0] = p->trimLo;
+    shape[1] = {p->trimLo.x, p->trimHi.y};
+    shape[2] = p->trimHi;
+    shape[3] = {p->trimHi.x, p->trimLo.y};
+    n = 4;
+  }
   if (n < 3) return;
   const Vec3 whole[4] = {map(r.x, r.y), map(r.x, r.y + r.height),
                          map(r.x + r.width, r.y + r.height), map(r.x + r.width, r.y)};

@@ -182,6 +182,38 @@ TEST_F(AtlasSetTest, AHalfLevelOfTheWrongSizeIsLeftOutWithALogLine) {
   EXPECT_TRUE(set.pages()[2].half.file.empty());
 }
 
+TEST_F(AtlasSetTest, ReadsEachPicturesContentAndRejectsContentOutsideIt) {
+  json trimmed = picture("trimmed", 0, 2, 2, 20, 10);
+  trimmed["content"] = {{"x", 3}, {"y", 1}, {"w", 12}, {"h", 9}};
+  json empty = picture("empty", 0, 30, 2, 8, 8);
+  empty["content"] = {{"x", 0}, {"y", 0}, {"w", 0}, {"h", 0}};
+  atlas("a", {page("a-0.png", 64, 64)}, {trimmed, empty, picture("older", 0, 2, 20, 6, 4)});
+  json outside = picture("outside", 0, 2, 2, 20, 10);
+  outside["content"] = {{"x", 10}, {"y", 0}, {"w", 11}, {"h", 10}};
+  atlas("b", {page("b-0.png", 64, 64)}, {outside});
+
+  AtlasSet set;
+  EXPECT_FALSE(set.load(dir()));
+  EXPECT_EQ(assets_test::loggedLinesContaining("outside has content outside itself"), 1u);
+  EXPECT_FALSE(set.contains("outside"));
+  const Picture* p = set.find("trimmed");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->contentX, 3);
+  EXPECT_EQ(p->contentY, 1);
+  EXPECT_EQ(p->contentW, 12);
+  EXPECT_EQ(p->contentH, 9);
+  ASSERT_NE(set.find("empty"), nullptr);
+  EXPECT_EQ(set.find("empty")->contentW, 0);
+  EXPECT_EQ(set.find("empty")->contentH, 0);
+  // An atlas written before content was recorded: all of the picture is content.
+  p = set.find("older");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->contentX, 0);
+  EXPECT_EQ(p->contentY, 0);
+  EXPECT_EQ(p->contentW, 6);
+  EXPECT_EQ(p->contentH, 4);
+}
+
 TEST_F(AtlasSetTest, ReadsWhatTheAtlasToolWrites) {
   std::string cmd = assets_test::quoted(PLAYBOX_ATLASPACK) + " --max-size 64 --name made --out " +
                     assets_test::quoted((dir() / "atlases").string());

@@ -274,4 +274,50 @@ TEST_F(AtlaspackTest, SameInputGivesIdenticalFiles) {
     EXPECT_EQ(assets_test::readFile(dir() / "a" / f), assets_test::readFile(dir() / "b" / f)) << f;
 }
 
+// The content rectangle: the bounds of the pixels with any alpha, in the picture's own pixels.
+struct ContentCase {
+  const char* name;
+  int w, h;
+  bool opaque;                             // every pixel at full alpha
+  std::vector<std::pair<int, int>> shown;  // else the pixels given some alpha
+  int x, y, cw, ch;                        // the rectangle the atlas should record
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AtlaspackContent : public AtlaspackTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(AtlaspackContent, RecordsTheBoundsOfThePixelsWithAnyAlpha) {
+  const ContentCase& c = GetParam();
+  Image img{c.w, c.h, std::vector<uint8_t>(static_cast<size_t>(c.w) * c.h * 4, 0)};
+  for (int i = 0; i < c.w * c.h; ++i) {
+    img.rgba[i * 4] = 200;  // colour under zero alpha counts for nothing
+    if (c.opaque) img.rgba[i * 4 + 3] = 255;
+  }
+  for (auto [x, y] : c.shown) img.rgba[(static_cast<size_t>(y) * c.w + x) * 4 + 3] = 1;
+  const fs::path file = dir() / "in" / "pic.png";
+  ASSERT_TRUE(engine::assets::writePng(file, img));
+  const auto result = pack({file}, dir() / "out");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto doc = nlohmann::json::parse(assets_test::readFile(dir() / "out" / "test.json"));
+  const auto& content = doc["pictures"][0]["content"];
+  EXPECT_EQ(content["x"], c.x);
+  EXPECT_EQ(content["y"], c.y);
+  EXPECT_EQ(content["w"], c.cw);
+  EXPECT_EQ(content["h"], c.ch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, AtlaspackContent,
+    ::testing::Values(
+        // Rows count from the top; a lone faint pixel widens the rectangle.
+        ContentCase{"TransparentMargins", 20, 10, false, {{5, 2}, {14, 3}, {9, 7}}, 5, 2, 10, 6},
+        ContentCase{"FullyOpaque", 7, 5, true, {}, 0, 0, 7, 5},
+        ContentCase{"FullyTransparent", 7, 5, false, {}, 0, 0, 0, 0},
+        ContentCase{"TouchingTheRightAndBottomEdges", 9, 6, false, {{8, 5}, {3, 4}}, 3, 4, 6, 2},
+        ContentCase{"OnePixelAtTheTopLeft", 9, 6, false, {{0, 0}}, 0, 0, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

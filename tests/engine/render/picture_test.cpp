@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "engine/assets/image.h"
 #include "engine/core/log.h"
@@ -53,6 +55,63 @@ TEST(Picture, RowsRunTopFirst) {
   EXPECT_GT(texel(*page, checker->u0 + du * 4 / 32, checker->v0 + dv * 4 / 32)[0], 250);
   EXPECT_LT(texel(*page, checker->u0 + du * 12 / 32, checker->v0 + dv * 4 / 32)[0], 210);
   EXPECT_LT(texel(*page, checker->u0 + du * 4 / 32, checker->v0 + dv * 12 / 32)[0], 210);
+}
+
+// The trimmed part: the content with a margin for filtering, clamped to the picture, counted
+// from the bottom.
+TEST(Picture, TheTrimmedPartIsTheContentWithAMarginInsideThePicture) {
+  const assets::AtlasPage page{"a", "a-0.png", 64, 64};
+  assets::Picture packed;
+  packed.x = packed.y = 10;
+  packed.w = packed.sourceW = 40;
+  packed.h = packed.sourceH = 20;
+  packed.contentX = 12, packed.contentY = 3, packed.contentW = 10, packed.contentH = 6;
+  Picture p = render::pictureFromAtlas(packed, page);
+  const float m = float(kTrimMargin);
+  EXPECT_FLOAT_EQ(p.trimLo.x, (12 - m) / 40);
+  EXPECT_FLOAT_EQ(p.trimHi.x, (22 + m) / 40);
+  EXPECT_FLOAT_EQ(p.trimLo.y, (20 - (9 + m)) / 20);
+  EXPECT_FLOAT_EQ(p.trimHi.y, 1);  // the margin would pass the top row
+  EXPECT_FALSE(p.trimmedAway());
+
+  packed.contentW = packed.contentH = 0;
+  EXPECT_TRUE(render::pictureFromAtlas(packed, page).trimmedAway());
+
+  // Drawn at another size than it is packed: not trimmed.
+  packed.contentW = 10, packed.contentH = 6, packed.sourceW = 80;
+  p = render::pictureFromAtlas(packed, page);
+  EXPECT_EQ(p.trimLo, (Vec2{0, 0}));
+  EXPECT_EQ(p.trimHi, (Vec2{1, 1}));
+}
+
+// In the built atlases, every texel with alpha that a picture holds lies inside its trimmed
+// part: trimming shows every picture whole.
+TEST(Picture, NoBuiltPictureLosesATexelWithAlpha) {
+  const assets::AtlasSet& set = render::pictureCatalogue();
+  std::vector<std::optional<assets::Image>> pages(set.pages().size());
+  int trimmed = 0;
+  for (const assets::Picture* packed : set.pictures()) {
+    SCOPED_TRACE(packed->name);
+    const Picture* p = picture(packed->name);
+    ASSERT_NE(p, nullptr);
+    auto& page = pages[size_t(packed->page)];
+    if (!page) page = assets::loadPng(set.pagePath(packed->page));
+    ASSERT_TRUE(page);
+    const int x0 = int(std::lround(p->trimLo.x * packed->w));
+    const int x1 = int(std::lround(p->trimHi.x * packed->w));
+    const int top = packed->h - int(std::lround(p->trimHi.y * packed->h));
+    const int bottom = packed->h - int(std::lround(p->trimLo.y * packed->h));
+    trimmed += x1 - x0 < packed->w || bottom - top < packed->h;
+    int lost = 0;
+    for (int y = 0; y < packed->h; ++y)
+      for (int x = 0; x < packed->w; ++x) {
+        const bool inside = !p->trimmedAway() && x >= x0 && x < x1 && y >= top && y < bottom;
+        const size_t at = size_t((packed->y + y) * page->width + packed->x + x) * 4;
+        lost += !inside && page->rgba[at + 3] > 0;
+      }
+    EXPECT_EQ(lost, 0);
+  }
+  EXPECT_GT(trimmed, 0);  // the atlases do have margins to save
 }
 
 TEST(Picture, SameNameGivesTheSamePicture) {

@@ -79,4 +79,87 @@ TEST(Sprite, WithoutAPictureItCoversOnlyItsPosition) {
   EXPECT_EQ(b.size(), Vec3{});
 }
 
+// The drawn quad of a trimmed picture: only its content, every corner at the texture coordinate
+// the whole quad gave that point, under flips and mirroring.
+struct TrimCase {
+  const char* name;
+  Vec3 scale;
+  bool flipX, flipY;
+  Vec2 expectedMin, expectedMax;  // the drawn part's world rectangle
+};
+
+// Keeps the listed test names stable (the default prints the bytes, pointers included).
+void PrintTo(const TrimCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SpriteTrim : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(SpriteTrim, DrawsOnlyTheContentAtTheSameTexels) {
+  const TrimCase& c = GetParam();
+  Sim sim;
+  // 2 x 1 units, pivot a quarter from the left at the bottom: x -0.5..1.5, y 0..1. Its content
+  // is the middle half across and 0.1..0.5 up: x 0..1, y 0.1..0.5.
+  Picture pic;
+  pic.width = 200;
+  pic.height = 100;
+  pic.pivot = {0.25f, 0};
+  pic.u0 = 0.1f, pic.u1 = 0.3f, pic.v0 = 0.5f, pic.v1 = 0.6f;
+  pic.trimLo = {0.25f, 0.1f};
+  pic.trimHi = {0.75f, 0.5f};
+  Object* o = sim.world().createObject("Sprite");
+  o->transform().setLocalScale(c.scale);
+  auto* sprite = o->addComponent<SpriteRenderer>();
+  sprite->setPicture(&pic);
+  sprite->setFlipX(c.flipX);
+  sprite->setFlipY(c.flipY);
+
+  Vec3 drawn[4];
+  Vec2 bl, tr;
+  ASSERT_TRUE(sprite->drawnQuad(drawn, bl, tr));
+  Bounds b(drawn[0], {});
+  for (const Vec3& p : drawn) b.encapsulate(p);
+  EXPECT_NEAR(b.min().x, c.expectedMin.x, 1e-4f);
+  EXPECT_NEAR(b.min().y, c.expectedMin.y, 1e-4f);
+  EXPECT_NEAR(b.max().x, c.expectedMax.x, 1e-4f);
+  EXPECT_NEAR(b.max().y, c.expectedMax.y, 1e-4f);
+
+  // The whole quad as drawn before trimming: corners and coordinates at its corners.
+  const auto whole = sprite->worldCorners();
+  const Vec2 wholeBl{c.flipX ? pic.u1 : pic.u0, c.flipY ? pic.v0 : pic.v1};
+  const Vec2 wholeTr{c.flipX ? pic.u0 : pic.u1, c.flipY ? pic.v1 : pic.v0};
+  const Vec3 across = whole[3] - whole[0], up = whole[1] - whole[0];
+  const Vec2 uvAt[4] = {bl, {bl.x, tr.y}, tr, {tr.x, bl.y}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Vec3 d = drawn[i] - whole[0];
+    const float fx = Vec3::dot(d, across) / Vec3::dot(across, across);
+    const float fy = Vec3::dot(d, up) / Vec3::dot(up, up);
+    EXPECT_NEAR(uvAt[i].x, wholeBl.x + fx * (wholeTr.x - wholeBl.x), 1e-5f);
+    EXPECT_NEAR(uvAt[i].y, wholeBl.y + fy * (wholeTr.y - wholeBl.y), 1e-5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteTrim,
+    ::testing::Values(TrimCase{"Plain", {1, 1, 1}, false, false, {0, 0.1f}, {1, 0.5f}},
+                      TrimCase{"FlipX", {1, 1, 1}, true, false, {-1, 0.1f}, {0, 0.5f}},
+                      TrimCase{"FlipY", {1, 1, 1}, false, true, {0, -0.5f}, {1, -0.1f}},
+                      TrimCase{
+                          "MirroredAndScaled", {-2, 1, 1}, false, false, {-2, 0.1f}, {0, 0.5f}},
+                      TrimCase{"FlipXAndY", {1, 1, 1}, true, true, {-1, -0.5f}, {0, -0.1f}}),
+    [](const ::testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
+TEST(Sprite, AFullyTransparentPictureDrawsNothing) {
+  Sim sim;
+  Picture pic;
+  pic.trimLo = pic.trimHi = {0, 0};
+  auto* sprite = sim.world().createObject("Sprite")->addComponent<SpriteRenderer>();
+  Vec3 drawn[4];
+  Vec2 bl, tr;
+  EXPECT_FALSE(sprite->drawnQuad(drawn, bl, tr));  // no picture
+  sprite->setPicture(&pic);
+  EXPECT_FALSE(sprite->drawnQuad(drawn, bl, tr));
+}
+
 }  // namespace

@@ -132,6 +132,47 @@ TEST_F(UiGeometry, ARadialFillFromTheTopCoversOnlyItsQuarter) {
   EXPECT_NEAR(ys.back() - cy, 100, 0.01f);
 }
 
+// A plain image draws only its picture's trimmed part, each corner at the texture coordinate
+// the whole quad gave that point; sliced and filled images keep the whole picture.
+TEST_F(UiGeometry, APlainImageDrawsOnlyItsTrimmedPartAtTheSameTexels) {
+  Picture pic = *picture("circle");
+  pic.u0 = 0.1f, pic.u1 = 0.5f, pic.v0 = 0.2f, pic.v1 = 0.4f;  // v0 is the top row
+  pic.trimLo = {0.25f, 0.1f};
+  pic.trimHi = {0.75f, 0.5f};
+  ui::Image* img = image("circle", {400, 400});
+  img->setPicture(&pic);
+  const auto& v = record();
+  ASSERT_EQ(v.size(), 6u);
+  // The whole image spans x 170..370 and y 380..580 on the screen.
+  const auto xs = distinct(v, &Vertex::x), ys = distinct(v, &Vertex::y);
+  ASSERT_EQ(xs.size(), 2u);
+  ASSERT_EQ(ys.size(), 2u);
+  EXPECT_NEAR(xs[0], 170 + 0.25f * 200, 0.01f);
+  EXPECT_NEAR(xs[1], 170 + 0.75f * 200, 0.01f);
+  EXPECT_NEAR(ys[0], 380 + 0.1f * 200, 0.01f);
+  EXPECT_NEAR(ys[1], 380 + 0.5f * 200, 0.01f);
+  for (const Vertex& x : v) {
+    const float fx = (x.x - 170) / 200, fy = (x.y - 380) / 200;
+    EXPECT_NEAR(x.u, pic.u0 + fx * (pic.u1 - pic.u0), 1e-5f);
+    EXPECT_NEAR(x.v, pic.v1 + fy * (pic.v0 - pic.v1), 1e-5f);
+  }
+
+  for (ui::Image::Type type : {ui::Image::Type::Sliced, ui::Image::Type::Filled}) {
+    SCOPED_TRACE(int(type));
+    img->setType(type);
+    const auto& whole = record();
+    const auto wx = distinct(whole, &Vertex::x), wy = distinct(whole, &Vertex::y);
+    EXPECT_NEAR(wx.front(), 170, 0.01f);
+    EXPECT_NEAR(wx.back(), 370, 0.01f);
+    EXPECT_NEAR(wy.front(), 380, 0.01f);
+    EXPECT_NEAR(wy.back(), 580, 0.01f);
+  }
+
+  img->setType(ui::Image::Type::Simple);
+  pic.trimLo = pic.trimHi = {0, 0};  // fully transparent
+  EXPECT_TRUE(record().empty());
+}
+
 TEST_F(UiGeometry, TextGlyphsStandUprightInsideTheirRect) {
   if (!text::fonts().available()) GTEST_SKIP() << "Noto Sans CJK is not installed";
   Object* o = sim.world().createObject("Label", &canvas->transform());
