@@ -1,0 +1,113 @@
+// Smoke test of where a frame with meshes is multisampled, in a real window: meshes wholly off
+// screen are left out while one half on screen is drawn, the frame is multisampled only over
+// the meshes' rectangle when they cover little of it, and the edges inside that rectangle are
+// still smoothed over the plainly drawn backdrop.
+//
+//   smoothed_meshes_smoke <screenshot.png>
+//
+// Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
+#include <cstdio>
+#include <string>
+
+#include "engine/assets/image.h"
+#include "engine/core/world.h"
+#include "engine/platform/sdl/window.h"
+#include "engine/render/render.h"
+#include "tests/support/scene_shot.h"
+
+namespace {
+
+using namespace engine;
+
+Object* mesh(const char* name, Mesh::Primitive shape, Vec3 pos, float size, float turn, Color c) {
+  Object* o = world().createObject(name);
+  o->transform().setPosition(pos);
+  o->transform().setRotation(Quat::euler(0, 0, turn));
+  o->transform().setLocalScale({size, size, size});
+  o->addComponent<MeshFilter>()->setSharedMesh(Mesh::primitive(shape));
+  auto m = Material::make(c);
+  m->setUnlit(true);  // exact colours to compare
+  o->addComponent<MeshRenderer>()->setSharedMaterial(m);
+  return o;
+}
+
+// The camera sees 10 units from top to bottom (x from -2.81 to 2.81) over a blue backdrop
+// sprite: a red cube turned on its corner in the middle, a green ball half over the left edge,
+// a cube far off to the right.
+void build() {
+  Object* cam = world().createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 0, -10});
+  auto* c = cam->addComponent<Camera>();
+  c->setOrthographic(true);
+  c->setOrthographicSize(5);
+  c->setBackgroundColor(Color::black());
+
+  Object* backdrop = world().createObject("Backdrop");
+  backdrop->transform().setPosition({0, 0, 5});
+  backdrop->transform().setLocalScale({1200, 1200, 1});
+  auto* s = backdrop->addComponent<SpriteRenderer>();
+  s->setPicture(whitePicture());
+  s->setColor(Color::blue());
+
+  mesh("Diamond", Mesh::Primitive::Cube, {0, 0, 0}, 1.5f, 45, Color::red());
+  mesh("Edge Ball", Mesh::Primitive::Sphere, {-2.81f, -3, 0}, 2, 0, Color::green());
+  mesh("Far Cube", Mesh::Primitive::Cube, {12, 0, 0}, 1, 0, Color::white());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: smoothed_meshes_smoke <screenshot.png>\n");
+    return 2;
+  }
+  if (!playbox::testing::haveDisplay()) return 77;
+  const std::string shot = argv[1];
+  std::remove(shot.c_str());
+  World w;
+  setWorld(&w);
+  registerScene({"SmoothedMeshes", 902, build});
+  w.loadSceneNow("SmoothedMeshes");
+  platform::WindowedRunOptions o;
+  o.fixedStep = true;
+  o.maxFrames = 3;
+  o.screenshots = {{shot, 2.0 / 60}};
+  render::FrameStats last;
+  o.afterFrame = [&last](const render::FrameStats& s) { last = s; };
+  const int rc = platform::runWindowed(w, o);
+  setWorld(nullptr);
+  auto img = rc == 0 ? assets::loadPng(shot) : std::nullopt;
+  if (!img) {
+    std::fprintf(stderr, "No picture of the scene\n");
+    return 1;
+  }
+  bool ok = true;
+  auto fail = [&ok](const char* what) {
+    std::fprintf(stderr, "Wrong: %s\n", what);
+    ok = false;
+  };
+  if (last.meshes != 2) fail("the diamond and the half-seen ball are drawn, and only they");
+  if (last.meshesCulled != 1) fail("the cube off screen is left out");
+  const long picture = long(img->width) * long(img->height);
+  if (last.multisampledArea <= 0 || last.multisampledArea * 2 >= picture)
+    fail("only the meshes' part of the frame is multisampled");
+
+  using playbox::testing::at;
+  const auto ball = at(*img, 0.04f, 0.8f);
+  if (ball.g < 200 || ball.r > 40) fail("the ball shows where it is on screen");
+  const auto backdrop = at(*img, 0.5f, 0.05f);
+  if (backdrop.b < 200 || backdrop.r > 40) fail("the backdrop is drawn outside the meshes");
+  // Across the diamond's middle row its slanted edges are blends of red and blue.
+  int blended = 0, red = 0;
+  const int row = img->height / 2;
+  for (int x = 0; x < img->width; ++x) {
+    const uint8_t* p = &img->rgba[size_t(row * img->width + x) * 4];
+    if (p[0] > 215 && p[2] < 40) ++red;
+    if (p[0] > 40 && p[0] < 215 && p[2] > 40 && p[2] < 215) ++blended;
+  }
+  if (red < 20) fail("the diamond is drawn in the middle");
+  if (blended < 2) fail("the diamond's edges are smoothed");
+  std::printf(ok ? "Meshes are culled and smoothed where they are\n" : "Some mesh rules fail\n");
+  return ok ? 0 : 1;
+}
