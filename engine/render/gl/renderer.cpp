@@ -74,12 +74,14 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uLit;
+uniform int uTextured;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 base = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
+  vec4 base = vec4(uColor.rgb * uColor.a, uColor.a);
+  if (uTextured == 1) base *= texture(uTexture, vUv);
   vec3 light = vec3(1.0);
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
@@ -219,7 +221,7 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   // The lit shader.
   GLuint meshProgram = 0;
   GLint mvpLoc = -1, normalLoc = -1, uvRectLoc = -1, colorLoc = -1, toLightLoc = -1,
-        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, depthRowLoc = -1, fogLoc = -1,
+        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, texturedLoc = -1, depthRowLoc = -1, fogLoc = -1,
         fogColorLoc = -1, fogRangeLoc = -1;
   Mat4 viewProjection;
   Vec3 eye, forward;  // of the camera being drawn, for the fog's view depth
@@ -273,6 +275,7 @@ bool GlRenderer::Impl::init(int wantedSamples) {
   lightColorLoc = glGetUniformLocation(meshProgram, "uLightColor");
   ambientLoc = glGetUniformLocation(meshProgram, "uAmbient");
   litLoc = glGetUniformLocation(meshProgram, "uLit");
+  texturedLoc = glGetUniformLocation(meshProgram, "uTextured");
   depthRowLoc = glGetUniformLocation(meshProgram, "uDepthRow");
   fogLoc = glGetUniformLocation(meshProgram, "uFog");
   fogColorLoc = glGetUniformLocation(meshProgram, "uFogColor");
@@ -373,6 +376,8 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   }
   const Picture* tex = mat.mainTexture();
   glActiveTexture(GL_TEXTURE0);
+  // A surface without a picture skips the sampling (software GL pays for every lookup).
+  glUniform1i(texturedLoc, tex && tex->page >= 0 ? 1 : 0);
   if (tex && tex->page >= 0) {
     glBindTexture(GL_TEXTURE_2D, textures.page(tex->page));
     // A surface in perspective shrinks its picture with distance: trilinear, once the chain is
