@@ -1,7 +1,7 @@
-// Smoke test of where a frame with meshes is multisampled, in a real window: meshes wholly off
-// screen are left out while one half on screen is drawn, the frame is multisampled only over
-// the meshes' rectangle when they cover little of it, and the edges inside that rectangle are
-// still smoothed over the plainly drawn backdrop.
+// Smoke test of what a frame with meshes leaves out, in a real window: meshes wholly off screen
+// and fully clear sprites are not drawn while a mesh half on screen is, the frame is
+// multisampled only over the meshes' rectangle when they cover little of it, and the edges
+// inside that rectangle are still smoothed over the plainly drawn backdrop.
 //
 //   smoothed_meshes_smoke <screenshot.png>
 //
@@ -50,6 +50,14 @@ void build() {
   s->setPicture(whitePicture());
   s->setColor(Color::blue());
 
+  // A fully clear sprite over everything (a flash waiting to be faded in).
+  Object* flash = world().createObject("Flash");
+  flash->transform().setLocalScale({600, 600, 1});
+  auto* f = flash->addComponent<SpriteRenderer>();
+  f->setPicture(whitePicture());
+  f->setColor({1, 1, 1, 0});
+  f->setSortingOrder(10);
+
   mesh("Diamond", Mesh::Primitive::Cube, {0, 0, 0}, 1.5f, 45, Color::red());
   mesh("Edge Ball", Mesh::Primitive::Sphere, {-2.81f, -3, 0}, 2, 0, Color::green());
   mesh("Far Cube", Mesh::Primitive::Cube, {12, 0, 0}, 1, 0, Color::white());
@@ -89,6 +97,7 @@ int main(int argc, char** argv) {
   };
   if (last.meshes != 2) fail("the diamond and the half-seen ball are drawn, and only they");
   if (last.meshesCulled != 1) fail("the cube off screen is left out");
+  if (last.sprites != 1) fail("the backdrop is drawn and the fully clear sprite is not");
   const long picture = long(img->width) * long(img->height);
   if (last.multisampledArea <= 0 || last.multisampledArea * 2 >= picture)
     fail("only the meshes' part of the frame is multisampled");

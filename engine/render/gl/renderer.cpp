@@ -221,8 +221,8 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   // The lit shader.
   GLuint meshProgram = 0;
   GLint mvpLoc = -1, normalLoc = -1, uvRectLoc = -1, colorLoc = -1, toLightLoc = -1,
-        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, texturedLoc = -1, depthRowLoc = -1, fogLoc = -1,
-        fogColorLoc = -1, fogRangeLoc = -1;
+        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, texturedLoc = -1, depthRowLoc = -1,
+        fogLoc = -1, fogColorLoc = -1, fogRangeLoc = -1;
   Mat4 viewProjection;
   Vec3 eye, forward;  // of the camera being drawn, for the fog's view depth
   RenderSettings settings;
@@ -418,6 +418,8 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
 // --- the camera pass -------------------------------------------------------------------------
 
 void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
+  // Fully clear: blending it would leave every pixel as it was.
+  if (s.color().a <= 0) return;
   const Picture* p = s.picture();
   const auto corners = s.worldCorners();
   const Vec3 c[4] = {corners[0], corners[1], corners[2], corners[3]};
@@ -433,6 +435,7 @@ void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
 }
 
 void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
+  if (t.color().a <= 0) return;
   const Transform& tr = t.transform();
   // Screen pixels per world unit at the text, so glyphs are rasterised at about drawn size.
   const float height = camera.pixelHeight();
@@ -484,6 +487,7 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
     if ((shrunk = batcher.shrinks(c, uv0, uv1))) break;
   }
   for (const Particle& particle : ps.particles()) {
+    if (particle.color.a <= 0) continue;
     corners(particle, c);
     batcher.quad(c, uv0, uv1, particle.color, shrunk);
   }
