@@ -11,7 +11,6 @@
 
 #include "engine/assets/image.h"
 #include "engine/core/world.h"
-#include "engine/platform/sdl/window.h"
 #include "engine/render/render.h"
 #include "tests/support/scene_shot.h"
 
@@ -35,13 +34,7 @@ Object* mesh(const char* name, Mesh::Primitive shape, Vec3 pos, float size, floa
 // sprite: a red cube turned on its corner in the middle, a green ball half over the left edge,
 // a cube far off to the right.
 void build() {
-  Object* cam = world().createObject("Main Camera");
-  cam->setTag("MainCamera");
-  cam->transform().setPosition({0, 0, -10});
-  auto* c = cam->addComponent<Camera>();
-  c->setOrthographic(true);
-  c->setOrthographicSize(5);
-  c->setBackgroundColor(Color::black());
+  playbox::testing::orthographicMainCamera(5);
 
   Object* backdrop = world().createObject("Backdrop");
   backdrop->transform().setPosition({0, 0, 5});
@@ -71,21 +64,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!playbox::testing::haveDisplay()) return 77;
-  const std::string shot = argv[1];
-  std::remove(shot.c_str());
-  World w;
-  setWorld(&w);
-  registerScene({"SmoothedMeshes", 902, build});
-  w.loadSceneNow("SmoothedMeshes");
-  platform::WindowedRunOptions o;
-  o.fixedStep = true;
-  o.maxFrames = 3;
-  o.screenshots = {{shot, 2.0 / 60}};
   render::FrameStats last;
-  o.afterFrame = [&last](const render::FrameStats& s) { last = s; };
-  const int rc = platform::runWindowed(w, o);
-  setWorld(nullptr);
-  auto img = rc == 0 ? assets::loadPng(shot) : std::nullopt;
+  auto img = playbox::testing::shootScene("SmoothedMeshes", 903, build, argv[1], &last);
   if (!img) {
     std::fprintf(stderr, "No picture of the scene\n");
     return 1;
