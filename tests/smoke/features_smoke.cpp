@@ -61,13 +61,7 @@ ui::Image* uiBox(Object* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 s
 // see-through meshes at the top, sprites in the middle, a world-space canvas below them, the
 // screen UI at the bottom; a second camera draws the top-right corner.
 void build() {
-  Object* cam = world().createObject("Main Camera");
-  cam->setTag("MainCamera");
-  cam->transform().setPosition({0, 0, -10});
-  auto* c = cam->addComponent<Camera>();
-  c->setOrthographic(true);
-  c->setOrthographicSize(5);
-  c->setBackgroundColor(Color::black());
+  playbox::testing::orthographicMainCamera(5);
 
   // Depth: a red cube in front of a green one at the same place on screen.
   mesh("Far", Mesh::Primitive::Cube, {-2, 3, 2}, {1.5f, 1.5f, 1.5f}, Color::green());

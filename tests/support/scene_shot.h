@@ -12,6 +12,7 @@
 #include "engine/assets/image.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl/window.h"
+#include "engine/render/camera.h"
 
 namespace playbox::testing {
 
@@ -34,10 +35,24 @@ inline bool haveDisplay() {
   return false;
 }
 
+/// The main camera of a drawing-rule scene: orthographic, 2 * `size` units from top to bottom,
+/// looking along +z from z = -10, over a black background.
+inline void orthographicMainCamera(float size) {
+  engine::Object* cam = engine::world().createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 0, -10});
+  auto* c = cam->addComponent<engine::Camera>();
+  c->setOrthographic(true);
+  c->setOrthographicSize(size);
+  c->setBackgroundColor(engine::Color::black());
+}
+
 /// Registers `build` as the scene `name`, draws it for three fixed frames, writes the second
-/// to `shot` and reads it back; nothing when the window or the file fails.
-inline std::optional<engine::assets::Image> shootScene(const char* name, int buildIndex,
-                                                       void (*build)(), const std::string& shot) {
+/// to `shot` and reads it back; nothing when the window or the file fails. `stats`, when
+/// given, gets the last frame's drawing figures.
+inline std::optional<engine::assets::Image> shootScene(
+    const char* name, int buildIndex, void (*build)(), const std::string& shot,
+    engine::render::FrameStats* stats = nullptr) {
   std::remove(shot.c_str());
   engine::World w;
   engine::setWorld(&w);
@@ -47,6 +62,7 @@ inline std::optional<engine::assets::Image> shootScene(const char* name, int bui
   o.fixedStep = true;
   o.maxFrames = 3;
   o.screenshots = {{shot, 2.0 / 60}};
+  if (stats) o.afterFrame = [stats](const engine::render::FrameStats& s) { *stats = s; };
   const int rc = engine::platform::runWindowed(w, o);
   engine::setWorld(nullptr);
   if (rc != 0) return std::nullopt;

@@ -195,9 +195,19 @@ void Batcher::applyState(const DrawState& s, Textures& textures) {
     current_ = program;
   }
   glUniform1i(programs_[program].coverage, s.coverage ? 1 : 0);
-  if (s.scissor) {
+  if (s.scissor && clipW_ > 0) {
+    const int x0 = std::max(originX_ + s.scissorX, clipX_);
+    const int y0 = std::max(originY_ + s.scissorY, clipY_);
+    const int x1 = std::min(originX_ + s.scissorX + s.scissorW, clipX_ + clipW_);
+    const int y1 = std::min(originY_ + s.scissorY + s.scissorH, clipY_ + clipH_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+  } else if (s.scissor) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(originX_ + s.scissorX, originY_ + s.scissorY, s.scissorW, s.scissorH);
+  } else if (clipW_ > 0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(clipX_, clipY_, clipW_, clipH_);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }

@@ -93,6 +93,14 @@ class Batcher {
     originX_ = x;
     originY_ = y;
   }
+  /// Keeps every draw of the following flushes inside a rectangle of the target (absolute
+  /// pixels, not moved by the origin), on top of any scissor of their own; w <= 0 lifts it.
+  void setClip(int x, int y, int w, int h) {
+    clipX_ = x;
+    clipY_ = y;
+    clipW_ = w;
+    clipH_ = h;
+  }
   int drawCalls() const { return drawCalls_; }
   /// What has been recorded since begin() (for checks of the geometry).
   const std::vector<Vertex>& vertices() const { return vertices_; }
@@ -124,6 +132,7 @@ class Batcher {
   size_t bufferCapacity_ = 0;  // bytes
   int drawCalls_ = 0;
   int originX_ = 0, originY_ = 0;
+  int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
   // Where the current list lands, for telling shrunk quads (no textures: none are).
   Mat4 viewProjection_;
   float viewportW_ = 0, viewportH_ = 0;

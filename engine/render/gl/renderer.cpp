@@ -74,12 +74,14 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uLit;
+uniform int uTextured;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 base = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a);
+  vec4 base = vec4(uColor.rgb * uColor.a, uColor.a);
+  if (uTextured == 1) base *= texture(uTexture, vUv);
   vec3 light = vec3(1.0);
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
@@ -154,6 +156,51 @@ bool offScreen(const Mat4& vp, const Vec3 (&c)[4]) {
   return left == 4 || right == 4 || below == 4 || above == 4;
 }
 
+// A rectangle of target pixels, [x0, x1) x [y0, y1).
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long area() const { return empty() ? 0 : long(x1 - x0) * long(y1 - y0); }
+  void unite(const PixelRect& o) {
+    if (o.empty()) return;
+    if (empty()) {
+      *this = o;
+      return;
+    }
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+  }
+  PixelRect clippedTo(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+// Where a world box lands in the viewport, a pixel wider all round for the edge's smoothing;
+// the whole viewport when part of it is behind the eye. Empty when it is off screen.
+PixelRect screenRect(const Mat4& vp, const Bounds& b, const PixelRect& viewport) {
+  const Vec3 lo = b.min(), hi = b.max();
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+    const float x = vp.m[0] * p.x + vp.m[4] * p.y + vp.m[8] * p.z + vp.m[12];
+    const float y = vp.m[1] * p.x + vp.m[5] * p.y + vp.m[9] * p.z + vp.m[13];
+    const float w = vp.m[3] * p.x + vp.m[7] * p.y + vp.m[11] * p.z + vp.m[15];
+    if (w <= 1e-4f) return viewport;
+    minX = std::min(minX, x / w);
+    maxX = std::max(maxX, x / w);
+    minY = std::min(minY, y / w);
+    maxY = std::max(maxY, y / w);
+  }
+  const float vw = float(viewport.x1 - viewport.x0), vh = float(viewport.y1 - viewport.y0);
+  const PixelRect r{viewport.x0 + int(std::floor((minX * 0.5f + 0.5f) * vw)) - 2,
+                    viewport.y0 + int(std::floor((minY * 0.5f + 0.5f) * vh)) - 2,
+                    viewport.x0 + int(std::ceil((maxX * 0.5f + 0.5f) * vw)) + 2,
+                    viewport.y0 + int(std::ceil((maxY * 0.5f + 0.5f) * vh)) + 2};
+  return r.clippedTo(viewport);
+}
+
 }  // namespace
 
 struct GlRenderer::Impl : Batcher::CommandRunner {
@@ -174,8 +221,8 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   // The lit shader.
   GLuint meshProgram = 0;
   GLint mvpLoc = -1, normalLoc = -1, uvRectLoc = -1, colorLoc = -1, toLightLoc = -1,
-        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, depthRowLoc = -1, fogLoc = -1,
-        fogColorLoc = -1, fogRangeLoc = -1;
+        lightColorLoc = -1, ambientLoc = -1, litLoc = -1, texturedLoc = -1, depthRowLoc = -1,
+        fogLoc = -1, fogColorLoc = -1, fogRangeLoc = -1;
   Mat4 viewProjection;
   Vec3 eye, forward;  // of the camera being drawn, for the fog's view depth
   RenderSettings settings;
@@ -198,6 +245,8 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void destroyTargets();
   void render(World& world, int targetW, int targetH, PictureRect into);
   void drawCamera(World& world, Camera& camera, bool isMain, bool cleared);
+  PixelRect viewportOf(const Camera& camera) const;
+  PixelRect meshArea(World& world, const Camera& camera) const;
   void collectParticles(World& world);
   void warmTexts(World& world);
   std::string warmedScene;  // the scene whose texts were last rasterised ahead of time
@@ -226,6 +275,7 @@ bool GlRenderer::Impl::init(int wantedSamples) {
   lightColorLoc = glGetUniformLocation(meshProgram, "uLightColor");
   ambientLoc = glGetUniformLocation(meshProgram, "uAmbient");
   litLoc = glGetUniformLocation(meshProgram, "uLit");
+  texturedLoc = glGetUniformLocation(meshProgram, "uTextured");
   depthRowLoc = glGetUniformLocation(meshProgram, "uDepthRow");
   fogLoc = glGetUniformLocation(meshProgram, "uFog");
   fogColorLoc = glGetUniformLocation(meshProgram, "uFogColor");
@@ -326,6 +376,8 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   }
   const Picture* tex = mat.mainTexture();
   glActiveTexture(GL_TEXTURE0);
+  // A surface without a picture skips the sampling (software GL pays for every lookup).
+  glUniform1i(texturedLoc, tex && tex->page >= 0 ? 1 : 0);
   if (tex && tex->page >= 0) {
     glBindTexture(GL_TEXTURE_2D, textures.page(tex->page));
     // A surface in perspective shrinks its picture with distance: trilinear, once the chain is
@@ -366,6 +418,8 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
 // --- the camera pass -------------------------------------------------------------------------
 
 void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
+  // Fully clear: blending it would leave every pixel as it was.
+  if (s.color().a <= 0) return;
   const Picture* p = s.picture();
   const auto corners = s.worldCorners();
   const Vec3 c[4] = {corners[0], corners[1], corners[2], corners[3]};
@@ -382,6 +436,7 @@ void GlRenderer::Impl::emitSprite(const SpriteRenderer& s) {
 }
 
 void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
+  if (t.color().a <= 0) return;
   const Transform& tr = t.transform();
   // Screen pixels per world unit at the text, so glyphs are rasterised at about drawn size.
   const float height = camera.pixelHeight();
@@ -433,6 +488,7 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
     if ((shrunk = batcher.shrinks(c, uv0, uv1))) break;
   }
   for (const Particle& particle : ps.particles()) {
+    if (particle.color.a <= 0) continue;
     corners(particle, c);
     batcher.quad(c, uv0, uv1, particle.color, shrunk);
   }
@@ -447,12 +503,34 @@ void GlRenderer::Impl::collectParticles(World& world) {
     particleSystems.assign(anim->particleSystems().begin(), anim->particleSystems().end());
 }
 
-void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, bool cleared) {
+PixelRect GlRenderer::Impl::viewportOf(const Camera& camera) const {
   const ViewportRect vr = camera.rect();
   const int x = picture.x + originX + int(std::lround(vr.x * float(picture.width)));
   const int y = picture.y + originY + int(std::lround(vr.y * float(picture.height)));
-  const int w = int(std::lround(vr.width * float(picture.width)));
-  const int h = int(std::lround(vr.height * float(picture.height)));
+  return {x, y, x + int(std::lround(vr.width * float(picture.width))),
+          y + int(std::lround(vr.height * float(picture.height)))};
+}
+
+// The part of the camera's viewport its meshes can cover (empty: none shows).
+PixelRect GlRenderer::Impl::meshArea(World& world, const Camera& camera) const {
+  const PixelRect viewport = viewportOf(camera);
+  const Mat4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const unsigned mask = camera.cullingMask();
+  PixelRect area;
+  for (const Ref<Renderer>& ref : renderRegistry(world).renderers.items()) {
+    const Renderer* r = ref.get();
+    if (!r || r->kind() != Renderer::Kind::Mesh || !r->isActiveAndEnabled()) continue;
+    const int layer = r->object().layer();
+    if (layer >= 0 && layer <= 31 && !((mask >> layer) & 1u)) continue;
+    area.unite(screenRect(vp, r->bounds(), viewport));
+  }
+  return area;
+}
+
+void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, bool cleared) {
+  const PixelRect viewport = viewportOf(camera);
+  const int x = viewport.x0, y = viewport.y0;
+  const int w = viewport.x1 - viewport.x0, h = viewport.y1 - viewport.y0;
   glViewport(x, y, w, h);
   if (!cleared && camera.clearFlags() != Camera::ClearFlags::Nothing) {
     glEnable(GL_SCISSOR_TEST);
@@ -503,6 +581,10 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
         auto* mr = static_cast<const MeshRenderer*>(r);
         auto* filter = mr->getComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh()) break;
+        if (screenRect(viewProjection, mr->bounds(), viewport).empty()) {
+          ++stats.meshesCulled;
+          break;
+        }
         const GpuMesh& gpu = meshes.get(filter->sharedMesh());
         for (int sub = 0; sub < int(gpu.subMeshes.size()); ++sub) {
           const Material* mat = mr->materialFor(sub);
@@ -591,7 +673,6 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   // frame without meshes draws straight into the back buffer at a quarter of the work.
   const bool multisample = samples > 0 && drawsMeshes(world);
   ensureTargets(targetW, targetH, multisample);
-  const GLuint target = multisample ? msaaFbo : 0;
   picture = into;
   const int w = into.width, h = into.height;
   const int ox = into.x + originX, oy = into.y + originY;
@@ -606,12 +687,6 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, target);  // 0, the back buffer
-  glViewport(0, 0, targetW, targetH);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xff);
   Camera::allCameras(cameras);
   // One full clear, in the backdrop colour (the first camera's, when it clears to a colour):
   // it fills the letterbox bars, and stands for the first camera's own clear when that
@@ -622,6 +697,31 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   const bool firstCleared = firstSolid && fr.x <= 0 && fr.y <= 0 && fr.width >= 1 &&
                             fr.height >= 1 && originX == 0 && originY == 0;
   const Color bg = firstSolid ? first->backgroundColor() : Color::black();
+
+  // Software GL pays for every sample of the multisampled target: its clear, each draw and the
+  // resolve. When one camera draws the picture and its meshes cover under half of it, the frame
+  // is drawn plainly first and again, multisampled, only over the meshes' rectangle, which is
+  // then resolved over the plain frame (outside it there is no mesh edge to smooth).
+  PixelRect smoothed;
+  bool partial = false;
+  if (multisample && samples > 0) {
+    const PixelRect whole{0, 0, targetW, targetH};
+    if (cameras.size() == 1 && firstCleared) {
+      smoothed = meshArea(world, *first);
+      partial = !smoothed.empty() && smoothed.area() * 2 < long(w) * long(h);
+    } else {
+      smoothed = whole;
+    }
+  }
+  const GLuint target = smoothed.empty() ? 0 : msaaFbo;
+  stats.multisampledArea = smoothed.area();
+
+  glBindFramebuffer(GL_FRAMEBUFFER, partial ? 0 : target);  // 0, the back buffer
+  glViewport(0, 0, targetW, targetH);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepth(1);
   glClearStencil(0);
@@ -631,13 +731,39 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   Camera* mainCamera = Camera::main(world);
   for (Camera* c : cameras) drawCamera(world, *c, c == mainCamera, firstCleared && c == first);
 
+  int repeatedBatches = 0;
+  if (partial) {
+    // The same camera again into the smoothed rectangle; what is drawn is counted once.
+    const FrameStats plain = stats;
+    const int uiItems = uiDrawer.takeItemsDrawn();
+    const int batchDraws = batcher.drawCalls();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, targetW, targetH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(smoothed.x0, smoothed.y0, smoothed.x1 - smoothed.x0, smoothed.y1 - smoothed.y0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    batcher.setClip(smoothed.x0, smoothed.y0, smoothed.x1 - smoothed.x0, smoothed.y1 - smoothed.y0);
+    drawCamera(world, *cameras.front(), cameras.front() == mainCamera, true);
+    batcher.setClip(0, 0, 0, 0);
+    repeatedBatches = batcher.drawCalls() - batchDraws;
+    const int repeatedMeshes = stats.meshes - plain.meshes;
+    stats = plain;
+    stats.repeatedDrawCalls = repeatedBatches + repeatedMeshes;
+    uiDrawer.takeItemsDrawn();
+    uiDrawer.addItemsDrawn(uiItems);
+  }
+
   // The multisampled scene is resolved before the screen-space UI: the UI's edges are smoothed
   // in its pictures, and drawn over the resolved frame it costs a quarter of the blending.
   if (target) {
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, targetW, targetH, 0, 0, targetW, targetH, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(smoothed.x0, smoothed.y0, smoothed.x1, smoothed.y1, smoothed.x0, smoothed.y0,
+                      smoothed.x1, smoothed.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The UI's masks need a cleared stencil in the back buffer too.
     glDisable(GL_SCISSOR_TEST);
@@ -658,7 +784,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   checkError("frame");
   hasFrame = true;
-  stats.drawCalls += batcher.drawCalls();
+  stats.drawCalls += batcher.drawCalls() - repeatedBatches;
   if (++frames % 300 == 0) meshes.collect();
   textures.frameDone();
   stats.atlasPages = textures.residentCount();

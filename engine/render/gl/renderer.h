@@ -28,7 +28,10 @@ struct FrameStats {
   int drawCalls = 0;
   int sprites = 0;
   int glyphs = 0;
-  int meshes = 0;  // sub-mesh draws
+  int meshes = 0;             // sub-mesh draws
+  int meshesCulled = 0;       // mesh renderers left out as wholly off screen
+  long multisampledArea = 0;  // pixels drawn multisampled (0: the frame drew none)
+  int repeatedDrawCalls = 0;  // draws repeated into the multisampled part (not in drawCalls)
   int particles = 0;
   int uiItems = 0;
   int atlasPages = 0;     // atlas pages held on the GPU after the frame

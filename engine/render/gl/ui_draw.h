@@ -18,6 +18,7 @@ class UiDrawer {
   void emitWorldCanvases(const ui::DrawList& list, Batcher& batcher, const Camera& camera);
   /// Items emitted since the last call.
   int takeItemsDrawn();
+  void addItemsDrawn(int count) { items_ += count; }
 
  private:
   void emitCanvas(const ui::DrawList& list, const ui::CanvasDraw& canvas, Batcher& batcher,
