@@ -228,30 +228,26 @@ TEST_F(UiGeometry, APageGetsAChainOnlyWhenAPictureIsDrawnWellUnderItsHeldSize) {
 }
 
 TEST_F(UiGeometry, NineSlicePanelsAndFillsAreJudgedByWhatTheyDraw) {
-  {
-    // Corners keep their size while the middle stretches: nothing shrinks.
-    ui::Image* panel = image("gallery_round", {600, 300});
+  // Sliced panels of a 64-pixel-cornered picture: the corners decide, not the stretched middle.
+  struct Case {
+    const char* what;
+    Vec2 size;
+    bool shrinks;
+  };
+  const Case sliced[] = {
+      {"corners keep their size while the middle stretches", {600, 300}, false},
+      {"a bar squeezed between its corners samples like them (one bilinear batch)",
+       {600, 70},
+       false},
+      {"a button smaller than its corners shrinks them", {24, 24}, true},
+  };
+  for (const Case& c : sliced) {
+    SCOPED_TRACE(c.what);
+    ui::Image* panel = image("gallery_round", c.size);
     panel->setType(ui::Image::Type::Sliced);
     panel->setBorder({32, 32, 32, 32});
-    EXPECT_FALSE(wants(shrunkPages(), "gallery_round"));
+    EXPECT_EQ(wants(shrunkPages(), "gallery_round"), c.shrinks);
     sim.world().destroyImmediate(&panel->object());
-  }
-  {
-    // A bar whose middle is squeezed but whose corners keep their size samples like its
-    // corners: the whole panel stays one batch, bilinear.
-    ui::Image* bar = image("gallery_round", {600, 70});
-    bar->setType(ui::Image::Type::Sliced);
-    bar->setBorder({32, 32, 32, 32});
-    EXPECT_FALSE(wants(shrunkPages(), "gallery_round"));
-    sim.world().destroyImmediate(&bar->object());
-  }
-  {
-    // A button smaller than its corners shrinks them.
-    ui::Image* pill = image("gallery_round", {24, 24});
-    pill->setType(ui::Image::Type::Sliced);
-    pill->setBorder({32, 32, 32, 32});
-    EXPECT_TRUE(wants(shrunkPages(), "gallery_round"));
-    sim.world().destroyImmediate(&pill->object());
   }
   {
     // A radial fill is drawn as triangles: judged by the whole picture's rect.
