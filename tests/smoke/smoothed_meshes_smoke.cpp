@@ -56,6 +56,19 @@ void build() {
   mesh("Far Cube", Mesh::Primitive::Cube, {12, 0, 0}, 1, 0, Color::white());
 }
 
+// The same backdrop under one cube that covers more than half of the frame: the whole frame is
+// multisampled and must be resolved whole, backdrop included.
+void buildBig() {
+  playbox::testing::orthographicMainCamera(5);
+  Object* backdrop = world().createObject("Backdrop");
+  backdrop->transform().setPosition({0, 0, 5});
+  backdrop->transform().setLocalScale({1200, 1200, 1});
+  auto* s = backdrop->addComponent<SpriteRenderer>();
+  s->setPicture(whitePicture());
+  s->setColor(Color::blue());
+  mesh("Big Cube", Mesh::Primitive::Cube, {0, 0, 0}, 6, 0, Color::red());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +110,20 @@ int main(int argc, char** argv) {
   }
   if (red < 20) fail("the diamond is drawn in the middle");
   if (blended < 2) fail("the diamond's edges are smoothed");
+
+  render::FrameStats big;
+  const std::string bigShot = std::string(argv[1]) + "-big.png";
+  auto whole = playbox::testing::shootScene("BigMesh", 904, buildBig, bigShot.c_str(), &big);
+  if (!whole) {
+    fail("no picture of the big mesh");
+  } else {
+    if (big.multisampledArea != long(whole->width) * long(whole->height))
+      fail("a mesh over half the frame multisamples all of it");
+    const auto top = at(*whole, 0.5f, 0.05f);
+    if (top.b < 200 || top.r > 40) fail("the backdrop above the big mesh is resolved too");
+    const auto middle = at(*whole, 0.5f, 0.5f);
+    if (middle.r < 200 || middle.b > 40) fail("the big mesh is drawn");
+  }
   std::printf(ok ? "Meshes are culled and smoothed where they are\n" : "Some mesh rules fail\n");
   return ok ? 0 : 1;
 }

@@ -708,7 +708,15 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
     const PixelRect whole{0, 0, targetW, targetH};
     if (cameras.size() == 1 && firstCleared) {
       smoothed = meshArea(world, *first);
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+      // Not on GLES back ends for now: in the browser the plain frame under the rectangle was
+      // lost (a GPU pays little for the whole multisampled target anyway).
+      partial = false;
+#else
       partial = !smoothed.empty() && smoothed.area() * 2 < long(w) * long(h);
+#endif
+      // Drawn whole into the multisampled target, the frame is resolved whole.
+      if (!partial && !smoothed.empty()) smoothed = whole;
     } else {
       smoothed = whole;
     }
