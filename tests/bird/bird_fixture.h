@@ -26,6 +26,7 @@
 #include "engine/ui/events.h"
 #include "scenes/bird_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "tests/support/ui_click.h"
 
 namespace birdtest {
 
@@ -71,14 +72,7 @@ class BirdGame {
   }
 
   /// Clicks an active UI object by its name, as a finger would (press, frame, release, frame).
-  bool click(const std::string& name) {
-    engine::Object* o = sim.find(name);
-    if (!o || !o->activeInHierarchy()) return false;
-    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
-    if (!at) return false;
-    sim.tap(*at);
-    return true;
-  }
+  bool click(const std::string& name) { return playbox::testing::clickActive(sim, sim.find(name)); }
   /// A tap in the middle of the screen, where no button lies in flight.
   void tapScreen() { sim.tap(sim.point(0.5f, 0.45f)); }
 

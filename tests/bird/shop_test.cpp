@@ -8,6 +8,7 @@
 #include "engine/ui/style.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
+#include "tests/support/ui_click.h"
 
 using bird::SGameState;
 using birdtest::BirdGame;
@@ -24,12 +25,7 @@ engine::Object* part(BirdGame& g, int k, const char* name) {
   return t ? &t->object() : nullptr;
 }
 bool clickPart(BirdGame& g, int k, const char* name) {
-  engine::Object* o = part(g, k, name);
-  if (!o || !o->activeInHierarchy()) return false;
-  std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
-  if (!at) return false;
-  g.sim.tap(*at);
-  return true;
+  return playbox::testing::clickActive(g.sim, part(g, k, name));
 }
 void openShop(BirdGame& g) {
   ASSERT_TRUE(g.click("ShopBtn"));

@@ -23,6 +23,7 @@
 #include "gunman/sound.h"
 #include "gunman/stairs.h"
 #include "scenes/registry.h"
+#include "tests/support/ui_click.h"
 
 namespace gunmantest {
 
@@ -50,14 +51,7 @@ class GunmanGame {
   gunman::PlayerGun& gun() { return *gunman::PlayerGun::instance(); }
 
   /// Clicks an active UI object by its path, as a finger would.
-  bool click(const std::string& path) {
-    engine::Object* o = sim.find(path);
-    if (!o || !o->activeInHierarchy()) return false;
-    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
-    if (!at) return false;
-    sim.tap(*at);
-    return true;
-  }
+  bool click(const std::string& path) { return playbox::testing::clickActive(sim, sim.find(path)); }
   /// A tap in the middle of the screen, away from every button.
   void tapScreen() { sim.tap(sim.point(0.5f, 0.55f)); }
 

@@ -26,6 +26,7 @@
 #include "shell/global_value.h"
 #include "snake/blocks.h"
 #include "snake/player_movment.h"
+#include "tests/support/ui_click.h"
 
 namespace snaketest {
 
@@ -110,12 +111,7 @@ class SnakeGame {
   /// Clicks an active UI object by its path, as a finger would (after any panel has grown in).
   bool click(const std::string& path) {
     sim.runSeconds(0.3f);
-    engine::Object* o = sim.find(path);
-    if (!o || !o->activeInHierarchy()) return false;
-    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
-    if (!at) return false;
-    sim.tap(*at);
-    return true;
+    return playbox::testing::clickActive(sim, sim.find(path));
   }
   bool shown(const engine::Ref<engine::Object>& o) { return o && o->activeInHierarchy(); }
   /// The start button, as a player taps it.

@@ -17,6 +17,7 @@
 #include "engine/ui/events.h"
 #include "scenes/shell_scenes.h"
 #include "scenes/zigzag_scenes.h"
+#include "tests/support/ui_click.h"
 #include "zigzag/characters.h"
 #include "zigzag/player.h"
 #include "zigzag/services.h"
@@ -51,14 +52,7 @@ class ZigzagGame {
   TarvikGames::SoundManager& sounds() { return *TarvikGames::SoundManager::Instance(); }
 
   /// Clicks an active UI object by its path, as a finger would.
-  bool click(const std::string& path) {
-    engine::Object* o = sim.find(path);
-    if (!o || !o->activeInHierarchy()) return false;
-    std::optional<engine::Vec2> at = engine::ui::screenCentre(*o);
-    if (!at) return false;
-    sim.tap(*at);
-    return true;
-  }
+  bool click(const std::string& path) { return playbox::testing::clickActive(sim, sim.find(path)); }
   /// Clicks an active UI object, as a finger would.
   bool click(engine::Object* o) {
     if (!o || !o->activeInHierarchy()) return false;
