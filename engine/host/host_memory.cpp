@@ -35,12 +35,15 @@ HostMemory HostMemory::load(const std::filesystem::path& file) {
   if (auto b = j.find("bought"); b != j.end() && b->is_array())
     for (const nlohmann::json& order : *b)
       if (order.is_number_integer()) memory.bought.push_back(order.get<int>());
+  if (auto m = j.find("microphone"); m != j.end() && m->is_boolean())
+    memory.microphone = m->get<bool>();
   return memory;
 }
 
 bool HostMemory::save(const std::filesystem::path& file) const {
   if (file.empty()) return true;
   nlohmann::json j = {{"rated", rated}, {"bought", bought}};
+  if (microphone) j["microphone"] = *microphone;
   std::string text = j.dump() + "\n";
   std::filesystem::path temporary = file;
   temporary += ".tmp-" + std::to_string(::getpid());

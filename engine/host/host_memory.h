@@ -1,15 +1,18 @@
 // What the desktop host has been told, kept across runs as a phone's host keeps it: whether the
-// player rated the game (the rating prompt is then no longer offered) and the packs bought.
+// player rated the game (the rating prompt is then no longer offered), the packs bought and the
+// answer to the microphone permission (not asked again).
 //
 // File <data dir>/desktop_host.json, beside (not inside) the game's settings.sqlite3, since it
 // belongs to the host, not to the game:
-//   {"rated": true, "bought": [1, 3]}
-// ("bought": the order numbers of the confirmed payments, oldest first). Written whole to a
+//   {"rated": true, "bought": [1, 3], "microphone": true}
+// ("bought": the order numbers of the confirmed payments, oldest first; "microphone": allowed
+// or refused, missing until asked). Written whole to a
 // temporary file that is then renamed over the old one, so a kill never leaves half a file; a
 // file that cannot be read is ignored with one log line.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace engine::host {
@@ -17,6 +20,7 @@ namespace engine::host {
 struct HostMemory {
   bool rated = false;
   std::vector<int> bought;
+  std::optional<bool> microphone;  // recording allowed or refused; unset until asked
 
   /// The file beside the process's store; empty while the store lives in memory only.
   static std::filesystem::path defaultFile();

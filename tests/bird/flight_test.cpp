@@ -288,7 +288,8 @@ TEST(BirdRestart, TheRestartSkipsTheStartScreenAndRestoresTheStoredMode) {
     EXPECT_EQ(g.bird().VoiceButton->isOn(), !touch);
     EXPECT_EQ(g.bird().ClickText->activeSelf(), touch);
     EXPECT_EQ(g.bird().SoundText->activeSelf(), !touch);
-    EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), touch ? 0 : 1);
+    EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), 0)
+        << "a restart is the same visit: the microphone was asked for on entry";
     // The flight starts at the first counted tap, the score from zero.
     ASSERT_TRUE(g.sim.runUntil([&] { return g.bird().canStart; }, 2));
     g.tapScreen();
@@ -369,5 +370,5 @@ TEST(BirdHost, TheBirdAsksForTheLayoutAndVoiceAsksForTheMicrophone) {
   EXPECT_EQ(engine::store().getInt("WhatMode"), 1);
   EXPECT_FALSE(bird::BirdManager::IsTouching());
   EXPECT_TRUE(g.shown("SoundText"));
-  EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), 2);
+  EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), 1) << "once a visit";
 }

@@ -37,12 +37,13 @@ float sampleNear(float level, bool above) {
   return best;
 }
 
-// Silence, then `loud` seconds of a constant sample, then silence.
+// Silence, then `loud` seconds of a buzz of +-`sample` (the highest tone, which the meter's
+// rumble filter passes exactly), then silence.
 std::vector<float> plateau(float quietSeconds, float loudSeconds, float sample) {
   std::vector<float> v(size_t((quietSeconds + loudSeconds + 1) * kRate), 0.0f);
   for (size_t i = size_t(quietSeconds * kRate); i < size_t((quietSeconds + loudSeconds) * kRate);
        ++i)
-    v[i] = sample;
+    v[i] = i % 2 ? -sample : sample;
   return v;
 }
 
@@ -65,7 +66,18 @@ bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
 // Whether file time `t` lies in one of the bursts.
 bool inBurst(double t) {
   const double into = std::fmod(t, 0.7);
-  return t < 3.5 && into >= 0.4 && into < 0.7;
+  return t >= 0 && t < 3.5 && into >= 0.4 && into < 0.7;
+}
+
+// What a frame that read the recording from sample `from` to `to` heard: each sample it reads
+// also draws on the rumble window before it.
+enum class Heard { Loud, Quiet, Edge };
+Heard heard(int from, int to) {
+  const double first = double(from - bird::MicrophoneLevel::kRumbleWindow) / kRate;
+  const double last = double(to - 1) / kRate;
+  if (inBurst(first) && inBurst(last) && last - first < 0.3) return Heard::Loud;
+  if (!inBurst(first) && !inBurst(last) && last - first < 0.3) return Heard::Quiet;
+  return Heard::Edge;
 }
 
 }  // namespace
@@ -103,14 +115,19 @@ TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
 TEST(BirdVoice, TouchModeAlsoHearsTheMicrophoneAndTheIntroDoesNot) {
   audio_test::ScratchDir dir;
   const auto wav = dir.path() / "shout.wav";
-  audio_test::writeFloatWav(wav, plateau(0, 6, 0.5f), 1, kRate);
+  // The shout begins after the start screen measured a quiet room.
+  audio_test::writeFloatWav(wav, plateau(1.5f, 6, 0.5f), 1, kRate);
   BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
   g.chooseTouch();
   g.hover();
+  g.sim.runSeconds(1.2f);
+  g.pressStart();
   g.sim.runSeconds(0.5f);
   EXPECT_GT(bird::MicrophoneLevel::MicLoudness(), 400);
   EXPECT_EQ(g.bird().lifts(), 0) << "the intro waits for a tap";
-  g.takeOff();
+  g.sim.runSeconds(0.6f);
+  g.tapScreen();
+  ASSERT_EQ(g.state(), SGameState::Playing);
   const int lifts = g.bird().lifts();
   g.sim.runFrames(10);
   EXPECT_EQ(g.bird().lifts(), lifts + 10) << "a sustained sound lifts every frame";
@@ -126,7 +143,7 @@ TEST(BirdFlight, AHeldVoiceOrQuickTapsKeepTheBirdInViewUnderTheScoreBand) {
   for (Case c : {Case{"held voice", true}, Case{"quick taps", false}}) {
     audio_test::ScratchDir dir;
     const auto wav = dir.path() / "held.wav";
-    std::vector<float> held = plateau(0, c.voice ? 5.5f : 0, 0.5f);
+    std::vector<float> held = plateau(0.2f, c.voice ? 5.5f : 0, 0.5f);
     held.resize(held.size() + 2 * kRate, 0.0f);  // silent long after the climb
     audio_test::writeFloatWav(wav, held, 1, kRate);
     BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
@@ -190,24 +207,27 @@ TEST(BirdVoice, SoxBurstsThroughTheMicrophoneFileLiftInTheLoudPartsOnly) {
   int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
   while (g.sim.world().time().unscaledTime() < 3.4f) {
     const int before = g.bird().lifts();
+    const int from = engine::Microphone::getPosition("");
     g.sim.frame();
-    // The meter's window ends two samples before the recording position.
-    const double t = double(engine::Microphone::getPosition("") - 2) / kRate;
-    const bool loud = inBurst(t) && inBurst(t - 127.0 / kRate);
-    const bool quiet = !inBurst(t) && !inBurst(t - 127.0 / kRate);
+    const int to = engine::Microphone::getPosition("");
     const bool lifted = g.bird().lifts() > before;
-    if (loud) {
-      ++loudFrames;
-      loudLifts += lifted;
-    } else if (quiet) {
-      ++quietFrames;
-      quietLifts += lifted;
+    switch (heard(from, to)) {
+      case Heard::Loud:
+        ++loudFrames;
+        loudLifts += lifted;
+        break;
+      case Heard::Quiet:
+        ++quietFrames;
+        quietLifts += lifted;
+        break;
+      case Heard::Edge:
+        break;
     }
     ASSERT_NE(g.state(), SGameState::Dead);
   }
   EXPECT_GT(loudFrames, 60);
   EXPECT_GT(quietFrames, 60);
-  // A 440 Hz tone has quiet samples near its zero crossings, but 128 samples always hold a peak.
+  // Every frame inside a burst hears it, none between them does.
   EXPECT_EQ(loudLifts, loudFrames);
   EXPECT_EQ(quietLifts, 0);
 }
@@ -223,7 +243,10 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
   setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
   setenv("SDL_DISKAUDIOFILE", (dir.path() / "speakers.raw").c_str(), 1);
   {
-    BirdGame g([] { ASSERT_TRUE(engine::audio::startDevice()); });
+    BirdGame g([] {
+      engine::audio::setMicrophoneFile({});  // the device, not a file
+      ASSERT_TRUE(engine::audio::startDevice());
+    });
     ASSERT_FALSE(engine::Microphone::devices().empty());
     ASSERT_TRUE(engine::Microphone::isRecording(engine::Microphone::devices().front()));
     g.hover();
@@ -235,18 +258,25 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (std::chrono::steady_clock::now() < deadline) {
       const int before = g.bird().lifts();
+      const int from = engine::Microphone::getPosition("");
       g.sim.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(8));
-      const int p = engine::Microphone::getPosition("");
-      if (p > 3.4 * kRate) break;
-      const double t = double(p - 2) / kRate;
+      const int to = engine::Microphone::getPosition("");
+      if (to > 3.4 * kRate) break;
       const bool lifted = g.bird().lifts() > before;
-      if (inBurst(t) && inBurst(t - 127.0 / kRate)) {
-        ++loudFrames;
-        loudLifts += lifted;
-      } else if (!inBurst(t) && !inBurst(t - 127.0 / kRate)) {
-        ++quietFrames;
-        quietLifts += lifted;
+      // A frame to which the device delivered nothing keeps the reading before it.
+      if (to == from) continue;
+      switch (heard(from, to)) {
+        case Heard::Loud:
+          ++loudFrames;
+          loudLifts += lifted;
+          break;
+        case Heard::Quiet:
+          ++quietFrames;
+          quietLifts += lifted;
+          break;
+        case Heard::Edge:
+          break;
       }
       if (g.state() == SGameState::Dead) break;
     }
