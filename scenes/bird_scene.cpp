@@ -72,7 +72,8 @@ constexpr float kOrthographicSize = 5;
 constexpr float kNative = 100.0f / (1920.0f / (2 * kOrthographicSize));
 constexpr float kCameraZ = 10;  // camera children at this local z sit on the world's plane
 constexpr float kViewTop = kOrthographicSize;                   // above the camera's centre
-constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the wallet's band, in units
+constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the top bar, in units
+constexpr float kScoreX = 173 * 2 * kOrthographicSize / 1920;   // the score right of the centre
 
 constexpr float kPillarWidth = 1.0f;  // units
 constexpr float kPillarHitWidth = 0.82f;
@@ -505,7 +506,11 @@ bird::BirdManager* buildBird(Object* camera) {
 }
 
 void buildDigits(Object* camera, bird::BirdManager* m) {
-  Object* score = child(camera, "Score", {0, 3.35f, kCameraZ});
+  // The top bar carries the score and the wallet; the flight stays under it (the ceiling).
+  sprite(child(camera, "TopBar", {0, kViewTop - kHudBand / 2, kCameraZ}), "Look", "bird_top_bar",
+         {}, native(), kDigits - 1);
+  // Right of the wallet pill, clear of the sound button: three digits span 240 pixels.
+  Object* score = child(camera, "Score", {kScoreX, kViewTop - kHudBand / 2, kCameraZ});
   auto* display = score->addComponent<bird::ScoreManagerScript>();
   for (int d = 0; d < 10; ++d)
     display->numberSprites.push_back(engine::picture("bird_digit_" + std::to_string(d)));

@@ -158,12 +158,22 @@ TEST(BirdFlight, AHeldVoiceOrQuickTapsKeepTheBirdInViewUnderTheScoreBand) {
     float highest = -100;
     for (int f = 0; f < 4 * 60; ++f) {
       if (!c.voice && f % 6 == 0) g.tapScreen();
+      if (f == 60) bird::ScoreManagerScript::Score() = 12;  // two digits
       g.sim.runFrames(1);
       highest = std::max(highest, g.bird().transform().position().y);
     }
     EXPECT_EQ(g.state(), SGameState::Playing) << c.how << ": still flying";
     EXPECT_LE(highest + radius, top - band + 0.05f) << c.how;
     EXPECT_GT(highest + radius, top - band - 0.3f) << c.how << ": it climbed right up to it";
+    // The score is drawn in the top bar, above everything the bird flies through.
+    bird::ScoreManagerScript* digits = g.sim.get<bird::ScoreManagerScript>("Score");
+    ASSERT_NE(digits, nullptr);
+    for (const engine::Ref<engine::SpriteRenderer>& d : {digits->Units, digits->Tens})
+      if (d && d->object().activeInHierarchy()) {
+        const engine::Bounds b = d->bounds();
+        EXPECT_GE(b.center.y - b.extents.y, top - band - 1e-3f) << c.how << ": digits in the bar";
+        EXPECT_LE(b.center.y + b.extents.y, top + 1e-3f) << c.how;
+      }
     const float atLid = g.bird().transform().position().y;
     g.sim.runSeconds(c.voice ? 1.5f : 0.6f);  // the voice falls silent 5.5 s in
     EXPECT_LT(g.bird().transform().position().y, atLid - 0.3f) << c.how << ": it falls again";
