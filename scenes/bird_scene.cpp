@@ -721,7 +721,7 @@ void buildFlightUi(Object* canvas, Refs& r) {
   vm->line = line->object().getComponent<eui::RectTransform>();
 
   // Said when voice control finds no microphone (none, or permission refused).
-  Object* notice = build::node(canvas, "NoMicNotice", {0.5f, 1}, {0, -260}, {940, 120});
+  Object* notice = build::node(canvas, "NoMicNotice", {0.5f, 1}, {0, -620}, {940, 120});
   build::panel(notice, "Back", {0.5f, 0.5f}, {0, 0}, {940, 120}, Color::hex(0x2b2b3a, 0.9f))
       ->setRaycastTarget(false);
   icon(notice, "Mic", "bird_icon_mic", {0, 0.5f}, {24, 0}, {80, 80});
