@@ -462,7 +462,7 @@ engine::Routine BirdManager::HideNotice() {
 engine::Routine BirdManager::Arm() {
   // Taps count from a second into the intro; one a frame may use canStart up (a tap outside
   // the band), so it is set again at every frame's end.
-  co_await engine::wait::seconds(1);
+  co_await engine::wait::seconds(kArmSeconds);
   while (GameStateManager::GameState() == SGameState::Intro) {
     canStart = true;
     co_await engine::wait::nextFrame();
@@ -470,17 +470,17 @@ engine::Routine BirdManager::Arm() {
 }
 
 engine::Routine BirdManager::ResetCandyCounter() {
-  co_await engine::wait::seconds(1);
+  co_await engine::wait::seconds(kCandyRunSeconds);
   CandyCounter = 0;
 }
 
 engine::Routine BirdManager::DestroyLatestEffect() {
-  co_await engine::wait::seconds(5);
+  co_await engine::wait::seconds(kEffectSeconds);
   if (Object* effect = latestEffect_.get()) engine::destroy(effect);
 }
 
 engine::Routine BirdManager::Freeze() {
-  co_await engine::wait::seconds(1);
+  co_await engine::wait::seconds(kFreezeSeconds);
   if (engine::Rigidbody2D* body = rb.get()) {
     body->setVelocity({0, 0});
     body->setAngularVelocity(0);
@@ -490,7 +490,7 @@ engine::Routine BirdManager::Freeze() {
 
 engine::Routine BirdManager::Restart() {
   if (engine::AudioSource* click = DieSoundButton.get()) click->play();
-  co_await engine::wait::seconds(0.5f);
+  co_await engine::wait::seconds(kRestartSeconds);
   GameStateManager::GameState() = SGameState::Intro;
   IsTouching() = false;
   IsPLaying() = false;

@@ -110,6 +110,13 @@ class BirdManager : public engine::Component {
   static bool& IsTouching() { return shared().IsTouching; }
   static bool& IsPLaying() { return shared().IsPLaying; }
 
+  // Timings, in seconds of game time.
+  static constexpr float kArmSeconds = 1;         // taps count from this far into the intro
+  static constexpr float kCandyRunSeconds = 1;    // candies this close count up the sounds
+  static constexpr float kEffectSeconds = 5;      // a pick-up effect's life
+  static constexpr float kFreezeSeconds = 1;      // a dead bird falls this long, then is frozen
+  static constexpr float kRestartSeconds = 0.5f;  // the restart's click before the reload
+
   // Tuning.
   float VelocityPerJump = 3;
   float XSpeed = 1;
