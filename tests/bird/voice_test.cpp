@@ -20,15 +20,21 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// The meter's reading of a steady buzz of +-s: the largest squared sample x 100000, in float.
+float readingOf(float s) {
+  const float squared = s * s;
+  return squared * 100000.0f;
+}
+
 // The float sample whose meter reading (squared, then x 100000, in float) is nearest to
 // `level` from below (at most `level`) or from above (more than `level`). No float sample reads
 // exactly 400: its neighbours read 399.99997 and 400.00006.
 float sampleNear(float level, bool above) {
-  float s = std::sqrt(level / bird::MicrophoneLevel::kScale);
+  float s = std::sqrt(level / 100000);
   for (int i = 0; i < 60; ++i) s = std::nextafter(s, 0.0f);
   float best = 0, bestLevel = above ? 1e9f : -1e9f;
   for (int i = 0; i < 120; ++i, s = std::nextafter(s, 1.0f)) {
-    const float l = s * s * bird::MicrophoneLevel::kScale;
+    const float l = readingOf(s);
     if (above ? (l > level && l < bestLevel) : (l <= level && l > bestLevel)) {
       best = s;
       bestLevel = l;
@@ -91,7 +97,7 @@ TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
   for (Case c : {Case{400, false, false}, Case{400, true, true}, Case{400.1f, false, true},
                  Case{399, false, false}, Case{3000, false, true}}) {
     const float sample = sampleNear(c.level, c.above);
-    const float reading = sample * sample * bird::MicrophoneLevel::kScale;
+    const float reading = readingOf(sample);
     ASSERT_NEAR(reading, c.level, 1e-4f * c.level);
     audio_test::ScratchDir dir;
     const auto wav = dir.path() / "level.wav";
@@ -109,6 +115,51 @@ TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
     EXPECT_EQ(bird::MicrophoneLevel::MicLoudness(), reading) << "the meter reads the samples";
     EXPECT_EQ(g.bird().lifts() - lifts, c.lifts ? 20 : 0) << c.level << (c.above ? "+" : "");
     EXPECT_EQ(g.state(), SGameState::Playing);
+  }
+}
+
+TEST(BirdVoice, ALoudnessEqualToTheRoomsThresholdDoesNotLiftAndTheNextOneUpDoes) {
+  // No float sample reads exactly 400, but a room buzz reads R and the threshold is then
+  // 1.6 x R: find a flight buzz that reads exactly that, and the one just above it.
+  float room = 0, equal = 0;
+  for (float s1 = 0.1f; room == 0; s1 = std::nextafter(s1, 1.0f)) {
+    const float threshold = 1.6f * readingOf(s1);
+    float s2 = std::sqrt(threshold / 100000.0f);
+    for (int i = 0; i < 400; ++i) s2 = std::nextafter(s2, 0.0f);
+    for (int i = 0; i < 800 && room == 0; ++i, s2 = std::nextafter(s2, 1.0f))
+      if (readingOf(s2) == threshold) {
+        room = s1;
+        equal = s2;
+      }
+  }
+  struct Case {
+    float sample;
+    bool lifts;
+  };
+  for (Case c : {Case{equal, false}, Case{std::nextafter(equal, 1.0f), true}}) {
+    // The room on the start screen for 1.5 s, then the flight's buzz.
+    std::vector<float> v = plateau(0, 1.5f, room);
+    const std::vector<float> flight = plateau(0, 3, c.sample);
+    v.resize(size_t(1.5f * kRate));
+    v.insert(v.end(), flight.begin(), flight.end());
+    audio_test::ScratchDir dir;
+    const auto wav = dir.path() / "room.wav";
+    audio_test::writeFloatWav(wav, v, 1, kRate);
+    BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+    g.hover();
+    g.sim.runSeconds(1.4f);
+    g.pressStart();
+    g.tapScreen();
+    ASSERT_EQ(g.state(), SGameState::Playing);
+    EXPECT_EQ(bird::MicrophoneLevel::RoomLevel(), readingOf(room));
+    EXPECT_EQ(bird::MicrophoneLevel::Threshold(400), 1.6f * readingOf(room));
+    g.sim.runSeconds(0.3f);  // past the change of buzz
+    g.body().setConstraints(engine::RigidbodyConstraints2D::FreezePositionY |
+                            engine::RigidbodyConstraints2D::FreezeRotation);
+    const int lifts = g.bird().lifts();
+    g.sim.runFrames(20);
+    EXPECT_EQ(bird::MicrophoneLevel::MicLoudness(), readingOf(c.sample));
+    EXPECT_EQ(g.bird().lifts() - lifts, c.lifts ? 20 : 0) << (c.lifts ? "above" : "equal");
   }
 }
 
