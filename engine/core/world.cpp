@@ -109,7 +109,9 @@ void World::dontDestroyOnLoad(Object* o) {
 }
 
 void World::compact() {
-  if (!needsCompact_) return;
+  // A pass walks the step list by index: a load at once inside one waits for the end of the
+  // frame to close the gaps.
+  if (!needsCompact_ || stepping_ > 0) return;
   needsCompact_ = false;
   size_t w = 0;
   for (size_t i = 0; i < objects_.size(); ++i)
@@ -201,6 +203,7 @@ std::vector<Object*> World::roots() const {
 // order. Components made during the loop wait for the next one.
 void World::stepComponents(void (Component::*step)(), uint8_t bit) {
   const size_t n = steppers_.size();
+  ++stepping_;
   for (size_t i = 0; i < n; ++i) {
     if (!(steppers_[i].steps & bit)) continue;
     Component* c = steppers_[i].component;
@@ -212,6 +215,7 @@ void World::stepComponents(void (Component::*step)(), uint8_t bit) {
       if (steppers_[i].steps == 0) needsCompact_ = true;
     }
   }
+  --stepping_;
 }
 
 void World::forgetComponent(Component* c) {
@@ -270,7 +274,6 @@ void World::step(double realDt) {
   lifecycle_->flushDestroys();
   if (pendingScene_) applySceneLoad();
   compact();
-  scheduler_->sweep();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
 }
 

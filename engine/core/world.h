@@ -187,6 +187,7 @@ class World {
   const SceneInfo* pendingScene_ = nullptr;
   std::string activeScene_;
   bool needsCompact_ = false;
+  int stepping_ = 0;  // inside a step pass: the lists keep their places until it ends
   float smoothed_ = 1.0f / 60.0f;
 };
 
