@@ -183,8 +183,9 @@ struct NamedCondition : Condition<F> {
 
 template <class F>
 auto condition(F check, bool negate) {
-  static_assert(std::is_invocable_r_v<bool, F&>, "a wait condition is called with nothing "
-                                                 "and answers a bool");
+  static_assert(std::is_invocable_r_v<bool, F&>,
+                "a wait condition is called with nothing "
+                "and answers a bool");
   if constexpr (std::is_trivially_copyable_v<F>)
     return Condition<F>{std::move(check), negate};
   else

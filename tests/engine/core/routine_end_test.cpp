@@ -118,7 +118,8 @@ TEST_P(RoutineEnd, GameCodeRunByTheEndCannotBreakTheScheduler) {
     case End::TearDown:
       sim.reset();
       EXPECT_TRUE(self.done() && before.done() && after.done() && elsewhere.done());
-      for (const RoutineHandle& h : started) EXPECT_FALSE(h.valid()) << "started while the world goes";
+      for (const RoutineHandle& h : started)
+        EXPECT_FALSE(h.valid()) << "started while the world goes";
       return;
   }
   EXPECT_TRUE(self.done());
@@ -199,8 +200,8 @@ const ConditionCase kConditionCases[] = {
     {"StopsItself", [](Worker& o, RoutineHandle& self) { o.stopRoutine(self); }, false, true},
     {"DestroysOwnerNow", [](Worker& o, RoutineHandle&) { world().destroyImmediate(&o.object()); },
      false, false},
-    {"MarksOwnerForDestroy", [](Worker& o, RoutineHandle&) { world().destroy(&o.object()); },
-     false, false},
+    {"MarksOwnerForDestroy", [](Worker& o, RoutineHandle&) { world().destroy(&o.object()); }, false,
+     false},
     {"MarksItsComponentForDestroy", [](Worker& o, RoutineHandle&) { world().destroy(&o); }, false,
      false},
     // Disabling keeps routines: this one goes on.
@@ -212,10 +213,13 @@ INSTANTIATE_TEST_SUITE_P(Core, ConditionEndsOwner, ::testing::ValuesIn(kConditio
 
 // A wait whose callable has destructors is named before it is awaited (see routine.h).
 template <class A>
-concept HasOwnCoAwait = requires(A& a) { a.operator co_await(); };
+concept HasOwnCoAwait = requires(A& a) {
+  a.operator co_await();
+};
 template <class A>
-concept AwaitableAsTemporary =
-    !HasOwnCoAwait<A> || requires(A&& a) { std::move(a).operator co_await(); };
+concept AwaitableAsTemporary = !HasOwnCoAwait<A> || requires(A && a) {
+  std::move(a).operator co_await();
+};
 
 auto withString = [s = std::string("held")] { return !s.empty(); };
 auto withPointer = [p = std::make_shared<int>(1)] { return *p > 0; };
