@@ -284,6 +284,8 @@ void World::sendApplicationPause(bool paused) {
 }
 
 void World::sendApplicationFocus(bool focused) {
+  // Keys held as the focus goes would never see their release.
+  if (!focused) input_.releaseKeys();
   std::vector<Ref<Component>> comps(components_.begin(), components_.end());
   for (auto& r : comps)
     if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onApplicationFocus(focused);
