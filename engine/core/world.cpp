@@ -248,11 +248,13 @@ void World::step(double realDt) {
   const double fixed = time_.fixedDeltaTime_;
   while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5) {
     time_.fixedTime_ += fixed;
+    beginInterpolatedStep();
     time_.inFixedStep_ = true;
     stepComponents(&Component::fixedUpdate, Component::kFixedStep);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(float(fixed));
     time_.inFixedStep_ = false;
     scheduler_->resume(WaitKind::FixedStep, time_);
+    endInterpolatedStep();
     lifecycle_->runPendingStarts();
   }
 
@@ -267,7 +269,11 @@ void World::step(double realDt) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateUpdate();
 
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeDraw();
-  if (onDraw) onDraw();
+  if (onDraw) {
+    prepareDrawnPoses();
+    onDraw();
+    ++drawStamp_;  // the drawn matrices are for this drawing only
+  }
 
   scheduler_->resume(WaitKind::EndOfFrame, time_);
 

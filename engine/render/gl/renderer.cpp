@@ -347,7 +347,7 @@ void GlRenderer::Impl::ensureTargets(int w, int h, bool multisample) {
 void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   const GpuMesh& gpu = *d.gpu;
   if (d.subMesh >= int(gpu.subMeshes.size()) || gpu.subMeshes[size_t(d.subMesh)].count == 0) return;
-  const Mat4& model = d.renderer->transform().localToWorld();
+  const Mat4& model = d.renderer->transform().drawnToWorld();
   const Mat4 mvp = viewProjection * model;
   float normals[9];
   normalMatrix(model, normals);
@@ -444,10 +444,10 @@ void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
       camera.orthographic()
           ? camera.orthographicSize() * 2
           : 2 * std::tan(camera.fieldOfView() * mathf::kDeg2Rad * 0.5f) *
-                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.position()).z);
+                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.drawnPosition()).z);
   const float ppu = height / std::max(visible, 1e-4f) * std::fabs(tr.lossyScale().y);
   const text::TextLayout& layout = t.layout(ppu);
-  const Mat4& m = tr.localToWorld();
+  const Mat4& m = tr.drawnToWorld();
   DrawState st;
   st.coverage = true;
   for (const text::GlyphQuad& q : layout.quads) {
@@ -555,8 +555,8 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   const Color am = settings.ambientLight;
   ambient = {am.r, am.g, am.b};
 
-  eye = camera.transform().position();
-  forward = camera.transform().forward();
+  eye = camera.transform().drawnPosition();
+  forward = camera.transform().drawnRotation() * Vec3::forward();
   const unsigned mask = camera.cullingMask();
   auto visibleLayer = [mask](const Object& o) {
     return o.layer() < 0 || o.layer() > 31 || (mask >> o.layer()) & 1u;
@@ -567,7 +567,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   for (const Ref<Renderer>& ref : renderRegistry(world).renderers.items()) {
     const Renderer* r = ref.get();
     if (!r || !r->isActiveAndEnabled() || !visibleLayer(r->object())) continue;
-    const float depth = Vec3::dot(r->transform().position() - eye, forward);
+    const float depth = Vec3::dot(r->transform().drawnPosition() - eye, forward);
     switch (r->kind()) {
       case Renderer::Kind::Sprite:
         if (static_cast<const SpriteRenderer*>(r)->picture())
