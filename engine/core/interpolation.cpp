@@ -84,15 +84,16 @@ std::optional<World::DrawnShift> World::drawnShift(const Transform& t) const {
   while (at && at->interpolation_ == 0) at = at->parent_ ? &at->parent_->transform_ : nullptr;
   if (!at) return std::nullopt;
   const Interpolation& e = interpolations_[at->interpolation_ - 1];
-  // Moved since the last step (or no longer asking): drawn where it is.
-  if (!e.object || at->version() != e.version) return std::nullopt;
+  if (!e.object) return std::nullopt;  // no longer asks
   const double fixed = time_.fixedDeltaTime_;
   const float alpha =
       fixed > 0 ? float(std::clamp((time_.time_ - time_.fixedTime_) / fixed, 0.0, 1.0)) : 1.0f;
   if (alpha >= 1.0f) return std::nullopt;
+  // Drawn behind its last step by the rest of the frame's share of that step; a move made since
+  // the step (outside the steps) is kept on top.
   DrawnShift s;
-  s.from = e.current;
-  s.to = Vec3::lerpUnclamped(e.previous, e.current, alpha);
+  s.from = at->position();
+  s.to = s.from + (Vec3::lerpUnclamped(e.previous, e.current, alpha) - e.current);
   s.turn = Quat::slerp(e.previousRotation, e.currentRotation, alpha) * e.currentRotation.inverse();
   return s;
 }

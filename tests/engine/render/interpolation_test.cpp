@@ -163,7 +163,8 @@ const SmoothCase kSmoothCases[] = {
 INSTANTIATE_TEST_SUITE_P(Render, DrawnMotion, ::testing::ValuesIn(kSmoothCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What is moved outside the physics steps is drawn where it is, and goes on from there.
+// What is moved outside the physics steps is drawn where it is (behind it by no more than the
+// step's own motion), and goes on from there.
 TEST(DrawnMotion, AnObjectMovedInAFrameStepIsDrawnWhereItIs) {
   Sim sim;
   World& w = sim.world();
@@ -175,19 +176,52 @@ TEST(DrawnMotion, AnObjectMovedInAFrameStepIsDrawnWhereItIs) {
   sim.runFrames(30);
   mover->transform().setPosition({100, 0, 0});  // a jump, between frames
   sim.frame();
-  // Drawn from the jump on: at most the step taken since.
-  EXPECT_GE(drawn.back(), 100.0f);
+  constexpr float kStep = kSpeed * 0.02f;
+  EXPECT_GE(drawn.back(), mover->transform().position().x - kStep - 1e-4f);
   EXPECT_LE(drawn.back(), mover->transform().position().x);
   sim.runFrames(30);
   for (size_t i = drawn.size() - 30; i < drawn.size(); ++i) {
-    EXPECT_GE(drawn[i], 100.0f) << "drawn back towards where it was, frame " << i;
-    EXPECT_LE(drawn[i] - drawn[i - 1], kSpeed / 50 + 1e-4f);
+    EXPECT_GE(drawn[i], 100.0f - kStep) << "drawn back towards where it was, frame " << i;
+    EXPECT_LE(drawn[i] - drawn[i - 1], kStep + 1e-4f);
   }
   // Asked no more, it is drawn at its real pose.
   mover->transform().setInterpolated(false);
   sim.runFrames(3);
   EXPECT_EQ(drawn.back(), mover->transform().position().x);
   EXPECT_FALSE(mover->transform().interpolated());
+}
+
+}  // namespace
+
+namespace {
+
+// A body moved by physics along z and steered along x in frame steps (the zig-zag ball) is drawn
+// smoothly along z and exactly where the frame steps put it along x.
+class Steer : public Component {
+ public:
+  void update() override {
+    transform().translate({time().deltaTime(), 0, 0}, Transform::Space::World);
+  }
+};
+
+TEST(DrawnMotion, FrameStepMovesAddToTheDrawnMotion) {
+  Sim sim;
+  World& w = sim.world();
+  Object* ball = w.createObject("Ball");
+  auto* body = ball->addComponent<Rigidbody>();
+  body->setUseGravity(false);
+  body->setVelocity({0, 0, kSpeed});
+  ball->addComponent<Steer>();
+  std::vector<Vec3> drawn, real;
+  w.onDraw = [&] {
+    drawn.push_back(ball->transform().drawnPosition());
+    real.push_back(ball->transform().position());
+  };
+  sim.runFrames(120);
+  std::vector<float> z;
+  for (const Vec3& p : drawn) z.push_back(p.z);
+  EXPECT_LE(stepRatio(z), 1.1f);
+  for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i].x, real[i].x, 1e-4f) << i;
 }
 
 }  // namespace
