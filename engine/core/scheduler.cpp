@@ -199,9 +199,11 @@ void Scheduler::visit(Waiting w, WaitKind phase, int frame) {
     if (!owner) return 0;
     return owner->markedForDestroy() || !owner->object().activeInHierarchy() ? 1 : 2;
   };
-  const int state = ownerState();
-  if (state == 0) return finish(slot);
-  if (state == 1 || records_[slot].running) return enqueue(slot);
+  // A waiting routine's owner is active (deactivation ends its routines): only the mark is
+  // looked at here, which spares a visit to every owner's object.
+  const Component* owner = records_[slot].owner.get();
+  if (!owner) return finish(slot);
+  if (owner->markedForDestroy() || records_[slot].running) return enqueue(slot);
 
   bool due = phase == WaitKind::FixedStep || phase == WaitKind::EndOfFrame;
   RoutineRecord& r = records_[slot];
