@@ -40,10 +40,13 @@ int main(int argc, char** argv) {
   engine::platform::WindowedRunOptions o;
   o.fixedStep = !realClock;
   o.maxSeconds = kFrom + kSeconds + 0.05;
-  std::vector<float> z;
+  std::vector<float> z, dt;
   o.afterFrame = [&](const engine::render::FrameStats&) {
     if (world.time().time() < kFrom || world.time().time() > kFrom + kSeconds) return;
-    if (engine::Camera* cam = engine::Camera::main()) z.push_back(cam->transform().position().z);
+    if (engine::Camera* cam = engine::Camera::main()) {
+      z.push_back(cam->transform().position().z);
+      dt.push_back(world.time().deltaTime());
+    }
   };
   const int code = engine::platform::runWindowed(world, o);
   engine::audio::stopDevice();
@@ -63,7 +66,17 @@ int main(int argc, char** argv) {
   const auto [lo, hi] = std::minmax_element(steps.begin(), steps.end());
   const float ratio = *lo > 0 ? *hi / *lo : INFINITY;
   std::printf("\nlargest %.4f, smallest %.4f, ratio %.3f\n", *hi, *lo, ratio);
-  if (realClock) return 0;
+  if (realClock) {
+    // Real frames differ in length: the step per second of frame is what must stay even.
+    std::vector<float> speed;
+    for (size_t i = 1; i < z.size(); ++i)
+      if (dt[i] > 0) speed.push_back((z[i] - z[i - 1]) / dt[i]);
+    const auto [slo, shi] = std::minmax_element(speed.begin(), speed.end());
+    const auto [dlo, dhi] = std::minmax_element(dt.begin() + 1, dt.end());
+    std::printf("frames %.1f..%.1f ms; camera speed %.3f..%.3f units/s, ratio %.3f\n", *dlo * 1000,
+                *dhi * 1000, *slo, *shi, *slo > 0 ? *shi / *slo : INFINITY);
+    return 0;
+  }
   if (!(ratio <= 1.1f)) {
     std::fprintf(stderr, "The camera judders: its largest step is %.3f times its smallest\n",
                  ratio);
