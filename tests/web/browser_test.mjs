@@ -5,7 +5,8 @@
 //
 //   node browser_test.mjs SITE_DIR CASE
 //   CASE: startup | knife | chicken | gallery | share_knife | share_zigzag | voice_loud | voice_quiet
-//         | phone_sound | two_tabs | storage_blocked | close_after_purchase | back | landscape | offline
+//         | phone_sound | two_tabs | storage_blocked | close_after_purchase | back | landscape
+//         | context_lost | offline
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
 import { spawn, spawnSync } from 'node:child_process';
@@ -632,6 +633,33 @@ async function landscape(p, url, out) {
   await p.shot(path.join(out, 'unknown-scene.png'));
 }
 
+// The GL context lost (a phone under memory pressure, an app switch) and given back: the
+// frame looks as before, pictures and all.
+async function context_lost(p, url, out) {
+  await p.open(url);
+  await p.waitScene('Main');
+  await sleep(800);
+  const probes = async (s, when) => {
+    probe(s, `${when}: the backdrop`, 30, 560, purple);
+    const video = await p.centre('Canvas/MainMenuBackground/Featured/FreeMoney');
+    if (check(video, `${when}: the video button is not shown`)) probe(s, `${when}: the video button`, video.x, video.y - 20, gold);
+  };
+  await probes(await p.shot(path.join(out, 'before-loss.png')), 'before');
+  const frames = await p.page.evaluate(async () => {
+    const gl = Module.canvas.getContext('webgl2');
+    const ext = gl.getExtension('WEBGL_lose_context');
+    ext.loseContext();
+    await new Promise((r) => setTimeout(r, 600));
+    const during = Module._playbox_frames();
+    ext.restoreContext();
+    return during;
+  });
+  await p.waitFor('frames after the context came back', async () =>
+    (await p.page.evaluate(() => Module._playbox_frames())) > frames + 30);
+  await sleep(800);
+  await probes(await p.shot(path.join(out, 'after-restore.png')), 'after the context came back');
+}
+
 // Installed and offline: after a first visit the service worker holds every file, and with the
 // network off (and the server gone) the page starts again and plays.
 async function offline(p, url, out, server) {
@@ -659,7 +687,7 @@ async function offline(p, url, out, server) {
 // --- run ------------------------------------------------------------------------------------
 
 const cases = { startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet,
-                phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, offline };
+                phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, context_lost, offline };
 // A phone held upright and on its side, touch only.
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
@@ -702,6 +730,8 @@ try {
   // Errors, and what WebGL and the renderer log about failed GL calls.
   page.on('console', (m) => {
     if (process.env.PLAYBOX_WEB_LOG) console.log(`console: ${m.text()}`);
+    // The context-loss case loses it on purpose, and the browser says so.
+    if (which === 'context_lost' && /CONTEXT_LOST_WEBGL/.test(m.text())) return;
     if (m.type() === 'error' || /GL_INVALID|GL error|WebGL:/.test(m.text()))
       failures.push(`console: ${m.text()}`);
   });
