@@ -196,7 +196,7 @@ class Window {
       // Every texture, buffer and shader of the lost context is gone: the renderer makes them
       // all again (the atlas pages decode anew from the assets) and the next frame looks as before.
       contextLost_ = contextRestored_ = false;
-      renderer_.shutdown();
+      renderer_.contextLost();
       if (!renderer_.init(multisamples_)) {
         log("The restored GL context cannot run the renderer");
         contextLost_ = true;
