@@ -46,7 +46,7 @@ function storageReason(err) {
   return '浏览器的存储不可用（' + text + '）';
 }
 
-Module['storeSync'] = { busy: false, again: false, seen: '', syncedAt: 0, failures: 0, kept: true };
+Module['storeSync'] = { busy: false, again: false, seen: '', syncedAt: 0, failures: 0, retryAt: 0, kept: true };
 
 function storeStamp() {
   var parts = [];
@@ -83,7 +83,8 @@ function flushStore(force, done) {
     s.busy = false;
     if (err) {
       s.failures++;
-      // Once, not at every frame: the state is shown in the page.
+      s.retryAt = performance.now() + 5000;  // not again at every frame
+      // Once: the state is shown in the page.
       if (s.failures === 1) {
         console.warn('Playbox: the stored settings could not be saved in the browser: ' + err);
         storageLost(storageReason(err));
@@ -91,10 +92,11 @@ function flushStore(force, done) {
     } else {
       s.seen = stamp;
       s.syncedAt = performance.now();
+      s.retryAt = 0;
     }
-    if (s.again) {
+    if (s.again) {  // changed during the copy: copy again, then tell those waiting
       s.again = false;
-      flushStore(false);
+      flushStore(true);
       return;
     }
     var waiting = s.waiting || [];
@@ -106,7 +108,8 @@ Module['flushStore'] = flushStore;
 
 // A change the game commits is copied after the frame that made it.
 Module['postMainLoop'] = function () {
-  if (!Module['storeSync'].busy) flushStore(false);
+  var s = Module['storeSync'];
+  if (!s.busy && !(s.retryAt > performance.now())) flushStore(false);
 };
 
 // --- one running copy per browser profile ----------------------------------------------------

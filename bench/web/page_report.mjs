@@ -52,8 +52,14 @@ async function visits(network) {
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     if (network) await cdp.send('Network.emulateNetworkConditions', network);
+    // The first visit as a new player's: the network only (a service worker's own fetches
+    // would not be slowed by the emulation).
+    await page.setBypassServiceWorker(true);
     const first = await firstFrame(page, url);
-    // The offline copy, where the page keeps one, is complete before the second visit.
+    await page.setBypassServiceWorker(false);
+    await page.goto('about:blank');
+    await firstFrame(page, url);  // the worker, where the page has one, installs
+    // The offline copy, where the page keeps one, is complete before the repeat visit.
     await page.waitForFunction(async () => {
       if (!('serviceWorker' in navigator) || !(await navigator.serviceWorker.getRegistration())) return true;
       const names = await caches.keys();
