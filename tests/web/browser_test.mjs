@@ -6,11 +6,11 @@
 //   node browser_test.mjs SITE_DIR CASE
 //   CASE: startup | knife | chicken | gallery | share_knife | share_zigzag | voice_loud | voice_quiet
 //         | phone_sound | two_tabs | storage_blocked | close_after_purchase | back | landscape
-//         | context_lost | offline
+//         | context_lost | offline | update
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -36,9 +36,9 @@ const check = (ok, what) => { if (!ok) failures.push(what); return ok; };
 
 // --- the page -------------------------------------------------------------------------------
 
-function serve() {
+function serve(dir = site) {
   return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), site, '0'],
+    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), dir, '0'],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
     server.stdout.on('data', (d) => {
       const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
@@ -684,10 +684,48 @@ async function offline(p, url, out, server) {
   probe(s, 'the grass, offline', 300, 920, grass);
 }
 
+// A new build on the server while the game runs: it is fetched in the background and used
+// from the next start, never in the game already open (a copy of the site stands in for the
+// server's, so the build can change under it).
+async function update(p, url, out) {
+  const copy = path.join(out, 'site');
+  cpSync(site, copy, { recursive: true });
+  const { server: copyServer, url: copyUrl } = await serve(copy);
+  try {
+    const offlineCopy = () => pageWait(p.page, 'the offline copy', async () => {
+      const reg = await navigator.serviceWorker.ready;
+      return !!(reg.active && navigator.serviceWorker.controller);
+    }, 60000);
+    await p.open(copyUrl);
+    await offlineCopy();
+    const marker = '<!-- the next build -->';
+    writeFileSync(path.join(copy, 'index.html'), readFileSync(path.join(copy, 'index.html'), 'utf8') + marker);
+    const worker = readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const VERSION = "([^"]*)"/, 'const VERSION = "$1-next"');
+    writeFileSync(path.join(copy, 'sw.js'), worker);
+    await p.open(copyUrl);
+    await pageWait(p.page, 'the next build to wait in the background', async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.waiting, 60000);
+    const html = () => p.page.evaluate(() => fetch('index.html').then((r) => r.text()));
+    check(!(await html()).includes(marker), 'the next build took over the open game');
+    await p.page.close();
+    const next = new Page(await p.page.browser().newPage(), p.viewport);
+    await next.page.setViewport(p.viewport);
+    p.page = next.page;
+    await next.open(copyUrl);
+    await pageWait(next.page, 'the next build to take over at the next start', async () =>
+      (await fetch('index.html').then((r) => r.text())).includes('<!-- the next build -->'), 30000)
+      .catch(() => check(false, 'the next start still runs the old build'));
+    await next.waitScene('Main');
+  } finally {
+    copyServer.kill();
+  }
+}
+
 // --- run ------------------------------------------------------------------------------------
 
 const cases = { startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet,
-                phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, context_lost, offline };
+                phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, context_lost, offline,
+                update };
 // A phone held upright and on its side, touch only.
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
