@@ -102,6 +102,36 @@ BENCHMARK(BM_TimedWaits)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// 1,000 to 10,000 objects moved in physics steps, each with a child; drawn interpolated (1) or
+// not (0). The frame draws nothing: what is timed is the world's work for the drawing.
+class StepMover : public Component {
+ public:
+  void fixedUpdate() override {
+    transform().translate({0.5f * time().deltaTime(), 0, 0}, Transform::Space::World);
+  }
+};
+
+void BM_InterpolatedObjects(benchmark::State& state) {
+  const int count = int(state.range(0));
+  Sim sim;
+  for (int i = 0; i < count; ++i) {
+    Object* o = sim.world().createObject("Mover");
+    o->transform().setPosition({float(i % 100), float(i / 100), 0});
+    o->addComponent<StepMover>();
+    sim.world().createObject("Child", &o->transform());
+    if (state.range(1)) o->transform().setInterpolated(true);
+  }
+  sim.world().onDraw = [] {};
+  sim.runFrames(3);
+  for (auto _ : state) sim.frame();
+}
+BENCHMARK(BM_InterpolatedObjects)
+    ->ArgNames({"objects", "interpolated"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_CreateAndDestroy(benchmark::State& state) {
   Sim sim;
   for (auto _ : state) {

@@ -85,6 +85,8 @@ std::optional<World::DrawnShift> World::drawnShift(const Transform& t) const {
   if (!at) return std::nullopt;
   const Interpolation& e = interpolations_[at->interpolation_ - 1];
   if (!e.object) return std::nullopt;  // no longer asks
+  const bool turned = !(e.previousRotation == e.currentRotation);
+  if (!turned && e.previous == e.current) return std::nullopt;  // still over the last step
   const double fixed = time_.fixedDeltaTime_;
   const float alpha =
       fixed > 0 ? float(std::clamp((time_.time_ - time_.fixedTime_) / fixed, 0.0, 1.0)) : 1.0f;
@@ -94,7 +96,9 @@ std::optional<World::DrawnShift> World::drawnShift(const Transform& t) const {
   DrawnShift s;
   s.from = at->position();
   s.to = s.from + (Vec3::lerpUnclamped(e.previous, e.current, alpha) - e.current);
-  s.turn = Quat::slerp(e.previousRotation, e.currentRotation, alpha) * e.currentRotation.inverse();
+  s.turn = turned ? Quat::slerp(e.previousRotation, e.currentRotation, alpha) *
+                        e.currentRotation.inverse()
+                  : Quat::identity();
   return s;
 }
 
@@ -107,8 +111,8 @@ void World::prepareDrawnPoses() {
     if (!o || !o->activeInHierarchy()) continue;
     const std::optional<DrawnShift> shift = drawnShift(o->transform_);
     if (!shift) continue;
-    const Mat4 move = Mat4::trs(shift->to, shift->turn, Vec3::one()) *
-                      Mat4::trs(shift->from, Quat::identity(), Vec3::one()).inverse();
+    // x -> to + turn * (x - from)
+    const Mat4 move = Mat4::trs(shift->to - shift->turn * shift->from, shift->turn, Vec3::one());
     // The subtree moves with it, down to the objects interpolated on their own.
     stack.assign(1, o);
     while (!stack.empty()) {
