@@ -12,11 +12,14 @@
 //
 // A condition written inside the co_await may capture only what needs no destructor (`this`,
 // Refs, numbers): the compiler we build with (GCC 12) destroys a temporary in a co_await operand
-// twice. A condition holding a string or a shared_ptr is named first, which the compiler
-// refuses to do otherwise:
+// twice. A condition holding a string or a shared_ptr must be named first (awaiting it as a
+// temporary does not compile):
 //
 //     auto loaded = wait::until([name, cache] { return cache->has(name); });
 //     co_await loaded;
+//
+// The same holds for any other temporary with a destructor made inside a co_await: make it a
+// local first.
 #pragma once
 
 #include <coroutine>
