@@ -1,6 +1,7 @@
 // Smoke test: the snake's camera in a real window moves every frame. The head moves in physics
 // steps (50 a second) and frames come at 60; the camera follows where the head is drawn, so its
-// per-frame steps over a second of play are all alike. Prints the last 60 steps.
+// per-frame steps over a second of play are all alike, and so are those of the head and the
+// last ball of the body where they are drawn. Prints the camera's last 60 steps.
 //
 //   snake_camera_smoke [--real-clock]   (the real frame times instead of exact 1/60 s frames;
 //                                        only prints, since real frames vary with the machine)
@@ -19,6 +20,7 @@
 #include "engine/platform/sdl/window.h"
 #include "engine/render/camera.h"
 #include "scenes/registry.h"
+#include "snake/player_movment.h"
 
 int main(int argc, char** argv) {
   const char* display = std::getenv("DISPLAY");
@@ -40,13 +42,16 @@ int main(int argc, char** argv) {
   engine::platform::WindowedRunOptions o;
   o.fixedStep = !realClock;
   o.maxSeconds = kFrom + kSeconds + 0.05;
-  std::vector<float> z, dt;
+  std::vector<float> z, dt, headZ, tailZ;
   o.afterFrame = [&](const engine::render::FrameStats&) {
     if (world.time().time() < kFrom || world.time().time() > kFrom + kSeconds) return;
-    if (engine::Camera* cam = engine::Camera::main()) {
-      z.push_back(cam->transform().position().z);
-      dt.push_back(world.time().deltaTime());
-    }
+    engine::Camera* cam = engine::Camera::main();
+    snake::PlayerMovment* p = snake::player();
+    if (!cam || !p || p->BodyPart.size() < 2) return;
+    z.push_back(cam->transform().position().z);
+    dt.push_back(world.time().deltaTime());
+    headZ.push_back(p->BodyPart.front()->transform().drawnPosition().z);
+    tailZ.push_back(p->BodyPart.back()->transform().drawnPosition().z);
   };
   const int code = engine::platform::runWindowed(world, o);
   engine::audio::stopDevice();
@@ -77,10 +82,20 @@ int main(int argc, char** argv) {
                 *dhi * 1000, *slo, *shi, *slo > 0 ? *shi / *slo : INFINITY);
     return 0;
   }
-  if (!(ratio <= 1.1f)) {
-    std::fprintf(stderr, "The camera judders: its largest step is %.3f times its smallest\n",
-                 ratio);
-    return 1;
-  }
-  return 0;
+  bool ok = true;
+  auto smooth = [&](const char* what, const std::vector<float>& at) {
+    float lo = INFINITY, hi = 0;
+    for (size_t i = 1; i < at.size(); ++i) {
+      lo = std::min(lo, std::fabs(at[i] - at[i - 1]));
+      hi = std::max(hi, std::fabs(at[i] - at[i - 1]));
+    }
+    if (lo > 0 && hi / lo <= 1.1f) return;
+    std::fprintf(stderr, "The %s judders: its largest step is %.4f, its smallest %.4f\n", what, hi,
+                 lo);
+    ok = false;
+  };
+  smooth("camera", z);
+  smooth("head as drawn", headZ);
+  smooth("last ball as drawn", tailZ);
+  return ok ? 0 : 1;
 }
