@@ -468,12 +468,16 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
   // Particles face the camera.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Vec2 uv0{p->u0, p->v1}, uv1{p->u1, p->v0};
+  const bool local =
+      ps.simulationSpace == SimulationSpace::Local && ps.transform().drawnElsewhere();
+  const Mat4& toDrawn = ps.transform().drawnToWorld();
   auto corners = [&](const Particle& particle, Vec3(&c)[4]) {
     const float half = particle.size * 0.5f;
     const float a = particle.rotation * mathf::kDeg2Rad;
     const float cs = std::cos(a) * half, sn = std::sin(a) * half;
     const Vec3 r = right * cs + up * sn, u = up * cs - right * sn;
-    const Vec3 o = particle.position;
+    // Local-space particles move with their system where it is drawn.
+    const Vec3 o = local ? toDrawn.transformPoint(particle.localPosition) : particle.position;
     c[0] = o - r - u;
     c[1] = o - r + u;
     c[2] = o + r + u;
@@ -607,7 +611,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
     const ParticleSystem* ps = ref.get();
     if (!ps || !ps->isActiveAndEnabled() || ps->particles().empty() || !visibleLayer(ps->object()))
       continue;
-    const float depth = Vec3::dot(ps->transform().position() - eye, forward);
+    const float depth = Vec3::dot(ps->transform().drawnPosition() - eye, forward);
     queue.push_back({ps->sortingOrder, depth, sequence++, QueueItem::Kind::Particles, -1, ps});
   }
   // Draw order, then far to near, then the order they came in.
