@@ -84,8 +84,8 @@ class DesktopHost : public Host {
   float toastLeft_ = 0;
   std::string toastText_;
   float savedTimeScale_ = 1;
-  float shownSeconds_ = 0;     // unscaled seconds the current screen has shown
-  Key autoKey_ = Key::None;    // the key the autoplayer holds down, let go the next frame
+  float shownSeconds_ = 0;   // unscaled seconds the current screen has shown
+  Key autoKey_ = Key::None;  // the key the autoplayer holds down, let go the next frame
 };
 
 }  // namespace engine::host

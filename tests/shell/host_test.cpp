@@ -7,8 +7,8 @@
 #include <map>
 
 #include "bridge_fixture.h"
-#include "engine/host/desktop_host.h"
 #include "engine/core/log.h"
+#include "engine/host/desktop_host.h"
 #include "engine/host/host_memory.h"
 #include "engine/store/store.h"
 #include "scene_helpers.h"
@@ -142,7 +142,8 @@ const ScreenCase kScreens[] = {
     {"HostVideo", [] { Service::CallVideo(1); }, Screen::Video},
     {"HostPay", [] { Service::CallPay3(7); }, Screen::Pay},
     {"HostRating", [] { Service::CallComment(1); }, Screen::Rating},
-    {"HostPermission", [] { Service::Show_Need_Recording_Permission_Dialog(); }, Screen::Permission},
+    {"HostPermission", [] { Service::Show_Need_Recording_Permission_Dialog(); },
+     Screen::Permission},
     {"HostInterstitial", [] { Service::CallShowAds(); }, Screen::Interstitial},
 };
 
@@ -175,7 +176,8 @@ TEST_F(Desktop, EscapeClosesEveryScreenAndReturnOrSpacePressesItsMainButton) {
       s.sim.key(k.key);
       EXPECT_EQ(host->showing(), Screen::None);
       bool yes = k.positive && c.screen != Screen::Interstitial;
-      EXPECT_TRUE(s.sim.logged(std::string("Host: ") + c.name + " answered " + (yes ? "yes" : "no")));
+      EXPECT_TRUE(
+          s.sim.logged(std::string("Host: ") + c.name + " answered " + (yes ? "yes" : "no")));
       engine::logging::clearCaptured();
       s.sim.runFrames(2);
     }
@@ -200,13 +202,16 @@ TEST_F(Desktop, TheAutoplayerAnswersEveryScreenAsAPlayerWould) {
   struct Off {
     ~Off() { engine::application::setAutoplay(false); }
   } off;
-  const std::map<Screen, std::string> answers = {
-      {Screen::Video, "yes"},  {Screen::Pay, "no"},          {Screen::Rating, "no"},
-      {Screen::Permission, "yes"}, {Screen::Interstitial, "no"}};
+  const std::map<Screen, std::string> answers = {{Screen::Video, "yes"},
+                                                 {Screen::Pay, "no"},
+                                                 {Screen::Rating, "no"},
+                                                 {Screen::Permission, "yes"},
+                                                 {Screen::Interstitial, "no"}};
   for (const ScreenCase& c : kScreens) {
     SCOPED_TRACE(c.name);
     c.request();
-    float wait = c.screen == Screen::Video ? DesktopHost::kVideoSeconds : DesktopHost::kAutoplayLookSeconds;
+    float wait =
+        c.screen == Screen::Video ? DesktopHost::kVideoSeconds : DesktopHost::kAutoplayLookSeconds;
     s.sim.runSeconds(wait - 0.1f);
     EXPECT_EQ(host->showing(), c.screen) << "answered before a look";
     ASSERT_TRUE(s.sim.runUntil([&] { return host->showing() == Screen::None; }, 1.0f));
