@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/number_label.h"
 #include "kit/clock.h"
 #include "kit/timer_text.h"
 #include "kit/toast.h"
@@ -114,7 +115,7 @@ void MainMenu2::refreshGift() {
     if (giftButton) giftButton->setInteractable(false);
     if (giftLableCanvasGroup) giftLableCanvasGroup->setAlpha(1);
     int left = int(Game2Manager::RemendingTimeSpanForGift());
-    if (giftLable) giftLable->setText(kit::KTimerText::FormatTime(left, true, true, true));
+    engine::ui::setNumberText(giftLable.get(), kit::KTimerText::FormatTime(left, true, true, true));
   }
 }
 
@@ -236,7 +237,7 @@ void GeneralFunction::UpdateApple() {
   showApples(bridge::apple());
 }
 void GeneralFunction::showApples(int apples) {
-  if (appleLbl) appleLbl->setText(std::to_string(apples));
+  engine::ui::setCount(appleLbl.get(), apples);
 }
 void GeneralFunction::LoadSceneByName(const std::string& name) {
   engine::world().loadScene(name);

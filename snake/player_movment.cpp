@@ -16,6 +16,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "knife/sound.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
@@ -79,7 +80,7 @@ bool PlayerMovment::SoundOn() const {
 }
 
 void PlayerMovment::refreshCoinLabels() {
-  for (auto& t : _CoinText) setText(t, "金币 : " + std::to_string(_Coin));
+  for (auto& t : _CoinText) engine::ui::setCount(t.get(), _Coin, "金币 : ");
 }
 
 void PlayerMovment::attachText() {
@@ -219,7 +220,7 @@ void PlayerMovment::update() {
 
   if (relifeTimer >= 0) {
     relifeTimer -= engine::time().deltaTime();
-    setText(timeOutText, std::to_string(int(relifeTimer + 1)));
+    engine::ui::setCount(timeOutText.get(), int(relifeTimer + 1));
   } else if (relifeTimer != -1) {
     relifeTimer = -1;
     GlobalValue::SetRecord(4, 0);
@@ -246,7 +247,7 @@ void PlayerMovment::_StartGame() {
   _isPlay = true;
   _isStart = true;
   _Score = 0;
-  setText(_ScoreText, "0");
+  engine::ui::setCount(_ScoreText.get(), 0);
   _TimeCountSpeed = 0;
   if (CameraMove* cam = camera()) cam->_isStop = false;
 }
@@ -407,12 +408,12 @@ void PlayerMovment::_RemoveFirstIndex() {
     cancelInvoke();
     invoke("_Move", 0.1f, [this] { _Move(); });
     ++_Score;
-    setText(_ScoreText, std::to_string(_Score));
+    engine::ui::setCount(_ScoreText.get(), _Score);
   } else {
     ++_Score;
-    setText(_ScoreText, std::to_string(_Score));
-    setText(showRelifeScore, std::to_string(_Score));
-    setText(_ScoreTextOnOver, std::to_string(_Score));
+    engine::ui::setCount(_ScoreText.get(), _Score);
+    engine::ui::setCount(showRelifeScore.get(), _Score);
+    engine::ui::setCount(_ScoreTextOnOver.get(), _Score);
     refreshCoinLabels();
     showHead(false);
     _isPlay = false;
@@ -443,9 +444,9 @@ void PlayerMovment::ShowRelife() {
                           ? "看视频复活一次"
                           : std::to_string(kReviveCoins) + " 金币复活一次");
   relifeTimer = 5;
-  setText(showRelifeHighScore,
-          "历史最高分 : " + std::to_string(engine::store().getInt(kHighScore, 0)));
-  setText(showRelifeCoin, std::to_string(GlobalValue::Coin()));
+  engine::ui::setCount(showRelifeHighScore.get(), engine::store().getInt(kHighScore, 0),
+                       "历史最高分 : ");
+  engine::ui::setCount(showRelifeCoin.get(), GlobalValue::Coin());
   GlobalValue::SetRecord(1, 1);
 }
 
@@ -530,8 +531,8 @@ void PlayerMovment::ShowGameOver() {
   ShowBeyond();
   const int earned = _Score >= kMinPaidScore ? _Score : 0;
   const int best = engine::store().getInt(kHighScore, 0);
-  setText(_HighScoreTextOver, "历史最高分 : " + std::to_string(best));
-  setText(_GetCoin, "获得金币 : " + std::to_string(earned));
+  engine::ui::setCount(_HighScoreTextOver.get(), best, "历史最高分 : ");
+  engine::ui::setCount(_GetCoin.get(), earned, "获得金币 : ");
   if (earned > 0) engine::store().addInt(GlobalValue::coin, earned);
   _Coin = GlobalValue::Coin();
   refreshCoinLabels();
