@@ -24,7 +24,7 @@ const char* const kScenes[] = {"Main",    "Main1",     "Chicken", "SoundBird", "
 const int kValues[] = {0, 9, 99999, 999999, 2147483647, -1000};
 
 // Every stored count a label shows: wallets, apples, best scores, games played.
-const char* const kCounts[] = {"Coin",          "Apple",           "Bill",
+const char* const kCounts[] = {"Coin",          "apple",           "Bill",
                                "BESTscore",     "SPECIALPOINTS",   "HIGHSCORE",
                                "LIFETIMESCORE", "NUMBER_OF_GAMES", "TARVIK_COINS",
                                "BESTSCORE1",    "_HighScore",      "Player's HighScore"};
