@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
 #include "engine/render/picture.h"
+#include "engine/render/text_mesh.h"
 #include "engine/text/text.h"
 #include "engine/ui/rect_transform.h"
 
@@ -151,6 +152,9 @@ class Text : public Graphic {
   /// just fits.
   bool fitsOneLine() const { return fitOneLine_; }
   void setFitOneLine(bool on);
+  /// Outline and drop shadow in reference units (none by default).
+  const TextEffects& effects() const { return effects_; }
+  void setEffects(const TextEffects& e) { effects_ = e; }
   /// The font size the text is drawn at (fontSize unless a fitted line shrinks it).
   float drawnFontSize() const { return style().size; }
 
@@ -179,6 +183,7 @@ class Text : public Graphic {
   VerticalOverflow verticalOverflow_ = VerticalOverflow::Overflow;
   bool tabularDigits_ = false;
   bool fitOneLine_ = false;
+  TextEffects effects_;
   mutable float fittedSize_ = 0;  // the fitted line's size for fittedBox_, 0 when not worked out
   mutable text::Size fittedBox_;
   mutable text::TextLayout layout_;
