@@ -55,9 +55,57 @@ void playSound(const char* clipName) {
 }
 
 void PopupGrow::onEnable() {
+  leaving_ = false;
   playSound("shell/open");
+  engine::tween::kill(&object());
   transform().setLocalScale({0, 0, 1});
   engine::tween::scale(&object(), 1.0f, seconds).setEase(engine::Ease::OutBack);
+}
+
+void hidePanel(Object* view) {
+  if (!view || !view->activeInHierarchy()) {
+    if (view) view->setActive(false);
+    return;
+  }
+  PopupGrow* grow = view->getComponentInChildren<PopupGrow>();
+  if (!grow) {
+    view->setActive(false);
+    return;
+  }
+  if (grow->leaving_) return;
+  grow->leaving_ = true;
+  auto* group = view->getComponent<eui::CanvasGroup>();
+  if (!group) group = view->addComponent<eui::CanvasGroup>();
+  const float alpha = group->alpha();
+  const bool blocks = group->blocksRaycasts(), interactable = group->interactable();
+  group->setBlocksRaycasts(false);
+  group->setInteractable(false);
+  engine::Ref<Object> viewRef = view;
+  engine::Ref<eui::CanvasGroup> groupRef = group;
+  engine::Ref<PopupGrow> growRef = grow;
+  Object* panel = &grow->object();
+  engine::tween::kill(panel);
+  // On unscaled time, so a panel closed while the game is paused still goes.
+  engine::tween::scale(panel, 0.6f, grow->exitSeconds)
+      .setEase(engine::Ease::InQuad)
+      .setUnscaledTime();
+  engine::tween::fade(
+      view, [groupRef] { return groupRef ? groupRef->alpha() : 0.0f; },
+      [groupRef](float a) {
+        if (groupRef) groupRef->setAlpha(a);
+      },
+      0, grow->exitSeconds, group)
+      .setEase(engine::Ease::InQuad)
+      .setUnscaledTime()
+      .onComplete([viewRef, groupRef, growRef, alpha, blocks, interactable] {
+        if (!growRef || !growRef->leaving()) return;  // shown again meanwhile
+        if (Object* v = viewRef.get()) v->setActive(false);
+        if (eui::CanvasGroup* g = groupRef.get()) {  // as it was, for the next time it shows
+          g->setAlpha(alpha);
+          g->setBlocksRaycasts(blocks);
+          g->setInteractable(interactable);
+        }
+      });
 }
 
 void BackKey::update() {

@@ -1,6 +1,6 @@
 // The shell's own pieces on top of engine::ui::build: its rounded picture, buttons that click
 // with the shell's sound, game cards, the scene canvas with a source for the UI's sounds, the
-// panels' entrance and the back key.
+// panels' entrance and exit, and the back key.
 #pragma once
 
 #include <functional>
@@ -36,12 +36,24 @@ void playSound(const char* clipName);
 engine::Object* canvas(int sortingOrder = 0);
 
 /// Grows its object from scale 0 to 1 each time it is shown (0.25 s, overshooting), as every
-/// panel of the collection enters.
+/// panel of the collection enters; hidePanel makes it leave faster than it came (0.15 s,
+/// shrinking and fading, ease-in), taking no taps meanwhile.
 class PopupGrow : public engine::Component {
  public:
   float seconds = 0.25f;
+  float exitSeconds = 0.15f;
   void onEnable() override;
+  bool leaving() const { return leaving_; }
+
+ private:
+  friend void hidePanel(engine::Object* view);
+  bool leaving_ = false;
 };
+
+/// Closes a panel: `view` (the panel, or the screen holding it and its dimming layer) is hidden
+/// once the PopupGrow in it has left; at once when it has none or is not shown. While it
+/// leaves, the view fades and lets no tap reach it or its buttons.
+void hidePanel(engine::Object* view);
 
 /// The phone's back key (Escape on the desktop) runs `onBack`, unless the press belongs to a
 /// host screen (it covers the game, or the press just closed it).

@@ -20,6 +20,7 @@
 #include "knife/sound.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
+#include "shell/ui_kit.h"
 #include "snake/display.h"
 #include "snake/unlock_save.h"
 
@@ -500,7 +501,7 @@ void PlayerMovment::_Continue() {
   if (CameraMove* cam = camera()) cam->_Ball = head();
   attachText();
   setActive(_StartMainMenu, false);
-  setActive(_Relife, false);
+  shell::ui::hidePanel(_Relife.get());
   if (countDownRunning_) {
     stopRoutine(countDown_);
     countDownRunning_ = false;
@@ -550,8 +551,8 @@ void PlayerMovment::OpenShop() {
 }
 
 void PlayerMovment::ExitShop() {
-  setActive(_BuyPanel, false);
-  setActive(Shop, false);
+  shell::ui::hidePanel(_BuyPanel.get());
+  shell::ui::hidePanel(Shop.get());
 }
 
 void PlayerMovment::AskToBuy(int i) {
@@ -561,7 +562,7 @@ void PlayerMovment::AskToBuy(int i) {
 }
 
 void PlayerMovment::CloseBuyPanel() {
-  setActive(_BuyPanel, false);
+  shell::ui::hidePanel(_BuyPanel.get());
 }
 
 void PlayerMovment::_BuyThis(int i) {
@@ -579,14 +580,14 @@ void PlayerMovment::_ConfirmBuy() {
   if (i >= _PriceOnShop.size() || i >= _UnlockItem.size()) return;
   // Checked here too: the panel's button may come back after the coins were spent elsewhere.
   if (GlobalValue::Coin() < _PriceOnShop[i] || _UnlockItem[i] == 1) {
-    setActive(_BuyPanel, false);
+    shell::ui::hidePanel(_BuyPanel.get());
     return;
   }
   // The price and the skin are one change: a crash keeps both or neither.
   engine::Store::Batch purchase(engine::store());
   engine::store().addInt(GlobalValue::coin, -(long long)_PriceOnShop[i]);
   _Coin = GlobalValue::Coin();
-  setActive(_BuyPanel, false);
+  shell::ui::hidePanel(_BuyPanel.get());
   _UnlockItem[i] = 1;
   if (i < _BuyBtm.size() && _BuyBtm[i]) _BuyBtm[i]->object().setActive(false);
   if (i < _SelectedBtm.size() && _SelectedBtm[i]) _SelectedBtm[i]->object().setActive(true);

@@ -6,6 +6,7 @@
 #include "engine/math/mathf.h"
 #include "engine/ui/number_label.h"
 #include "shell/service.h"
+#include "shell/ui_kit.h"
 #include "zigzag/ads.h"
 #include "zigzag/bridge.h"
 #include "zigzag/services.h"
@@ -54,7 +55,7 @@ engine::Routine RewardedCoinsController::Rewarding(int coinAmount) {
     co_await wait::nextFrame();
   }
   --counting_;
-  if (counting_ == 0) object().setActive(false);
+  if (counting_ == 0) shell::ui::hidePanel(&object());
 }
 
 // --- UIManager: lifecycle -------------------------------------------------------------------
@@ -109,7 +110,7 @@ void UIManager::YGameManager_GameStateChanged(GameState state) {
       show(backBtn, false);
       show(startMenuGroup, false);
       show(gameplayUI, true);
-      show(reviveUI, false);
+      shell::ui::hidePanel(reviveUI.get());
       show(gameOverUI, false);
       if (rewardedCoinsControl) rewardedCoinsControl->object().setActive(false);
       break;
