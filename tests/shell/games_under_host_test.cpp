@@ -14,6 +14,7 @@
 #include "engine/host/desktop_host.h"
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
+#include "every_scene.h"
 #include "scenes/registry.h"
 #include "snake/player_movment.h"
 #include "tests/support/store_snapshot.h"
@@ -24,9 +25,6 @@ using engine::host::DesktopHost;
 using engine::host::Screen;
 
 namespace {
-
-const char* const kScenes[] = {"Main",    "Main1",     "Chicken", "SoundBird", "chiji",
-                               "VodUdid", "Character", "1.Home",  "1.Game",    "Snake"};
 
 struct HostScreen {
   const char* method;
@@ -179,11 +177,8 @@ TEST(AutoplayUnderTheDesktopHost, EveryGamePlaysForTenMinutes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryGameAndHub, GamesUnderHost, ::testing::ValuesIn(kScenes),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           std::erase(n, '.');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryGameAndHub, GamesUnderHost,
+                         ::testing::ValuesIn(shelltest::kEveryHubAndGame),
+                         shelltest::SceneTestName());
 
 }  // namespace

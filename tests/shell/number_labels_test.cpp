@@ -14,13 +14,12 @@
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "engine/ui/ui.h"
+#include "every_scene.h"
 #include "scenes/registry.h"
 #include "tests/support/ui_click.h"
 
 namespace {
 
-const char* const kScenes[] = {"Main",    "Main1",     "Chicken", "SoundBird", "chiji",
-                               "VodUdid", "Character", "1.Home",  "1.Game",    "Snake"};
 const int kValues[] = {0, 9, 99999, 999999, 2147483647, -1000};
 
 // Every stored count a label shows: wallets, apples, best scores, games played.
@@ -111,11 +110,8 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryGameAndHub, NumberLabels, ::testing::ValuesIn(kScenes),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           std::erase(n, '.');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryGameAndHub, NumberLabels,
+                         ::testing::ValuesIn(shelltest::kEveryHubAndGame),
+                         shelltest::SceneTestName());
 
 }  // namespace
