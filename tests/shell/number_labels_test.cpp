@@ -17,6 +17,7 @@
 #include "every_scene.h"
 #include "scenes/registry.h"
 #include "tests/support/ui_click.h"
+#include "zigzag/services.h"
 
 namespace {
 
@@ -94,6 +95,11 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
       playbox::registerAllScenes();
       for (const char* key : kCounts) engine::store().setInt(key, value);
       sim.loadScene(GetParam());
+      // The zig-zag daily reward as a player who changed the clock sees it: years away.
+      if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
+        daily->rewardHours = 99999;
+        daily->ResetNextRewardTime();
+      }
       sim.runSeconds(1.5f);
       checkLabels(sim, "menu", faults);
       for (engine::ui::Button* b : sim.world().findObjectsOfType<engine::ui::Button>()) {
@@ -104,6 +110,25 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
         sim.runSeconds(1.0f);
         checkLabels(sim, name, faults);
         break;  // one shop a scene: its button may be gone now
+      }
+    }
+    {
+      // A player who starts a run and lets it end: the game-over screens as they come up.
+      engine::Sim sim;
+      playbox::registerAllScenes();
+      for (const char* key : kCounts) engine::store().setInt(key, value);
+      sim.loadScene(GetParam());
+      if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
+        daily->rewardHours = 99999;
+        daily->ResetNextRewardTime();
+      }
+      sim.runSeconds(1.5f);
+      sim.key(engine::Key::Space);
+      sim.runSeconds(2);
+      sim.key(engine::Key::O);  // the zig-zag ball's development key: it falls off
+      for (int i = 0; i < 30 && sim.world().activeSceneName() == GetParam(); ++i) {
+        sim.runSeconds(0.5f);
+        checkLabels(sim, "a run left to end", faults);
       }
     }
     for (const std::string& f : faults) ADD_FAILURE() << f;
