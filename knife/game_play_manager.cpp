@@ -208,7 +208,7 @@ engine::Routine GamePlayManager::bossBanner(engine::Ref<engine::Object> banner,
       a->PlaySingle(clips[size_t(n == 1 ? 0 : engine::random().range(0, n - 1))], 1);
     }
   co_await engine::wait::seconds(2);
-  setShown(banner, false);
+  popOut(banner.get());
   setupGame();
 }
 

@@ -55,57 +55,74 @@ void playSound(const char* clipName) {
 }
 
 void PopupGrow::onEnable() {
-  leaving_ = false;
-  playSound("shell/open");
-  engine::tween::kill(&object());
-  transform().setLocalScale({0, 0, 1});
-  engine::tween::scale(&object(), 1.0f, seconds).setEase(engine::Ease::OutBack);
+  grow();
 }
 
-void hidePanel(Object* view) {
-  if (!view || !view->activeInHierarchy()) {
-    if (view) view->setActive(false);
-    return;
+void PopupGrow::grow() {
+  endLeave(true);
+  if (sound) playSound(sound);
+  engine::tween::kill(&object());
+  transform().setLocalScale({from, from, 1});
+  engine::tween::scale(&object(), 1.0f, seconds)
+      .setEase(engine::Ease::OutBack)
+      .setUnscaledTime(unscaledTime);
+}
+
+void PopupGrow::endLeave(bool stopFade) {
+  if (!leaving_) return;
+  leaving_ = false;
+  Object* view = view_.get();
+  if (!view) return;
+  if (stopFade) engine::tween::kill(view);
+  if (auto* g = view->getComponent<eui::CanvasGroup>()) {
+    g->setAlpha(viewAlpha_);
+    g->setBlocksRaycasts(viewBlocks_);
+    g->setInteractable(viewInteractable_);
   }
-  PopupGrow* grow = view->getComponentInChildren<PopupGrow>();
-  if (!grow) {
-    view->setActive(false);
-    return;
-  }
-  if (grow->leaving_) return;
-  grow->leaving_ = true;
+}
+
+void PopupGrow::leave(Object* view) {
+  if (leaving_) return;
+  leaving_ = true;
+  view_ = view;
   auto* group = view->getComponent<eui::CanvasGroup>();
   if (!group) group = view->addComponent<eui::CanvasGroup>();
-  const float alpha = group->alpha();
-  const bool blocks = group->blocksRaycasts(), interactable = group->interactable();
+  viewAlpha_ = group->alpha();
+  viewBlocks_ = group->blocksRaycasts();
+  viewInteractable_ = group->interactable();
   group->setBlocksRaycasts(false);
   group->setInteractable(false);
-  engine::Ref<Object> viewRef = view;
-  engine::Ref<eui::CanvasGroup> groupRef = group;
-  engine::Ref<PopupGrow> growRef = grow;
-  Object* panel = &grow->object();
-  engine::tween::kill(panel);
+  engine::tween::kill(&object());
   // On unscaled time, so a panel closed while the game is paused still goes.
-  engine::tween::scale(panel, 0.6f, grow->exitSeconds)
+  engine::tween::scale(&object(), 0.6f, exitSeconds)
       .setEase(engine::Ease::InQuad)
       .setUnscaledTime();
+  engine::Ref<eui::CanvasGroup> groupRef = group;
+  engine::Ref<PopupGrow> self = this;
   engine::tween::fade(
       view, [groupRef] { return groupRef ? groupRef->alpha() : 0.0f; },
       [groupRef](float a) {
         if (groupRef) groupRef->setAlpha(a);
       },
-      0, grow->exitSeconds, group)
+      0, exitSeconds, group)
       .setEase(engine::Ease::InQuad)
       .setUnscaledTime()
-      .onComplete([viewRef, groupRef, growRef, alpha, blocks, interactable] {
-        if (!growRef || !growRef->leaving()) return;  // shown again meanwhile
-        if (Object* v = viewRef.get()) v->setActive(false);
-        if (eui::CanvasGroup* g = groupRef.get()) {  // as it was, for the next time it shows
-          g->setAlpha(alpha);
-          g->setBlocksRaycasts(blocks);
-          g->setInteractable(interactable);
-        }
+      .onComplete([self] {
+        PopupGrow* grow = self.get();
+        if (!grow || !grow->leaving_) return;
+        Object* v = grow->view_.get();
+        grow->endLeave(false);  // as it was, for the next time it shows
+        if (v) v->setActive(false);
       });
+}
+
+void hidePanel(Object* view) {
+  if (!view) return;
+  PopupGrow* grow = view->activeInHierarchy() ? view->getComponentInChildren<PopupGrow>() : nullptr;
+  if (grow)
+    grow->leave(view);
+  else
+    view->setActive(false);
 }
 
 void BackKey::update() {

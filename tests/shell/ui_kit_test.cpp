@@ -100,3 +100,27 @@ TEST(PanelExit, WithoutTheEffectAPanelIsHiddenAtOnce) {
   EXPECT_FALSE(plain->activeSelf());
   shell::ui::hidePanel(nullptr);
 }
+
+// A panel entered again while it leaves stays, whole and tappable (the knife's popIn does so).
+TEST(PanelExit, APanelEnteredAgainWhileItLeavesStays) {
+  engine::Sim sim;
+  engine::Object* canvas = engine::ui::build::canvas("Canvas");
+  engine::Object* view = engine::ui::build::fill(canvas, "View");
+  engine::Object* panel = engine::ui::build::node(view, "Panel", {0.5f, 0.5f}, {0, 0}, {800, 600});
+  auto* grow = panel->addComponent<shell::ui::PopupGrow>();
+  grow->from = 0.6f;
+  int taps = 0;
+  shell::ui::button(panel, "Ok", "OK", {0.5f, 0.5f}, {0, 0}, {400, 160}, [&] { ++taps; });
+  sim.runSeconds(0.4f);
+  shell::ui::hidePanel(view);
+  sim.runFrames(3);
+  ASSERT_TRUE(grow->leaving());
+  grow->grow();
+  EXPECT_FLOAT_EQ(panel->transform().localScale().x, 0.6f) << "it enters from its own size";
+  sim.runSeconds(0.5f);
+  EXPECT_TRUE(view->activeSelf());
+  EXPECT_FLOAT_EQ(view->getComponent<engine::ui::CanvasGroup>()->alpha(), 1.0f);
+  EXPECT_FLOAT_EQ(panel->transform().localScale().x, 1.0f);
+  shelltest::tapObject(sim, "Canvas/View/Panel/Ok");
+  EXPECT_EQ(taps, 1);
+}
