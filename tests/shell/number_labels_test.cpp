@@ -69,6 +69,18 @@ void checkLabels(engine::Sim& sim, const std::string& where, std::vector<std::st
   }
 }
 
+// Loads `scene` in `sim` with every stored count at `value`.
+void loadWithCounts(engine::Sim& sim, const char* scene, int value) {
+  playbox::registerAllScenes();
+  for (const char* key : kCounts) engine::store().setInt(key, value);
+  sim.loadScene(scene);
+  // The zig-zag daily reward as a player who changed the clock sees it: years away.
+  if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
+    daily->rewardHours = 99999;
+    daily->ResetNextRewardTime();
+  }
+}
+
 class NumberLabels : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
@@ -77,13 +89,11 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
     std::vector<std::string> faults;
     {
       engine::Sim sim;
-      playbox::registerAllScenes();
-      for (const char* key : kCounts) engine::store().setInt(key, value);
       // A host that answers at once, so play and game over go on without its screens.
       engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
                                                                  engine::host::Reports{}));
       engine::application::setAutoplay(true);
-      sim.loadScene(GetParam());
+      loadWithCounts(sim, GetParam(), value);
       for (int i = 0; i < 90 && sim.world().activeSceneName() == GetParam(); ++i) {
         sim.runSeconds(0.5f);
         checkLabels(sim, "play", faults);
@@ -92,14 +102,7 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
     {
       // The shops, opened by their buttons.
       engine::Sim sim;
-      playbox::registerAllScenes();
-      for (const char* key : kCounts) engine::store().setInt(key, value);
-      sim.loadScene(GetParam());
-      // The zig-zag daily reward as a player who changed the clock sees it: years away.
-      if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
-        daily->rewardHours = 99999;
-        daily->ResetNextRewardTime();
-      }
+      loadWithCounts(sim, GetParam(), value);
       sim.runSeconds(1.5f);
       checkLabels(sim, "menu", faults);
       for (engine::ui::Button* b : sim.world().findObjectsOfType<engine::ui::Button>()) {
@@ -115,13 +118,7 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
     {
       // A player who starts a run and lets it end: the game-over screens as they come up.
       engine::Sim sim;
-      playbox::registerAllScenes();
-      for (const char* key : kCounts) engine::store().setInt(key, value);
-      sim.loadScene(GetParam());
-      if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
-        daily->rewardHours = 99999;
-        daily->ResetNextRewardTime();
-      }
+      loadWithCounts(sim, GetParam(), value);
       sim.runSeconds(1.5f);
       sim.key(engine::Key::Space);
       sim.runSeconds(2);
