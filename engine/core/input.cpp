@@ -117,6 +117,16 @@ bool Input::anyKeyDown() const {
   return buttonDown_;
 }
 
+void Input::releaseKeys() {
+  bool held[kKeys];
+  std::copy(std::begin(keyHeld_), std::end(keyHeld_), held);
+  for (const Event& e : queued_)
+    if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp)
+      held[int(e.key)] = e.kind == EventKind::KeyDown;
+  for (int k = 0; k < kKeys; ++k)
+    if (held[k]) keyUp(Key(k));
+}
+
 void Input::beginFrame() {
   buttonDown_ = buttonUp_ = false;
   releasedThisFrame_ = false;
@@ -173,6 +183,7 @@ void Input::beginFrame() {
         if (captured_) keyHidden_[int(e.key)] = true;
         break;
       case EventKind::KeyUp:
+        if (!keyHeld_[int(e.key)]) break;  // already released
         keyUp_[int(e.key)] = true;
         keyHeld_[int(e.key)] = false;
         break;
