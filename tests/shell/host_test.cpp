@@ -210,11 +210,12 @@ TEST_F(Desktop, TheAutoplayerAnswersEveryScreenAsAPlayerWould) {
   for (const ScreenCase& c : kScreens) {
     SCOPED_TRACE(c.name);
     c.request();
-    float wait =
-        c.screen == Screen::Video ? DesktopHost::kVideoSeconds : DesktopHost::kAutoplayLookSeconds;
+    // A screen is looked at for a second; a video until "watched" may be chosen.
+    float wait = c.screen == Screen::Video ? DesktopHost::kVideoSeconds : 1.0f;
     s.sim.runSeconds(wait - 0.1f);
     EXPECT_EQ(host->showing(), c.screen) << "answered before a look";
-    ASSERT_TRUE(s.sim.runUntil([&] { return host->showing() == Screen::None; }, 1.0f));
+    ASSERT_TRUE(s.sim.runUntil([&] { return host->showing() == Screen::None; }, 0.25f))
+        << "not answered once it had shown a second";
     EXPECT_TRUE(s.sim.logged(std::string("Host: ") + c.name + " answered " + answers.at(c.screen)));
     s.sim.runFrames(2);
   }
