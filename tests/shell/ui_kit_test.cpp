@@ -68,7 +68,7 @@ TEST(PanelExit, APanelLeavesFasterThanItCameAndTakesNoTapsMeanwhile) {
   const float entrance = secondsUntil([&] {
     return panel->transform().localScale().x >= 0.999f && !engine::tween::isTweening(panel);
   });
-  EXPECT_NEAR(entrance, grow->seconds, 0.05f);
+  EXPECT_NEAR(entrance, 0.25f, 0.02f);  // the house entrance
   shelltest::tapObject(sim, "Canvas/View/Panel/Ok");
   EXPECT_EQ(taps, 1);
 
@@ -81,8 +81,7 @@ TEST(PanelExit, APanelLeavesFasterThanItCameAndTakesNoTapsMeanwhile) {
   EXPECT_EQ(taps, 1) << "a button of a leaving panel took a tap";
   const float exit =
       secondsUntil([&] { return !view->activeSelf(); }) + 3 * float(sim.frameSeconds());
-  EXPECT_NEAR(exit, grow->exitSeconds, 0.05f);
-  EXPECT_LT(grow->exitSeconds, grow->seconds);
+  EXPECT_NEAR(exit, 0.15f, 0.02f);  // the house exit, faster than the entrance
 
   view->setActive(true);  // shown again: whole and tappable
   sim.runSeconds(0.4f);
