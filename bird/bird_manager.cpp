@@ -281,7 +281,8 @@ void BirdManager::update() {
   microphoneDetectionThreshold = 400;
   // Voice mode without a microphone (none, or refused) would leave the bird unliftable; judged
   // only while no host screen (the permission question) covers the game.
-  if (!IsTouching() && !engine::host::current().covering()) {
+  // Not in a restart's first frame either: the start screen then restores the stored mode.
+  if (!IsTouching() && !StartScreen::IsRestarting() && !engine::host::current().covering()) {
     const MicrophoneLevel* mic = microphone.get();
     if (!mic || !mic->hearing()) FallBackToTouch();
   }

@@ -119,6 +119,13 @@ TEST(BirdVisit, WithoutAMicrophoneTheGameSaysSoAndPlaysByTouch) {
   g.sim.runSeconds(0.3f);
   g.tapScreen();
   EXPECT_EQ(g.bird().lifts(), lifts + 1);
+  // A restart keeps touch mode without saying it again.
+  g.dieOnTheFloor();
+  g.sim.runSeconds(g.bird().noticeSeconds);
+  ASSERT_TRUE(g.click("RestartBtn"));
+  g.sim.runSeconds(0.7f);
+  EXPECT_TRUE(bird::BirdManager::IsTouching());
+  EXPECT_FALSE(g.shown("NoMicNotice")) << "the restart restored touch mode; nothing to say";
 }
 
 TEST(BirdVisit, TheMicrophoneIsAskedForOnceAVisit) {
