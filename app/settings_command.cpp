@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -50,14 +52,15 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   }
   const std::string& verb = args[0];
   bool changes = verb == "set" || verb == "delete" || verb == "clear";
-  auto store = engine::Store::open(dataDir);
-  // A running game keeps its own copy of the settings and would write it back over a change.
+  // A running game keeps its own copy of the settings and would write it back over a change,
+  // so a change waits for no game and holds the folder while it runs; reading changes no file.
   DataDirLock lock;
-  if (changes && store->persistent() && !lock.lock(dataDir, /*exclusive=*/true)) {
-    err << "the game is running with " << dataDir.string()
+  if (changes && !lock.lock(dataDir, /*exclusive=*/true)) {
+    err << "the game is running with " << printable(dataDir.string())
         << "; close it first, or it would overwrite the change\n";
     return 1;
   }
+  auto store = changes ? engine::Store::open(dataDir) : engine::Store::openForReading(dataDir);
   if (verb == "list" && args.size() == 1) {
     for (const std::string& key : store->keys())
       out << printable(key) << " " << describe(*store, key) << "\n";
@@ -151,12 +154,18 @@ DataDirLock::~DataDirLock() {
 }
 
 bool DataDirLock::lock(const std::filesystem::path& dataDir, bool exclusive) {
+  std::error_code ec;
+  if (!dataDir.empty()) std::filesystem::create_directories(dataDir, ec);
   if (fd_ < 0) fd_ = open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return true;  // nothing to guard: the store is in memory for this run
-  int rc;
-  do rc = flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  // A settings command holds the folder for a moment only: wait that long, never longer.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    if (flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+    if (errno != EINTR && errno != EWOULDBLOCK) return false;
+    if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() >= giveUp) return false;
+    if (errno == EWOULDBLOCK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace playbox

@@ -28,13 +28,14 @@ std::string randomSuffix() {
 }  // namespace
 
 std::optional<std::string> readRegular(const std::filesystem::path& path, size_t maxBytes,
-                                       std::string* why) {
+                                       std::string* why, Links links) {
   say(why, "");
   // O_NONBLOCK: opening a pipe with no writer must not wait; a link is refused, not followed.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  int fd = ::open(path.c_str(), O_RDONLY | noFollow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ELOOP)
-      say(why, "it is a link");
+      say(why, links == Links::Refuse ? "it is a link" : "too many links");
     else if (errno != ENOENT)
       say(why, std::strerror(errno));
     return std::nullopt;

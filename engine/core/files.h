@@ -12,11 +12,15 @@
 
 namespace engine::files {
 
+/// Whether a link at the file's own name is followed: never for the files the program keeps,
+/// but a file the player names on the command line may well be reached through one.
+enum class Links { Refuse, Follow };
+
 /// The whole of `path` when it is a regular file of at most `maxBytes`. Nullopt when it is
 /// missing (`why` left empty) or refused (a link, a folder, a pipe, a device, too large,
 /// unreadable: `why` says which).
 std::optional<std::string> readRegular(const std::filesystem::path& path, size_t maxBytes,
-                                       std::string* why = nullptr);
+                                       std::string* why = nullptr, Links links = Links::Refuse);
 
 /// A file written under a fresh name beside `target` and renamed over it by commit(); dropped
 /// (the new file removed, the old one untouched) when destroyed uncommitted.

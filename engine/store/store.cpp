@@ -108,23 +108,34 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
   return candidate;
 }
 
-// Anything but a plain file at the store's names (a planted link, a folder, a device, a pipe)
-// is not opened: a link would take our writes elsewhere, a device could be read forever.
-std::string notPlainFile(const std::filesystem::path& file) {
-  std::vector<std::string> names = {file.string()};
-  for (const char* c : kCompanions) names.push_back(file.string() + c);
-  for (const std::string& name : names) {
-    std::error_code ec;
-    auto type = std::filesystem::symlink_status(name, ec).type();
-    if (type == std::filesystem::file_type::not_found ||
-        type == std::filesystem::file_type::regular)
-      continue;
-    std::string base = std::filesystem::path(name).filename().string();
-    if (type == std::filesystem::file_type::symlink) return base + " is a link";
-    if (type == std::filesystem::file_type::directory) return base + " is a folder";
-    return base + " is not a plain file";
-  }
+// Anything but a plain file at one of the store's names (a planted link, a folder, a device, a
+// pipe) is never opened: a link would take our writes elsewhere, a device could be read forever.
+std::string notPlainFile(const std::string& name) {
+  std::error_code ec;
+  auto type = std::filesystem::symlink_status(name, ec).type();
+  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular)
+    return "";
+  std::string base = std::filesystem::path(name).filename().string();
+  if (type == std::filesystem::file_type::symlink) return base + " is a link";
+  if (type == std::filesystem::file_type::directory) return base + " is a folder";
+  return base + " is not a plain file";
+}
+
+// The first journal name beside the store that holds something other than a plain file.
+std::string strayCompanion(const std::filesystem::path& file) {
+  for (const char* c : kCompanions)
+    if (!notPlainFile(file.string() + c).empty()) return file.string() + c;
   return "";
+}
+
+// SQL text for a name from the file, quoted so that it can only ever name something.
+std::string quotedName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
 }
 
 // A file: URI for a path, every byte outside the unreserved set escaped.
@@ -205,21 +216,32 @@ struct Store::Impl {
 
   // Exactly our table and its key index: a view, trigger, index or table of anyone else means
   // the file belongs to another program or version.
-  OpenFault checkSchema(std::string& why, bool& empty) {
+  // A trigger or an index that another program added to our table is not part of the data:
+  // `extras` lists them (type, name) to be dropped, and the rows are kept.
+  OpenFault checkSchema(std::string& why, bool& empty,
+                        std::vector<std::pair<std::string, std::string>>* extras = nullptr) {
     Statement objects;
-    int rc =
-        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &objects.st, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_master", -1,
+                                &objects.st, nullptr);
     bool haveTable = false;
     std::string stranger;
     if (rc == SQLITE_OK)
       while ((rc = sqlite3_step(objects.st)) == SQLITE_ROW) {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, 0));
-        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, 1));
-        std::string type = t ? t : "", name = n ? n : "";
+        auto column = [&](int i) {
+          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, i));
+          return std::string(t ? t : "");
+        };
+        std::string type = column(0), name = column(1), table = column(2);
         if (type == "table" && name == "settings")
           haveTable = true;
-        else if (!(type == "index" && name == "sqlite_autoindex_settings_1") && stranger.empty())
+        else if (type == "index" && name == "sqlite_autoindex_settings_1")
+          continue;
+        else if ((type == "trigger" || type == "index") && table == "settings" &&
+                 name.rfind("sqlite_", 0) != 0) {
+          if (extras) extras->emplace_back(type, name);
+        } else if (stranger.empty()) {
           stranger = type + " '" + name + "'";
+        }
       }
     if (rc != SQLITE_DONE) return failure(rc, why);
     empty = !haveTable && stranger.empty();
@@ -352,7 +374,20 @@ struct Store::Impl {
 
   OpenFault tryOpen(std::string& why) {
     values.clear();
-    if (why = notPlainFile(file); !why.empty()) return OpenFault::Corrupt;
+    if (why = notPlainFile(file.string()); !why.empty()) return OpenFault::Corrupt;
+    // A stray journal name is moved aside alone: the store beside it stays as it is.
+    for (std::string stray; !(stray = strayCompanion(file)).empty();) {
+      const std::string what = notPlainFile(stray);
+      const std::filesystem::path aside = asideName(stray);
+      std::error_code ec;
+      std::filesystem::rename(stray, aside, ec);
+      if (ec) {
+        why = what + " and cannot be moved aside (" + ec.message() + ")";
+        return OpenFault::Unavailable;
+      }
+      log("Settings: " + what + "; moved it aside as " + aside.filename().string() +
+          " and kept the settings");
+    }
     int rc =
         sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
@@ -364,11 +399,29 @@ struct Store::Impl {
     sqlite3_busy_timeout(db, 250);
     bool readOnly = sqlite3_db_readonly(db, "main") == 1;
     bool empty = false;
-    OpenFault fault = checkSchema(why, empty);
+    std::vector<std::pair<std::string, std::string>> extras;
+    OpenFault fault = checkSchema(why, empty, &extras);
     if (fault != OpenFault::None) return fault;
     if (!empty && !intact(why)) {
       salvage();
       return OpenFault::Damaged;
+    }
+    if (!extras.empty() && !readOnly) {
+      // Dropped before anything is written, so none of them ever fires on our writes.
+      bool dropped = exec("BEGIN IMMEDIATE");
+      for (const auto& [type, name] : extras)
+        dropped =
+            dropped && exec(("DROP " + std::string(type == "trigger" ? "TRIGGER " : "INDEX ") +
+                             quotedName(name))
+                                .c_str());
+      if (!dropped || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        why = "it holds a trigger or index that is not ours and cannot be dropped";
+        return OpenFault::Unavailable;
+      }
+      for (const auto& [type, name] : extras)
+        log("Settings: dropped the " + type + " '" + name + "' that another program added to " +
+            file.string() + "; the settings are kept");
     }
     if (readOnly) {
       why = empty ? "read-only and empty" : "read-only";
@@ -395,8 +448,11 @@ struct Store::Impl {
 
   // A file we may not write (or in a folder we may not write): read what is there. The
   // immutable form reads a WAL store whose -shm cannot be made in a read-only folder.
-  bool tryReadOnly(std::string& why) {
+  bool tryReadOnly(std::string& why, bool asItStands = false) {
+    // A stray journal name is never opened: the immutable form reads the file alone.
+    const bool strays = asItStands || !strayCompanion(file).empty();
     for (bool immutable : {false, true}) {
+      if (strays && !immutable) continue;
       closeDb();
       values.clear();
       std::string name = immutable ? fileUri(file) + "?immutable=1" : file.string();
@@ -511,6 +567,24 @@ struct Store::Impl {
     }
     log("Settings: " + file.string() + " " + what + " (" + why + "); moved it aside as " +
         aside.filename().string() + " and started a fresh one" + kept);
+  }
+
+  // For commands that only read: nothing is made, moved or changed, and sets stay in memory.
+  void openForReading(const std::filesystem::path& dataDir) {
+    file = dataDir / kFileName;
+    fellBack = true;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found)
+      return;
+    std::string why = notPlainFile(file.string());
+    // With no journal beside it the file is read as it stands, so SQLite makes no files either.
+    if (why.empty() &&
+        tryReadOnly(why, /*asItStands=*/!std::filesystem::exists(
+                        std::filesystem::symlink_status(file.string() + "-wal", ec))))
+      return;
+    log("Settings: cannot read " + file.string() +
+        (why.empty() ? " (it is damaged or not a settings store)" : " (" + why + ")") +
+        "; it is left as it is");
   }
 
   void fallBack(const std::string& line, bool keepValues = false) {
@@ -632,6 +706,12 @@ Store::~Store() = default;
 std::unique_ptr<Store> Store::open(const std::filesystem::path& dataDir) {
   auto impl = std::make_unique<Impl>();
   impl->open(dataDir);
+  return std::unique_ptr<Store>(new Store(std::move(impl)));
+}
+
+std::unique_ptr<Store> Store::openForReading(const std::filesystem::path& dataDir) {
+  auto impl = std::make_unique<Impl>();
+  impl->openForReading(dataDir);
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
 

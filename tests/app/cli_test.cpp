@@ -1,15 +1,19 @@
 // The real program, run as a user or a script would run it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/window_state.h"
 #include "engine/assets/image.h"
@@ -176,10 +180,15 @@ TEST_F(Cli, MalformedScriptIsRefusedBeforeTheRun) {
 
 TEST_F(Cli, HeadlessNeedsALengthAndUnknownScenesAreRefused) {
   EXPECT_EQ(runPlaybox("--headless --data-dir " + (dir / "d").string()).code, 2);
-  EXPECT_EQ(
-      runPlaybox("--headless --frames 2 --scene NoSuchScene --data-dir " + (dir / "d").string())
-          .code,
-      2);
+  // Refused before anything is made, and the name is shown with its control bytes escaped.
+  RunResult r =
+      runPlaybox("--headless --frames 2 --scene \"$(printf 'No\\033[31mScene')\" --data-dir " +
+                     (dir / "d").string() + " --log " + (dir / "log.txt").string(),
+                 /*withErrors=*/true);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "No scene named 'No\\x1b[31mScene' in this build\n");
+  EXPECT_FALSE(fs::exists(dir / "d")) << "the data folder was made for a run that never started";
+  EXPECT_FALSE(fs::exists(dir / "log.txt"));
 }
 
 // Lengths and scripts that would never end, read forever or run with nothing are refused
@@ -194,6 +203,13 @@ TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
   }
   fs::create_directories(dir / "folder.txt");
   ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::ofstream(dir / "text.wav") << "RIFF, but not a sound";
+  {
+    // A sparse file: large on paper, nothing on disk.
+    std::ofstream sparse(dir / "huge.wav");
+    sparse << "RIFF";
+  }
+  fs::resize_file(dir / "huge.wav", 100u << 20);
   const std::string d = " --data-dir " + (dir / "d").string();
   struct Case {
     std::string args, message;
@@ -214,12 +230,20 @@ TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
       {"--headless --seconds 1 --input " + (dir / "pipe.txt").string(), "not a plain file"},
       {"--headless --seconds 1 --input " + (dir / "big.txt").string(), "larger than 16 MB"},
       {"--headless --seconds 1 --input " + (dir / "missing.txt").string(), "cannot read"},
+      {"--headless --seconds 1 --mic-file " + (dir / "folder.txt").string(), "it is a folder"},
+      {"--headless --seconds 1 --mic-file /dev/zero", "it is not a regular file"},
+      {"--headless --seconds 1 --mic-file " + (dir / "pipe.txt").string(),
+       "it is not a regular file"},
+      {"--headless --seconds 1 --mic-file " + (dir / "huge.wav").string(), "larger than"},
+      {"--headless --seconds 1 --mic-file " + (dir / "text.wav").string(), "not a RIFF/WAVE file"},
+      {"--headless --seconds 1 --mic-file " + (dir / "missing.wav").string(), "cannot open it"},
   };
   for (const Case& c : cases) {
     RunResult r = runPlaybox(c.args + d, /*withErrors=*/true);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(r.out.find("scene="), std::string::npos) << c.args << ": it ran\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir / "d")) << c.args << ": made the data folder";
   }
   // The limits themselves are fine.
   EXPECT_EQ(runPlaybox("--headless --seconds 0.05" + d).code, 0);
@@ -339,6 +363,70 @@ TEST_F(Cli, TheWindowReopensWhereItWasUnlessThatIsOffEveryScreen) {
         readFile(log).find("The remembered window place is off every screen") != std::string::npos,
         c.offScreenLine);
   }
+}
+
+// One game per data folder: a second start on the folder says so in one line, exits with 3
+// and changes nothing (no store opened, no log written, no run); read-only commands still work.
+TEST_F(Cli, ASecondGameOnTheSameDataFolderIsRefused) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(runPlaybox("settings --data-dir " + data.string() + " set Coin int 5").code, 0);
+  // The first game, running until it is killed.
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const std::string d = data.string();
+    execl(PLAYBOX_BINARY, PLAYBOX_BINARY, "--headless", "--seconds", "30000000", "--scene",
+          "Chicken", "--data-dir", d.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      if (pid <= 0) return;  // kill(-1) would reach every process of the user
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{first};
+  // It holds the folder once a settings change is refused (a change made before is a no-op).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (runPlaybox("settings --data-dir " + data.string() + " set Coin int 5").code != 1) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first game never held the folder";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const fs::path log = dir / "second.log";
+  RunResult second = runPlaybox(
+      "--headless --frames 5 --scene Main --data-dir " + data.string() + " --log " + log.string(),
+      /*withErrors=*/true);
+  EXPECT_EQ(second.code, 3);
+  EXPECT_EQ(second.out, "Playbox is already running with " + data.string() +
+                            "; only one game at a time can use a data folder\n");
+  EXPECT_FALSE(fs::exists(log)) << "the refused game started its log";
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " get Coin").out, "int 5\n");
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  reap.pid = 0;
+  // Once the first is gone, the folder is free again.
+  EXPECT_EQ(runPlaybox("--headless --frames 5 --data-dir " + data.string()).code, 0);
+}
+
+// A command that only reads changes no file, whatever lies beside the store.
+TEST_F(Cli, ReadingTheSettingsChangesNoFile) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(runPlaybox("settings --data-dir " + data.string() + " set Coin int 7").code, 0);
+  fs::create_symlink(dir / "elsewhere", data / "settings.sqlite3-wal");
+  auto listing = [&] {
+    std::string out;
+    for (const auto& e : fs::directory_iterator(data))
+      out += e.path().filename().string() + " " +
+             (e.is_symlink() ? "link" : std::to_string(fs::file_size(e.path()))) + "\n";
+    return out;
+  };
+  const std::string before = listing();
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " list").out, "Coin int 7\n");
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " get Coin").out, "int 7\n");
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(runPlaybox("settings --data-dir " + (dir / "none").string() + " list").code, 0);
+  EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
 }  // namespace
