@@ -1,6 +1,7 @@
 // The desktop host's memory file.
 #include "engine/host/host_memory.h"
 
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/files.h"
@@ -35,15 +36,20 @@ HostMemory HostMemory::load(const std::filesystem::path& file) {
     return memory;
   }
   if (auto r = j.find("rated"); r != j.end() && r->is_boolean()) memory.rated = r->get<bool>();
-  if (auto b = j.find("bought"); b != j.end() && b->is_array())
-    for (const nlohmann::json& order : *b)
-      if (order.is_number_integer()) memory.bought.push_back(order.get<int>());
+  auto orders = [&j](const char* name, std::vector<int>& into) {
+    if (auto b = j.find(name); b != j.end() && b->is_array())
+      for (const nlohmann::json& order : *b)
+        if (order.is_number_integer() && order >= INT_MIN && order <= INT_MAX)
+          into.push_back(order.get<int>());
+  };
+  orders("bought", memory.bought);
+  orders("undelivered", memory.undelivered);
   return memory;
 }
 
 bool HostMemory::save(const std::filesystem::path& file) const {
   if (file.empty()) return true;
-  nlohmann::json j = {{"rated", rated}, {"bought", bought}};
+  nlohmann::json j = {{"rated", rated}, {"bought", bought}, {"undelivered", undelivered}};
   std::string text = j.dump() + "\n";
   if (files::writeReplacing(file, text)) return true;
   log("Desktop host: could not write " + file.string());

@@ -429,4 +429,39 @@ TEST_F(Cli, ReadingTheSettingsChangesNoFile) {
   EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
+// A data folder where nothing can be written (`ulimit -f 0`: every write fails, even as root)
+// sells nothing: the purchase is refused before the host is asked, and the hub says once that
+// progress is not being saved. With a host that confirms every payment at once.
+TEST_F(Cli, AFolderThatCannotBeWrittenSellsNothing) {
+  std::ofstream(dir / "buy.txt")
+      << "0.5 click Canvas/MainMenuBackground/CoinPill/ShopBtn\n"
+         "1.0 click Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity3/Buy3\n"
+         "1.5 click Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity2/Buy2\n";
+  const std::string run = "--headless --scene Main --seconds 2 --host auto-yes --input " +
+                          (dir / "buy.txt").string() + " --data-dir " + (dir / "d").string();
+  // Stdout and stderr are a pipe, which the limit does not reach.
+  const std::string cmd =
+      "ulimit -f 0; timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + run + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::array<char, 4096> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Progress is not being saved"), 1) << out;
+  EXPECT_EQ(count("CallPay3: the settings cannot be saved, so nothing is sold now"), 1) << out;
+  EXPECT_EQ(count("CallPay2: the settings cannot be saved, so nothing is sold now"), 1) << out;
+  EXPECT_EQ(count("GetPayCallback"), 0) << "the host was asked:\n" << out;
+  // The same run where the folder can be written buys both packs.
+  RunResult ok = runPlaybox(run + "-ok");
+  ASSERT_EQ(ok.code, 0);
+  EXPECT_EQ(runPlaybox("settings --data-dir " + (dir / "d-ok").string() + " get Coin").out,
+            "int 6000\n");
+}
+
 }  // namespace

@@ -69,7 +69,10 @@ TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
     s.answer("GetPayCallback", "false");  // refused: still pending, nothing paid
     EXPECT_EQ(Service::order_num(), order);
     EXPECT_EQ(GlobalValue::Coin(), 10);
+    s.answer("GetPayCallback", "true");  // and no later answer pays the refused request
+    EXPECT_EQ(GlobalValue::Coin(), 10);
 
+    Service::CallPay(4, order);  // asked again, and paid this time
     s.answer("GetPayCallback", "True");
     EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
     EXPECT_EQ(Service::order_num(), Service::kNone);
@@ -78,6 +81,37 @@ TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
     EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
     EXPECT_EQ(GlobalValue::Record(0), order == 1 ? 1 : 0);
   }
+}
+
+// A refused or cancelled payment leaves the journal at once: neither a later answer nor a
+// restore pays it, and the pending order of another pack is untouched.
+TEST(ServicePay, ARefusedOrCancelledOrderLeavesTheJournalAtOnce) {
+  BridgeScene s;
+  Service::CallPay4(1);
+  Service::CallPay2(1);
+  s.answer("GetPayCallback", "false");
+  EXPECT_FALSE(PayJournal::Holds(2));
+  EXPECT_TRUE(PayJournal::Holds(4)) << "an order the host never answered stays";
+  s.answer("GetBudanCallback", "2");
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  s.answer("GetBudanCallback", "4");
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
+  EXPECT_EQ(engine::store().getString("PayJournal"), "");
+}
+
+// A store that cannot write would lose a delivered pack at exit: nothing is sold, the host is
+// never asked, and a toast says why.
+TEST(ServicePay, NothingIsSoldWhileTheSettingsCannotBeSaved) {
+  BridgeScene s;
+  engine::setStore(engine::Store::inMemory());  // as after a fall-back: nothing reaches a disk
+  for (int order = 1; order <= 6; ++order) Service::CallPay(3, order);
+  EXPECT_EQ(s.host().count("SDKPay"), 0);
+  EXPECT_EQ(s.host().count("showToast"), 6);
+  EXPECT_EQ(s.host().calls().back().textArg(0), Service::kCannotSaveToast);
+  EXPECT_EQ(Service::order_num(), Service::kNone);
+  EXPECT_TRUE(s.sim.logged("CallPay2: the settings cannot be saved, so nothing is sold now"));
+  s.answer("GetPayCallback", "true");
+  EXPECT_EQ(GlobalValue::Coin(), 0);
 }
 
 TEST(ServicePay, TheOneTimePackHidesItsBuyButtonWhenTheShopIsOpen) {
@@ -218,6 +252,30 @@ TEST(ServicePay, AnOrderPaidWhileTheProgramDiedIsRestoredOnceOnTheNextRun) {
     EXPECT_EQ(engine::store().getString("PayJournal"), "");
   }
   std::filesystem::remove_all(dir);
+}
+
+// At start-up, once a run and only while orders wait in the journal, the bridge asks the host
+// what it sold that the game never took.
+TEST(ServiceRestore, TheFirstBridgeOfARunAsksOnceWhileOrdersWait) {
+  auto restoreChecks = [] { return engine::host::scripted()->count("check_Budan_Now"); };
+  {
+    BridgeScene s;  // nothing journalled: nothing to ask
+    EXPECT_EQ(restoreChecks(), 0);
+  }
+  struct Case {
+    bool noHost;
+    int asked;
+  };
+  for (Case c : {Case{false, 1}, Case{true, 0}}) {
+    engine::Sim sim;
+    shelltest::registerBridgeScene("BridgeTest");
+    engine::store().setString("PayJournal", "3,0,1798000000");
+    Service::SetNoHost(c.noHost);
+    sim.loadScene("BridgeTest");
+    sim.loadScene("BridgeTest");  // a later scene of the same run does not ask again
+    sim.frame();
+    EXPECT_EQ(restoreChecks(), c.asked) << "no host: " << c.noHost;
+  }
 }
 
 TEST(ServicePay, ADeliveryCutShortByAKillIsFinishedOnceAtTheNextStart) {
