@@ -139,15 +139,16 @@ void Service::awake() {
   PayJournal::Recover([](int order) { creditPay(order); }, [](int order) { afterPay(order); });
   engine::world().time().setTimeScale(1);  // every scene starts unpaused
   if (NoHost()) return;
-  // Once a run, while orders wait in the journal: the host may have been paid for one while
-  // the program died before it took the answer.
-  if (!state->restoreAsked && !PayJournal::Entries().empty()) {
-    state->restoreAsked = true;
-    CallBudan();
-  }
   if (engine::world().activeSceneName() == "Main") CallCheckAgain();
   CallVideoAppeared();
   CallCommentAppeared();
+  // Once a run: the host may have been paid for an order while the program died before
+  // it took the answer (the journal decides what is delivered). Asked even with nothing
+  // journalled, so the host forgets what it still holds before anything new is bought.
+  if (!state->restoreAsked) {
+    state->restoreAsked = true;
+    CallBudan();
+  }
 }
 
 int Service::PayPackCoins(int order) {

@@ -31,8 +31,13 @@ TEST(ServiceCreation, LoadsTheRecordUnpausesAndAsksWhatTheHostOffers) {
   EXPECT_EQ(GlobalValue::Record(6), 1);
   EXPECT_EQ(sim.world().time().timeScale(), 1.0f);
   auto& calls = engine::host::scripted()->calls();
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].method, "get_Show_Video_Button");
+  EXPECT_EQ(calls[1].method, "get_Show_Cm_Button");
+  EXPECT_EQ(calls[2].method, "check_Budan_Now");  // the first bridge of a run only
+  engine::host::scripted()->clear();
+  sim.loadScene("BridgeTest");
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].method, "get_Show_Cm_Button");
 }
 
@@ -41,7 +46,7 @@ TEST(ServiceCreation, HubMainAlsoChecksAgainAndTheNoHostSwitchAsksNothing) {
   shelltest::registerBridgeScene("Main");
   sim.loadScene("Main");
   auto& calls = engine::host::scripted()->calls();
-  ASSERT_EQ(calls.size(), 3u);
+  ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].method, "checkSendFlag_Again");
 
   engine::host::scripted()->clear();
@@ -254,27 +259,26 @@ TEST(ServicePay, AnOrderPaidWhileTheProgramDiedIsRestoredOnceOnTheNextRun) {
   std::filesystem::remove_all(dir);
 }
 
-// At start-up, once a run and only while orders wait in the journal, the bridge asks the host
-// what it sold that the game never took.
-TEST(ServiceRestore, TheFirstBridgeOfARunAsksOnceWhileOrdersWait) {
-  auto restoreChecks = [] { return engine::host::scripted()->count("check_Budan_Now"); };
-  {
-    BridgeScene s;  // nothing journalled: nothing to ask
-    EXPECT_EQ(restoreChecks(), 0);
-  }
+// At start-up, once a run, the bridge asks the host what it sold that the game never took
+// (nothing, with the no-host switch); a journalled order it names is delivered once.
+TEST(ServiceRestore, TheFirstBridgeOfARunAsksOnceAndDeliversAJournalledOrder) {
   struct Case {
     bool noHost;
     int asked;
+    int coins;
   };
-  for (Case c : {Case{false, 1}, Case{true, 0}}) {
+  for (Case c : {Case{false, 1, 5000}, Case{true, 0, 0}}) {
     engine::Sim sim;
     shelltest::registerBridgeScene("BridgeTest");
     engine::store().setString("PayJournal", "3,0,1798000000");
     Service::SetNoHost(c.noHost);
     sim.loadScene("BridgeTest");
     sim.loadScene("BridgeTest");  // a later scene of the same run does not ask again
+    auto& host = *engine::host::scripted();
+    EXPECT_EQ(host.count("check_Budan_Now"), c.asked) << "no host: " << c.noHost;
+    if (c.asked) host.answer("GetBudanCallback", "3");
     sim.frame();
-    EXPECT_EQ(restoreChecks(), c.asked) << "no host: " << c.noHost;
+    EXPECT_EQ(GlobalValue::Coin(), c.coins);
   }
 }
 
