@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 #include "app/input_script.h"
 #include "app/run.h"
@@ -79,8 +80,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // --help ends with 0; every refused command line with the one code for bad usage.
-    return app.exit(e) == 0 ? 0 : 2;
+    // --help ends with 0; every refused command line with the one code for bad usage. The
+    // message quotes the arguments, so its lines are written with control bytes escaped.
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    std::cout << out.str();
+    std::istringstream lines(err.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << printable(line) << "\n";
+    return code == 0 ? 0 : 2;
   }
 
   if (settings->parsed()) {
@@ -166,5 +173,7 @@ int main(int argc, char** argv) {
     engine::random().setSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   engine::application::setAutoplay(run.autoplay);
-  return playbox::runProgram(run);
+  const int code = playbox::runProgram(run);
+  engine::logging::reportDropped();
+  return code;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -462,6 +463,48 @@ TEST_F(Cli, AFolderThatCannotBeWrittenSellsNothing) {
   ASSERT_EQ(ok.code, 0);
   EXPECT_EQ(runPlaybox("settings --data-dir " + (dir / "d-ok").string() + " get Coin").out,
             "int 6000\n");
+}
+
+// Error lines quote what they were given with its control bytes escaped, so an argument or a
+// script line cannot drive the terminal.
+TEST_F(Cli, ErrorLinesEscapeControlBytes) {
+  std::ofstream(dir / "script.txt") << "0 tap 0.5 0.5\n1 \x1b[2Jwiggle\n";
+  const std::string esc = "\"$(printf 'x\\033[2Jy')\"", d = " --data-dir " + (dir / "d").string();
+  const std::string cases[] = {
+      "--headless --frames 1 --bogus" + esc + d,
+      "--headless --frames 1 --scene " + esc + d,
+      "--headless --frames 1 --mic-file " + esc + d,
+      "--headless --frames 1 --input " + (dir / "script.txt").string() + d,
+      "settings" + d + " set key int " + esc,
+  };
+  for (const std::string& args : cases) {
+    RunResult r = runPlaybox(args, /*withErrors=*/true);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << args << ": a raw ESC in\n" << r.out;
+    EXPECT_NE(r.out.find("\\x1b[2J"), std::string::npos) << args << "\n" << r.out;
+  }
+}
+
+// Forged host answers by the ten thousand write a few hundred lines of log, not one each.
+TEST_F(Cli, AFloodOfForgedHostLinesWritesABoundedLog) {
+  {
+    std::ofstream script(dir / "flood.txt");
+    for (int i = 0; i < 20000; ++i) script << "0.1 host GetPayCallback forged" << i << "\n";
+  }
+  const fs::path log = dir / "log.txt";
+  RunResult r =
+      runPlaybox("--headless --frames 20 --scene Main --input " + (dir / "flood.txt").string() +
+                 " --data-dir " + (dir / "d").string() + " --log " + log.string());
+  ASSERT_EQ(r.code, 0);
+  const std::string text = readFile(log);
+  EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 200) << text.substr(0, 2000);
+  for (const char* dropped : {"(10000 more", "(9900 more"})
+    EXPECT_NE(text.find(std::string(dropped) +
+                        " line(s) like \"GetPayCallback: '…' is not true or false\" were not "
+                        "written)"),
+              std::string::npos)
+        << dropped << "\n"
+        << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // with negative answers, repeats and bad text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <random>
 
 #include "bridge_fixture.h"
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "shell/global_value.h"
 #include "shell/pay_journal.h"
@@ -325,21 +328,38 @@ TEST(ServicePay, ForgedAnswersPayNothingAndEachRefusalLogsOneLine) {
       {"GetBudanCallback", "99"}, {"GetBudanCallback", "+6"},  {"GetBudanCallback", "2147483647"},
       {"GetPayCallback", "yes"},  {"GetBudanCallback", "1e3"}, {"GetBudanCallback", ""},
   };
-  auto send = [&](const std::string& method, const std::string& arg) {
+  // Each refusal logs one line, until a flood of one kind is only counted (engine/core/log.h).
+  int refusals = 0;
+  auto send = [&](const std::string& method, const std::string& arg, bool counted) {
     size_t lines = s.sim.logLines().size();
     s.answer(method, arg);
-    EXPECT_EQ(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
+    ++refusals;
+    if (!counted)
+      EXPECT_EQ(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
+    else
+      EXPECT_LE(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
   };
-  for (auto [method, arg] : forged) send(method, arg);
+  for (auto [method, arg] : forged) send(method, arg, false);
   std::mt19937 rng(16);
   for (int i = 0; i < 20000; ++i) {
     bool pay = rng() % 2;
     std::string arg = pay ? (rng() % 2 ? "true" : "True") : std::to_string(int(rng() % 40) - 20);
     if (arg == "0") continue;  // "nothing to restore" is an answer, not a forgery
-    send(pay ? "GetPayCallback" : "GetBudanCallback", arg);
+    send(pay ? "GetPayCallback" : "GetBudanCallback", arg, true);
   }
   EXPECT_EQ(GlobalValue::Coin(), 0);
   EXPECT_EQ(GlobalValue::Record(0), 0);
+  // Every refusal is either a line of its own or in the count of those not written.
+  engine::logging::reportDropped();
+  long accounted = 0;
+  for (const std::string& line : s.sim.logLines()) {
+    long n = 0;
+    if (std::sscanf(line.c_str(), "(%ld more line(s) like", &n) == 1)
+      accounted += n;
+    else if (line.rfind("GetPayCallback:", 0) == 0 || line.rfind("GetBudanCallback:", 0) == 0)
+      ++accounted;
+  }
+  EXPECT_EQ(accounted, refusals);
 }
 
 // One reward id: what is stored before, what a watched video must change and call.
