@@ -24,15 +24,13 @@ fs::path windowPlaceFile(const fs::path& dataDir) {
   return dataDir / "window.txt";
 }
 
-std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& file) {
-  auto refuse = [&](const std::string& why) {
-    engine::log("The window place in " + file.string() + " is ignored: " + why);
+std::optional<engine::platform::WindowPlace> parseWindowPlace(const std::string& text,
+                                                              std::string& why) {
+  auto refuse = [&](const std::string& reason) {
+    why = reason;
     return std::nullopt;
   };
-  std::string why;
-  std::optional<std::string> text = engine::files::readRegular(file, kMaxFileBytes, &why);
-  if (!text) return why.empty() ? std::nullopt : refuse(why);
-  std::istringstream in(*text);
+  std::istringstream in(text);
   std::map<std::string, long> values;
   std::string line;
   while (std::getline(in, line)) {
@@ -59,6 +57,26 @@ std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& fil
   return p;
 }
 
+std::string windowPlaceText(const engine::platform::WindowPlace& place) {
+  const engine::platform::WindowRect& r = place.rect;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "# Where the Playbox window was when it last closed\n"
+                "x %d\ny %d\nwidth %d\nheight %d\nfullscreen %d\n",
+                r.x, r.y, r.width, r.height, place.fullscreen ? 1 : 0);
+  return text;
+}
+
+std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& file) {
+  std::string why;
+  std::optional<std::string> text = engine::files::readRegular(file, kMaxFileBytes, &why);
+  std::optional<engine::platform::WindowPlace> place;
+  if (text) place = parseWindowPlace(*text, why);
+  if (!place && !why.empty())
+    engine::log("The window place in " + file.string() + " is ignored: " + why);
+  return place;
+}
+
 bool saveWindowPlace(const fs::path& file, const engine::platform::WindowPlace& place) {
   auto fail = [&](const std::string& why) {
     engine::log("The window place could not be kept in " + file.string() + ": " + why);
@@ -67,14 +85,8 @@ bool saveWindowPlace(const fs::path& file, const engine::platform::WindowPlace& 
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) return fail(ec.message());
-  const engine::platform::WindowRect& r = place.rect;
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "# Where the Playbox window was when it last closed\n"
-                "x %d\ny %d\nwidth %d\nheight %d\nfullscreen %d\n",
-                r.x, r.y, r.width, r.height, place.fullscreen ? 1 : 0);
   std::string why;
-  if (!engine::files::writeReplacing(file, text, &why)) return fail(why);
+  if (!engine::files::writeReplacing(file, windowPlaceText(place), &why)) return fail(why);
   return true;
 }
 

@@ -30,11 +30,18 @@ HostMemory HostMemory::load(const std::filesystem::path& file) {
     if (!why.empty()) log("Desktop host: " + file.string() + " is ignored: " + why);
     return memory;
   }
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  std::optional<HostMemory> parsed = parse(*text);
+  if (!parsed) {
     log("Desktop host: " + file.string() + " is not a memory file; starting afresh");
     return memory;
   }
+  return *parsed;
+}
+
+std::optional<HostMemory> HostMemory::parse(std::string_view text) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  HostMemory memory;
   if (auto r = j.find("rated"); r != j.end() && r->is_boolean()) memory.rated = r->get<bool>();
   auto orders = [&j](const char* name, std::vector<int>& into) {
     if (auto b = j.find(name); b != j.end() && b->is_array())
@@ -47,11 +54,14 @@ HostMemory HostMemory::load(const std::filesystem::path& file) {
   return memory;
 }
 
+std::string HostMemory::text() const {
+  nlohmann::json j = {{"rated", rated}, {"bought", bought}, {"undelivered", undelivered}};
+  return j.dump() + "\n";
+}
+
 bool HostMemory::save(const std::filesystem::path& file) const {
   if (file.empty()) return true;
-  nlohmann::json j = {{"rated", rated}, {"bought", bought}, {"undelivered", undelivered}};
-  std::string text = j.dump() + "\n";
-  if (files::writeReplacing(file, text)) return true;
+  if (files::writeReplacing(file, text())) return true;
   log("Desktop host: could not write " + file.string());
   return false;
 }

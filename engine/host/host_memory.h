@@ -12,6 +12,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::host {
@@ -23,6 +26,10 @@ struct HostMemory {
 
   /// The file beside the process's store; empty while the store lives in memory only.
   static std::filesystem::path defaultFile();
+  /// What a memory file's text holds; nullopt when it is not one.
+  static std::optional<HostMemory> parse(std::string_view text);
+  /// The text save writes.
+  std::string text() const;
   /// What `file` holds (nothing remembered when it is missing, empty or unreadable).
   static HostMemory load(const std::filesystem::path& file);
   /// Writes the memory to `file` through a temporary file and a rename. False (one log line)
