@@ -12,6 +12,7 @@ namespace engine::assets {
 namespace {
 
 constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+constexpr uint32_t kMaxRate = 1000000;
 
 uint16_t u16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -63,7 +64,8 @@ SoundData parse(std::string_view text) {
   if (!data) throw WavError{"no data chunk"};
   if (channels != 1 && channels != 2)
     throw WavError{std::to_string(channels) + " channels (only mono and stereo)"};
-  if (rate == 0) throw WavError{"a sample rate of 0"};
+  // Far above any real sound; beyond an int, the rate would turn negative.
+  if (rate == 0 || rate > kMaxRate) throw WavError{"a sample rate of " + std::to_string(rate)};
   const bool pcm16 = format == kPcm && bits == 16;
   const bool float32 = format == kFloat && bits == 32;
   if (!pcm16 && !float32)
