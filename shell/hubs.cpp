@@ -37,7 +37,7 @@ engine::Static<NoticeState> notice;
 }  // namespace
 
 void NoticeUnsavedProgress() {
-  if (notice->shown || engine::store().persistent()) return;
+  if (notice->shown || !engine::store().losingChanges()) return;
   notice->shown = true;
   engine::log("Progress is not being saved: the settings cannot be written in " +
               engine::store().path().parent_path().string());

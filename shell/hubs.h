@@ -44,8 +44,8 @@ class MainManager : public engine::Component {
 
 /// The toast a hub shows, once a run, while the settings cannot be saved.
 inline constexpr const char* kUnsavedProgressToast = "进度无法保存：数据文件夹不能写入";
-/// Shows kUnsavedProgressToast (and logs it) the first time a hub starts while the store
-/// cannot write; a store that can write, or a second hub, says nothing.
+/// Shows kUnsavedProgressToast (and logs it) the first time a hub starts while the store is
+/// losing changes (Store::losingChanges); a store that saves, or a second hub, says nothing.
 void NoticeUnsavedProgress();
 
 class MainGameManager : public engine::Component {

@@ -77,7 +77,7 @@ bool PayJournal::TryRecord(int order, int index) {
   std::vector<Entry> entries = Entries();
   std::erase_if(entries, [order](const Entry& e) { return e.order == order; });
   entries.push_back({order, index, nowSeconds(), std::nullopt});
-  return engine::store().persistent() && store(entries);
+  return store(entries);
 }
 
 void PayJournal::Drop(int order) {

@@ -861,6 +861,9 @@ std::vector<std::string> Store::keys() const {
 bool Store::persistent() const {
   return impl_->db != nullptr;
 }
+bool Store::losingChanges() const {
+  return impl_->fellBack || !impl_->unsaved.empty() || impl_->clearUnsaved;
+}
 const std::filesystem::path& Store::path() const {
   return impl_->file;
 }

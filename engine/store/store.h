@@ -96,6 +96,10 @@ class Store {
   std::vector<std::string> keys() const;
   /// True while backed by a file (false after a fallback to memory).
   bool persistent() const;
+  /// True while changes are not reaching the file they belong to: a file store that fell back
+  /// to memory, or one whose last write failed (kept, and retried with the next write). False
+  /// for a store kept in memory by design (Store::inMemory).
+  bool losingChanges() const;
   const std::filesystem::path& path() const;
 
   struct Impl;

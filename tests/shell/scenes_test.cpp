@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/audio/audio.h"
@@ -462,7 +463,9 @@ TEST_F(ShellScenes, AHubSaysOnceThatProgressIsNotSavedAndSellsNoPack) {
   sim.loadScene("Main");
   sim.frame();
   EXPECT_EQ(notices(), 0) << "a store that saves says nothing";
-  engine::setStore(engine::Store::inMemory());
+  // A store whose folder cannot be made falls back to memory: its changes are lost at exit.
+  std::ofstream(sim.dataDir() / "blocker") << "a file where the folder should be";
+  engine::setStore(engine::Store::open(sim.dataDir() / "blocker" / "data"));
   for (const char* hub : {"Main", "Main1", "Main"}) {
     sim.loadScene(hub);
     sim.frame();

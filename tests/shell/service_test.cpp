@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -111,7 +112,9 @@ TEST(ServicePay, ARefusedOrCancelledOrderLeavesTheJournalAtOnce) {
 // never asked, and a toast says why.
 TEST(ServicePay, NothingIsSoldWhileTheSettingsCannotBeSaved) {
   BridgeScene s;
-  engine::setStore(engine::Store::inMemory());  // as after a fall-back: nothing reaches a disk
+  // A store whose folder cannot be made: it falls back to memory, and nothing reaches a disk.
+  std::ofstream(s.sim.dataDir() / "blocker") << "a file where the folder should be";
+  engine::setStore(engine::Store::open(s.sim.dataDir() / "blocker" / "data"));
   for (int order = 1; order <= 6; ++order) Service::CallPay(3, order);
   EXPECT_EQ(s.host().count("SDKPay"), 0);
   EXPECT_EQ(s.host().count("showToast"), 6);
