@@ -340,32 +340,44 @@ struct Store::Impl {
     return OpenFault::None;
   }
 
-  // The largest row number some part of a damaged file still shows (0 if none).
-  sqlite3_int64 highestRowid() {
-    sqlite3_int64 high = 0;
+  // The row numbers some part of a damaged file still shows (at most kMaxSeen), and the
+  // largest of them or of max(rowid).
+  static constexpr size_t kMaxSeen = 100000;
+  std::set<sqlite3_int64> seenRowids(sqlite3_int64& high) {
+    std::set<sqlite3_int64> seen;
+    high = 0;
     for (const char* sql :
          {"SELECT max(rowid) FROM settings", "SELECT rowid FROM settings NOT INDEXED",
           "SELECT rowid FROM settings INDEXED BY sqlite_autoindex_settings_1"}) {
       Statement st;
       if (sqlite3_prepare_v2(db, sql, -1, &st.st, nullptr) != SQLITE_OK) continue;
-      while (sqlite3_step(st.st) == SQLITE_ROW)
-        high = std::max(high, sqlite3_column_int64(st.st, 0));
+      while (sqlite3_step(st.st) == SQLITE_ROW && seen.size() < kMaxSeen) {
+        const sqlite3_int64 id = sqlite3_column_int64(st.st, 0);
+        high = std::max(high, id);
+        seen.insert(id);
+      }
     }
-    return high;
+    return seen;
   }
 
   // Rows of a damaged file, one row number at a time, so a damaged page loses only its rows.
   // Silent: the open that salvages says what it kept.
   void salvage() {
     values.clear();
-    // Row numbers go up by one per new key; a little past the highest seen finds the rest.
-    const sqlite3_int64 last = std::min<sqlite3_int64>(highestRowid() + 1000, 1000000);
+    // Row numbers go up by one per new key, so a little past the highest seen finds the rest;
+    // but a damaged page can show any number, and probing to it would stall the start, so
+    // beyond the first kMaxProbe numbers only the rows some scan showed are read.
+    constexpr sqlite3_int64 kMaxProbe = 20000;
+    sqlite3_int64 high = 0;
+    std::set<sqlite3_int64> ids = seenRowids(high);
+    const sqlite3_int64 last = std::min<sqlite3_int64>(high + 1000, kMaxProbe);
+    for (sqlite3_int64 id = 1; id <= last; ++id) ids.insert(id);
     Statement row;
     if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings WHERE rowid = ?1", -1,
                            &row.st, nullptr) != SQLITE_OK)
       return;
     int skipped = 0, clamped = 0;
-    for (sqlite3_int64 id = 1; id <= last; ++id) {
+    for (sqlite3_int64 id : ids) {
       sqlite3_bind_int64(row.st, 1, id);
       if (sqlite3_step(row.st) == SQLITE_ROW) takeRow(row.st, skipped, clamped);
       sqlite3_reset(row.st);

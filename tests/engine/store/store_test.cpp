@@ -1210,3 +1210,39 @@ TEST_F(StoreTest, OpeningForReadingChangesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged store keeps every row a scan still shows, however large its row number: a damaged
+// page can name any number, and reading up to it one by one would stall the start for good.
+TEST_F(StoreTest, ADamagedStoreKeepsRowsFarAboveTheOthers) {
+  makeStore(dataDir(), 6);
+  execSql(file(),
+          "PRAGMA journal_mode=DELETE;"
+          "INSERT INTO settings(rowid, key, kind, value) VALUES(1000000000000, 'far', 'int', 9);");
+  // The key index's root page zeroed: the index is damaged, the table rows still read.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT rootpage FROM sqlite_master WHERE name = "
+                               "'sqlite_autoindex_settings_1'",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const int page = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  std::string bytes = readFile(file());
+  ASSERT_GE(bytes.size(), size_t(page) * 4096);
+  std::fill(bytes.begin() + (page - 1) * 4096, bytes.begin() + page * 4096, '\0');
+  writeFile(file(), bytes);
+  ASSERT_NE(integrity(file()), "ok");
+
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->getInt("far"), 9);
+  EXPECT_EQ(s->keys().size(), 7u) << logText();
+  EXPECT_EQ(asideFiles(dataDir()).size(), 1u);
+}
+
+}  // namespace
