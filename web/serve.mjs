@@ -19,6 +19,7 @@ const port = Number(process.argv[3] ?? 8640);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 const kMaxPacked = 64 << 20;  // larger files are compressed on the way out, not kept
 const packed = new Map();     // real path -> { version, gz: Promise<Buffer> }

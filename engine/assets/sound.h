@@ -33,4 +33,8 @@ std::optional<SoundData> readWav(const std::filesystem::path& path, std::string&
 /// Decodes the bytes of a WAV file; nullopt with the reason in `why`.
 std::optional<SoundData> parseWav(std::string_view bytes, std::string& why);
 
+/// Reads an Ogg Vorbis file, mono or stereo, exactly as many frames as were encoded.
+/// nullopt (and one log line naming the file) when it is missing or not such a file.
+std::optional<SoundData> loadOgg(const std::filesystem::path& path);
+
 }  // namespace engine::assets
