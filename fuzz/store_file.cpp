@@ -16,8 +16,10 @@ int fuzzOne(const unsigned char* data, size_t size) {
   static bool quiet = (engine::logging::setStderr(false), true);
   (void)quiet;
   namespace fs = std::filesystem;
+  // In memory when the system offers a folder there: each input is a few file syncs.
   static const fs::path dir =
-      fs::temp_directory_path() / ("playbox-fuzz-store-" + std::to_string(::getpid()));
+      (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+      ("playbox-fuzz-store-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const bool toJournal = size > 0 && (data[0] & 1);
