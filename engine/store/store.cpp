@@ -414,11 +414,20 @@ struct Store::Impl {
     std::vector<std::pair<std::string, std::string>> extras;
     OpenFault fault = checkSchema(why, empty, &extras);
     if (fault != OpenFault::None) return fault;
-    if (!empty && !intact(why)) {
+    // Checked even with no table: pages with no schema over them are no empty store either.
+    if (!intact(why)) {
       salvage();
       return OpenFault::Damaged;
     }
-    if (!extras.empty() && !readOnly) {
+    if (readOnly) {
+      why = empty ? "read-only and empty" : "read-only";
+      if (!empty && (fault = load(why)) != OpenFault::None) return fault;
+      return OpenFault::ReadOnly;
+    }
+    // Every row is read before anything is written: a file whose check passes but whose rows
+    // do not read is moved aside exactly as it was (the journal mode below rewrites its header).
+    if (!empty && (fault = load(why)) != OpenFault::None) return fault;
+    if (!extras.empty()) {
       // Dropped before anything is written, so none of them ever fires on our writes.
       bool dropped = exec("BEGIN IMMEDIATE");
       for (const auto& [type, name] : extras)
@@ -435,16 +444,10 @@ struct Store::Impl {
         log("Settings: dropped the " + type + " '" + name + "' that another program added to " +
             file.string() + "; the settings are kept");
     }
-    if (readOnly) {
-      why = empty ? "read-only and empty" : "read-only";
-      if (!empty && (fault = load(why)) != OpenFault::None) return fault;
-      return OpenFault::ReadOnly;
-    }
     if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
               "PRAGMA journal_size_limit=1048576"))
       return failure(sqlite3_errcode(db), why);
     if (empty && !exec(kCreateTable)) return failure(sqlite3_errcode(db), why);
-    if (!empty && (fault = load(why)) != OpenFault::None) return fault;
     const char* upsertSql =
         "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";

@@ -399,7 +399,8 @@ TEST_F(KillTable, EveryPackTheHostWasPaidForIsCreditedOnceAfterTheNextStart) {
     const long long coinsBefore = coinsNow();
     // The next start: the bridge asks what was sold and not taken, the host answers.
     Child next({"--headless", "--scene", "Main", "--frames", "10", "--data-dir", data.string()});
-    ASSERT_EQ(next.exitCode(), 0) << next.rest();
+    const std::string said = next.rest();  // read to the end first: a full pipe would stall it
+    ASSERT_EQ(next.exitCode(), 0) << said;
     const std::vector<int> sold = bought();
     long long want = 0;
     for (int order : sold) want += kCoins[order];
