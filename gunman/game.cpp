@@ -3,6 +3,7 @@
 #include "gunman/game.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -43,6 +44,12 @@ int currentGunDamage() {
 
 void showAds() {
   if (!shell::Service::NoHost()) shell::Service::CallShowAds();
+}
+
+// Level arithmetic saturates: the highest level plays by the same rules as any other.
+int saturated(long long v) {
+  return int(
+      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 
@@ -108,12 +115,12 @@ void GameEngine::OnCharacterShot() {
 }
 
 void GameEngine::OnEnemyHit(bool headshot) {
-  int level = ExpLevelManager::level();
-  int damage = currentGunDamage();
+  const long long level = ExpLevelManager::level();
+  const long long damage = currentGunDamage();
   if (CharacterHitsManager* h = CharacterHitsManager::instance())
-    h->DamageEnemy(headshot ? damage * 2 : damage);
+    h->DamageEnemy(saturated(headshot ? damage * 2 : damage));
   if (GameEventsCollection* ev = GameEventsCollection::instance())
-    ev->IncreaseScore(headshot ? level * 2 : level);
+    ev->IncreaseScore(saturated(headshot ? level * 2 : level));
 }
 
 void GameEngine::OnPlayerMiss() {
@@ -164,7 +171,7 @@ void GameEngine::OnLevelCompleted() {
                           engine::Quat::identity());
   }
   if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->GameFinished(false);
-  engine::store().addInt("CurrentLevel", 1, 1);
+  ExpLevelManager::NextLevel();
 }
 
 // --- GameEventsCollection --------------------------------------------------------------------
@@ -189,7 +196,8 @@ void GameEventsCollection::GetCoin(int val) {
 }
 
 void GameEventsCollection::IncreaseScore(int val) {
-  if (ScoreHandler* s = ScoreHandler::instance()) s->setScore(s->score() + val);
+  if (ScoreHandler* s = ScoreHandler::instance())
+    s->setScore(saturated(static_cast<long long>(s->score()) + val));
 }
 
 void GameEventsCollection::GameFinished(bool isDeath) {
@@ -227,7 +235,13 @@ ExpLevelManager* ExpLevelManager::instance() {
   return live->levels.get();
 }
 int ExpLevelManager::level() {
-  return engine::store().getInt("CurrentLevel", 1);
+  // A stored level below the first (damaged or from an old build) plays as the first, so the
+  // first enemy of a level is never a boss and a boss always has life.
+  return std::max(1, engine::store().getInt("CurrentLevel", 1));
+}
+void ExpLevelManager::NextLevel() {
+  if (engine::store().getInt("CurrentLevel", 1) < 1) setLevel(1);
+  engine::store().addInt("CurrentLevel", 1, 1);
 }
 void ExpLevelManager::setLevel(int value) {
   engine::store().setInt("CurrentLevel", value);
@@ -263,11 +277,14 @@ void BossManager::showProgressFill(bool on) {
 }
 
 int BossManager::enemiesPerLevel() const {
-  return std::min(BossSpawnAfterXEnemy + ExpLevelManager::level(), maxEnemyCount);
+  return saturated(std::min<long long>(
+      static_cast<long long>(BossSpawnAfterXEnemy) + ExpLevelManager::level(), maxEnemyCount));
 }
 
 int BossManager::GetBossLife() const {
-  return std::min(StartingBossLifeAtLevel1 + ExpLevelManager::level() - 3, maxBossLife);
+  return saturated(std::min<long long>(
+      static_cast<long long>(StartingBossLifeAtLevel1) + ExpLevelManager::level() - 3,
+      maxBossLife));
 }
 
 bool BossManager::haveToSpawnBoss() {

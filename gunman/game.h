@@ -71,8 +71,11 @@ class GameEventsCollection : public engine::Component {
 class ExpLevelManager : public engine::Component {
  public:
   static ExpLevelManager* instance();
+  /// The stored level, read as 1 when the stored value is below 1.
   static int level();
   static void setLevel(int value);
+  /// One level up, stored at once (the highest level stays where it is).
+  static void NextLevel();
   engine::Ref<engine::ui::Text> levelText;
   void awake() override;
   void update() override;

@@ -1,6 +1,8 @@
 // The game flow through the scene: the menu's Play, bosses and their health bar, the
 // progress bar, the level end with its coin shower and reload, death and game over, score and
 // the stored counters.
+#include <limits>
+
 #include "engine/core/log.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/rect_transform.h"
@@ -23,6 +25,49 @@ TEST(Levels, EnemiesPerLevelAndBossLifeFollowTheLevel) {
     g.sim.frame();
     EXPECT_EQ("第" + std::to_string(c.level) + "关",
               gunman::ExpLevelManager::instance()->levelText->text());
+  }
+}
+
+// Whatever level is stored, the level is played whole by the same rules: ordinary enemies
+// first, then a boss with life, and the next level stored when it falls.
+TEST(Levels, AnyStoredLevelPlaysByTheRules) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int stored, level, enemies, bossLife, next;
+  };
+  for (const Case& c :
+       {Case{-5, 1, 4, 3, 2}, Case{0, 1, 4, 3, 2}, Case{1, 1, 4, 3, 2}, Case{50, 50, 15, 52, 51},
+        Case{98, 98, 15, 100, 99}, Case{kMax, kMax, 15, 100, kMax}}) {
+    SCOPED_TRACE(c.stored);
+    GunmanGame g([&] { engine::store().setInt("CurrentLevel", c.stored); });
+    g.sim.frame();
+    EXPECT_EQ("第" + std::to_string(c.level) + "关",
+              gunman::ExpLevelManager::instance()->levelText->text());
+    ASSERT_TRUE(g.play());
+    int ordinary = 0;
+    while (!g.enemy()->isBoss) {
+      ASSERT_FALSE(g.enemy()->isDead());
+      ASSERT_TRUE(g.killWithHeadshot()) << ordinary;
+      ++ordinary;
+      ASSERT_TRUE(g.sim.runUntil([&] { return g.enemy() && !g.enemy()->isDead(); }, 5));
+      ASSERT_LE(ordinary, c.enemies);
+    }
+    EXPECT_EQ(c.enemies - 1, ordinary);
+    EXPECT_EQ(c.bossLife, g.enemy()->life);
+    ASSERT_TRUE(g.armed(5));
+    // Every hit scored the level number twice; a score past the int range stays at its top.
+    const long long score = 2LL * c.level * ordinary;
+    EXPECT_EQ(std::min<long long>(score, kMax), g.score().score());
+    g.setGun(1, 1000);
+    engine::Ref<Character> boss = g.enemy();
+    ASSERT_TRUE(g.fireAt(g.headOf(boss.get())));
+    ASSERT_TRUE(g.sim.runUntil([&] { return boss->isDead(); }, 2));
+    EXPECT_TRUE(g.game().levelCompleted());
+    EXPECT_EQ(c.next, g.stored("CurrentLevel"));
+    // The scene is loaded again on the next level, its menu waiting for Play.
+    ASSERT_TRUE(g.sim.runUntil([&] { return !boss; }, 5));
+    g.sim.frame();
+    EXPECT_TRUE(g.shown("Canvas/MainMenuGUI"));
   }
 }
 
