@@ -30,6 +30,11 @@ struct Instances {
   engine::Ref<GameFlowManager> flow;
   engine::Ref<CCameraFollow> camera;
   bool playOnLoad = false;  // survives the reload it asks for
+#ifdef NDEBUG
+  bool developmentKeys = false;
+#else
+  bool developmentKeys = true;
+#endif
 };
 engine::Static<Instances> live;
 
@@ -53,6 +58,13 @@ int saturated(long long v) {
 }
 }  // namespace
 
+bool developmentKeys() {
+  return live->developmentKeys;
+}
+void setDevelopmentKeys(bool on) {
+  live->developmentKeys = on;
+}
+
 // --- GameEngine ------------------------------------------------------------------------------
 
 GameEngine* GameEngine::instance() {
@@ -69,9 +81,11 @@ void GameEngine::start() {
 }
 
 void GameEngine::SetUpScene() {
-  engine::log(" S : Spawn Stairs");
-  engine::log(" I : Increase Color of Stairs");
-  engine::log(" B : Begin game");
+  if (developmentKeys()) {
+    engine::log(" S : Spawn Stairs");
+    engine::log(" I : Increase Color of Stairs");
+    engine::log(" B : Begin game");
+  }
   StairsManager* m = StairsManager::instance();
   if (StairsSpawner* s = StairsManager::spawner()) s->SpawnNewStair(30);
   if (m) {
@@ -82,15 +96,13 @@ void GameEngine::SetUpScene() {
 }
 
 void GameEngine::update() {
-#ifndef NDEBUG
-  // Development keys, never in a release build.
+  if (!developmentKeys()) return;
   const engine::Input& in = engine::input();
   if (in.getKeyDown(engine::Key::S))
     if (StairsSpawner* s = StairsManager::spawner()) s->SpawnNewStair(0);
   if (in.getKeyDown(engine::Key::I))
     if (StairsManager* m = StairsManager::instance()) m->IncreaseStairsColorsByTick();
   if (in.getKeyDown(engine::Key::B)) OnBeginGame();
-#endif
 }
 
 void GameEngine::OnBeginGame() {

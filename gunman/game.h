@@ -14,6 +14,11 @@
 
 namespace gunman {
 
+/// The development keys (S, I and B on the game engine, R and K on every character) and the
+/// log lines that list them: on in debug builds, off in release builds.
+bool developmentKeys();
+void setDevelopmentKeys(bool on);
+
 class GameEngine : public engine::Component {
  public:
   static GameEngine* instance();

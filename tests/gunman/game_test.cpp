@@ -181,6 +181,26 @@ TEST(Levels, ADeathKeepsTheLevelAndTheNextAttemptStartsAtItsFirstEnemy) {
   EXPECT_EQ(0, g.score().score());
 }
 
+// The development keys and the lines that list them come and go together: a release build
+// has neither.
+TEST(DevelopmentKeys, TheirLogLinesAreWrittenOnlyWhereTheKeysWork) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    GunmanGame g([&] { gunman::setDevelopmentKeys(on); });
+    for (const char* line :
+         {" S : Spawn Stairs", " I : Increase Color of Stairs", " B : Begin game"})
+      EXPECT_EQ(on, g.sim.logged(line)) << line;
+    // I brightens every flight; B begins the duels without the menu.
+    const engine::Color before = g.stairs().stair(3)->targetColor;
+    g.sim.key(engine::Key::I);
+    g.sim.frame();
+    EXPECT_EQ(on, g.stairs().stair(3)->targetColor != before);
+    g.sim.key(engine::Key::B);
+    g.sim.frame();
+    EXPECT_EQ(on, g.enemy() != nullptr);
+  }
+}
+
 TEST(Score, EachSetAddsToTheLifetimeAndRaisesTheHighScoreAsItPassesIt) {
   GunmanGame g([] {
     engine::store().setInt("HIGHSCORE", 1);
