@@ -398,8 +398,11 @@ void buildMenu(Object* canvas, Managers& m) {
   auto* likeButton = like->addComponent<gunman::LikeUsButton>();
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
+  likeButton->page = page;
 
+  // The game's page in the store, for rating and liking alike.
   menu->androidAppStoreUrl = "https://play.google.com/store/apps/details?id=com.playbox.games";
+  page->pageUrl = menu->androidAppStoreUrl;
 }
 
 void buildHud(Object* canvas, Managers& m) {

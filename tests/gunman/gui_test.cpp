@@ -339,6 +339,31 @@ TEST(Effects, AGrowInWithoutOffsetGoesStraightToItsSize) {
   EXPECT_FLOAT_EQ(1, piece->transform().localScale().x);
 }
 
+TEST(LikeButton, OpensTheGamesStorePageOrIsHiddenWhereThereIsNone) {
+  for (bool withPage : {true, false}) {
+    SCOPED_TRACE(withPage);
+    GunmanGame g;
+    std::vector<std::string> opened;
+    engine::application::setOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
+    const std::string storeLink = gunman::MainMenuGUI::instance()->androidAppStoreUrl;
+    ASSERT_FALSE(storeLink.empty());
+    if (!withPage)
+      g.sim.find("Canvas/MainMenuGUI/LikeButton")->getComponent<gunman::LikePage>()->pageUrl = "";
+    g.sim.runSeconds(1);
+    ASSERT_EQ(withPage, g.shown("Canvas/MainMenuGUI/LikeButton"));
+    if (withPage) {
+      ASSERT_TRUE(g.click("Canvas/MainMenuGUI/LikeButton"));
+      g.sim.runSeconds(2.2f);
+      EXPECT_EQ(std::vector<std::string>{storeLink}, opened);
+      EXPECT_EQ(1, g.stored("FACEBOOKLIKED"));
+    } else {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(0, g.stored("FACEBOOKLIKED"));
+    }
+    engine::application::setOpenURLHandler({});
+  }
+}
+
 TEST(LikeButton, DisappearsOnceThePageWasVisitedAndStaysGone) {
   GunmanGame g;
   g.sim.runSeconds(1);
