@@ -60,6 +60,36 @@ TEST(Sweep, ATapOnThePauseButtonDoesNotFire) {
   EXPECT_TRUE(g.shown("Canvas/PauseGUI"));
 }
 
+// The flash turns with the gun on either half of the screen; where the gun points left it is
+// mirrored, so its top stays up instead of turning upside down.
+TEST(Sweep, TheMuzzleFlashPointsAlongTheShotWithItsTopUp) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  for (int duel = 0; duel < 2; ++duel) {
+    SCOPED_TRACE(duel);
+    ASSERT_TRUE(g.armed());
+    const bool right = g.player()->isRightOriented();
+    EXPECT_EQ(duel == 0, right);
+    g.setGun(1, 1000);
+    ASSERT_TRUE(g.fireAt(g.headOf(g.enemy())));
+    g.sim.frame();
+    engine::Object* flash = g.sim.find("GunShot");
+    ASSERT_NE(nullptr, flash);
+    const engine::Transform& t = flash->transform();
+    const Vec3 at = t.position();
+    const Vec3 forward = t.transformPoint({1, 0, 0}) - at;
+    const Vec3 up = t.transformPoint({0, 1, 0}) - at;
+    Vec3 shot = gunman::aimRight(g.gun().gun->transform());
+    if (right) shot = shot * -1.0f;
+    const float len = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+    EXPECT_GT((forward.x * shot.x + forward.y * shot.y) / len, 0.99f);
+    EXPECT_GT(up.y, 0);
+    EXPECT_EQ(right, t.localScale().x < 0);
+    ASSERT_TRUE(g.judged());
+    ASSERT_TRUE(g.sim.runUntil([&] { return !g.sim.find("GunShot"); }, 3));
+  }
+}
+
 // --- judging ----------------------------------------------------------------------------------
 
 TEST(Volley, TwoBodyBulletsOnLifeFiveWithDamageThreeKillOnTheSecond) {
