@@ -1,5 +1,7 @@
 // Duels through the scene, as a player's taps play them: the sweep, volleys and how they are
 // judged, headshot combos and coins, the enemy's shot back, climbing and the slide-in.
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/sprite_renderer.h"
@@ -228,6 +230,31 @@ TEST(Volley, AMissGetsThePlayerShotAboutPointEightFiveSecondsLater) {
   g.sim.runSeconds(1.1f);
   EXPECT_TRUE(g.shown("Canvas/GameOverGUI"));
   EXPECT_EQ(gunman::GameState::gameover, gunman::GameFlowManager::instance()->gameState);
+}
+
+// A falling corpse passes in front of the climbing player's flight: the living player is drawn
+// over it, whatever gun he holds.
+TEST(Volley, ThePlayerIsDrawnOverTheDead) {
+  auto orders = [](engine::Object& o) {
+    std::vector<int> out;
+    for (engine::SpriteRenderer* s : o.getComponentsInChildren<engine::SpriteRenderer>(true))
+      out.push_back(s->sortingOrder());
+    return out;
+  };
+  for (const char* gun : {"Pistol", "Shotgun"}) {
+    SCOPED_TRACE(gun);
+    GunmanGame g([&] { engine::store().setString("SHOPITEMTOUSE", gun); });
+    ASSERT_TRUE(g.play());
+    engine::Ref<Character> dead = g.enemy();
+    ASSERT_TRUE(g.killWithBodyShot());
+    ASSERT_TRUE(ragdolled(dead.get()));
+    const std::vector<int> corpse = orders(dead->object());
+    const std::vector<int> player = orders(g.player()->object());
+    ASSERT_FALSE(corpse.empty());
+    ASSERT_FALSE(player.empty());
+    EXPECT_GT(*std::min_element(player.begin(), player.end()),
+              *std::max_element(corpse.begin(), corpse.end()));
+  }
 }
 
 // --- climbing and the enemy -------------------------------------------------------------------
