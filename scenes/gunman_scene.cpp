@@ -589,7 +589,10 @@ void buildBossSign(Object* canvas, Managers& m) {
 }
 
 void buildHeadshot(Object* canvas, Managers& m) {
-  Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, -60}, {1000, 200});
+  // Low on the screen: the player's feet never come below a quarter of its height (the camera
+  // follows without overshooting), the next enemy stands above him and the in-game panel has
+  // no buttons there, so the banner hides neither character while the player climbs on.
+  Object* root = build::node(canvas, "Headshot", {0.5f, 0}, {0, 230}, {1000, 200});
   // A dark band behind the gold letters keeps them readable over any flight colour.
   Object* backing =
       &sui::panel(root, "Backing", {0.5f, 0.5f}, {0, 0}, {960, 170}, Color(0, 0, 0, 0.4f))

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/gunman/gunman_fixture.h"
 
 namespace {
@@ -230,6 +231,67 @@ TEST(Volley, AMissGetsThePlayerShotAboutPointEightFiveSecondsLater) {
   g.sim.runSeconds(1.1f);
   EXPECT_TRUE(g.shown("Canvas/GameOverGUI"));
   EXPECT_EQ(gunman::GameState::gameover, gunman::GameFlowManager::instance()->gameState);
+}
+
+struct ScreenRect {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  void add(engine::Vec2 p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  bool overlaps(const ScreenRect& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+};
+
+// The screen rectangles of a character's shown sprites (body, head, gun).
+std::vector<ScreenRect> spritesOnScreen(Character& c) {
+  std::vector<ScreenRect> out;
+  for (engine::SpriteRenderer* s : c.object().getComponentsInChildren<engine::SpriteRenderer>()) {
+    if (!s->enabled() || !s->picture()) continue;
+    const engine::Bounds b = s->bounds();
+    ScreenRect r;
+    for (float dx : {-1.0f, 1.0f})
+      for (float dy : {-1.0f, 1.0f})
+        if (auto p = engine::ui::eventSystem().worldToScreen(
+                b.center + Vec3{b.extents.x * dx, b.extents.y * dy, 0}))
+          r.add(*p);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The banner shows for 1.1 s while the player climbs on and the next enemy slides in: it
+// covers neither of them at any moment, on either side of the staircase.
+TEST(Volley, TheHeadshotBannerNeverCoversThePlayerOrTheNextEnemy) {
+  GunmanGame g([] { engine::store().setInt("CurrentLevel", 5); });
+  ASSERT_TRUE(g.play());
+  engine::Object& banner = *g.sim.find("Canvas/Headshot");
+  engine::Object& text = g.headshots().headshotText->object();
+  for (int kill = 0; kill < 5; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_TRUE(g.killWithHeadshot());
+    ASSERT_TRUE(text.activeInHierarchy());
+    int frames = 0;
+    for (; text.activeInHierarchy(); ++frames, g.sim.frame()) {
+      ScreenRect shown;
+      for (const char* part : {"Text", "Backing"}) {
+        engine::Transform* t = banner.transform().find(part);
+        if (!t || !t->object().activeInHierarchy()) continue;
+        auto corners = engine::ui::rectOf(t->object())->screenCorners();
+        ASSERT_TRUE(corners);
+        for (engine::Vec2 p : *corners) shown.add(p);
+      }
+      EXPECT_GE(shown.y0, 0);
+      std::vector<Character*> watched{g.player()};
+      if (g.enemy() && !g.enemy()->isDead()) watched.push_back(g.enemy());
+      for (Character* c : watched)
+        for (const ScreenRect& r : spritesOnScreen(*c))
+          ASSERT_FALSE(shown.overlaps(r))
+              << "frame " << frames << (c->isPlayer ? " player" : " enemy");
+    }
+    EXPECT_GT(frames, 55);
+    ASSERT_TRUE(g.armed());
+  }
 }
 
 // A falling corpse passes in front of the climbing player's flight: the living player is drawn
