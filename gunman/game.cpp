@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
+#include "engine/render/camera.h"
 #include "engine/store/store.h"
+#include "engine/ui/events.h"
 #include "gunman/characters.h"
 #include "gunman/gui.h"
 #include "gunman/shooting.h"
@@ -351,7 +354,29 @@ void BossSign::update() {
 
 // --- ChijiCoin -------------------------------------------------------------------------------
 
+namespace {
+// The wallet's place in the world (it moves with the camera), if it is shown.
+std::optional<engine::Vec3> walletInWorld(float z) {
+  GameEngine* g = GameEngine::instance();
+  engine::Camera* cam = engine::Camera::main();
+  if (!g || !g->coinWallet || !g->coinWallet->activeInHierarchy() || !cam) return std::nullopt;
+  std::optional<engine::Vec2> at = engine::ui::screenCentre(*g->coinWallet);
+  if (!at) return std::nullopt;
+  engine::Vec3 w = cam->screenToWorldPoint({at->x, at->y, z - cam->transform().position().z});
+  return engine::Vec3{w.x, w.y, z};
+}
+}  // namespace
+
 void ChijiCoin::start() {
+  // Bosses and heads stand near the side edges: the burst starts far enough inside the view
+  // to stay in it.
+  if (engine::Camera* cam = engine::Camera::main(); cam && cam->orthographic()) {
+    engine::Vec3 p = transform().position();
+    const float centre = cam->transform().position().x;
+    const float half = std::max(0.0f, cam->orthographicSize() * cam->aspect() - sideMargin);
+    p.x = std::clamp(p.x, centre - half, centre + half);
+    transform().setPosition(p);
+  }
   if (!rigid) rigid = getComponent<engine::Rigidbody2D>();
   if (rigid) {
     rigid->addForce({0, engine::random().range(3.0f, 6.0f)}, engine::ForceMode2D::Impulse);
@@ -359,6 +384,30 @@ void ChijiCoin::start() {
   }
   engine::destroy(&object(), 3);
   if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->GetCoin(1);
+}
+
+void ChijiCoin::update() {
+  age_ += engine::time().deltaTime();
+  if (age_ < burstSeconds) return;
+  std::optional<engine::Vec3> wallet = walletInWorld(transform().position().z);
+  if (!wallet) return;
+  if (!flying_) {
+    flying_ = true;
+    from_ = transform().position();
+    if (rigid) {
+      rigid->setBodyType(engine::RigidbodyType2D::Kinematic);
+      rigid->setVelocity({0, 0});
+      rigid->setAngularVelocity(0);
+    }
+  }
+  // Ease in: slow off the mark, quick into the wallet, where it is drawn once and goes.
+  const float t = engine::mathf::clamp01((age_ - burstSeconds) / flySeconds);
+  if (arrived_) {
+    engine::destroy(&object());
+    return;
+  }
+  transform().setPosition(t >= 1 ? *wallet : engine::Vec3::lerp(from_, *wallet, t * t));
+  arrived_ = t >= 1;
 }
 
 // --- ScoreHandler ----------------------------------------------------------------------------

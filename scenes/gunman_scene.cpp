@@ -416,6 +416,8 @@ void buildHud(Object* canvas, Managers& m) {
   iconButton(root, "TutorialButton", "gunman_icon_help", {0, 1}, {48 + 150, -48}, 120, kQuiet,
              on(hud, &gunman::InGameGUI::OnTutorialButtonClick));
   hud->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
+  // Coins fly into the pill's coin icon.
+  m.game->coinWallet = &hud->specialPointsText->transform().parent()->find("Coin")->object();
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
   m.levels->levelText =

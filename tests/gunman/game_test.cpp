@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/gunman/gunman_fixture.h"
@@ -156,6 +157,51 @@ TEST(Levels, KillingTheBossShowersCoinsStoresTheNextLevelAndReloads) {
   ASSERT_NE(nullptr, gunman::GameEngine::instance());
   EXPECT_TRUE(g.shown("Canvas/MainMenuGUI"));
   EXPECT_EQ(5, g.bosses().enemiesPerLevel());
+}
+
+// The boss falls at the side of the screen; its coins burst out where the player sees them and
+// every one of them ends in the wallet.
+TEST(Levels, TheLevelEndCoinsBurstInViewAndFlyToTheWallet) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(g.killWithBodyShot()) << i;
+  ASSERT_TRUE(g.armed(6));
+  engine::Ref<Character> boss = g.enemy();
+  ASSERT_TRUE(boss->isBoss);
+  g.setGun(1, 1000);
+  ASSERT_TRUE(g.fireAt(g.bodyOf(boss.get())));
+  ASSERT_TRUE(g.sim.runUntil([&] { return boss->isDead(); }, 2));
+  ASSERT_TRUE(g.game().levelCompleted());
+  struct Seen {
+    engine::Ref<gunman::ChijiCoin> coin;
+    engine::Vec3 last;
+  };
+  std::vector<Seen> coins;
+  for (gunman::ChijiCoin* c : g.sim.world().findObjectsOfType<gunman::ChijiCoin>())
+    coins.push_back({c, {}});
+  ASSERT_GE(coins.size(), 20u);
+  ASSERT_LE(coins.size(), 40u);
+  const engine::Vec2 screen{540, 960};
+  std::optional<engine::Vec2> wallet;
+  float t = 0;
+  for (bool any = true; any && t < 3; t += g.sim.frameSeconds(), g.sim.frame()) {
+    any = false;
+    wallet = engine::ui::screenCentre(*g.sim.find("Canvas/InGameGUI/Coins/Coin"));
+    ASSERT_TRUE(wallet);
+    for (Seen& s : coins) {
+      if (!s.coin || s.coin->object().markedForDestroy()) continue;
+      any = true;
+      s.last = engine::Camera::main()->worldToScreenPoint(s.coin->transform().position());
+      ASSERT_TRUE(s.last.x > 0 && s.last.x < screen.x && s.last.y > 0 && s.last.y < screen.y)
+          << "a coin at " << s.last.x << ", " << s.last.y << " after " << t << " s";
+    }
+  }
+  // Every coin went into the wallet before its three seconds were up.
+  EXPECT_LT(t, 2.9f);
+  for (const Seen& s : coins) {
+    EXPECT_NEAR(wallet->x, s.last.x, 8);
+    EXPECT_NEAR(wallet->y, s.last.y, 8);
+  }
 }
 
 TEST(Levels, ADeathKeepsTheLevelAndTheNextAttemptStartsAtItsFirstEnemy) {
