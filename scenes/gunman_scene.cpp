@@ -13,6 +13,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/ui.h"
 #include "gunman/autoplayer.h"
 #include "gunman/characters.h"
@@ -297,6 +298,43 @@ Managers buildManagers() {
 
 // --- shop row --------------------------------------------------------------------------------
 
+// A locked gun's badge: a dark pill with the lock, then the coin and price or the video sign.
+void lockBadge(Object* item, gunman::ShopItem& shopItem) {
+  auto piece = [](Object* parent, const std::string& name, const char* picture, Vec2 at,
+                  float scale, int order) {
+    Object* o = engine::world().createObject(name, &parent->transform());
+    o->setLayer(kShopLayer);
+    o->transform().setLocalPosition({at.x, at.y, 0});
+    o->transform().setLocalScale({scale, scale, 1});
+    if (picture) {
+      auto* s = o->addComponent<engine::SpriteRenderer>();
+      s->setPicture(engine::picture(picture));
+      s->setSortingOrder(order);
+    }
+    return o;
+  };
+  Object* badge = piece(item, "Lock", nullptr, {0, 0}, 1, 0);
+  piece(badge, "Pill", "gunman_badge", {0, 0}, 0.46f, 11)
+      ->getComponent<engine::SpriteRenderer>()
+      ->setColor(Color(0, 0, 0, 0.5f));
+  piece(badge, "Icon", "gunman_icon_lock", {-0.48f, 0.02f}, 0.36f, 12);
+  Object* price = piece(badge, "Price", nullptr, {0, 0}, 1, 0);
+  piece(price, "Coin", "gunman_coin", {-0.1f, 0}, 0.28f, 12);
+  Object* amount = piece(price, "Amount", nullptr, {0.08f, -0.01f}, 1, 0);
+  auto* text = amount->addComponent<engine::TextMesh>();
+  text->setSize(0.32f);
+  text->setBold(true);
+  text->setAnchor(engine::TextMesh::Anchor::MiddleLeft);
+  text->setColor(style::gold);
+  text->setSortingOrder(12);
+  Object* video = piece(badge, "Video", "gunman_icon_video", {0.14f, 0}, 0.36f, 12);
+  video->setActive(false);
+  shopItem.lockBadge = badge;
+  shopItem.priceTag = price;
+  shopItem.priceText = text;
+  shopItem.videoTag = video;
+}
+
 void buildShopRow(Managers& m) {
   // The shop camera sits at local x 0 of its rig: the shop adds the camera's local x to the
   // centre of its view.
@@ -336,6 +374,7 @@ void buildShopRow(Managers& m) {
     shopItem->sprite = s;
     shopItem->unlockedByDefault = gun.unlockedByDefault;
     shopItem->LinkedGun = gunTemplate(gun);
+    lockBadge(item, *shopItem);
   }
   Object* handler = engine::world().createObject("ShopHandler");
   m.shop = handler->addComponent<gunman::ShopHandler>();

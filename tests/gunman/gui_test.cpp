@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "engine/core/log.h"
 
+#include "engine/render/text_mesh.h"
 #include "gunman/effects.h"
 #include "scenes/gunman_scenes.h"
 #include "scenes/shell_scenes.h"
@@ -112,6 +113,57 @@ TEST(Shop, BuyingChargesThePriceAndStoresTheNameOnce) {
     EXPECT_EQ(c.boughtAfter, engine::store().getString("BOUGHTITEMS"));
     EXPECT_TRUE(item("Revolver")->unlocked);
     EXPECT_EQ(engine::Color::white(), item("Revolver")->sprite->color());
+  }
+}
+
+// Every locked gun in the row carries a lock with what unlocks it: its price, or the video
+// sign where the coins fall short and a video is offered. Owned guns carry nothing.
+TEST(Shop, EachLockedGunShowsALockWithItsPriceOrTheVideoSign) {
+  enum Shows { kNothing, kPrice, kVideo };
+  struct Case {
+    int coins, videos;
+    Shows revolver, uzi, shotgun;
+  };
+  for (const Case& c : {Case{0, 0, kPrice, kPrice, kPrice}, Case{0, 1, kVideo, kVideo, kVideo},
+                        Case{100, 1, kPrice, kVideo, kVideo}}) {
+    SCOPED_TRACE(std::to_string(c.coins) + " coins, videos " + std::to_string(c.videos));
+    GunmanGame g([&] { engine::store().setInt("SPECIALPOINTS", c.coins); });
+    g.host().answer("GetValueOfVideoCallback", std::to_string(c.videos));
+    openShop(g);
+    auto check = [&](const std::string& gun, Shows want) {
+      SCOPED_TRACE(gun);
+      engine::Transform* badge = item(gun)->transform().find("Lock");
+      ASSERT_NE(nullptr, badge);
+      auto shown = [&](const char* part) {
+        engine::Transform* t = badge->find(part);
+        return t && t->object().activeInHierarchy();
+      };
+      EXPECT_EQ(want != kNothing, badge->object().activeInHierarchy());
+      if (want == kNothing) return;
+      EXPECT_EQ(want == kPrice, shown("Price"));
+      EXPECT_EQ(want == kVideo, shown("Video"));
+      EXPECT_EQ(std::to_string(item(gun)->price),
+                badge->find("Price/Amount")->object().getComponent<engine::TextMesh>()->text());
+      // Just under its gun, one size whether the gun is the enlarged one or not.
+      const engine::Transform& t = *badge;
+      const engine::Bounds gunBounds = item(gun)->sprite->bounds();
+      EXPECT_NEAR(gunBounds.center.x, t.position().x, 1e-3f);
+      EXPECT_LT(t.position().y, gunBounds.center.y - gunBounds.extents.y);
+      EXPECT_NEAR(1, t.lossyScale().x, 1e-4f);
+      EXPECT_NEAR(1, t.lossyScale().y, 1e-4f);
+    };
+    check("Pistol", kNothing);
+    check("Revolver", c.revolver);
+    check("Uzi", c.uzi);
+    check("Shotgun", c.shotgun);
+    ASSERT_TRUE(scrollTo(g, "Uzi"));
+    check("Uzi", c.uzi);  // now the enlarged one
+    if (c.revolver != kPrice || c.coins < item("Revolver")->price) continue;
+    // Bought: the lock goes.
+    ASSERT_TRUE(scrollTo(g, "Revolver"));
+    ASSERT_TRUE(g.click("Canvas/ShopGUI/UnlockButton"));
+    g.sim.frame();
+    check("Revolver", kNothing);
   }
 }
 
