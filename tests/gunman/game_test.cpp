@@ -1,9 +1,12 @@
 // The game flow through the scene: the menu's Play, bosses and their health bar, the
 // progress bar, the level end with its coin shower and reload, death and game over, score and
 // the stored counters.
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/rect_transform.h"
@@ -204,6 +207,73 @@ TEST(Levels, TheLevelEndCoinsBurstInViewAndFlyToTheWallet) {
   }
 }
 
+// Clears level 1 and returns the coins the boss's fall showered, read as they appear: each
+// coin's impulse up and sideways in `up` and `side`.
+int clearLevelOne(GunmanGame& g, std::vector<float>* up = nullptr,
+                  std::vector<float>* side = nullptr) {
+  if (!g.play()) return -1;
+  for (int i = 0; i < 3; ++i)
+    if (!g.killWithBodyShot()) return -1;
+  if (!g.armed(6) || !g.enemy()->isBoss) return -1;
+  g.setGun(1, 1000);
+  engine::Ref<Character> boss = g.enemy();
+  const int before = g.stored("SPECIALPOINTS");
+  if (!g.fireAt(g.bodyOf(boss.get())) || !g.sim.runUntil([&] { return boss->isDead(); }, 2))
+    return -1;
+  g.sim.frame();
+  for (gunman::ChijiCoin* c : g.sim.world().findObjectsOfType<gunman::ChijiCoin>()) {
+    if (up) up->push_back(c->rigid->velocity().y);
+    if (side) side->push_back(c->rigid->velocity().x);
+  }
+  return g.stored("SPECIALPOINTS") - before;
+}
+
+// Each fall of a boss showers 20 to 40 coins (the whole part of a draw in [20, 40]), each
+// thrown up by 3 to 6 and sideways by -3 to 3.
+TEST(Levels, EveryLevelEndShowersTwentyToFortyCoins) {
+  std::vector<int> showers;
+  std::vector<float> up, side;
+  for (int level = 0; level < 20; ++level) {
+    GunmanGame g([&] { engine::random().setSeed(uint64_t(100 + level)); });
+    const int coins = clearLevelOne(g, &up, &side);
+    ASSERT_GE(coins, 0) << level;
+    showers.push_back(coins);
+  }
+  for (int k : showers) {
+    EXPECT_GE(k, 20);
+    EXPECT_LE(k, 40);
+  }
+  EXPECT_LT(*std::min_element(showers.begin(), showers.end()),
+            *std::max_element(showers.begin(), showers.end()));
+  // The first physics step may already have pulled them down a little.
+  const float g = 9.81f * 0.02f + 1e-3f;
+  for (float v : up) {
+    EXPECT_GE(v, 3 - g);
+    EXPECT_LE(v, 6 + 1e-3f);
+  }
+  for (float v : side) {
+    EXPECT_GE(v, -3 - 1e-3f);
+    EXPECT_LE(v, 3 + 1e-3f);
+  }
+  EXPECT_GT(*std::max_element(up.begin(), up.end()), 5.5f);
+  EXPECT_GT(*std::max_element(side.begin(), side.end()), 2.5f);
+}
+
+// Where no wallet is shown the coins fall away and are gone three seconds after they came.
+TEST(Levels, CoinsWithNoWalletInViewGoAfterThreeSeconds) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  g.gui().HideInGameGUI();
+  ASSERT_TRUE(g.killWithHeadshot());
+  std::vector<gunman::ChijiCoin*> found = g.sim.world().findObjectsOfType<gunman::ChijiCoin>();
+  ASSERT_EQ(1u, found.size());
+  engine::Ref<gunman::ChijiCoin> coin = found.front();
+  g.sim.runSeconds(2.9f);
+  EXPECT_TRUE(coin);
+  g.sim.runSeconds(0.2f);
+  EXPECT_FALSE(coin);
+}
+
 TEST(Levels, ADeathKeepsTheLevelAndTheNextAttemptStartsAtItsFirstEnemy) {
   GunmanGame g([] { engine::store().setInt("CurrentLevel", 3); });
   ASSERT_TRUE(g.play());
@@ -298,6 +368,7 @@ TEST(Score, TheHudScoreIsBlankOutsidePlay) {
 
 TEST(Camera, RisesWithThePlayerGraduallyAndNeverSideways) {
   GunmanGame g;
+  EXPECT_EQ(60, engine::time().targetFrameRate());
   engine::Object* cam = g.sim.find("Main Camera");
   const float startY = cam->transform().position().y;
   const float offset = startY - g.player()->transform().position().y;
@@ -306,6 +377,11 @@ TEST(Camera, RisesWithThePlayerGraduallyAndNeverSideways) {
   ASSERT_TRUE(g.sim.runUntil([&] { return !g.player()->movement->isClimbing; }, 5));
   const float target = g.player()->transform().position().y + offset;
   EXPECT_LT(cam->transform().position().y, target);
+  // Each frame closes the frame time's share of the gap: half of it in about 0.7 s.
+  const float gap = target - cam->transform().position().y;
+  g.sim.runFrames(42);
+  EXPECT_NEAR(std::pow(1 - float(g.sim.frameSeconds()), 42.0f),
+              (target - cam->transform().position().y) / gap, 0.01f);
   g.sim.runSeconds(8);
   EXPECT_NEAR(target, cam->transform().position().y, 0.01f);
   EXPECT_EQ(0, cam->transform().position().x);

@@ -2,6 +2,7 @@
 // buying and choosing guns, video unlocks and rewards through the host bridge, scrolling the
 // gun row, pause and tutorial, the back key, and the panels' entrance effects.
 #include <algorithm>
+#include <cmath>
 #include "engine/core/log.h"
 
 #include "engine/render/text_mesh.h"
@@ -60,9 +61,15 @@ TEST(Shop, TheRowStartsAtThePistolWhichIsOwnedAndInUse) {
   EXPECT_TRUE(item("Pistol")->unlocked);
   EXPECT_FALSE(item("Uzi")->unlocked);
   // Laid out left to right, one unit apart edge to edge.
-  for (size_t i = 1; i < shop().shopItems.size(); ++i)
-    EXPECT_GT(shop().shopItems[i]->transform().position().x,
-              shop().shopItems[i - 1]->transform().position().x);
+  auto width = [](ShopItem& i) {
+    return i.sprite->picture()->worldSize().x * std::fabs(i.originalScale.x);
+  };
+  for (size_t i = 1; i < shop().shopItems.size(); ++i) {
+    ShopItem& left = *shop().shopItems[i - 1];
+    ShopItem& right = *shop().shopItems[i];
+    EXPECT_NEAR(width(left) / 2 + width(right) / 2 + 1,
+                right.transform().position().x - left.transform().position().x, 1e-3f);
+  }
   // The selected gun snaps to the centre, three times larger.
   EXPECT_NEAR(shop().centerScreen.x, item("Pistol")->transform().position().x, 0.01f);
   EXPECT_EQ(item("Pistol")->originalScale * 3.0f, item("Pistol")->transform().localScale());
@@ -85,6 +92,72 @@ TEST(Shop, ADragSelectsTheGunNearestTheCentreAndShowsItsNameAndPrice) {
   EXPECT_EQ(std::to_string(item("Uzi")->price), panel->selectedItemPriceText->text());
   EXPECT_TRUE(g.shown("Canvas/ShopGUI/UnlockButton"));
   EXPECT_FALSE(g.shown("Canvas/ShopGUI/UseButton"));
+}
+
+TEST(Shop, EachGunShowsItsName) {
+  GunmanGame g;
+  openShop(g);
+  auto* panel = g.gui().shopGUI->getComponent<gunman::ShopGUI>();
+  struct Case {
+    const char *gun, *name;
+  };
+  for (const Case& c : {Case{"Revolver", "左轮手枪"}, Case{"Shotgun", "散弹枪"},
+                        Case{"Uzi", "冲锋枪"}, Case{"Pistol", "手枪"}}) {
+    ASSERT_TRUE(scrollTo(g, c.gun)) << c.gun;
+    g.sim.frame();
+    EXPECT_EQ(c.name, panel->selectedItemText->text());
+  }
+}
+
+// A drag moves the row with the finger (its pixels times the sensibility, over 50); let go,
+// it glides on, its power falling by 3 a frame until it rounds below 5, and then the gun
+// nearest the centre moves in, each frame by 10 times its distance per second.
+TEST(Shop, TheRowFollowsTheFingerGlidesAndSnapsToTheCentre) {
+  GunmanGame g;
+  openShop(g);
+  // From a gun in the middle of the row (at either end a glide stops at once).
+  ASSERT_TRUE(scrollTo(g, "Revolver"));
+  g.sim.runSeconds(1);
+  gunman::ScrollHandler& scroll = *gunman::ScrollHandler::instance();
+  engine::Transform& row = gunman::ShopItemContainer::instance()->transform();
+  const float dt = float(g.sim.frameSeconds());
+  const float y = g.sim.point(0.5f, 0.42f).y;
+  float x = g.sim.point(0.5f, 0.42f).x;
+  g.sim.down({x, y});
+  g.sim.frame();
+  for (int i = 0; i < 4; ++i) {
+    const float rowBefore = row.position().x;
+    x -= 10;
+    g.sim.move({x, y});
+    g.sim.frame();
+    // The row takes the finger's movement a frame late.
+    if (i > 0)
+      EXPECT_NEAR(-10 * scroll.scrollSensibility / 50, row.position().x - rowBefore, 1e-4f);
+  }
+  // A last, slightly quicker move, then the finger lifts.
+  x -= 12;
+  g.sim.move({x, y});
+  g.sim.frame();
+  g.sim.up({x, y});
+  std::vector<float> power{scroll.scrollPower};
+  for (int i = 0; i < 40 && power.back() != 0; ++i) {
+    g.sim.frame();
+    power.push_back(scroll.scrollPower);
+  }
+  ASSERT_GE(power.size(), 4u);
+  for (size_t i = 1; i + 1 < power.size(); ++i) EXPECT_NEAR(power[i - 1] + 3, power[i], 1e-3f);
+  const float last = power[power.size() - 2];
+  EXPECT_EQ(0, power.back());
+  EXPECT_LE(std::lround(last), -5);
+  EXPECT_GT(std::lround(last + 3), -5);
+  // Snapping: the gap to the centre shrinks by 10 dt of itself each frame.
+  g.sim.frame();
+  ShopItem* nearest = shop().selectedItem.get();
+  const float gap = shop().centerScreen.x - nearest->transform().position().x;
+  g.sim.frame();
+  const float after = shop().centerScreen.x - nearest->transform().position().x;
+  ASSERT_GT(std::fabs(gap), 1e-3f);
+  EXPECT_NEAR(1 - 10 * dt, after / gap, 1e-3f);
 }
 
 TEST(Shop, BuyingChargesThePriceAndStoresTheNameOnce) {
@@ -370,6 +443,24 @@ TEST(Effects, APanelShownTwiceGrowsItsPiecesFromNothingEachTime) {
   }
 }
 
+// The shop's hint fades out over a second and back in over the next, again and again.
+TEST(Effects, AFadingTextTakesASecondEachWay) {
+  GunmanGame g;
+  openShop(g);
+  engine::ui::Text& hint = *g.sim.find("Canvas/ShopGUI/Hint")->getComponent<engine::ui::Text>();
+  // Find a moment it is fully shown, then follow one cycle.
+  ASSERT_TRUE(g.sim.runUntil([&] { return hint.color().a >= 0.999f; }, 3));
+  const float dt = float(g.sim.frameSeconds());
+  float t = 0, clearAt = -1;
+  while (t < 3 && (clearAt < 0 || hint.color().a < 0.999f)) {
+    g.sim.frame();
+    t += dt;
+    if (clearAt < 0 && hint.color().a <= 0.001f) clearAt = t;
+  }
+  EXPECT_NEAR(1, clearAt, 2 * dt);
+  EXPECT_NEAR(2, t, 3 * dt);
+}
+
 TEST(Effects, AGrowInWithoutOffsetGoesStraightToItsSize) {
   GunmanGame g;
   engine::Object* piece = g.sim.world().createObject("Piece");
@@ -420,6 +511,16 @@ TEST(LikeButton, DisappearsOnceThePageWasVisitedAndStaysGone) {
   GunmanGame g;
   g.sim.runSeconds(1);
   ASSERT_TRUE(g.shown("Canvas/MainMenuGUI/LikeButton"));
+  // Until then its caption pulses down by 0.1 and back.
+  auto* like = g.sim.find("Canvas/MainMenuGUI/LikeButton")->getComponent<gunman::LikeUsButton>();
+  float smallest = 1e9f, largest = 0;
+  for (int i = 0; i < 120; ++i) {
+    g.sim.frame();
+    smallest = std::min(smallest, like->descriptionText->transform().localScale().x);
+    largest = std::max(largest, like->descriptionText->transform().localScale().x);
+  }
+  EXPECT_NEAR(like->initialScale.x - 0.1f, smallest, 1e-4f);
+  EXPECT_NEAR(like->initialScale.x, largest, 1e-4f);
   ASSERT_TRUE(g.click("Canvas/MainMenuGUI/LikeButton"));
   g.sim.runSeconds(2.2f);
   EXPECT_EQ(1, g.stored("FACEBOOKLIKED"));
