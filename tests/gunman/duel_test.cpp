@@ -691,6 +691,31 @@ TEST(Bullets, AFlightShowsTheHitAndTheBoundsDoNot) {
   }
 }
 
+// Each blood piece bursts with 6 times a direction in space, seen in the plane, plus (0, 1):
+// over many pieces the sideways part averages out and the (0, 1) remains.
+TEST(Particles, BloodPiecesBurstAtSixAndRiseByOneOnAverage) {
+  GunmanGame g;
+  gunman::BulletsManager& bullets = *gunman::BulletsManager::instance();
+  for (int i = 0; i < 40; ++i) bullets.SpawnBulletParticle(bullets.bloodParticle, {0, 0, 0});
+  g.sim.frame();
+  engine::Vec2 sum{0, 0};
+  int pieces = 0;
+  for (gunman::HitPlayerParticle* burst :
+       g.sim.world().findObjectsOfType<gunman::HitPlayerParticle>())
+    for (auto& piece : burst->particles) {
+      const engine::Vec2 v = piece->velocity();
+      const engine::Vec2 spread = v - engine::Vec2{0, 1};
+      EXPECT_LE(std::sqrt(spread.x * spread.x + spread.y * spread.y), 6.25f);
+      sum = sum + v;
+      ++pieces;
+    }
+  ASSERT_EQ(40 * 9, pieces);
+  // A piece's part along one axis has a standard deviation of 6 / sqrt(3): its mean over 360
+  // pieces about 0.18.
+  EXPECT_NEAR(0, sum.x / float(pieces), 0.6f);
+  EXPECT_NEAR(1, sum.y / float(pieces), 0.6f);
+}
+
 // Once the enemy is dead, the volley's later bullets report it done again; the combo still
 // rises by one only.
 TEST(Volley, TheComboRisesOncePerVolleyEvenWhenLateBulletsReportAgain) {

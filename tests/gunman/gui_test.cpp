@@ -113,51 +113,60 @@ TEST(Shop, EachGunShowsItsName) {
 // it glides on, its power falling by 3 a frame until it rounds below 5, and then the gun
 // nearest the centre moves in, each frame by 10 times its distance per second.
 TEST(Shop, TheRowFollowsTheFingerGlidesAndSnapsToTheCentre) {
-  GunmanGame g;
-  openShop(g);
-  // From a gun in the middle of the row (at either end a glide stops at once).
-  ASSERT_TRUE(scrollTo(g, "Revolver"));
-  g.sim.runSeconds(1);
-  gunman::ScrollHandler& scroll = *gunman::ScrollHandler::instance();
-  engine::Transform& row = gunman::ShopItemContainer::instance()->transform();
-  const float dt = float(g.sim.frameSeconds());
-  const float y = g.sim.point(0.5f, 0.42f).y;
-  float x = g.sim.point(0.5f, 0.42f).x;
-  g.sim.down({x, y});
-  g.sim.frame();
-  for (int i = 0; i < 4; ++i) {
-    const float rowBefore = row.position().x;
-    x -= 10;
+  // Either way, from a gun in the middle of the row (at either end a glide stops at once).
+  struct Case {
+    const char* from;
+    float step;  // pixels a frame
+  };
+  for (const Case& c : {Case{"Revolver", -10}, Case{"Uzi", 10}}) {
+    SCOPED_TRACE(c.from);
+    GunmanGame g;
+    openShop(g);
+    ASSERT_TRUE(scrollTo(g, c.from));
+    g.sim.runSeconds(1);
+    gunman::ScrollHandler& scroll = *gunman::ScrollHandler::instance();
+    engine::Transform& row = gunman::ShopItemContainer::instance()->transform();
+    const float dt = float(g.sim.frameSeconds());
+    const float sign = c.step < 0 ? -1.0f : 1.0f;
+    const float y = g.sim.point(0.5f, 0.42f).y;
+    float x = g.sim.point(0.5f, 0.42f).x;
+    g.sim.down({x, y});
+    g.sim.frame();
+    for (int i = 0; i < 4; ++i) {
+      const float rowBefore = row.position().x;
+      x += c.step;
+      g.sim.move({x, y});
+      g.sim.frame();
+      // The row takes the finger's movement a frame late.
+      if (i > 0)
+        EXPECT_NEAR(c.step * scroll.scrollSensibility / 50, row.position().x - rowBefore, 1e-4f);
+    }
+    // A last, slightly quicker move, then the finger lifts.
+    x += 1.2f * c.step;
     g.sim.move({x, y});
     g.sim.frame();
-    // The row takes the finger's movement a frame late.
-    if (i > 0)
-      EXPECT_NEAR(-10 * scroll.scrollSensibility / 50, row.position().x - rowBefore, 1e-4f);
-  }
-  // A last, slightly quicker move, then the finger lifts.
-  x -= 12;
-  g.sim.move({x, y});
-  g.sim.frame();
-  g.sim.up({x, y});
-  std::vector<float> power{scroll.scrollPower};
-  for (int i = 0; i < 40 && power.back() != 0; ++i) {
+    g.sim.up({x, y});
+    std::vector<float> power{scroll.scrollPower};
+    for (int i = 0; i < 40 && power.back() != 0; ++i) {
+      g.sim.frame();
+      power.push_back(scroll.scrollPower);
+    }
+    ASSERT_GE(power.size(), 4u);
+    for (size_t i = 1; i + 1 < power.size(); ++i)
+      EXPECT_NEAR(power[i - 1] - 3 * sign, power[i], 1e-3f);
+    const float last = power[power.size() - 2];
+    EXPECT_EQ(0, power.back());
+    EXPECT_GE(std::lround(std::fabs(last)), 5);
+    EXPECT_LT(std::lround(std::fabs(last) - 3), 5);
+    // Snapping: the gap to the centre shrinks by 10 dt of itself each frame.
     g.sim.frame();
-    power.push_back(scroll.scrollPower);
+    ShopItem* nearest = shop().selectedItem.get();
+    const float gap = shop().centerScreen.x - nearest->transform().position().x;
+    g.sim.frame();
+    const float after = shop().centerScreen.x - nearest->transform().position().x;
+    ASSERT_GT(std::fabs(gap), 1e-3f);
+    EXPECT_NEAR(1 - 10 * dt, after / gap, 1e-3f);
   }
-  ASSERT_GE(power.size(), 4u);
-  for (size_t i = 1; i + 1 < power.size(); ++i) EXPECT_NEAR(power[i - 1] + 3, power[i], 1e-3f);
-  const float last = power[power.size() - 2];
-  EXPECT_EQ(0, power.back());
-  EXPECT_LE(std::lround(last), -5);
-  EXPECT_GT(std::lround(last + 3), -5);
-  // Snapping: the gap to the centre shrinks by 10 dt of itself each frame.
-  g.sim.frame();
-  ShopItem* nearest = shop().selectedItem.get();
-  const float gap = shop().centerScreen.x - nearest->transform().position().x;
-  g.sim.frame();
-  const float after = shop().centerScreen.x - nearest->transform().position().x;
-  ASSERT_GT(std::fabs(gap), 1e-3f);
-  EXPECT_NEAR(1 - 10 * dt, after / gap, 1e-3f);
 }
 
 TEST(Shop, BuyingChargesThePriceAndStoresTheNameOnce) {
