@@ -173,30 +173,45 @@ TEST(ZigzagBall, ADragMovesByTheDifferenceOfDistancesFromTheMiddle) {
   }
 }
 
-TEST(ZigzagBall, SteeringKeysActLikeASteadyDragOnOneSide) {
-  ZigzagGame g;
-  g.straightLane();
-  ASSERT_TRUE(g.play());
-  g.sim.runFrames(2);
-  float x0 = g.ball().transform().position().x;
-  g.sim.keyDown(engine::Key::Right);
-  g.sim.runFrames(10);
-  g.sim.keyUp(engine::Key::Right);
-  g.sim.frame();
-  float right = g.ball().transform().position().x - x0;
-  // 12 world units a second of finger on one side: 12 x 30 x (1/60)^2 = 0.1 per frame.
-  EXPECT_NEAR(right, 1.0f, 0.11f);
-  g.sim.keyDown(engine::Key::A);
-  g.sim.runFrames(10);
-  g.sim.keyUp(engine::Key::A);
-  g.sim.frame();
-  EXPECT_NEAR(g.ball().transform().position().x - x0, 0, 0.11f);
-  // Holding both means no steering.
-  g.sim.keyDown(engine::Key::Left);
-  g.sim.keyDown(engine::Key::D);
-  float x1 = g.ball().transform().position().x;
-  g.sim.runFrames(10);
-  EXPECT_FLOAT_EQ(g.ball().transform().position().x, x1);
+// A held key moves the ball at one speed (the ball's keySteerSpeed, 9 units a second) at any
+// frame rate; the drag keeps its own formula.
+TEST(ZigzagBall, SteeringKeysMoveTheBallAtOneSpeedWhateverTheFrameRate) {
+  for (int rate : {30, 60, 120}) {
+    engine::Sim::Options o;
+    o.frameSeconds = 1.0 / rate;
+    ZigzagGame g("VodUdid", {}, o);
+    g.straightLane();
+    ASSERT_TRUE(g.play());
+    g.sim.runFrames(2);
+    const float speed = g.ball().keySteerSpeed;
+    ASSERT_FLOAT_EQ(speed, 9);
+    auto x = [&] { return g.ball().transform().position().x; };
+    // Right for 0.2 s, then left for 0.2 s, all inside the first bounce.
+    const struct {
+      engine::Key key;
+      float sign;
+    } holds[] = {{engine::Key::Right, 1}, {engine::Key::A, -1}};
+    for (const auto& h : holds) {
+      const float from = x();
+      g.sim.keyDown(h.key);
+      g.sim.frame();
+      const float before = x();
+      g.sim.frame();
+      EXPECT_NEAR(x() - before, h.sign * speed / float(rate), 1e-4f) << rate << " fps, one frame";
+      g.sim.runFrames(rate / 5 - 2);
+      g.sim.keyUp(h.key);
+      g.sim.frame();
+      EXPECT_NEAR(x() - from, h.sign * speed * 0.2f, speed / float(rate) + 1e-4f)
+          << rate << " fps, 0.2 s";
+    }
+    ASSERT_EQ(g.ball().PlayerState(), PlayerState::Living);
+    // Holding both means no steering.
+    g.sim.keyDown(engine::Key::Left);
+    g.sim.keyDown(engine::Key::D);
+    const float x1 = x();
+    g.sim.runFrames(rate / 6);
+    EXPECT_FLOAT_EQ(x(), x1) << rate << " fps";
+  }
 }
 
 TEST(ZigzagBall, TheOKeyEndsARunAtOnceWhileTheBallKeepsBouncing) {
