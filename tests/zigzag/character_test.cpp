@@ -139,6 +139,46 @@ TEST(ZigzagCharacters, BuyingWithExactlyThePriceLeavesNothingAndStoresTheFlag) {
   EXPECT_EQ(s.host().count("show_Inter_Video_Ad"), 0);
 }
 
+// Each character in screen order with its price; the tag shows only while it is not owned.
+TEST(ZigzagCharacters, ThePriceTagShowsEachPriceUntilTheCharacterIsOwned) {
+  const struct {
+    const char* name;
+    int price;  // 0: free
+  } kRow[] = {{"CLASSIC", 0},  {"CANDY", 30}, {"GEM", 60},     {"SMILEY", 90}, {"BEACH", 120},
+              {"HALVES", 150}, {"DOTS", 200}, {"PLANET", 260}, {"KITTY", 320}};
+  CharacterScreen s([] {
+    engine::store().setInt("GEM", 1);  // owned from an earlier visit
+    engine::store().setInt("TARVIK_COINS", 500);
+  });
+  ASSERT_EQ(s.count(), int(std::size(kRow)));
+  auto tagShown = [&] { return s.shown(s.row().characterPriceUI); };
+  for (int i = 0; i < s.count(); ++i) {
+    if (i > 0) {
+      s.sim.key(engine::Key::Right);
+      s.sim.runSeconds(0.4f);
+    }
+    s.sim.frame();
+    ASSERT_EQ(s.current().characterSequenceNumber, i);
+    EXPECT_EQ(s.current().characterName, kRow[i].name);
+    EXPECT_EQ(s.current().isFree, kRow[i].price == 0) << kRow[i].name;
+    EXPECT_EQ(s.current().characterPrice, kRow[i].price) << kRow[i].name;
+    const bool owned = kRow[i].price == 0 || std::string(kRow[i].name) == "GEM";
+    EXPECT_EQ(tagShown(), !owned) << kRow[i].name;
+    if (!owned) EXPECT_EQ(s.row().characterPriceTxt->text(), std::to_string(kRow[i].price));
+  }
+  // Buying Kitty takes its tag away at once, and it stays away after a round trip.
+  ASSERT_TRUE(s.click("Canvas/UnlockBtn"));
+  s.sim.frame();
+  EXPECT_EQ(s.coinsStored(), 500 - 320);
+  EXPECT_FALSE(tagShown());
+  s.sim.key(engine::Key::Left);
+  s.sim.runSeconds(0.4f);
+  EXPECT_TRUE(tagShown()) << "Planet is not owned";
+  s.sim.key(engine::Key::Right);
+  s.sim.runSeconds(0.4f);
+  EXPECT_FALSE(tagShown());
+}
+
 TEST(ZigzagCharacters, TooFewCoinsUnlockByVideoOrShowATheToast) {
   for (int video : {1, 0}) {
     CharacterScreen s([&] {
