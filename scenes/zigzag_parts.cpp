@@ -390,4 +390,17 @@ eui::Button* textButton(Object* parent, const std::string& name, const std::stri
                        {face, edge, ink, fontSize});
 }
 
+eui::Text* walletPill(Object* parent, Vec2 anchor, Vec2 position) {
+  Object* pill = &build::panel(parent, "Wallet", anchor, position, {340, 100},
+                               Color(0.16f, 0.12f, 0.4f, 0.32f))
+                      ->object();
+  build::image(pill, "Coin", "coin", {0, 0.5f}, {50, 0}, {76, 76})->setRaycastTarget(false);
+  // Room for five digits beside the coin.
+  eui::Text* t =
+      build::label(pill, "Coins", "0", 56, Color::white(), true, {0, 0.5f}, {145, 0}, {180, 80});
+  t->setAlignment(eui::Text::Anchor::MiddleLeft);
+  t->setTabularDigits(true);
+  return t;
+}
+
 }  // namespace playbox::zigzag_scenes

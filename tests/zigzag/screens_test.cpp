@@ -11,6 +11,9 @@
 
 using zigzag::GameState;
 using zigzag::YGameManager;
+using zigzagtest::inkBox;
+using zigzagtest::rectBox;
+using zigzagtest::ScreenBox;
 using zigzagtest::ZigzagGame;
 
 namespace {
@@ -86,6 +89,66 @@ TEST(ZigzagScreens, TheVideoAndRatingButtonsShowByTheHostsSwitchesAndAsk) {
       EXPECT_EQ(shell::Service::order_num2(), 1);
     }
   }
+}
+
+// Whatever the host offers, every element of the game-over screen is on the screen, apart
+// from every other, and the panel's own ones inside the panel.
+TEST(ZigzagScreens, TheGameOverScreenShowsEveryElementWhateverTheHostOffers) {
+  for (int video : {1, 0})
+    for (int rating : {1, 0}) {
+      const std::string offer =
+          "videos " + std::to_string(video) + ", rating " + std::to_string(rating);
+      ZigzagGame g("VodUdid", [&] {
+        shell::GlobalValue::SetVideoAppear(video);
+        shell::GlobalValue::SetCommentAppear(rating);
+        engine::store().setInt("TARVIK_COINS", 1250);
+      });
+      gameOver(g);
+      g.sim.runSeconds(1.0f);  // shown after 0.5 s, grown in by 1 s
+      ASSERT_TRUE(g.ui().gameOverUI->activeInHierarchy()) << offer;
+      EXPECT_EQ(g.ui().finalCoinsTxt->text(), "1250") << offer;
+      struct Element {
+        std::string name;
+        ScreenBox box;
+        bool onPanel;
+      };
+      std::vector<Element> shown;
+      auto add = [&](engine::Object* o, const std::string& name, bool onPanel) {
+        ASSERT_NE(o, nullptr) << name;
+        if (!o->activeInHierarchy()) return;
+        auto* text = o->getComponent<engine::ui::Text>();
+        std::optional<ScreenBox> b = text ? inkBox(*text) : rectBox(*o);
+        ASSERT_TRUE(b) << name;
+        shown.push_back({name, *b, onPanel});
+      };
+      const std::string panel = "Canvas/GameOverUI/Panel/";
+      for (const char* p : {"Title", "ScoreTitle", "Score", "Best", "Wallet/Coin", "Wallet/Coins"})
+        add(g.sim.find(panel + p), p, true);
+      add(&g.ui().VideoBtn->object(), "VideoBtn", true);
+      add(&g.ui().CommentBtn->object(), "CommentBtn", true);
+      for (const char* p : {"Canvas/RestartBtn", "Canvas/BackgamestartBtn", "Canvas/ButtonawardBtn",
+                            "Canvas/DailyRewardBtn", "Canvas/TopBar/Wallet"})
+        add(g.sim.find(p), p, false);
+      EXPECT_EQ(shown.size(), size_t(11 + video + rating)) << offer;
+      const ScreenBox screen{0, 0, float(g.sim.world().screen().width),
+                             float(g.sim.world().screen().height)};
+      const std::optional<ScreenBox> back = rectBox(*g.sim.find(panel + "Back"));
+      ASSERT_TRUE(back);
+      // The top bar's balance stays inside its pill.
+      const std::optional<ScreenBox> pill = rectBox(*g.sim.find("Canvas/TopBar/Wallet"));
+      const std::optional<ScreenBox> balance = inkBox(*g.ui().coinsTxt);
+      ASSERT_TRUE(pill && balance);
+      EXPECT_TRUE(balance->inside(*pill)) << offer;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i].box.inside(screen)) << shown[i].name << ", " << offer;
+        if (shown[i].onPanel)
+          EXPECT_TRUE(shown[i].box.inside(*back))
+              << shown[i].name << " leaves the panel, " << offer;
+        for (size_t j = i + 1; j < shown.size(); ++j)
+          EXPECT_FALSE(shown[i].box.overlaps(shown[j].box))
+              << shown[i].name << " and " << shown[j].name << ", " << offer;
+      }
+    }
 }
 
 TEST(ZigzagScreens, TheDailyRewardCaptionCountsDownAndReadsClaimWhenDue) {
