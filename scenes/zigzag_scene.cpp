@@ -383,10 +383,11 @@ void buildPlaying(Object* canvas, zigzag::UIManager& u) {
       build::label(hud, "Score", "0", 150, kScoreInk, true, {0.5f, 1}, {0, -230}, {700, 180});
   score->setTabularDigits(true);
   u.scoreTxt = score;
-  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -425}, {140, 60})
+  // The label ends 12 left of the middle and the value starts 12 right of it.
+  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-82, -415}, {140, 60})
       ->setAlignment(eui::Text::Anchor::MiddleRight);
   eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -415}, {220, 60});
+      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {122, -415}, {220, 60});
   best->setAlignment(eui::Text::Anchor::MiddleLeft);
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
@@ -492,6 +493,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   eui::Text* caption =
       build::label(face, "Caption", "领取", 48, kInk, true, {0.5f, 0.5f}, {50, 0}, {240, 70});
   caption->setTabularDigits(true);
+  caption->setHorizontalOverflow(eui::Text::HorizontalOverflow::Overflow);  // one line
   u.rewardText = caption;
   u.dailyRewardBtn = daily;
 }

@@ -151,7 +151,10 @@ TEST(ZigzagScreens, TheGameOverScreenShowsEveryElementWhateverTheHostOffers) {
     }
 }
 
-TEST(ZigzagScreens, TheDailyRewardCaptionCountsDownAndReadsClaimWhenDue) {
+// The caption counts down on one line inside its button. A stored time further ahead than one
+// interval (6 h) cannot come from a claim on this clock (it was set back since): the reward is
+// ready, with one log line, rather than locked away for a year.
+TEST(ZigzagScreens, TheDailyRewardCaptionCountsDownOnOneLineAndReadsClaimWhenDue) {
   struct Case {
     double secondsLeft;
     const char* caption;
@@ -160,20 +163,57 @@ TEST(ZigzagScreens, TheDailyRewardCaptionCountsDownAndReadsClaimWhenDue) {
   const Case cases[] = {
       {5 * 3600 + 9 * 60 + 3.6, "5:9:3", false},
       {6 * 3600, "6:0:0", false},
+      {5 * 3600 + 59 * 60 + 59.5, "5:59:59", false},
       {59.9, "0:0:59", false},
       {0, "领取", true},
       {-30, "领取", true},
+      {6 * 3600 + 2, "领取", true},
+      {8759 * 3600 + 59 * 60 + 28.5, "领取", true},
   };
   for (const Case& c : cases) {
     ZigzagGame g("VodUdid", [&] {
       kit::clock::freeze(kNow);
       storeNextReward(kNow + c.secondsLeft);
     });
-    g.sim.frame();
-    EXPECT_EQ(g.ui().rewardText->text(), c.caption) << c.secondsLeft;
+    gameOver(g);
+    g.sim.runSeconds(1.0f);
+    engine::ui::Text& caption = *g.ui().rewardText;
+    EXPECT_EQ(caption.text(), c.caption) << c.secondsLeft;
     EXPECT_EQ(g.ui().dailyRewardBtn->interactable(), c.clickable) << c.secondsLeft;
+    EXPECT_EQ(caption.layout().lines.size(), 1u) << c.secondsLeft;
+    std::optional<ScreenBox> ink = inkBox(caption);
+    std::optional<ScreenBox> button = rectBox(g.ui().dailyRewardBtn->object());
+    std::optional<ScreenBox> gift = rectBox(*g.sim.find("Canvas/DailyRewardBtn/Face/Gift"));
+    ASSERT_TRUE(ink && button && gift);
+    EXPECT_TRUE(ink->inside(*button)) << c.secondsLeft;
+    EXPECT_FALSE(ink->overlaps(*gift)) << c.secondsLeft;
+    const bool farAhead = c.secondsLeft > 6 * 3600 + 1;
+    EXPECT_EQ(
+        g.sim.logged("Daily reward: stored time is more than one interval ahead; reward ready"),
+        farAhead)
+        << c.secondsLeft;
   }
   kit::clock::release();
+}
+
+// The playing screen's best score stands apart from its label, on the same line.
+TEST(ZigzagScreens, TheBestScoreKeepsAGapFromItsLabel) {
+  for (int best : {0, 7, 86, 4321, 987654}) {
+    ZigzagGame g("VodUdid", [&] { engine::store().setInt("BESTSCORE1", best); });
+    ASSERT_TRUE(g.play());
+    g.sim.frame();
+    engine::ui::Text& value = *g.ui().bestScoreTxt;
+    ASSERT_EQ(value.text(), std::to_string(best));
+    std::optional<ScreenBox> label =
+        inkBox(*g.sim.get<engine::ui::Text>("Canvas/GameplayUI/BestTitle"));
+    std::optional<ScreenBox> number = inkBox(value);
+    ASSERT_TRUE(label && number);
+    const float em = value.fontSize() * float(g.sim.world().screen().height) / 1920;
+    EXPECT_GE(number->x0 - label->x1, 0.3f * em) << best;
+    EXPECT_LE(number->x0 - label->x1, 1.0f * em) << best << ": still reads as one pair";
+    EXPECT_TRUE(number->y0 < label->y1 && label->y0 < number->y1) << best << ": one line";
+    EXPECT_LE(number->x1, float(g.sim.world().screen().width)) << best;
+  }
 }
 
 TEST(ZigzagScreens, AnUnreadableStoredTimeReadsAsNowAndLogsOnce) {
