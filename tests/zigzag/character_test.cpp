@@ -2,7 +2,11 @@
 // snaps, buying with coins, the video unlock and its answer, selecting, the free-coins video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "shell/global_value.h"
 #include "shell/service.h"
@@ -52,6 +56,131 @@ TEST(ZigzagCharacters, TheRegistryHasEightOrMoreNamedCharactersWithAFreeFirst) {
   }
   EXPECT_EQ(int(names.size()), s.count()) << "each name is its own stored key";
   EXPECT_TRUE(s.row().listCharacter[0]->getComponent<CharacterInfo>()->isFree);
+}
+
+namespace {
+
+// The outlines of a sub-mesh: the edges used by one triangle only (corners welded by
+// position), as each outline corner with its two neighbours.
+struct Outline {
+  std::vector<std::array<engine::Vec3, 3>> corners;  // previous, corner, next
+  int loops = 0;
+  bool simple = true;  // every outline corner has exactly two outline neighbours
+};
+
+Outline outlineOf(const engine::Mesh& mesh, int sub) {
+  const std::vector<engine::Vec3>& v = mesh.vertices();
+  const std::vector<uint32_t>& tris = mesh.triangles(sub);
+  std::map<std::array<long, 3>, int> ids;
+  std::vector<engine::Vec3> at;
+  auto id = [&](uint32_t i) {
+    std::array<long, 3> key{std::lround(v[i].x * 1e4f), std::lround(v[i].y * 1e4f),
+                            std::lround(v[i].z * 1e4f)};
+    auto [it, added] = ids.emplace(key, int(at.size()));
+    if (added) at.push_back(v[i]);
+    return it->second;
+  };
+  std::map<std::pair<int, int>, int> uses;
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    int a = id(tris[t]), b = id(tris[t + 1]), c = id(tris[t + 2]);
+    for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
+      if (p != q) ++uses[{std::min(p, q), std::max(p, q)}];
+  }
+  std::map<int, std::vector<int>> next;
+  for (auto [edge, n] : uses)
+    if (n == 1) {
+      next[edge.first].push_back(edge.second);
+      next[edge.second].push_back(edge.first);
+    }
+  Outline out;
+  std::set<int> seen;
+  for (auto& [corner, around] : next) {
+    if (around.size() != 2) {
+      out.simple = false;
+      continue;
+    }
+    out.corners.push_back({at[size_t(around[0])], at[size_t(corner)], at[size_t(around[1])]});
+    if (seen.count(corner)) continue;
+    ++out.loops;
+    for (int walk = corner, from = -1; !seen.count(walk);) {
+      seen.insert(walk);
+      const std::vector<int>& n = next[walk];
+      int to = n[0] != from ? n[0] : n[1];
+      from = walk;
+      walk = to;
+    }
+  }
+  return out;
+}
+
+float turnDegrees(const std::array<engine::Vec3, 3>& c) {
+  engine::Vec3 in = (c[1] - c[0]).normalized(), out = (c[2] - c[1]).normalized();
+  return std::acos(std::clamp(engine::Vec3::dot(in, out), -1.0f, 1.0f)) * 57.29578f;
+}
+
+}  // namespace
+
+// The face characters' eyes, mouths, cheeks and noses are small meshes of their own laid just
+// over the ball with smooth outlines (cut from the ball's own triangles they were saw-toothed),
+// and Kitty's ears are flat flaps with a pink inside facing forward, not round horns.
+TEST(ZigzagCharacters, FacesAreSmoothFeaturesOverTheBallAndKittysEarsAreFlaps) {
+  CharacterScreen s;
+  const float radius = 0.5f;
+  for (const char* name : {"SMILEY", "KITTY"}) {
+    const engine::Mesh* mesh = nullptr;
+    for (auto& r : s.row().listCharacter)
+      if (r->getComponent<CharacterInfo>()->characterName == name)
+        mesh = r->getComponent<engine::MeshFilter>()->sharedMesh().get();
+    ASSERT_NE(mesh, nullptr) << name;
+    ASSERT_GE(mesh->subMeshCount(), 3) << name;
+    for (int sub = 1; sub < mesh->subMeshCount(); ++sub) {
+      const std::vector<uint32_t>& tris = mesh->triangles(sub);
+      ASSERT_FALSE(tris.empty()) << name << " part " << sub;
+      for (uint32_t i : tris) {
+        engine::Vec3 p = mesh->vertices()[i];
+        if (p.normalized().z > -0.3f) continue;  // the face looks along -z
+        EXPECT_GT(p.length(), radius + 0.001f) << name << " part " << sub << ": over the ball";
+        EXPECT_LT(p.length(), radius + 0.03f) << name << " part " << sub << ": on it";
+      }
+      Outline o = outlineOf(*mesh, sub);
+      EXPECT_TRUE(o.simple) << name << " part " << sub;
+      float worst = 0;
+      for (const auto& c : o.corners) worst = std::max(worst, turnDegrees(c));
+      EXPECT_LT(worst, 30) << name << " part " << sub << ": outlines turn gently";
+      if (sub == 1) EXPECT_GE(o.loops, 3) << name << ": two eyes and a mouth at least";
+    }
+  }
+  // Kitty's ears: the main colour's parts off the ball's surface, one each side, and the pink
+  // that stands out of the ball there.
+  const engine::Mesh* kitty =
+      s.row().listCharacter.back()->getComponent<engine::MeshFilter>()->sharedMesh().get();
+  ASSERT_EQ(s.row().listCharacter.back()->getComponent<CharacterInfo>()->characterName, "KITTY");
+  for (float side : {-1.0f, 1.0f}) {
+    auto part = [&](int sub, auto keep) {
+      std::vector<engine::Vec3> points;
+      for (uint32_t i : kitty->triangles(sub)) {
+        engine::Vec3 p = kitty->vertices()[i];
+        if (p.x * side > 0 && keep(p.length())) points.push_back(p);
+      }
+      return points;
+    };
+    std::vector<engine::Vec3> ear =
+        part(0, [&](float r) { return std::fabs(r - radius) > 0.002f; });
+    std::vector<engine::Vec3> inside = part(2, [&](float r) { return r > radius + 0.02f; });
+    ASSERT_GT(ear.size(), 6u) << side;
+    ASSERT_FALSE(inside.empty()) << side << ": a pink inside";
+    float zMin = 1e9f, zMax = -1e9f, across = 0, earZ = 0, insideZ = 0;
+    for (engine::Vec3 p : ear) {
+      zMin = std::min(zMin, p.z), zMax = std::max(zMax, p.z), earZ += p.z;
+      for (engine::Vec3 q : ear)
+        across = std::max(across, engine::Vec2(p.x - q.x, p.y - q.y).length());
+    }
+    for (engine::Vec3 p : inside) insideZ += p.z;
+    EXPECT_LT(zMax - zMin, 0.5f * across) << side << ": a flat flap, not a cone";
+    EXPECT_GT(across, 0.2f) << side;
+    EXPECT_LT(insideZ / float(inside.size()), earZ / float(ear.size()))
+        << side << ": pink in front";
+  }
 }
 
 TEST(ZigzagCharacters, TheScreenOpensOnTheStoredChoiceClampedToTheList) {
