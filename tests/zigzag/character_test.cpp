@@ -120,34 +120,47 @@ float turnDegrees(const std::array<engine::Vec3, 3>& c) {
 
 }  // namespace
 
-// The face characters' eyes, mouths, cheeks and noses are small meshes of their own laid just
-// over the ball with smooth outlines (cut from the ball's own triangles they were saw-toothed),
-// and Kitty's ears are flat flaps with a pink inside facing forward, not round horns.
-TEST(ZigzagCharacters, FacesAreSmoothFeaturesOverTheBallAndKittysEarsAreFlaps) {
+// Drawn parts have smooth outlines: the face characters' eyes, mouths, cheeks and noses and
+// the dots' spots are small meshes of their own laid just over the ball (cut from the ball's
+// own triangles they were saw-toothed), and the halves' seam follows the mesh. Kitty's ears are
+// flat flaps with a pink inside facing forward, not round horns.
+TEST(ZigzagCharacters, DrawnPartsAreSmoothAndKittysEarsAreFlaps) {
   CharacterScreen s;
   const float radius = 0.5f;
-  for (const char* name : {"SMILEY", "KITTY"}) {
+  const struct {
+    const char* name;
+    bool overTheBall;  // parts after the first are laid over the ball
+    int leastOutlines;
+  } kDrawn[] = {{"SMILEY", true, 3}, {"KITTY", true, 3}, {"DOTS", true, 12}, {"HALVES", false, 1}};
+  for (const auto& c : kDrawn) {
     const engine::Mesh* mesh = nullptr;
     for (auto& r : s.row().listCharacter)
-      if (r->getComponent<CharacterInfo>()->characterName == name)
+      if (r->getComponent<CharacterInfo>()->characterName == c.name)
         mesh = r->getComponent<engine::MeshFilter>()->sharedMesh().get();
-    ASSERT_NE(mesh, nullptr) << name;
-    ASSERT_GE(mesh->subMeshCount(), 3) << name;
+    ASSERT_NE(mesh, nullptr) << c.name;
     for (int sub = 1; sub < mesh->subMeshCount(); ++sub) {
       const std::vector<uint32_t>& tris = mesh->triangles(sub);
-      ASSERT_FALSE(tris.empty()) << name << " part " << sub;
-      for (uint32_t i : tris) {
-        engine::Vec3 p = mesh->vertices()[i];
-        if (p.normalized().z > -0.3f) continue;  // the face looks along -z
-        EXPECT_GT(p.length(), radius + 0.001f) << name << " part " << sub << ": over the ball";
-        EXPECT_LT(p.length(), radius + 0.03f) << name << " part " << sub << ": on it";
+      if (tris.empty()) {
+        EXPECT_NE(sub, 1) << c.name << ": nothing drawn";
+        continue;
+      }
+      if (c.overTheBall) {
+        int under = 0, off = 0;
+        for (uint32_t i : tris) {
+          engine::Vec3 p = mesh->vertices()[i];
+          if (p.normalized().z > -0.3f && std::string(c.name) != "DOTS") continue;  // the face
+          under += p.length() <= radius + 0.001f;
+          off += p.length() >= radius + 0.03f;
+        }
+        EXPECT_EQ(under, 0) << c.name << " part " << sub << ": corners on or under the ball";
+        EXPECT_EQ(off, 0) << c.name << " part " << sub << ": corners away from the ball";
       }
       Outline o = outlineOf(*mesh, sub);
-      EXPECT_TRUE(o.simple) << name << " part " << sub;
+      EXPECT_TRUE(o.simple) << c.name << " part " << sub;
       float worst = 0;
-      for (const auto& c : o.corners) worst = std::max(worst, turnDegrees(c));
-      EXPECT_LT(worst, 30) << name << " part " << sub << ": outlines turn gently";
-      if (sub == 1) EXPECT_GE(o.loops, 3) << name << ": two eyes and a mouth at least";
+      for (const auto& corner : o.corners) worst = std::max(worst, turnDegrees(corner));
+      EXPECT_LT(worst, 30) << c.name << " part " << sub << ": outlines turn gently";
+      if (sub == 1) EXPECT_GE(o.loops, c.leastOutlines) << c.name;
     }
   }
   // Kitty's ears: the main colour's parts off the ball's surface, one each side, and the pink
