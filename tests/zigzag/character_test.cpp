@@ -216,17 +216,70 @@ TEST(ZigzagCharacters, TheScreenOpensOnTheStoredChoiceClampedToTheList) {
   }
 }
 
-TEST(ZigzagCharacters, AFlickShorterThanTheThresholdMovesNothing) {
+// The row starts to move once the finger has gone 5 pixels: 4.6 moves nothing, 5.4 does.
+TEST(ZigzagCharacters, TheRowMovesOnlyOnceTheFingerHasGoneFivePixels) {
+  for (float dx : {4.6f, 5.4f}) {
+    CharacterScreen s([] { engine::store().setInt("TARVIK_CURRENT_CHARACTER", 3); });
+    engine::Object* before = s.row().currentCharacter.get();
+    std::vector<float> xs;
+    for (auto& r : s.row().listCharacter) xs.push_back(r->transform().position().x);
+    engine::Vec2 at = s.sim.point(0.5f, 0.45f);
+    s.sim.down(at);
+    s.sim.frame();
+    s.sim.move(at + engine::Vec2{dx, 0});
+    s.sim.frame();
+    const bool moves = dx > 5;
+    EXPECT_EQ(s.row().isMoving, moves) << dx;
+    EXPECT_EQ(s.row().listCharacter[0]->transform().position().x != xs[0], moves) << dx;
+    s.sim.up(at + engine::Vec2{dx, 0});
+    s.sim.runSeconds(0.5f);
+    if (!moves) {
+      EXPECT_EQ(s.row().currentCharacter.get(), before);
+      for (size_t i = 0; i < xs.size(); ++i)
+        EXPECT_FLOAT_EQ(s.row().listCharacter[i]->transform().position().x, xs[i]);
+    }
+  }
+}
+
+// While the finger moves, the row follows at its speed in pixels a second, divided by 10 and
+// times the flick gain 0.25, per second of frame time.
+TEST(ZigzagCharacters, TheRowFollowsTheFingersSpeedTimesAQuarterOverTen) {
   CharacterScreen s([] { engine::store().setInt("TARVIK_CURRENT_CHARACTER", 3); });
-  engine::Object* before = s.row().currentCharacter.get();
-  std::vector<float> xs;
-  for (auto& r : s.row().listCharacter) xs.push_back(r->transform().position().x);
-  s.flick(4, 1);
-  s.sim.runSeconds(0.5f);
-  EXPECT_EQ(s.row().currentCharacter.get(), before);
-  for (size_t i = 0; i < xs.size(); ++i)
-    EXPECT_FLOAT_EQ(s.row().listCharacter[i]->transform().position().x, xs[i]);
-  EXPECT_FALSE(s.row().isMoving);
+  const float x0 = s.row().listCharacter[0]->transform().position().x;
+  engine::Vec2 at = s.sim.point(0.5f, 0.45f);
+  s.sim.down(at);
+  s.sim.frame();
+  s.sim.move(at + engine::Vec2{30, 0});  // 30 px in a frame: 1800 px/s
+  s.sim.frame();
+  EXPECT_NEAR(s.row().listCharacter[0]->transform().position().x - x0, 1800.0f / 10 * 0.25f / 60,
+              1e-3f);
+  s.sim.up(at + engine::Vec2{30, 0});
+  s.sim.frame();
+}
+
+// The middle character spins at 50 degrees a second; a flick stops it and it turns back to rest
+// at 180 degrees a second.
+TEST(ZigzagCharacters, TheMiddleCharacterSpinsAtFiftyDegreesASecondAndTurnsBackWhenFlicked) {
+  CharacterScreen s([] { engine::store().setInt("TARVIK_CURRENT_CHARACTER", 3); });
+  engine::Object* spinning = s.row().currentCharacter.get();
+  s.sim.runSeconds(1);
+  const float yaw = spinning->transform().eulerAngles().y;
+  s.sim.runSeconds(1);
+  EXPECT_NEAR(spinning->transform().eulerAngles().y - yaw, 50, 0.9f);
+  // From about 100 degrees the turn back takes 100 / 180 s.
+  engine::Vec2 at = s.sim.point(0.5f, 0.45f);
+  s.sim.down(at);
+  s.sim.frame();
+  const float from = spinning->transform().eulerAngles().y + 50.0f / 60;
+  s.sim.move(at + engine::Vec2{-30, 0});
+  s.sim.frame();  // the spin stops and the turn back starts
+  s.sim.runSeconds(from / 180 - 0.05f);
+  EXPECT_GT(spinning->transform().eulerAngles().y, 3) << "still turning back";
+  s.sim.runSeconds(0.1f);
+  const float rest = spinning->transform().eulerAngles().y;
+  EXPECT_NEAR(rest > 180 ? rest - 360 : rest, 0, 0.01f) << "back at rest";
+  s.sim.up(at + engine::Vec2{-30, 0});
+  s.sim.frame();
 }
 
 TEST(ZigzagCharacters, AfterAFlickTheRowSnapsSoOneCharacterStandsGrownInTheMiddle) {
@@ -238,7 +291,9 @@ TEST(ZigzagCharacters, AfterAFlickTheRowSnapsSoOneCharacterStandsGrownInTheMiddl
     CharacterScreen s([] { engine::store().setInt("TARVIK_CURRENT_CHARACTER", 3); });
     s.flick(c.dx);
     EXPECT_TRUE(s.row().snapping());
-    s.sim.runSeconds(0.35f);
+    s.sim.runSeconds(0.27f);
+    EXPECT_TRUE(s.row().snapping()) << "a snap lasts 0.3 s";
+    s.sim.runSeconds(0.05f);
     EXPECT_FALSE(s.row().snapping()) << "a snap lasts 0.3 s";
     CharacterScroller& row = s.row();
     int index = s.current().characterSequenceNumber;

@@ -60,6 +60,22 @@ TEST(ZigzagScreens, GameOverShowsItsScreenHalfASecondLaterAndAsksForOneInterstit
   }
 }
 
+// Every game over asks for one interstitial, run after run.
+TEST(ZigzagScreens, EveryGameOverAsksForAnInterstitial) {
+  ZigzagGame g;
+  for (int run = 1; run <= 3; ++run) {
+    g.straightLane();
+    ASSERT_TRUE(g.play()) << run;
+    g.sim.runFrames(3);
+    g.sim.key(engine::Key::O);
+    g.sim.runSeconds(0.6f);
+    EXPECT_EQ(interstitials(g), run);
+    ASSERT_TRUE(g.click("Canvas/RestartBtn")) << run;
+    ASSERT_TRUE(g.sim.runUntil([&] { return g.game().GameState() == GameState::Prepare; }, 2));
+    g.sim.frame();
+  }
+}
+
 TEST(ZigzagScreens, TheVideoAndRatingButtonsShowByTheHostsSwitchesAndAsk) {
   struct Case {
     int video, comment;
@@ -246,7 +262,9 @@ TEST(ZigzagScreens, ClaimingStoresNowPlusSixHoursAtOnceAndCountsTheCoinsIn) {
   // The count starts 0.5 s later, one coin each 0.07 s.
   g.sim.runSeconds(0.45f);
   EXPECT_FALSE(g.ui().rewardedCoinsControl->object().activeSelf());
-  g.sim.runSeconds(1.0f);
+  g.sim.runSeconds(0.08f);
+  EXPECT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf()) << "0.5 s after the claim";
+  g.sim.runSeconds(0.92f);
   EXPECT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf());
   int counted = g.coinsStored();
   EXPECT_GE(counted, 10);
@@ -276,7 +294,12 @@ TEST(ZigzagScreens, ARewardCountPaysEveryCoinThenShowsTheRaysAndCloses) {
   EXPECT_EQ(g.coinsStored(), 20);
   EXPECT_EQ(g.ui().rewardedCoinsControl->coinTxt->text(), "20");
   EXPECT_TRUE(g.ui().rewardedCoinsControl->sunbrust->activeSelf());
-  g.sim.runSeconds(3.1f);
+  // The rays turn 100 degrees a second in the screen's plane.
+  const float turned = g.ui().rewardedCoinsControl->sunbrust->transform().eulerAngles().z;
+  g.sim.runSeconds(1);
+  const float turn = g.ui().rewardedCoinsControl->sunbrust->transform().eulerAngles().z - turned;
+  EXPECT_NEAR(std::fmod(turn + 360, 360.0f), 100, 2);
+  g.sim.runSeconds(2.1f);
   EXPECT_FALSE(g.ui().rewardedCoinsControl->object().activeSelf());
   EXPECT_EQ(g.coinsStored(), 20);
 }
@@ -351,11 +374,16 @@ TEST(ZigzagAds, TheScheduleCountsAreTakenOnceAndAClosedVideoContinuesOrRewards) 
   g.ball().PlayerDie();
   g.game().Revive();
   int sweeps = g.game().sweepsStarted();
+  engine::Object* camera = g.sim.find("Main Camera");
+  engine::Vec3 c = camera->transform().position();
+  camera->transform().setPosition({2, c.y, c.z});
   ads->HandleOnRewardedVideoClosed();
   EXPECT_TRUE(g.game().IsRevived());
   EXPECT_TRUE(g.sim.world().findObjectsOfType<zigzag::ObstacleController>().empty());
   EXPECT_TRUE(g.sim.world().findObjectsOfType<zigzag::CoinController>().empty());
+  // The camera slides to x = 0 in 1 s, linearly.
   g.sim.runSeconds(0.5f);
+  EXPECT_NEAR(camera->transform().position().x, 1, 0.05f);
   EXPECT_EQ(g.game().GameState(), GameState::Revive) << "the pieces slide in first";
   g.sim.runSeconds(1.5f);
   EXPECT_EQ(g.game().GameState(), GameState::Playing);
@@ -448,4 +476,42 @@ TEST(ZigzagScreens, TheScoreSwellsWhenItRisesMoreForACentreLanding) {
     g.sim.runSeconds(0.3f);
     EXPECT_FLOAT_EQ(score.localScale().x, 1) << c.points;
   }
+}
+
+// The continue slides the pieces to x = 0 one after another, 0.08 s apart, each over 1 s, and
+// play resumes once the last has started or 1 s has gone, whichever is later.
+TEST(ZigzagAds, TheContinueSlidesPiecesInOneAfterAnotherThenPlays) {
+  const float frame = 1.0f / 500;
+  engine::Sim::Options o;
+  o.frameSeconds = frame;
+  ZigzagGame g("VodUdid", {}, o);
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  g.ball().PlayerDie();
+  std::vector<zigzag::PathController*> lane = g.game().ArrangedList();
+  for (size_t i = 0; i < lane.size(); ++i) {
+    engine::Vec3 p = lane[i]->transform().position();
+    lane[i]->transform().setPosition({i % 2 ? 1.5f : -1.5f, p.y, p.z});
+  }
+  g.game().Revive();
+  TarvikGames::AdManager::Instance()->HandleOnRewardedVideoClosed();
+  std::vector<float> started(lane.size(), -1), ended(lane.size(), -1);
+  float playing = -1;
+  const float t0 = g.sim.world().time().time();
+  for (int n = 0; n < 1500; ++n) {
+    g.sim.frame();
+    const float now = g.sim.world().time().time() - t0;
+    for (size_t i = 0; i < lane.size(); ++i) {
+      const float x = std::abs(lane[i]->transform().position().x);
+      if (started[i] < 0 && x < 1.5f - 1e-5f) started[i] = now;
+      if (ended[i] < 0 && x < 1e-5f) ended[i] = now;
+    }
+    if (playing < 0 && g.game().GameState() == GameState::Playing) playing = now;
+  }
+  for (size_t i = 0; i < lane.size(); ++i) {
+    EXPECT_NEAR(started[i], 0.08f * float(i), float(i + 2) * frame) << "piece " << i;
+    EXPECT_NEAR(ended[i] - started[i], 1, 2 * frame) << "piece " << i;
+  }
+  EXPECT_NEAR(playing, std::max(1.0f, 0.08f * float(lane.size())), float(lane.size() + 2) * frame)
+      << lane.size() << " pieces";
 }
