@@ -2,6 +2,8 @@
 // revive offer, the reward count, the ad component's outcome rule and the share.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "kit/clock.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
@@ -324,7 +326,9 @@ TEST(ZigzagScreens, AReviveOfferLeftAloneEndsInGameOverAfterThreeSeconds) {
   ASSERT_TRUE(g.play());
   g.game().Revive();
   EXPECT_EQ(g.game().GameState(), GameState::Revive);
-  g.sim.runSeconds(0.55f);
+  g.sim.runSeconds(0.45f);
+  EXPECT_FALSE(g.ui().reviveUI->activeSelf()) << "the offer shows 0.5 s later";
+  g.sim.runSeconds(0.1f);
   ASSERT_TRUE(g.ui().reviveUI->activeSelf());
   EXPECT_NEAR(g.ui().reviveCoverImg->fillAmount(), 1, 0.03f);
   g.sim.runSeconds(1.5f);
@@ -392,15 +396,25 @@ TEST(ZigzagAds, TheScheduleCountsAreTakenOnceAndAClosedVideoContinuesOrRewards) 
   for (auto* p : g.game().ArrangedList()) EXPECT_NEAR(p->transform().position().x, 0, 1e-4f);
   EXPECT_NEAR(g.ball().transform().position().x, 0, 1e-4f);
   EXPECT_NEAR(g.sim.find("Main Camera")->transform().position().x, 0, 1e-3f);
-  // In any other state it is a coin reward of 50..95 counted in after half a second.
+  // In any other state it is a coin reward of 50, 55, ... 95 (each a tenth of the time),
+  // counted in after half a second: sixty rewards miss the ends once in a few hundred seeds.
   g.sim.key(engine::Key::O);
-  int before = g.coinsStored();
-  ads->HandleOnRewardedVideoClosed();
-  g.sim.runSeconds(0.5f + 100 * 0.07f + 0.2f);
-  int paid = g.coinsStored() - before;
-  EXPECT_EQ(paid % 5, 0);
-  EXPECT_GE(paid, 50);
-  EXPECT_LE(paid, 95);
+  std::set<int> paid;
+  for (int i = 0; i < 60; ++i) {
+    const int before = g.coinsStored();
+    ads->HandleOnRewardedVideoClosed();
+    g.sim.runSeconds(0.45f);
+    ASSERT_FALSE(g.ui().rewardedCoinsControl->object().activeSelf()) << i;
+    g.sim.runSeconds(0.08f);
+    ASSERT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf()) << i << ": after 0.5 s";
+    ASSERT_TRUE(
+        g.sim.runUntil([&] { return !g.ui().rewardedCoinsControl->object().activeSelf(); }, 12));
+    const int reward = g.coinsStored() - before;
+    EXPECT_EQ(reward % 5, 0) << reward;
+    paid.insert(reward);
+  }
+  EXPECT_EQ(*paid.begin(), 50);
+  EXPECT_EQ(*paid.rbegin(), 95);
 }
 
 TEST(ZigzagAds, TheShareSendsTheScreenshotWithTheTextAndAddress) {
