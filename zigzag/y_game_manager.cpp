@@ -71,6 +71,14 @@ void YGameManager::Revive() {
 }
 
 void YGameManager::GameOver() {
+  if (gameState_ != GameState::GameOver) {
+    // One diagnostic line a run, for long autoplayed sessions.
+    auto* score = TarvikGames::ScoreManager::Instance();
+    auto* wallet = TarvikGames::CoinManager::Instance();
+    engine::log("Zig-zag run over: score " + std::to_string(score ? score->Score : 0) + ", best " +
+                std::to_string(score ? score->BestScore1 : 0) + ", coins " +
+                std::to_string(wallet ? wallet->Coins() : 0));
+  }
   SetGameState(GameState::GameOver);
   isRestart() = true;
 }

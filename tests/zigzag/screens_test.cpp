@@ -82,7 +82,7 @@ TEST(ZigzagScreens, TheVideoAndRatingButtonsShowByTheHostsSwitchesAndAsk) {
   struct Case {
     int video, comment;
   };
-  for (Case c : {Case{1, 1}, Case{0, 1}, Case{1, 0}, Case{2, 0}}) {
+  for (Case c : {Case{1, 1}, Case{0, 1}, Case{1, 0}, Case{2, 0}, Case{0, 2}}) {
     ZigzagGame g("VodUdid", [&] {
       shell::GlobalValue::SetVideoAppear(c.video);
       shell::GlobalValue::SetCommentAppear(c.comment);
@@ -262,11 +262,12 @@ TEST(ZigzagScreens, ClaimingStoresNowPlusSixHoursAtOnceAndCountsTheCoinsIn) {
   g.sim.frame();
   EXPECT_FALSE(g.ui().dailyRewardBtn->interactable());
   // The count starts 0.5 s later, one coin each 0.07 s.
-  g.sim.runSeconds(0.45f);
+  // The count starts 0.5 s (30 frames) after the click, one frame of which has gone.
+  g.sim.runFrames(26);
   EXPECT_FALSE(g.ui().rewardedCoinsControl->object().activeSelf());
-  g.sim.runSeconds(0.08f);
+  g.sim.runFrames(4);
   EXPECT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf()) << "0.5 s after the claim";
-  g.sim.runSeconds(0.92f);
+  g.sim.runSeconds(0.95f);
   EXPECT_TRUE(g.ui().rewardedCoinsControl->object().activeSelf());
   int counted = g.coinsStored();
   EXPECT_GE(counted, 10);
@@ -326,10 +327,11 @@ TEST(ZigzagScreens, AReviveOfferLeftAloneEndsInGameOverAfterThreeSeconds) {
   ASSERT_TRUE(g.play());
   g.game().Revive();
   EXPECT_EQ(g.game().GameState(), GameState::Revive);
-  g.sim.runSeconds(0.45f);
+  g.sim.runFrames(27);
   EXPECT_FALSE(g.ui().reviveUI->activeSelf()) << "the offer shows 0.5 s later";
-  g.sim.runSeconds(0.1f);
-  ASSERT_TRUE(g.ui().reviveUI->activeSelf());
+  g.sim.runFrames(4);
+  ASSERT_TRUE(g.ui().reviveUI->activeSelf()) << "the offer shows 0.5 s later";
+  g.sim.runFrames(2);
   EXPECT_NEAR(g.ui().reviveCoverImg->fillAmount(), 1, 0.03f);
   g.sim.runSeconds(1.5f);
   EXPECT_NEAR(g.ui().reviveCoverImg->fillAmount(), 0.5f, 0.03f);
