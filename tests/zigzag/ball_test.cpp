@@ -186,9 +186,7 @@ TEST(ZigzagBall, ADragMovesByTheDifferenceOfDistancesFromTheMiddle) {
 // frame rate; the drag keeps its own formula.
 TEST(ZigzagBall, SteeringKeysMoveTheBallAtOneSpeedWhateverTheFrameRate) {
   for (int rate : {30, 60, 120}) {
-    engine::Sim::Options o;
-    o.frameSeconds = 1.0 / rate;
-    ZigzagGame g("VodUdid", {}, o);
+    ZigzagGame g("VodUdid", {}, ZigzagGame::frames(1.0 / rate));
     g.straightLane();
     ASSERT_TRUE(g.play());
     g.sim.runFrames(2);

@@ -291,9 +291,10 @@ TEST(ZigzagCharacters, AfterAFlickTheRowSnapsSoOneCharacterStandsGrownInTheMiddl
     CharacterScreen s([] { engine::store().setInt("TARVIK_CURRENT_CHARACTER", 3); });
     s.flick(c.dx);
     EXPECT_TRUE(s.row().snapping());
-    s.sim.runSeconds(0.27f);
+    // 0.3 s is 18 frames, the first of them the one the finger lifted in.
+    s.sim.runFrames(16);
     EXPECT_TRUE(s.row().snapping()) << "a snap lasts 0.3 s";
-    s.sim.runSeconds(0.05f);
+    s.sim.runFrames(2);
     EXPECT_FALSE(s.row().snapping()) << "a snap lasts 0.3 s";
     CharacterScroller& row = s.row();
     int index = s.current().characterSequenceNumber;

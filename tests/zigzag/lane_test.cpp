@@ -263,9 +263,7 @@ TEST(ZigzagLane, ASweepRecoloursPiecesInOrderAndARecycledPieceKeepsItsColour) {
 TEST(ZigzagLane, ASweepStartsAPieceEvery008sAndEachBlendsInHalfASecond) {
   // Short frames, so that waits end close to their times.
   const float frame = 1.0f / 500;
-  engine::Sim::Options o;
-  o.frameSeconds = frame;
-  ZigzagGame g("VodUdid", {}, o);
+  ZigzagGame g("VodUdid", {}, ZigzagGame::frames(frame));
   g.straightLane();
   ASSERT_TRUE(g.play());
   g.ball().PlayerDie();

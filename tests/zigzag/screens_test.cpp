@@ -498,9 +498,7 @@ TEST(ZigzagScreens, TheScoreSwellsWhenItRisesMoreForACentreLanding) {
 // play resumes once the last has started or 1 s has gone, whichever is later.
 TEST(ZigzagAds, TheContinueSlidesPiecesInOneAfterAnotherThenPlays) {
   const float frame = 1.0f / 500;
-  engine::Sim::Options o;
-  o.frameSeconds = frame;
-  ZigzagGame g("VodUdid", {}, o);
+  ZigzagGame g("VodUdid", {}, ZigzagGame::frames(frame));
   g.straightLane();
   ASSERT_TRUE(g.play());
   g.ball().PlayerDie();

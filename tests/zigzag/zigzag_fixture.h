@@ -85,6 +85,13 @@ class ZigzagGame {
     sim.frame();
   }
 
+  /// Options for a simulator whose frames last `seconds`.
+  static engine::Sim::Options frames(double seconds) {
+    engine::Sim::Options o;
+    o.frameSeconds = seconds;
+    return o;
+  }
+
   zigzag::YGameManager& game() { return *zigzag::YGameManager::Instance(); }
   zigzag::YPlayerController& ball() { return *zigzag::YPlayerController::Instance(); }
   zigzag::UIManager& ui() { return *zigzag::UIManager::Instance(); }
