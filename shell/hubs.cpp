@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/number_label.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -76,7 +77,7 @@ void MainManager::BackBtn() {
 void MainManager::update() {
   setActive(Lock, MainLockShown());
   int coins = GlobalValue::Coin();
-  if (engine::ui::Text* t = coinText.get()) t->setText(std::to_string(coins));
+  engine::ui::setCount(coinText.get(), coins);
   if (shownCoins_ >= 0 && coins > shownCoins_) ui::playSound("shell/coins");
   shownCoins_ = coins;
 }
@@ -126,8 +127,7 @@ void MainGameManager::OnView2GroupViewBtnClick() {
 
 void MainGameManager::awake() {
   if (engine::Object* o = cointext.get())
-    if (auto* t = o->getComponent<engine::ui::Text>())
-      t->setText(std::to_string(GlobalValue::Coin()));
+    engine::ui::setCount(o->getComponent<engine::ui::Text>(), GlobalValue::Coin());
 }
 
 void MainGameManager::start() {

@@ -87,7 +87,7 @@ DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
 }
 
 DesktopHost::~DesktopHost() {
-  if (covering_) world().input().setPointerCaptured(false);
+  if (covering_) world().input().setCaptured(false);
   if (Object* root = root_.get()) {
     if (auto* d = root->getComponent<OverlayDriver>()) d->host = nullptr;
     root->world().destroy(root);
@@ -136,10 +136,6 @@ void DesktopHost::call(const Call& call) {
   }
 }
 
-bool DesktopHost::tookBackKey() const {
-  return backKeyFrame_ == world().time().frameCount();
-}
-
 Screen DesktopHost::showing() const {
   return covering_ ? current_.request->screen : Screen::None;
 }
@@ -159,12 +155,24 @@ void DesktopHost::tick(float dt) {
     savedTimeScale_ = time.timeScale();
     time.setTimeScale(0);
   }
-  // The back key closes the host's screen, as on a phone, and is used up: a scene that steps
-  // after the overlay in this frame must not take the same press as its own back.
-  if (covering_ && world().input().actionDown(Action::Back)) {
-    backKeyFrame_ = world().time().frameCount();
-    choose(false);
-    return;
+  Input& in = world().input();
+  if (autoKey_ != Key::None) {  // the autoplayer lets go of the key it pressed last frame
+    in.keyUp(autoKey_);
+    autoKey_ = Key::None;
+  }
+  if (covering_) {
+    shownSeconds_ += dt;
+    // The screen reads the keys the game no longer sees: Escape closes or refuses it, as the
+    // phone's back key; Return and Space press its main button.
+    if (in.capturedKeyDown(Key::Escape)) {
+      choose(false);
+      return;
+    }
+    if (in.capturedKeyDown(Key::Return) || in.capturedKeyDown(Key::Space)) {
+      pressMainButton();
+      if (!covering_) return;
+    }
+    if (application::autoplay()) answerAsPlayer();
   }
   if (showing() == Screen::Video && videoLeft_ > 0) {
     videoLeft_ = std::max(0.0f, videoLeft_ - dt);
@@ -183,6 +191,34 @@ void DesktopHost::tick(float dt) {
       toast_.reset();
     }
   }
+}
+
+void DesktopHost::pressMainButton() {
+  // An interstitial's one button closes it; the others' main button says yes.
+  choose(showing() != Screen::Interstitial);
+}
+
+void DesktopHost::answerAsPlayer() {
+  if (shownSeconds_ < kAutoplayLookSeconds) return;
+  Key key = Key::None;
+  switch (showing()) {
+    case Screen::Video:  // a video the player asked for is watched to its end
+      if (videoLeft_ <= 0) key = Key::Return;
+      break;
+    case Screen::Interstitial:
+    case Screen::Pay:
+    case Screen::Rating:
+      key = Key::Escape;  // closes the advert, declines payments and ratings
+      break;
+    case Screen::Permission:
+      key = Key::Return;  // allows the microphone
+      break;
+    default:
+      break;
+  }
+  if (key == Key::None) return;
+  world().input().keyDown(key);  // read by the next frame
+  autoKey_ = key;
 }
 
 // --- screens -------------------------------------------------------------------------------------
@@ -275,9 +311,11 @@ void DesktopHost::buildScreen(const Pending& p) {
 
 void DesktopHost::open(const Pending& p) {
   covering_ = true;
-  world().input().setPointerCaptured(true);  // the screen has the pointer, not the game
+  shownSeconds_ = 0;
+  world().input().setCaptured(true);  // the screen has the pointer and the keys, not the game
   current_ = p;
   buildScreen(p);
+  log("Host: " + screenName(p.request->screen) + " shown");
   Time& t = world().time();
   savedTimeScale_ = t.timeScale();
   t.setTimeScale(0);
@@ -292,6 +330,7 @@ bool DesktopHost::choose(bool positive) {
 }
 
 void DesktopHost::close(bool positive) {
+  log("Host: " + screenName(current_.request->screen) + " answered " + (positive ? "yes" : "no"));
   if (Object* s = screen_.get()) {
     s->setActive(false);
     s->world().destroy(s);
@@ -300,7 +339,7 @@ void DesktopHost::close(bool positive) {
   watchedButton_.reset();
   countdownText_.reset();
   covering_ = false;
-  world().input().setPointerCaptured(false);
+  world().input().setCaptured(false);
   Time& t = world().time();
   if (t.timeScale() == 0) t.setTimeScale(savedTimeScale_);  // unless the game changed it
   world().sendApplicationPause(false);

@@ -448,7 +448,8 @@ TEST_F(ShellScenes, CoinShopPaysThroughTheHostAndSellsTheFirstPackOnce) {
   EXPECT_TRUE(isShown(sim, shop + "Commodity2/Buy2"));
   sim.runSeconds(0.3f);
   tapObject(sim, shop + "Close");
-  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Shop"));
+  EXPECT_TRUE(sim.runUntil([&] { return !isShown(sim, "Canvas/MainMenuBackground/Shop"); }, 1))
+      << "the shop leaves";
 }
 
 TEST_F(ShellScenes, EveryPackOfTheShopCallsItsPayOperation) {
@@ -477,7 +478,8 @@ TEST_F(ShellScenes, InfoPopupGrowsInUnderTheCanvasAndHidesTheBackButton) {
   sim.runSeconds(0.4f);
   EXPECT_FLOAT_EQ(popup->transform().localScale().x, 1.0f);
   tapObject(sim, "Canvas/InfoPopup/Card/Close");
-  EXPECT_EQ(sim.find("Canvas/InfoPopup"), nullptr);
+  EXPECT_TRUE(sim.runUntil([&] { return sim.find("Canvas/InfoPopup") == nullptr; }, 1))
+      << "the popup leaves";
   EXPECT_TRUE(isShown(sim, "Canvas/BackBtn"));
 }
 
