@@ -1,7 +1,10 @@
 // Hub behaviour: buttons, lock, coin labels and the small hub components.
 #include "shell/hubs.h"
 
+#include "engine/core/log.h"
+#include "engine/core/statics.h"
 #include "engine/core/world.h"
+#include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/number_label.h"
@@ -26,6 +29,21 @@ void load(const char* scene) {
 }
 
 }  // namespace
+
+namespace {
+struct NoticeState {
+  bool shown = false;
+};
+engine::Static<NoticeState> notice;
+}  // namespace
+
+void NoticeUnsavedProgress() {
+  if (notice->shown || !engine::store().losingChanges()) return;
+  notice->shown = true;
+  engine::log("Progress is not being saved: the settings cannot be written in " +
+              engine::store().path().parent_path().string());
+  Service::CallShowToast(kUnsavedProgressToast);
+}
 
 bool MainLockShown() {
   return GlobalValue::CommentAppear() == 1 && GlobalValue::Record(6) == 0;
@@ -72,6 +90,10 @@ void MainManager::BackBtn() {
   for (auto* o : {&chiji, &knife, &qiuqiu, &snake, &back, &chicken}) setActive(*o, false);
   setActive(sound, true);
   setActive(other, false);
+}
+
+void MainManager::start() {
+  NoticeUnsavedProgress();
 }
 
 void MainManager::update() {
@@ -131,6 +153,7 @@ void MainGameManager::awake() {
 }
 
 void MainGameManager::start() {
+  NoticeUnsavedProgress();
   setActive(Lock, GlobalValue::CommentAppear() == 1);
   OnViewGroupViewBtnClick();
 }

@@ -3,6 +3,7 @@
 // Sections: building blocks - the overlay driver - requests - screens - pause and answers.
 #include "engine/host/desktop_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -111,6 +112,11 @@ void DesktopHost::call(const Call& call) {
     log("Host: no method '" + call.method + "'");
     return;
   }
+  if (request->kind == AnswerKind::Restore) {
+    restore();
+    return;
+  }
+  if (request->screen == Screen::Pay) forget(call.intArg(1));
   switch (request->screen) {
     case Screen::None:
       if (request->kind != AnswerKind::None)
@@ -148,7 +154,42 @@ float DesktopHost::videoSecondsLeft() const {
   return showing() == Screen::Video ? videoLeft_ : 0.0f;
 }
 
+void DesktopHost::restore() {
+  // One answer per payment the game never took, each handed over once; "0" for none.
+  if (memory_.undelivered.empty()) {
+    postAnswer(std::string(findRequest("check_Budan_Now")->answer), "0");
+    return;
+  }
+  for (int order : memory_.undelivered)
+    postAnswer(std::string(findRequest("check_Budan_Now")->answer), std::to_string(order));
+  memory_.undelivered.clear();
+  delivering_.clear();
+  memory_.save(memoryFile_);
+}
+
+void DesktopHost::forget(int order) {
+  // A new request of the order: any older one of it was taken (the journal of the game is
+  // empty of it, or the game would have asked for it at its start).
+  auto& u = memory_.undelivered;
+  if (std::erase(u, order) > 0) memory_.save(memoryFile_);
+  std::erase_if(delivering_, [order](const Delivery& d) { return d.order == order; });
+}
+
 void DesktopHost::tick(float dt) {
+  // Answers are delivered before the frame after the one that posted them: taken by now.
+  if (!delivering_.empty()) {
+    const int frame = world().time().frameCount();
+    bool changed = false;
+    std::erase_if(delivering_, [&](const Delivery& d) {
+      if (d.frame >= frame) return false;
+      if (auto it = std::find(memory_.undelivered.begin(), memory_.undelivered.end(), d.order);
+          it != memory_.undelivered.end())
+        memory_.undelivered.erase(it);
+      changed = true;
+      return true;
+    });
+    if (changed) memory_.save(memoryFile_);
+  }
   // A scene loaded under the screen (its bridge unpauses) stays paused until the answer.
   Time& time = world().time();
   if (covering_ && time.timeScale() != 0) {
@@ -348,7 +389,12 @@ void DesktopHost::close(bool positive) {
   if (positive) {
     afterPositiveAnswer(*current_.request, reports_);
     if (current_.request->screen == Screen::Rating) memory_.rated = true;
-    if (current_.request->screen == Screen::Pay) memory_.bought.push_back(current_.call.intArg(1));
+    if (current_.request->screen == Screen::Pay) {
+      const int order = current_.call.intArg(1);
+      memory_.bought.push_back(order);
+      memory_.undelivered.push_back(order);
+      delivering_.push_back({order, world().time().frameCount()});
+    }
     if (current_.request->screen == Screen::Rating || current_.request->screen == Screen::Pay)
       memory_.save(memoryFile_);
   }

@@ -6,12 +6,15 @@
 // answered as a player would after a look. While a screen covers the game the game is paused, as a
 // phone pauses an app under another activity (time scale 0 and application pause), and the
 // answer is posted when it resumes. Value queries are answered on the next frame. What the
-// player told it (rated, packs bought) it keeps across runs (host_memory.h).
+// player told it (rated, packs bought) it keeps across runs (host_memory.h), and it answers the
+// game's restore check with the payments it confirmed whose answer the game never took (the
+// program was killed in between).
 #pragma once
 
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/input.h"
@@ -68,6 +71,10 @@ class DesktopHost : public Host {
   // Under --autoplay: answers the shown screen with its keys, as a player would.
   void answerAsPlayer();
   void buildScreen(const Pending& p);
+  /// Answers the restore check with the payments not yet taken.
+  void restore();
+  /// Drops an older undelivered payment of `order` (a new request of it was made).
+  void forget(int order);
 
   Reports reports_;
   std::filesystem::path memoryFile_;
@@ -86,6 +93,12 @@ class DesktopHost : public Host {
   float savedTimeScale_ = 1;
   float shownSeconds_ = 0;   // unscaled seconds the current screen has shown
   Key autoKey_ = Key::None;  // the key the autoplayer holds down, let go the next frame
+  // A confirmed payment whose answer the game takes before the frame after `frame`.
+  struct Delivery {
+    int order = 0;
+    int frame = -1;
+  };
+  std::vector<Delivery> delivering_;
 };
 
 }  // namespace engine::host

@@ -389,4 +389,52 @@ TEST(HostMemory, UnreadableFilesStartAfreshAndALinkIsReplacedNotFollowed) {
                          (sim.dataDir() / "no-such-folder" / "desktop_host.json").string()));
 }
 
+// A payment the desktop host confirmed while the program died before the game took the
+// answer is delivered once on the next run, with nothing asked of the player.
+TEST(HostMemory, APaymentConfirmedButNotTakenIsDeliveredOnceOnTheNextRun) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("playbox-restore-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  engine::Sim::Options options;
+  options.dataDir = dir;
+  auto start = [] {
+    engine::host::set(std::make_unique<DesktopHost>(engine::host::Reports{}));
+    shelltest::registerBridgeScene("BridgeTest");
+    engine::world().loadSceneNow("BridgeTest");
+  };
+  {
+    engine::Sim sim(options);
+    start();
+    Service::CallPay3(7);
+    sim.runSeconds(0.1f);
+    shelltest::tapObject(sim, "HostOverlay/HostPay/Sheet/Yes");
+    // Killed here: the host has been paid, the game never took the answer.
+  }
+  EXPECT_EQ(engine::host::HostMemory::load(dir / "desktop_host.json").undelivered,
+            std::vector<int>{3});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    engine::Sim sim(options);
+    start();
+    sim.runFrames(3);
+    EXPECT_EQ(GlobalValue::Coin(), 5000) << "delivered once, in the first run after";
+    EXPECT_EQ(engine::store().getString("PayJournal"), "");
+    EXPECT_TRUE(engine::host::HostMemory::load(dir / "desktop_host.json").undelivered.empty());
+  }
+  {
+    // A payment the game did take is not handed over again.
+    engine::Sim sim(options);
+    start();
+    Service::CallPay2(7);
+    sim.runSeconds(0.1f);
+    shelltest::tapObject(sim, "HostOverlay/HostPay/Sheet/Yes");
+    sim.runFrames(3);
+    EXPECT_EQ(GlobalValue::Coin(), 6000);
+    EXPECT_TRUE(engine::host::HostMemory::load(dir / "desktop_host.json").undelivered.empty());
+    EXPECT_EQ(engine::host::HostMemory::load(dir / "desktop_host.json").bought,
+              (std::vector<int>{3, 2}));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
