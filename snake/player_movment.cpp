@@ -39,6 +39,8 @@ constexpr float kSideGap = 0.03f;
 // Where the ball count rides, in the head's space: beside it and above the blocks, so it stays
 // readable while the head pushes a block (straight ahead it would sit under that block).
 constexpr Vec3 kTextOffset{1.15f, 2.4f, 0.25f};
+// What the count keeps from the view's edge, world units.
+constexpr float kCountMargin = 0.1f;
 
 void setActive(const engine::Ref<Object>& o, bool on) {
   if (o) o->setActive(on);
@@ -75,7 +77,8 @@ float PlayerMovment::ballRadius() const {
 }
 
 bool PlayerMovment::SoundOn() const {
-  return engine::store().getInt(kSoundSwitch, 1) == 1;
+  // Any value but 0 is on: only the switch writes 0.
+  return engine::store().getInt(kSoundSwitch, 1) != 0;
 }
 
 void PlayerMovment::refreshCoinLabels() {
@@ -86,9 +89,30 @@ void PlayerMovment::attachText() {
   Object* h = head();
   if (!_Text || !h) return;
   _Text->transform().setParent(&h->transform(), false);
-  _Text->transform().setLocalPosition(kTextOffset);
   if (auto* t = _Text->getComponent<engine::TextMesh>())
     t->setText(std::to_string(BodyPart.size()));
+  placeCount();
+}
+
+void PlayerMovment::placeCount() {
+  Object* h = head();
+  auto* t = _Text ? _Text->getComponent<engine::TextMesh>() : nullptr;
+  if (!h || !t || _Text->transform().parent() != &h->transform()) return;
+  // The count rides on the head's right, or on its left where the right would run off the
+  // view; it comes back only once it fits with room to spare, so it does not flicker.
+  const CameraMove* cam = camera();
+  const float halfView = cam && cam->_y != 0 ? cam->_i / cam->_y : 2.9f;
+  const float viewRight = (cam ? cam->transform().position().x : 0) + halfView;
+  const float scale = h->transform().lossyScale().x;
+  const float halfText = 0.5f * (t->localMax().x - t->localMin().x) * scale;
+  const float rightEdge = h->transform().position().x + kTextOffset.x * scale + halfText;
+  if (rightEdge > viewRight - kCountMargin)
+    countOnLeft_ = true;
+  else if (rightEdge < viewRight - 3 * kCountMargin)
+    countOnLeft_ = false;
+  Vec3 at = kTextOffset;
+  if (countOnLeft_) at.x = -at.x;
+  _Text->transform().setLocalPosition(at);
 }
 
 void PlayerMovment::showHead(bool on) {
@@ -337,6 +361,7 @@ void PlayerMovment::Move() {
     p.x = steerTowards(p.x, targetX, p.z, solids_);
     h->transform().setPosition(p);
   }
+  placeCount();
 }
 
 void PlayerMovment::_Move() {
@@ -354,6 +379,7 @@ void PlayerMovment::AddBodyPart() {
   if (_Text)
     if (auto* t = _Text->getComponent<engine::TextMesh>())
       t->setText(std::to_string(BodyPart.size()));
+  placeCount();  // a wider number may no longer fit where it was
   CheckPlayerSprite();
 }
 

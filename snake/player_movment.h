@@ -151,6 +151,8 @@ class PlayerMovment : public engine::Component {
   void loadData();
   void refreshCoinLabels();
   void attachText();
+  /// Puts the ball count beside the head on the side where it stays whole on screen.
+  void placeCount();
   void showHead(bool on);
   void clearAhead();
   void refreshSoundSwitch();
@@ -167,6 +169,7 @@ class PlayerMovment : public engine::Component {
   engine::RoutineHandle countDown_;
   bool countDownRunning_ = false;
   float followRadius_ = 0.5f;
+  bool countOnLeft_ = false;
   std::vector<Solid> solids_;
 };
 

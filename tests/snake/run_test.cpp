@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "knife/sound.h"
 #include "shell/hubs.h"
@@ -105,9 +106,14 @@ TEST(SnakeRun, ABlockOfThreeCostsThreeOfFiveBallsAndBreaksOnTheFourthTouch) {
   EXPECT_EQ(g.balls(), 2);
   EXPECT_EQ(g.p().score(), 3);
   EXPECT_TRUE(g.p()._isPlay);
-  // Each hit fades the colour a third of the way further to white.
+  // Each of the three hits keeps two thirds of what was left between the colour and white.
+  const engine::Color drawn = three->targetColor();
   const engine::Color c = three->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
-  EXPECT_GT(c.r, three->targetColor().r - 1e-4f);
+  const float kept = (2.0f / 3) * (2.0f / 3) * (2.0f / 3);
+  EXPECT_NEAR(c.r, 1 - (1 - drawn.r) * kept, 1e-4f);
+  EXPECT_NEAR(c.g, 1 - (1 - drawn.g) * kept, 1e-4f);
+  EXPECT_NEAR(c.b, 1 - (1 - drawn.b) * kept, 1e-4f);
+  EXPECT_EQ(c.a, 1);
 }
 
 TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
@@ -481,4 +487,63 @@ TEST(SnakeSound, TheKnifeGameKeepsItsClipsWhenTheSnakeWasFirst) {
   EXPECT_TRUE(first->StartClip);
   EXPECT_TRUE(first->FailClip);
   EXPECT_EQ(first->_Sound.size(), 3u) << "its own clips stay";
+}
+
+TEST(SnakeRun, TheBallCountStaysWholeOnScreenAtEitherEdge) {
+  struct Case {
+    engine::Key key;
+    int balls;
+  };
+  for (Case c : {Case{engine::Key::Right, 4}, Case{engine::Key::Left, 4},
+                 Case{engine::Key::Right, 120}, Case{engine::Key::Left, 120}}) {
+    SCOPED_TRACE(std::to_string(int(c.key)) + " " + std::to_string(c.balls));
+    SnakeGame g;
+    g.p().beginsize = c.balls;
+    g.clearCourse();
+    g.start();
+    g.sim.keyDown(c.key);
+    const float edge = 2.5f - g.p().ballRadius() - 1e-3f;
+    ASSERT_TRUE(
+        g.sim.runUntil([&] { return std::fabs(g.head()->transform().position().x) >= edge; }, 5))
+        << "the head reaches the board's edge";
+    g.sim.runSeconds(0.5f);  // and runs along it
+    g.sim.keyUp(c.key);
+    auto* count = g.p()._Text->getComponent<engine::TextMesh>();
+    ASSERT_EQ(count->text(), std::to_string(c.balls));
+    const engine::Bounds b = count->bounds();
+    engine::Camera* cam = engine::Camera::main();
+    const float left = cam->worldToScreenPoint(b.min()).x;
+    const float right = cam->worldToScreenPoint(b.max()).x;
+    EXPECT_GE(std::min(left, right), 0);
+    EXPECT_LE(std::max(left, right), float(engine::screen().width));
+    // Beside the head, not over it.
+    const float headX = g.head()->transform().position().x, r = g.p().ballRadius();
+    EXPECT_TRUE(b.min().x >= headX + r - 0.05f || b.max().x <= headX - r + 0.05f)
+        << b.min().x << ".." << b.max().x << " head " << headX;
+  }
+}
+
+TEST(SnakeSound, AStoredSwitchOtherThanZeroReadsAsOn) {
+  struct Case {
+    int stored;
+    bool on;
+  };
+  for (Case c : {Case{1, true}, Case{2, true}, Case{-1, true}, Case{100, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.stored);
+    SnakeGame g([&] { engine::store().setInt("SnakeSound", c.stored); });
+    EXPECT_EQ(g.p().SoundOn(), c.on);
+    EXPECT_EQ(g.p().soundSwitchImage->picture(),
+              c.on ? g.p().soundOnPicture : g.p().soundOffPicture);
+    auto* music = g.sim.find("Main Camera")->getComponent<engine::AudioSource>();
+    EXPECT_EQ(music->mute(), !c.on);
+    knife::AudioController::instance()->source()->stop();
+    g.clearCourse();
+    g.start();
+    EXPECT_EQ(knife::AudioController::instance()->source()->isPlaying(), c.on)
+        << "the run's start sound";
+    // The switch turns it the other way, and stores 0 or 1.
+    g.sim.key(engine::Key::M);
+    EXPECT_EQ(engine::store().getInt("SnakeSound", -5), c.on ? 0 : 1);
+    EXPECT_EQ(music->mute(), c.on);
+  }
 }
