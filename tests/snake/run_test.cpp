@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "knife/sound.h"
@@ -546,4 +547,32 @@ TEST(SnakeSound, AStoredSwitchOtherThanZeroReadsAsOn) {
     EXPECT_EQ(engine::store().getInt("SnakeSound", -5), c.on ? 0 : 1);
     EXPECT_EQ(music->mute(), c.on);
   }
+}
+
+TEST(SnakeSound, AReviveBreakingARowPlaysOneBreakALittleLouderAndTheMixStaysUnderFullScale) {
+  SnakeGame g([] { engine::store().setInt("Coin", 500); });
+  shell::GlobalValue::SetVideoAppear(0);
+  dieOnce(g, 4);
+  knife::AudioController* audio = knife::AudioController::instance();
+  const engine::Clip breakClip = audio->_Sound[1];
+  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+  int broken = 0;
+  for (auto& o : g.rows()[0]->_BlockSet)
+    if (o && !o->getComponent<snake::NormalBlock>()->solid()) ++broken;
+  ASSERT_EQ(broken, 5) << "the revive cleared the whole row at once";
+  std::vector<engine::audio::MixVoice> voices =
+      g.sim.world().system<engine::AudioSystem>().mix(44100);
+  std::vector<engine::audio::MixVoice> breaks;
+  for (const auto& v : voices)
+    if (v.clip == breakClip) breaks.push_back(v);
+  ASSERT_EQ(breaks.size(), 1u) << "five breaks in one frame are one sound";
+  const float single = audio->source()->volume() * engine::AudioListener::volume();
+  EXPECT_GT(breaks[0].gain, single * 1.05f) << "a little louder than one";
+  EXPECT_LE(breaks[0].gain, single * 1.6f + 1e-5f) << "not five times as loud";
+  // What the speakers would get from this moment: music, tick and the break together.
+  engine::audio::Mixer mixer;
+  mixer.publish(voices);
+  std::vector<float> out(44100 / 4 * 2);
+  mixer.render(out.data(), 44100 / 4);
+  for (float x : out) ASSERT_LE(std::fabs(x), engine::audio::Mixer::kCeiling + 1e-6f);
 }
