@@ -576,6 +576,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
     p->_BuyBtm.push_back(buyBtn);
     p->_SelectedBtm.push_back(selectBtn);
     p->_PriceOnShop.push_back(skin.price);
+    p->skinNames.push_back(skin.name);
     p->_HeadTexture.push_back(engine::picture(skin.head));
     p->_BodyTexture.push_back(engine::picture(skin.body));
     p->_TailTexture.push_back(engine::picture(skin.tail));
@@ -592,13 +593,32 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   // The purchase confirmation.
   Object* buyView = build::fill(canvas, "BuyPanel");
   build::dim(buyView);
-  Object* ask = build::node(buyView, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 560});
+  Object* ask = build::node(buyView, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 900});
   ask->addComponent<sui::PopupGrow>();
-  sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 560}, style::panel);
+  sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 900}, style::panel);
   build::label(ask, "Title", "购买这个皮肤?", 64, style::ink, true, {0.5f, 1}, {0, -70},
                {700, 100});
-  build::label(ask, "Hint", "花费金币解锁，可随时切换", 36, kSoft, true, {0.5f, 1}, {0, -190},
-               {700, 60});
+  // The skin on offer: its head, body and tail on a light card, its name and its price.
+  Object* card =
+      &sui::panel(ask, "Skin", {0.5f, 1}, {0, -190}, {560, 220}, Color::hex(0xefedfa))->object();
+  eui::Image* balls[3];
+  for (int k = 0; k < 3; ++k) {
+    balls[k] = build::image(card, "Ball" + std::to_string(k), "snake_body_0", {0.5f, 0.5f},
+                            {-150.0f + 150.0f * float(k), 0}, {140, 140});
+    balls[k]->setRaycastTarget(false);
+  }
+  p->buyHeadImage = balls[0];
+  p->buyBodyImage = balls[1];
+  p->buyTailImage = balls[2];
+  p->buyNameText =
+      build::label(ask, "Name", "", 48, style::ink, true, {0.5f, 1}, {0, -440}, {700, 70});
+  Object* price = build::node(ask, "Price", {0.5f, 1}, {0, -540}, {500, 90});
+  build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {80, 80})->setRaycastTarget(false);
+  eui::Text* cost =
+      build::label(price, "Text", "0 金币", 56, style::ink, true, {0.5f, 0.5f}, {60, 0}, {300, 90});
+  cost->setAlignment(eui::Text::Anchor::MiddleLeft);
+  cost->setTabularDigits(true);
+  p->buyPriceText = cost;
   sui::button(ask, "Yes", "购买", {0.5f, 0}, {-190, 60}, {320, 130},
               [ref] {
                 if (auto* m = ref.get()) m->_BuyThis(m->_BuyId);

@@ -582,6 +582,15 @@ void PlayerMovment::ExitShop() {
 void PlayerMovment::AskToBuy(int i) {
   if (i < 0 || i >= int(_PriceOnShop.size())) return;
   _BuyId = i;
+  const size_t k = size_t(i);
+  auto show = [](const engine::Ref<engine::ui::Image>& img, const auto& pictures, size_t k) {
+    if (img && k < pictures.size()) img->setPicture(pictures[k]);
+  };
+  show(buyHeadImage, _HeadTexture, k);
+  show(buyBodyImage, _BodyTexture, k);
+  show(buyTailImage, _TailTexture, k);
+  setText(buyNameText, k < skinNames.size() ? skinNames[k] : "");
+  setText(buyPriceText, std::to_string(_PriceOnShop[k]) + " 金币");
   setActive(_BuyPanel, true);
 }
 
@@ -594,6 +603,7 @@ void PlayerMovment::_BuyThis(int i) {
   _BuyId = i;
   if (_Coin < _PriceOnShop[size_t(i)]) {
     Service::CallShowToast("金币不足！");
+    setActive(_BuyPanel, false);  // the toast answers; the offer is not left open behind it
     return;
   }
   _ConfirmBuy();
