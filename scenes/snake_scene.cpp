@@ -69,6 +69,9 @@ constexpr Color kWall = Color::hex(0xc9d2ff);
 constexpr Color kAccent = Color::hex(0x3ddcb0);
 constexpr Color kAccentEdge = Color::hex(0x1f9e7c);
 constexpr Color kSoft = Color::hex(0x6b6790);
+// Tokens are violet with a green plus, never the wallet's gold: they add balls, not coins.
+constexpr Color kTokenRim = Color::hex(0x4529b8);
+constexpr Color kTokenBurst = Color::hex(0xb9a6ff);
 
 const Quat kFaceUp = Quat::euler({90, 0, 0});  // sprites and text lie flat, read from above
 
@@ -229,23 +232,28 @@ engine::Template tokenTemplate() {
             t->setTag("Increse");
             t->addComponent<engine::MeshFilter>()->setSharedMesh(
                 engine::Mesh::primitive(engine::Mesh::Primitive::Capsule));
-            t->addComponent<engine::MeshRenderer>()->setSharedMaterial(unlit(Color::hex(0xe0a100)));
+            t->addComponent<engine::MeshRenderer>()->setSharedMaterial(unlit(kTokenRim));
             auto* cap = t->addComponent<engine::CapsuleCollider>();
             cap->setIsTrigger(true);
+            // As wide as the picture (0.32 units across the flattened token), so a head that
+            // touches the disc takes it.
+            cap->setRadius(1.0f);
             // The token lies turned over (a half turn about x): its up is the world's down, so
             // its children are placed and turned in its flipped, flattened space.
             const Quat up = Quat::euler({-90, 0, 0});
             Object* pic = engine::world().createObject("Picture", &t->transform());
             pic->transform().setLocalPosition({0, -1.5f, 0});
             pic->transform().setLocalRotation(up);
-            pic->transform().setLocalScale({1.05f, 1.05f, 1});
+            // Two thirds of a lane across: a token reads at a glance beside the blocks.
+            pic->transform().setLocalScale({1.6f, 1.6f, 1});
             auto* s = pic->addComponent<engine::SpriteRenderer>();
             s->setPicture(engine::picture("snake_token"));
             s->setSortingOrder(8);
-            engine::TextMesh* count = flatText(t, "Count", {0, -3, -1.25f}, up, 0.95f, 20);
+            // The number on the disc's middle, white on its dark violet.
+            engine::TextMesh* count = flatText(t, "Count", {0, -3, 0}, up, 1.1f, 20);
             auto* token = t->addComponent<snake::IncreseBlock>();
             token->_TextCount = &count->object();
-            token->_Effect = burstTemplate(Color::hex(0xffc93c), 12, 4);
+            token->_Effect = burstTemplate(kTokenBurst, 12, 4);
             return t;
           }};
 }

@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <set>
+
+#include "engine/assets/atlas.h"
+#include "engine/assets/image.h"
+#include "engine/render/catalogue.h"
+#include "engine/render/sprite_renderer.h"
 
 #include "engine/math/mathf.h"
 #include "engine/render/picture.h"
@@ -229,4 +237,90 @@ TEST(SnakeCourse, TheDataFileFallsBackPartByPart) {
   EXPECT_EQ(shipped.skins[0].price, 0);
   ASSERT_EQ(shipped.palette.size(), 10u);
   EXPECT_NEAR(shipped.palette[7].g, 216.0f / 255, 1e-6f);
+}
+
+namespace {
+
+struct Look {
+  float hue;       // degrees, of the picture's opaque pixels on average
+  float contrast;  // of a white number against the middle of the picture
+};
+
+float luminance(float r, float g, float b) {
+  auto lin = [](float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+
+float hueOf(float r, float g, float b) {
+  const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  if (hi - lo < 1e-6f) return 0;
+  float h = hi == r   ? (g - b) / (hi - lo)
+            : hi == g ? 2 + (b - r) / (hi - lo)
+                      : 4 + (r - g) / (hi - lo);
+  h *= 60;
+  return h < 0 ? h + 360 : h;
+}
+
+float hueDistance(float a, float b) {
+  const float d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+
+// Reads the packed picture back from its atlas page, as the renderer gets it.
+Look lookOf(const std::string& name) {
+  const engine::assets::AtlasSet& atlases = engine::render::pictureCatalogue();
+  const engine::assets::Picture* p = atlases.find(name);
+  EXPECT_NE(p, nullptr) << name;
+  if (!p) return {};
+  const engine::assets::AtlasPage& page = atlases.pages()[size_t(p->page)];
+  std::optional<engine::assets::Image> img = engine::assets::loadPng(page.file);
+  EXPECT_TRUE(img) << page.file;
+  if (!img) return {};
+  auto at = [&](int x, int y) {
+    const uint8_t* px = &img->rgba[size_t((p->y + y) * img->width + p->x + x) * 4];
+    const float a = px[3] / 255.0f, un = page.premultiplied && a > 0 ? 1 / a : 1;
+    return std::array<float, 4>{px[0] / 255.0f * un, px[1] / 255.0f * un, px[2] / 255.0f * un, a};
+  };
+  float r = 0, g = 0, b = 0, n = 0, mr = 0, mg = 0, mb = 0, mn = 0;
+  for (int y = 0; y < p->h; ++y)
+    for (int x = 0; x < p->w; ++x) {
+      const auto c = at(x, y);
+      if (c[3] < 0.8f) continue;
+      r += c[0], g += c[1], b += c[2], ++n;
+      // The middle fifth, where the number sits.
+      if (std::abs(2 * x - p->w) < p->w / 5 && std::abs(2 * y - p->h) < p->h / 5)
+        mr += c[0], mg += c[1], mb += c[2], ++mn;
+    }
+  EXPECT_GT(n, 0) << name;
+  EXPECT_GT(mn, 0) << name;
+  if (n == 0 || mn == 0) return {};
+  const float middle = luminance(mr / mn, mg / mn, mb / mn);
+  return {hueOf(r / n, g / n, b / n), 1.05f / (middle + 0.05f)};
+}
+
+}  // namespace
+
+TEST(SnakeCourse, ATokenLooksLikeATokenNotLikeTheCoin) {
+  SnakeGame g;
+  g.clearCourse();
+  g.setRow(g.rows()[0], {kEmpty, kEmpty, snaketest::token(4), kEmpty, kEmpty});
+  engine::Object* token = g.rows()[0]->_BlockSet[0].get();
+  const engine::Picture* picture = token->transform()
+                                       .find("Picture")
+                                       ->object()
+                                       .getComponent<engine::SpriteRenderer>()
+                                       ->picture();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture, engine::picture("coin"));
+  const Look tokenLook = lookOf(picture->name), coin = lookOf("coin");
+  EXPECT_GT(hueDistance(tokenLook.hue, coin.hue), 90)
+      << "token " << tokenLook.hue << " coin " << coin.hue;
+  EXPECT_GE(tokenLook.contrast, 4.5f) << "its white number reads at a glance";
+  EXPECT_EQ(token->transform().find("Count")->object().getComponent<engine::TextMesh>()->color(),
+            engine::Color::white());
+  // Its disc under the picture is not gold either.
+  const engine::Color disc = token->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
+  EXPECT_GT(hueDistance(hueOf(disc.r, disc.g, disc.b), coin.hue), 90);
 }

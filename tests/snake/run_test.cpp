@@ -134,7 +134,7 @@ TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
   expectDotsOf(dots, palette);
 }
 
-TEST(SnakeRun, ATakenTokenBurstsInGoldWhereItLay) {
+TEST(SnakeRun, ATakenTokenBurstsInItsOwnVioletWhereItLay) {
   SnakeGame g;
   g.p().beginsize = 3;
   g.clearCourse();
@@ -146,7 +146,7 @@ TEST(SnakeRun, ATakenTokenBurstsInGoldWhereItLay) {
   g.sim.runFrames(1);  // the burst lays out its dots
   const std::vector<engine::SpriteRenderer*> dots = burstDotsAt(g, at);
   ASSERT_FALSE(dots.empty()) << "taking the token is answered with a burst";
-  expectDotsOf(dots, engine::Color::hex(0xffc93c));
+  expectDotsOf(dots, engine::Color::hex(0xb9a6ff));
   g.sim.runSeconds(0.5f);
   EXPECT_TRUE(burstDotsAt(g, at).empty()) << "the burst goes";
 }
