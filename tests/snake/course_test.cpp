@@ -55,8 +55,9 @@ TEST(SnakeCourse, BlockNumbersAndTokensFollowTheClock) {
     int lo, hi;            // block numbers
     int tokenLo, tokenHi;  // token counts
   };
-  for (Case c : {Case{0, 1, 14, 2, 5}, Case{20, 1, 14, 2, 5}, Case{25, 10, 49, 1, 9},
-                 Case{30, 10, 49, 1, 9}, Case{35, 10, 149, 1, 9}}) {
+  for (Case c : {Case{0, 1, 14, 2, 5}, Case{20, 1, 14, 2, 5}, Case{20.5f, 10, 49, 1, 9},
+                 Case{25, 10, 49, 1, 9}, Case{30, 10, 49, 1, 9}, Case{30.5f, 10, 149, 1, 9},
+                 Case{40, 10, 149, 1, 9}}) {
     SCOPED_TRACE(c.clock);
     SnakeGame g;
     Drawn d = drawRows(g, c.clock, 120);
@@ -69,17 +70,49 @@ TEST(SnakeCourse, BlockNumbersAndTokensFollowTheClock) {
   }
 }
 
-TEST(SnakeCourse, LaterRowsHoldMoreBlocksAndFewerWalls) {
+TEST(SnakeCourse, RowsPastTwentyOnTheClockHoldMoreBlocksAndFewerWalls) {
+  struct Case {
+    float clock;
+    int blocks, walls, tokens;  // of 13
+  };
+  for (Case c :
+       {Case{0, 10, 2, 1}, Case{20, 10, 2, 1}, Case{20.5f, 11, 1, 1}, Case{40, 11, 1, 1}}) {
+    SCOPED_TRACE(c.clock);
+    SnakeGame g;
+    const Drawn d = drawRows(g, c.clock, 200);
+    const double n = 200 * 5;  // slots drawn
+    EXPECT_NEAR(d.blocks.size() / n, c.blocks / 13.0, 0.04);
+    EXPECT_NEAR(d.walls / n, c.walls / 13.0, 0.03);
+    EXPECT_NEAR(d.tokens.size() / n, c.tokens / 13.0, 0.03);
+  }
+}
+
+TEST(SnakeCourse, ARowLaysItsTokensFlatAndTurnedOverAndItsBlocksSquare) {
   SnakeGame g;
-  Drawn early = drawRows(g, 0, 200);
-  Drawn late = drawRows(g, 25, 200);
-  const double n = 200 * 5;
-  // 10/13, 2/13 and 1/13 early; 11/13, 1/13, 1/13 later (1000 slots each).
-  EXPECT_NEAR(early.blocks.size() / n, 10.0 / 13, 0.04);
-  EXPECT_NEAR(early.walls / n, 2.0 / 13, 0.03);
-  EXPECT_NEAR(late.blocks.size() / n, 11.0 / 13, 0.04);
-  EXPECT_NEAR(late.walls / n, 1.0 / 13, 0.03);
-  EXPECT_NEAR(late.tokens.size() / n, 1.0 / 13, 0.03);
+  g.p()._TimeCountSpeed = 0;
+  snake::BlockScript* row = g.rows()[0];
+  int tokens = 0, others = 0;
+  for (int i = 0; i < 40 && tokens < 3; ++i) {
+    row->RandomBlockType();
+    for (auto& o : row->_BlockSet) {
+      const engine::Transform& t = o->transform();
+      EXPECT_EQ(t.localPosition(), engine::Vec3(0, 0, 0));
+      if (o->getComponent<snake::IncreseBlock>()) {
+        ++tokens;
+        EXPECT_EQ(t.localScale(), engine::Vec3(0.320624f, 0.06637092f, 0.320624f));
+        // A half turn about x: up is down and forward is back.
+        EXPECT_NEAR(engine::Vec3::distance(t.up(), {0, -1, 0}), 0, 1e-4f);
+        EXPECT_NEAR(engine::Vec3::distance(t.forward(), {0, 0, -1}), 0, 1e-4f);
+      } else {
+        ++others;
+        EXPECT_EQ(t.localScale(), engine::Vec3(1, 1, 1));
+        EXPECT_NEAR(engine::Vec3::distance(t.forward(), {0, 0, 1}), 0, 1e-4f);
+      }
+    }
+    g.sim.frame();
+  }
+  EXPECT_GE(tokens, 3);
+  EXPECT_GT(others, 0);
 }
 
 TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {

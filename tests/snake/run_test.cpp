@@ -132,6 +132,8 @@ TEST(SnakeRun, ABrokenBlockBurstsInItsOwnColour) {
   const std::vector<engine::SpriteRenderer*> dots = burstDotsAt(g, one->transform().position());
   ASSERT_FALSE(dots.empty()) << "the break shows a burst";
   expectDotsOf(dots, palette);
+  g.sim.runSeconds(0.5f);
+  EXPECT_TRUE(burstDotsAt(g, one->transform().position()).empty()) << "the burst goes";
 }
 
 TEST(SnakeRun, ATakenTokenBurstsInItsOwnVioletWhereItLay) {
@@ -257,15 +259,22 @@ TEST(SnakeRun, TheVideoReviveWaitsForTheHostAndANoLetsTheOfferRunOut) {
   }
 }
 
-TEST(SnakeRun, TooFewCoinsForTheReviveOnlyToasts) {
-  SnakeGame g([] { engine::store().setInt("Coin", 199); });
-  shell::GlobalValue::SetVideoAppear(0);
-  dieOnce(g, 4);
-  ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
-  ASSERT_EQ(g.host().count("showToast"), 1);
-  EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足!");
-  EXPECT_FALSE(g.p()._isPlay);
-  EXPECT_EQ(g.coins(), 199);
+TEST(SnakeRun, TheCoinReviveTakesTwoHundredAndFewerOnlyToast) {
+  struct Case {
+    int coins;
+    bool revived;
+  };
+  for (Case c : {Case{199, false}, Case{200, true}, Case{201, true}}) {
+    SCOPED_TRACE(c.coins);
+    SnakeGame g([&] { engine::store().setInt("Coin", c.coins); });
+    shell::GlobalValue::SetVideoAppear(0);
+    dieOnce(g, 4);
+    ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
+    EXPECT_EQ(g.p()._isPlay, c.revived);
+    EXPECT_EQ(g.coins(), c.revived ? c.coins - 200 : c.coins);
+    ASSERT_EQ(g.host().count("showToast"), c.revived ? 0 : 1);
+    if (!c.revived) EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足!");
+  }
 }
 
 TEST(SnakeRun, TheRankTextFollowsTheTable) {
@@ -276,7 +285,12 @@ TEST(SnakeRun, TheRankTextFollowsTheTable) {
   SnakeGame g;
   for (Case c : {Case{0, "超越了全国0% 的玩家"}, Case{50, "超越了全国36% 的玩家"},
                  Case{150, "超越了全国76% 的玩家"}, Case{1000, "超越了全国95% 的玩家"},
-                 Case{1001, "超越了全国99.2% 的玩家"}, Case{4, "超越了全国2.9% 的玩家"}}) {
+                 Case{1001, "超越了全国99.2% 的玩家"}, Case{4, "超越了全国2.9% 的玩家"},
+                 // Between the examples: each band's own slope from its lower bound.
+                 Case{100, "超越了全国72% 的玩家"}, Case{101, "超越了全国72.1% 的玩家"},
+                 Case{200, "超越了全国80% 的玩家"}, Case{250, "超越了全国81.7% 的玩家"},
+                 Case{500, "超越了全国90% 的玩家"}, Case{700, "超越了全国92% 的玩家"},
+                 Case{999, "超越了全国95% 的玩家"}, Case{5000, "超越了全国99.2% 的玩家"}}) {
     SCOPED_TRACE(c.score);
     EXPECT_EQ(snake::RankText(snake::RankPercent(g.p().rank, c.score)), c.text);
   }
@@ -575,4 +589,90 @@ TEST(SnakeSound, AReviveBreakingARowPlaysOneBreakALittleLouderAndTheMixStaysUnde
   std::vector<float> out(44100 / 4 * 2);
   mixer.render(out.data(), 44100 / 4);
   for (float x : out) ASSERT_LE(std::fabs(x), engine::audio::Mixer::kCeiling + 1e-6f);
+}
+
+TEST(SnakeRun, TheClockRisesAFifthASecondUpToFortyAndEachFifthOfItAddsASpeedUnit) {
+  struct Case {
+    float clockAtStart;
+    float seconds;
+    float clockAfter;
+  };
+  for (Case c : {Case{0, 2, 0.4f}, Case{20, 2, 20.4f}, Case{39.9f, 2, 40}, Case{40, 1, 40}}) {
+    SCOPED_TRACE(c.clockAtStart);
+    SnakeGame g;
+    g.sim.setFrameSeconds(0.02f);  // one physics step a frame
+    g.openCourse();
+    g.start();
+    g.p()._TimeCountSpeed = c.clockAtStart;
+    const float z0 = g.head()->transform().position().z;
+    g.sim.runFrames(int(std::lround(c.seconds / 0.02f)));
+    EXPECT_NEAR(g.p()._TimeCountSpeed, c.clockAfter, 1e-3f);
+    // The clock rises steadily (or stays capped), so the mean speed is taken at its mean.
+    const float meanClock = (std::min(c.clockAtStart, 40.0f) + c.clockAfter) / 2;
+    const float travelled = g.head()->transform().position().z - z0;
+    EXPECT_NEAR(travelled, (g.p().speed + meanClock / 5) * c.seconds, 0.02f * c.seconds);
+  }
+}
+
+TEST(SnakeRun, TheBodyFollowsAtTheSpacingTheFollowRuleSettlesOn) {
+  // A ball closes in by speed x step x distance / mindistance of the distance to the ball ahead
+  // (which has just moved), so on a straight run that distance settles at sqrt(mindistance):
+  // the ball then moves as far as the head, and between steps lies one head step closer.
+  SnakeGame g;
+  g.sim.setFrameSeconds(0.02f);
+  g.p().beginsize = 6;
+  g.openCourse();
+  g.start();
+  g.sim.runSeconds(3);
+  for (size_t i = 1; i < g.p().BodyPart.size(); ++i) {
+    const float d = engine::Vec3::distance(g.p().BodyPart[i - 1]->transform().position(),
+                                           g.p().BodyPart[i]->transform().position());
+    const float step = (g.p().speed + g.p()._TimeCountSpeed / 5) * 0.02f;
+    EXPECT_NEAR(d, std::sqrt(g.p().mindistance) - step, 0.01f) << "ball " << i;
+  }
+  EXPECT_FLOAT_EQ(g.p().mindistance, 0.25f);
+}
+
+TEST(SnakeRun, TheRunStartsAtTheBoardsHeightAndTheMenuHoldsTheSnakeAbove) {
+  SnakeGame g;
+  EXPECT_EQ(g.p().transform().localPosition(), engine::Vec3(0, 1, 0));
+  g.openCourse();
+  g.start();
+  EXPECT_EQ(g.p().transform().localPosition(), engine::Vec3(0, -7.91f, 0));
+  EXPECT_EQ(g.balls(), g.p().beginsize);
+  EXPECT_EQ(g.p()._ScoreText->text(), "0");
+  EXPECT_EQ(g.p()._CoinText[0]->text(), "金币 : 0");
+}
+
+TEST(SnakeRun, TheReviveOfferedOnLoadEvenWhenTheLastRunLeftItUsed) {
+  SnakeGame g([] { engine::store().setString("TheRecordNumber", "0|0|0|0|1|0|0|0|0|0"); });
+  EXPECT_EQ(shell::GlobalValue::Record(4), 0) << "reset as the scene loads";
+  dieOnce(g, 4);
+  EXPECT_TRUE(g.shown(g.p()._Relife));
+  EXPECT_FALSE(g.shown(g.p()._GameOver));
+}
+
+TEST(SnakeRun, TheCountDownRingEmptiesInAHundredStepsOf36Milliseconds) {
+  SnakeGame g;
+  g.sim.setFrameSeconds(0.004f);  // fine frames, so each wait ends close to its 0.036 s
+  shell::GlobalValue::SetVideoAppear(0);
+  dieOnce(g, 4);
+  ASSERT_TRUE(g.shown(g.p()._Relife));
+  knife::AudioController* audio = knife::AudioController::instance();
+  ASSERT_TRUE(audio->source()->clip()) << "the ticking starts with the ring";
+  const double opened = engine::time().time();
+  EXPECT_NEAR(g.p().adTimerImage->fillAmount(), 1, 0.011f);
+  ASSERT_TRUE(g.sim.runUntil([&] { return engine::time().time() - opened >= 1.8; }, 3));
+  EXPECT_NEAR(g.p().adTimerImage->fillAmount(), 1 - 0.01f * std::floor(1.8f / 0.036f), 0.015f);
+  ASSERT_TRUE(g.sim.runUntil([&] { return !audio->source()->clip(); }, 6))
+      << "the ticking stops when the ring is empty";
+  EXPECT_NEAR(engine::time().time() - opened, 101 * 0.036, 0.06);
+  EXPECT_LT(g.p().adTimerImage->fillAmount(), 0.011f);
+  EXPECT_TRUE(g.shown(g.p()._Relife)) << "the offer itself lasts 5 s";
+  // The seconds shown: 5 at first, then 4 .. 1; at 5 s the game-over panel.
+  EXPECT_EQ(g.p().timeOutText->text(), "2");
+  ASSERT_TRUE(g.sim.runUntil([&] { return engine::time().time() - opened >= 4.5; }, 2));
+  EXPECT_EQ(g.p().timeOutText->text(), "1");
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 2));
+  EXPECT_NEAR(engine::time().time() - opened, 5, 0.05);
 }

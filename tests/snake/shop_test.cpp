@@ -93,7 +93,20 @@ TEST(SnakeShop, TheConfirmationShowsTheSkinAndItsPriceAndTooFewCoinsToastAndClos
 }
 
 TEST(SnakeShop, TheStoredTextOfOwnedSkins) {
-  EXPECT_EQ(snake::unlock_save::Encode({1, 0, 0, 0, 0, 0}), "AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
+  // Standard Base64 of the type byte 1 and each value as 4 little-endian bytes; the last two
+  // show the alphabet's "+" and "/".
+  struct Text {
+    std::vector<int> values;
+    std::string text;
+  };
+  for (const Text& t : {Text{{1, 0, 0, 0, 0, 0}, "AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=="},
+                        Text{{-1, 1073741823, 1055916032}, "Af////////8/AADwPg=="},
+                        Text{{-4, 64495, 62}, "Afz////v+wAAPgAAAA=="}}) {
+    EXPECT_EQ(snake::unlock_save::Encode(t.values), t.text);
+    snake::unlock_save::Decoded d = snake::unlock_save::Decode("k", t.text);
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.values, t.values);
+  }
   struct Case {
     std::vector<int> values;
   };
