@@ -181,7 +181,7 @@ void PlayerMovment::loadData() {
       _UnlockItem[i] = d.values[i];
   }
   _UnlockItem[0] = 1;
-  GlobalValue::SetRecord(4, 0);
+  GlobalValue::SetRecord(4, 0);  // a fresh scene offers the revive again
   _Coin = GlobalValue::Coin();
   for (int i = 0; i < kSkins; ++i) {
     const bool owned = _UnlockItem[size_t(i)] == 1;
