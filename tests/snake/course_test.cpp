@@ -123,8 +123,9 @@ TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {
       if (!b && o) b = o->getComponent<snake::NormalBlock>();
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->palette.size(), 10u);
-  std::set<int> seen;
-  for (int i = 0; i < 500; ++i) {
+  std::vector<int> seen(10, 0);
+  const int draws = 3000;
+  for (int i = 0; i < draws; ++i) {
     const int before = b->pre_random();
     const engine::Color c = b->getTargetColorBasedOnLife();
     auto at = std::find_if(b->palette.begin(), b->palette.end(), [&](const engine::Color& p) {
@@ -133,9 +134,10 @@ TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {
     ASSERT_NE(at, b->palette.end());
     const int index = int(at - b->palette.begin());
     ASSERT_NE(index, before) << "draw " << i;
-    seen.insert(index);
+    ++seen[size_t(index)];
   }
-  EXPECT_EQ(seen.size(), 10u);
+  // Every index comes up about as often as any other.
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(seen[size_t(k)] / double(draws), 0.1, 0.04) << k;
 }
 
 TEST(SnakeCourse, ANewBlocksFirstColourIsNeverTheFirstOfThePalette) {

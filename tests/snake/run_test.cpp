@@ -676,3 +676,45 @@ TEST(SnakeRun, TheCountDownRingEmptiesInAHundredStepsOf36Milliseconds) {
   ASSERT_TRUE(g.sim.runUntil([&] { return g.shown(g.p()._GameOver); }, 2));
   EXPECT_NEAR(engine::time().time() - opened, 5, 0.05);
 }
+
+TEST(SnakeRun, EachStepADragTakesTheHeadNineTenthsOfTheWayToTheFinger) {
+  struct Case {
+    float jump;  // of the picture's width, in one frame
+  };
+  for (Case c : {Case{0.1f}, Case{-0.15f}}) {
+    SCOPED_TRACE(c.jump);
+    SnakeGame g;
+    g.sim.setFrameSeconds(0.02f);  // one physics step a frame
+    g.openCourse();
+    g.start();
+    g.sim.down(g.sim.point(0.5f, 0.7f));
+    g.sim.frame();
+    const float x0 = g.head()->transform().position().x;
+    g.sim.move(g.sim.point(0.5f + c.jump, 0.7f));
+    g.sim.frame();
+    const float gap = c.jump * 2 * g.sim.find("Main Camera")->getComponent<snake::CameraMove>()->_i;
+    EXPECT_NEAR(g.head()->transform().position().x - x0, 0.9f * gap, 0.01f);
+    g.sim.frame();
+    EXPECT_NEAR(g.head()->transform().position().x - x0, 0.99f * gap, 0.01f);
+    g.sim.up(g.sim.point(0.5f + c.jump, 0.7f));
+  }
+}
+
+TEST(SnakeRun, TheCameraFollowsAgainATenthOfASecondAfterEachLostBall) {
+  SnakeGame g;
+  g.p().beginsize = 5;
+  g.p().speed = 1;  // slow enough that the next ball takes longer than that to touch
+  g.clearCourse();
+  g.setRow(g.rows()[0], {kEmpty, kEmpty, block(3), kEmpty, kEmpty});
+  g.start();
+  auto* cam = g.sim.find("Main Camera")->getComponent<snake::CameraMove>();
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.p().score() == 1; }, 20));
+  const double hit = engine::time().time();
+  g.sim.runUntil([&] { return engine::time().time() >= hit + 0.06; }, 1);
+  EXPECT_TRUE(cam->_isStop) << "still paused just after the hit";
+  const float z = cam->transform().position().z;
+  g.sim.runUntil([&] { return engine::time().time() >= hit + 0.2; }, 1);
+  ASSERT_EQ(g.p().score(), 1) << "the next ball has not touched yet";
+  EXPECT_FALSE(cam->_isStop);
+  EXPECT_LT(cam->transform().position().z, z) << "easing back to the new head, a ball behind";
+}
