@@ -405,6 +405,8 @@ void PlayerMovment::CheckPlayerSprite() {
       s->setSortingOrder(isHead ? 12 : 10);
     }
     if (auto* sphere = ball->getComponent<engine::SphereCollider>()) sphere->setEnabled(isHead);
+    // Every ball moves in the physics steps: drawn between them, so it moves every frame.
+    ball->transform().setInterpolated(true);
     // Only the head collides, so only the head needs a body (moved by its transform).
     if (isHead && !ball->getComponent<engine::Rigidbody>()) {
       auto* body = ball->addComponent<engine::Rigidbody>();

@@ -112,6 +112,16 @@ bool Input::anyKeyDown() const {
          std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
 }
 
+void Input::releaseKeys() {
+  bool held[kKeys];
+  std::copy(std::begin(keyHeld_), std::end(keyHeld_), held);
+  for (const Event& e : queued_)
+    if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp)
+      held[int(e.key)] = e.kind == EventKind::KeyDown;
+  for (int k = 0; k < kKeys; ++k)
+    if (held[k]) keyUp(Key(k));
+}
+
 void Input::beginFrame() {
   buttonDown_ = buttonUp_ = false;
   releasedThisFrame_ = false;
@@ -164,6 +174,7 @@ void Input::beginFrame() {
         keyHeld_[int(e.key)] = true;
         break;
       case EventKind::KeyUp:
+        if (!keyHeld_[int(e.key)]) break;  // already released
         keyUp_[int(e.key)] = true;
         keyHeld_[int(e.key)] = false;
         break;

@@ -122,6 +122,10 @@ class Input {
   }
   void keyDown(Key k) { queue({EventKind::KeyDown, 0, {}, k}); }
   void keyUp(Key k) { queue({EventKind::KeyUp, 0, {}, k}); }
+  /// The focus went elsewhere: every key held (or pressed and not yet read) gets a key-up, so
+  /// nothing goes on steering. A later key-up of a key not held is dropped (the platform may
+  /// send its own).
+  void releaseKeys();
 
   /// While captured, the pointer polls above (buttons, touches) read as nothing: a screen over
   /// the game (the host's) has the pointer, and reads it through frameEvents() like the UI. The

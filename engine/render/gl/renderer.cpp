@@ -347,7 +347,7 @@ void GlRenderer::Impl::ensureTargets(int w, int h, bool multisample) {
 void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   const GpuMesh& gpu = *d.gpu;
   if (d.subMesh >= int(gpu.subMeshes.size()) || gpu.subMeshes[size_t(d.subMesh)].count == 0) return;
-  const Mat4& model = d.renderer->transform().localToWorld();
+  const Mat4& model = d.renderer->transform().drawnToWorld();
   const Mat4 mvp = viewProjection * model;
   float normals[9];
   normalMatrix(model, normals);
@@ -444,10 +444,10 @@ void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
       camera.orthographic()
           ? camera.orthographicSize() * 2
           : 2 * std::tan(camera.fieldOfView() * mathf::kDeg2Rad * 0.5f) *
-                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.position()).z);
+                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.drawnPosition()).z);
   const float ppu = height / std::max(visible, 1e-4f) * std::fabs(tr.lossyScale().y);
   const text::TextLayout& layout = t.layout(ppu);
-  const Mat4& m = tr.localToWorld();
+  const Mat4& m = tr.drawnToWorld();
   DrawState st;
   st.coverage = true;
   for (const text::GlyphQuad& q : layout.quads) {
@@ -468,12 +468,16 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
   // Particles face the camera.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Vec2 uv0{p->u0, p->v1}, uv1{p->u1, p->v0};
+  const bool local =
+      ps.simulationSpace == SimulationSpace::Local && ps.transform().drawnElsewhere();
+  const Mat4& toDrawn = ps.transform().drawnToWorld();
   auto corners = [&](const Particle& particle, Vec3(&c)[4]) {
     const float half = particle.size * 0.5f;
     const float a = particle.rotation * mathf::kDeg2Rad;
     const float cs = std::cos(a) * half, sn = std::sin(a) * half;
     const Vec3 r = right * cs + up * sn, u = up * cs - right * sn;
-    const Vec3 o = particle.position;
+    // Local-space particles move with their system where it is drawn.
+    const Vec3 o = local ? toDrawn.transformPoint(particle.localPosition) : particle.position;
     c[0] = o - r - u;
     c[1] = o - r + u;
     c[2] = o + r + u;
@@ -555,8 +559,8 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   const Color am = settings.ambientLight;
   ambient = {am.r, am.g, am.b};
 
-  eye = camera.transform().position();
-  forward = camera.transform().forward();
+  eye = camera.transform().drawnPosition();
+  forward = camera.transform().drawnRotation() * Vec3::forward();
   const unsigned mask = camera.cullingMask();
   auto visibleLayer = [mask](const Object& o) {
     return o.layer() < 0 || o.layer() > 31 || (mask >> o.layer()) & 1u;
@@ -567,7 +571,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   for (const Ref<Renderer>& ref : renderRegistry(world).renderers.items()) {
     const Renderer* r = ref.get();
     if (!r || !r->isActiveAndEnabled() || !visibleLayer(r->object())) continue;
-    const float depth = Vec3::dot(r->transform().position() - eye, forward);
+    const float depth = Vec3::dot(r->transform().drawnPosition() - eye, forward);
     switch (r->kind()) {
       case Renderer::Kind::Sprite:
         if (static_cast<const SpriteRenderer*>(r)->picture())
@@ -607,7 +611,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
     const ParticleSystem* ps = ref.get();
     if (!ps || !ps->isActiveAndEnabled() || ps->particles().empty() || !visibleLayer(ps->object()))
       continue;
-    const float depth = Vec3::dot(ps->transform().position() - eye, forward);
+    const float depth = Vec3::dot(ps->transform().drawnPosition() - eye, forward);
     queue.push_back({ps->sortingOrder, depth, sequence++, QueueItem::Kind::Particles, -1, ps});
   }
   // Draw order, then far to near, then the order they came in.
