@@ -10,6 +10,7 @@
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "gunman/characters.h"
 #include "gunman/gui.h"
 #include "gunman/shooting.h"
@@ -239,7 +240,7 @@ void ExpLevelManager::onDestroy() {
   if (live->levels.get() == this) live->levels.reset();
 }
 void ExpLevelManager::update() {
-  if (levelText) levelText->setText("第" + std::to_string(level()) + "关");
+  engine::ui::setCount(levelText.get(), level(), "第", "关");
 }
 
 // --- BossManager and BossSign ----------------------------------------------------------------

@@ -587,21 +587,18 @@ void buildBossSign(Object* canvas, Managers& m) {
 
 void buildHeadshot(Object* canvas, Managers& m) {
   Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, -60}, {1000, 200});
-  // A dark band behind the gold letters keeps them readable over any flight colour.
-  Object* backing =
-      &sui::panel(root, "Backing", {0.5f, 0.5f}, {0, 0}, {960, 170}, Color(0, 0, 0, 0.4f))
-           ->object();
-  backing->getComponent<eui::Image>()->setRaycastTarget(false);
-  backing->setActive(false);
   eui::Text* t =
       text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
+  // A dark rim and a drop keep the gold letters readable over any flight colour.
+  t->setEffects({.outlineColor = Color::hex(0x5a3a00),
+                 .outlineWidth = 5,
+                 .shadowColor = Color(0, 0, 0, 0.5f),
+                 .shadowOffset = {0, 10}});
   t->object().setActive(false);
   auto clip = std::make_shared<engine::AnimationClip>("headshot");
-  for (const char* part : {"Backing", "Text"}) {
-    clip->addCurve(part, engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
-    for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
-      clip->addCurve(part, axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
-  }
+  clip->addCurve("Text", engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
+  for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
+    clip->addCurve("Text", axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
   auto* anim = root->addComponent<engine::Animation>();
   anim->addClip(clip);
   m.headshots->headshotText = t;

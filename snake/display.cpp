@@ -112,12 +112,4 @@ void PlayArea::onPointerUp(const engine::ui::PointerEvent&) {
   if (PlayerMovment* p = player()) p->_MouseUp();
 }
 
-void TextShadow::lateUpdate() {
-  const auto* source = getComponent<engine::TextMesh>();
-  if (!source) return;
-  for (const engine::Ref<engine::TextMesh>& c : copies)
-    if (engine::TextMesh* copy = c.get(); copy && copy->text() != source->text())
-      copy->setText(source->text());
-}
-
 }  // namespace snake

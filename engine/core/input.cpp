@@ -94,22 +94,27 @@ bool Input::getMouseButton(int b) const {
 bool Input::getMouseButtonUp(int b) const {
   return b == 0 && buttonUp_ && !pointerHidden();
 }
-void Input::setPointerCaptured(bool captured) {
+void Input::setCaptured(bool captured) {
   if (captured_ && !captured) releasedThisFrame_ = true;
   captured_ = captured;
 }
+bool Input::keyHidden(Key k) const {
+  return pointerHidden() || keyHidden_[int(k)];
+}
 bool Input::getKeyDown(Key k) const {
-  return keyDown_[int(k)];
+  return keyDown_[int(k)] && !keyHidden(k);
 }
 bool Input::getKey(Key k) const {
-  return keyHeld_[int(k)] || keyDown_[int(k)];
+  return (keyHeld_[int(k)] || keyDown_[int(k)]) && !keyHidden(k);
 }
 bool Input::getKeyUp(Key k) const {
-  return keyUp_[int(k)];
+  return keyUp_[int(k)] && !keyHidden(k);
 }
 bool Input::anyKeyDown() const {
-  return (buttonDown_ && !pointerHidden()) ||
-         std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
+  if (pointerHidden()) return false;
+  for (int k = 0; k < kKeys; ++k)
+    if (keyDown_[k] && !keyHidden_[k]) return true;
+  return buttonDown_;
 }
 
 void Input::releaseKeys() {
@@ -125,6 +130,9 @@ void Input::releaseKeys() {
 void Input::beginFrame() {
   buttonDown_ = buttonUp_ = false;
   releasedThisFrame_ = false;
+  // A key released last frame is no longer hidden.
+  for (int k = 0; k < kKeys; ++k)
+    if (keyUp_[k]) keyHidden_[k] = false;
   std::fill(std::begin(keyDown_), std::end(keyDown_), false);
   std::fill(std::begin(keyUp_), std::end(keyUp_), false);
   // Touches that ended last frame go; the rest stand still until moved.
@@ -172,6 +180,7 @@ void Input::beginFrame() {
       case EventKind::KeyDown:
         keyDown_[int(e.key)] = true;
         keyHeld_[int(e.key)] = true;
+        if (captured_) keyHidden_[int(e.key)] = true;
         break;
       case EventKind::KeyUp:
         if (!keyHeld_[int(e.key)]) break;  // already released

@@ -146,7 +146,9 @@ struct Awaiter {
   WaitKind kind;
   float seconds = 0;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
+  // Not inlined: the browser build's clang 14 crashes splitting a coroutine whose awaiter's
+  // suspend it has inlined whole (first seen on kit's timer routine).
+  [[gnu::noinline]] void await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.kind = kind;
     p.yieldFrame = engine::detail::frameCount();

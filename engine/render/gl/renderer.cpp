@@ -450,14 +450,19 @@ void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
   const Mat4& m = tr.drawnToWorld();
   DrawState st;
   st.coverage = true;
-  for (const text::GlyphQuad& q : layout.quads) {
-    st.texture = TextureId::glyphPage(q.page);
-    batcher.setState(st);
-    const Vec3 c[4] = {m.transformPoint({q.x0, q.y0, 0}), m.transformPoint({q.x0, q.y1, 0}),
-                       m.transformPoint({q.x1, q.y1, 0}), m.transformPoint({q.x1, q.y0, 0})};
-    batcher.quad(c, {q.u0, q.v1}, {q.u1, q.v0}, t.color());
-  }
-  stats.glyphs += int(layout.quads.size());
+  auto glyphs = [&](float dx, float dy, Color colour) {
+    for (const text::GlyphQuad& q : layout.quads) {
+      st.texture = TextureId::glyphPage(q.page);
+      batcher.setState(st);
+      const float x0 = q.x0 + dx, x1 = q.x1 + dx, y0 = q.y0 - dy, y1 = q.y1 - dy;  // y up here
+      const Vec3 c[4] = {m.transformPoint({x0, y0, 0}), m.transformPoint({x0, y1, 0}),
+                         m.transformPoint({x1, y1, 0}), m.transformPoint({x1, y0, 0})};
+      batcher.quad(c, {q.u0, q.v1}, {q.u1, q.v0}, colour);
+    }
+    stats.glyphs += int(layout.quads.size());
+  };
+  drawTextEffects(t.effects(), t.color(), glyphs);
+  glyphs(0, 0, t.color());
 }
 
 void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& camera) {

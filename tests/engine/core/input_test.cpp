@@ -60,6 +60,52 @@ TEST(KeyActions, SteerAxisFollowsHeldKeysAndBothCancel) {
 
 }  // namespace
 
+// A screen over the game (the host's) captures the keys: the game's polls read nothing while it
+// shows, nor in the frame it goes, nor later for a key that went down under it and is still
+// held; the screen itself reads what went down under it.
+TEST(KeyCapture, KeysUnderACaptureNeverReachTheGame) {
+  for (Key key : {Key::Space, Key::Return, Key::Up, Key::Left, Key::D, Key::M, Key::Escape}) {
+    SCOPED_TRACE(keyName(key));
+    Sim sim;
+    Input& in = sim.world().input();
+    in.setCaptured(true);
+    sim.keyDown(key);
+    sim.frame();
+    EXPECT_TRUE(in.capturedKeyDown(key));
+    EXPECT_FALSE(in.getKeyDown(key));
+    EXPECT_FALSE(in.getKey(key));
+    EXPECT_FALSE(in.anyKeyDown());
+    EXPECT_EQ(in.steerAxis(), 0.0f);
+    in.setCaptured(false);  // the press closed the screen, within this frame
+    EXPECT_FALSE(in.getKeyDown(key));
+    sim.frame();
+    EXPECT_FALSE(in.getKey(key)) << "held on after the screen went";
+    EXPECT_FALSE(in.capturedKeyDown(key));
+    sim.keyUp(key);
+    sim.frame();
+    EXPECT_FALSE(in.getKeyUp(key));
+    sim.keyDown(key);  // a new press is the game's
+    sim.frame();
+    EXPECT_TRUE(in.getKeyDown(key));
+    EXPECT_FALSE(in.capturedKeyDown(key));
+  }
+}
+
+TEST(KeyCapture, AKeyHeldFromBeforeTheScreenIsTheGamesAgainOnceItGoes) {
+  Sim sim;
+  Input& in = sim.world().input();
+  sim.keyDown(Key::Left);
+  sim.frame();
+  EXPECT_EQ(in.steerAxis(), -1.0f);
+  in.setCaptured(true);
+  sim.frame();
+  EXPECT_EQ(in.steerAxis(), 0.0f);
+  EXPECT_FALSE(in.capturedKeyDown(Key::Left));  // it went down before the screen
+  in.setCaptured(false);
+  sim.frame();
+  EXPECT_EQ(in.steerAxis(), -1.0f);
+}
+
 namespace {
 
 // Focus going elsewhere releases every held key: a key-up each on the next frame, and no second
