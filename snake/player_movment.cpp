@@ -607,7 +607,7 @@ void PlayerMovment::_BuyThis(int i) {
   _BuyId = i;
   if (_Coin < _PriceOnShop[size_t(i)]) {
     Service::CallShowToast("金币不足！");
-    setActive(_BuyPanel, false);  // the toast answers; the offer is not left open behind it
+    shell::ui::hidePanel(_BuyPanel.get());  // the toast answers; the offer does not stay behind
     return;
   }
   _ConfirmBuy();

@@ -81,7 +81,7 @@ TEST(SnakeShop, TheConfirmationShowsTheSkinAndItsPriceAndTooFewCoinsToastAndClos
     EXPECT_TRUE(g.shown(&p.buyPriceText->object()));
 
     ASSERT_TRUE(g.click("ShopCanvas/BuyPanel/Panel/Yes"));
-    EXPECT_FALSE(g.shown(p._BuyPanel)) << "closed either way";
+    EXPECT_TRUE(g.sim.runUntil([&] { return !g.shown(p._BuyPanel); }, 1)) << "closed either way";
     EXPECT_TRUE(g.shown(p.Shop)) << "back in the shop";
     EXPECT_EQ(g.host().count("showToast"), c.bought ? 0 : 1);
     if (!c.bought) EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足！");
