@@ -329,7 +329,7 @@ void ShopGUI::onUnlockButtonClick() {
   if (!item) return;
   if (ScoreHandler::specialPoints() >= item->price) {
     item->Buy();
-  } else if (shell::GlobalValue::VideoAppear() == 1) {
+  } else if (item->unlocksByVideo()) {
     shell::Service::CallVideo(9);
   } else {
     shell::Service::CallShowToast("金币不足");
