@@ -9,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/host/host.h"
 #include "engine/math/mathf.h"
 #include "engine/store/store.h"
 #include "shell/service.h"
@@ -46,6 +47,10 @@ std::string firstMicrophone() {
 void MicrophoneLevel::startRecording() {
   clip_ = engine::Microphone::start(firstMicrophone(), true, 999, 44100);
   running_ = true;
+  readPosition_ = 0;
+  std::fill(std::begin(recent_), std::end(recent_), 0.0f);
+  recentAt_ = 0;
+  recentSum_ = 0;
 }
 
 void MicrophoneLevel::stopRecording() {
@@ -53,6 +58,10 @@ void MicrophoneLevel::stopRecording() {
   clip_ = nullptr;
   running_ = false;
   shared().Loudness = 0;
+}
+
+bool MicrophoneLevel::hearing() const {
+  return running_ && clip_ && engine::Microphone::isRecording("");
 }
 
 void MicrophoneLevel::onEnable() {
@@ -73,15 +82,48 @@ void MicrophoneLevel::onApplicationFocus(bool focused) {
   }
 }
 
+float MicrophoneLevel::withoutRumble(float sample) {
+  // The sample half a window back, less the mean of the window around it (its low tones).
+  recentSum_ += double(sample) - double(recent_[recentAt_]);
+  recent_[recentAt_] = sample;
+  recentAt_ = (recentAt_ + 1) % kRumbleWindow;
+  const float centre = recent_[(recentAt_ + kRumbleWindow / 2 - 1) % kRumbleWindow];
+  return float(double(centre) - recentSum_ / kRumbleWindow);
+}
+
 void MicrophoneLevel::update() {
-  float peak = 0;
-  const int from = engine::Microphone::getPosition(firstMicrophone()) - (kWindow + 1);
-  if (clip_ && from >= 0) {
-    float window[kWindow];
-    if (clip_->getData(window, kWindow, from))
-      for (float s : window) peak = std::max(peak, s * s);
+  if (!hearing()) {
+    shared().Loudness = 0;
+    return;
   }
-  shared().Loudness = peak * kScale;
+  const int length = clip_->samples();
+  const int position = engine::Microphone::getPosition("");
+  int count = (position - readPosition_ + length) % length;
+  if (count > kMaxRead) {
+    readPosition_ = (position - kMaxRead + length) % length;
+    count = kMaxRead;
+  }
+  // A frame in which nothing new arrived (a device delivering in bursts) keeps its reading.
+  if (count > 0) {
+    float peak = 0;
+    float chunk[1024];
+    while (count > 0) {
+      const int n = std::min(count, int(std::size(chunk)));
+      if (!clip_->getData(chunk, n, readPosition_)) break;
+      for (int i = 0; i < n; ++i) {
+        const float s = withoutRumble(chunk[i]);
+        peak = std::max(peak, s * s);
+      }
+      readPosition_ = (readPosition_ + n) % length;
+      count -= n;
+    }
+    shared().Loudness = peak * kScale;
+  }
+  // The room, while the start screen shows.
+  if (const Object* screen = roomScreen.get(); screen && screen->activeInHierarchy()) {
+    shared().RoomLevel = std::max(shared().RoomLevel, shared().Loudness);
+    shared().RoomSeconds += engine::time().unscaledDeltaTime();
+  }
 }
 
 // --- StartScreen ---------------------------------------------------------------------------------
@@ -155,27 +197,47 @@ void StartScreen::lateUpdate() {
 // --- BirdManager ---------------------------------------------------------------------------------
 
 void BirdManager::awake() {
+  const bool restarting = StartScreen::IsRestarting();
   // Entering from a hub (any load but the restart's) begins a fresh intro, so a flight that
-  // ended in death, or was left, does not leave the game unplayable.
-  if (!StartScreen::IsRestarting()) {
+  // ended in death, or was left, does not leave the game unplayable; the room is measured again.
+  if (!restarting) {
     GameStateManager::GameState() = SGameState::Intro;
     IsPLaying() = false;
     StartScreen::IsCklicked() = false;
     shared().IsOne = shared().IsTwo = false;
+    MicrophoneLevel::ForgetRoom();
   }
   if (engine::store().getInt("RE", 1) == 2) {
-    if (engine::ui::Toggle* t = VoiceButton.get()) t->setIsOn(false);
-    if (engine::ui::Toggle* t = TouchButton.get()) t->setIsOn(false);
     engine::store().setInt("RE", 1);
-  } else if (engine::ui::Toggle* t = VoiceButton.get()) {
-    t->setIsOn(true);
+    // Both off only for the restart, which restores the stored mode in its first frame; a "2"
+    // left by a close during the restart's wait is no restart.
+    if (!restarting) {
+      engine::store().setInt("RS", 1);
+    } else {
+      if (engine::ui::Toggle* t = VoiceButton.get()) t->setIsOnWithoutNotify(false);
+      if (engine::ui::Toggle* t = TouchButton.get()) t->setIsOnWithoutNotify(false);
+    }
   }
+  if (!restarting)
+    if (engine::ui::Toggle* t = VoiceButton.get()) t->setIsOn(true);
   startRoutine(Arm());
   if (StartScreen::IsMute()) {
     show(MuteButton, false);
     show(MuteButtonShadow, false);
   }
   shell::Service::CallUIType();
+}
+
+void BirdManager::onDestroy() {
+  if (reloading_) return;
+  // Leaving the game: a restart still waiting is called off (the next visit starts at the start
+  // screen), and the next visit asks for the microphone again.
+  if (StartScreen::IsRestarting()) {
+    StartScreen::IsRestarting() = false;
+    if (engine::store().getInt("RS", 1) == 2) engine::store().setInt("RS", 1);
+    if (engine::store().getInt("RE", 1) == 2) engine::store().setInt("RE", 1);
+  }
+  shell::Service::ForgetRecordingAsked();
 }
 
 bool BirdManager::tapThisFrame(bool* fromPointer) const {
@@ -217,6 +279,13 @@ void BirdManager::playClip(const engine::Clip& clip) {
 
 void BirdManager::update() {
   microphoneDetectionThreshold = 400;
+  // Voice mode without a microphone (none, or refused) would leave the bird unliftable; judged
+  // only while no host screen (the permission question) covers the game.
+  // Not in a restart's first frame either: the start screen then restores the stored mode.
+  if (!IsTouching() && !StartScreen::IsRestarting() && !engine::host::current().covering()) {
+    const MicrophoneLevel* mic = microphone.get();
+    if (!mic || !mic->hearing()) FallBackToTouch();
+  }
   if (engine::input().actionDown(Action::SoundSwitch))
     if (StartScreen* s = startScreen.get()) s->Mute();
   if (Object* icon = MuteButton.get(); icon && icon->activeSelf() == StartScreen::IsMute()) {
@@ -246,7 +315,6 @@ void BirdManager::update() {
         }
         shared().Score = 0;
       }
-      startRoutine(Arm());
       break;
     }
     case SGameState::Playing:
@@ -258,7 +326,9 @@ void BirdManager::update() {
         playClip(FlyAudioClip);
         StartScreen::IsCklicked() = false;
       }
-      if (MicrophoneLevel::MicLoudness() > float(microphoneDetectionThreshold)) lift();
+      if (MicrophoneLevel::MicLoudness() >
+          MicrophoneLevel::Threshold(float(microphoneDetectionThreshold)))
+        lift();
       break;
     case SGameState::Dead:
       shared().IsOne = shared().IsTwo = false;
@@ -354,41 +424,64 @@ void BirdManager::VoiceControll() {
   IsTouching() = false;
   show(SoundText, true);
   show(ClickText, false);
-  shell::Service::Show_Need_Recording_Permission_Dialog();
+  // Once a visit: the hub asks on the way in, and a restart is the same visit.
+  if (!shell::Service::RecordingAsked()) shell::Service::Show_Need_Recording_Permission_Dialog();
 }
 
-void BirdManager::VoiceControllCheck() {
-  engine::ui::Toggle* voice = VoiceButton.get();
-  engine::ui::Toggle* touch = TouchButton.get();
-  const int mode = engine::store().getInt("WhatMode", 0);
-  if (mode == 2) {
-    if (touch) touch->setIsOnWithoutNotify(true);
-    if (voice) voice->setIsOnWithoutNotify(false);
+void BirdManager::selectMode(bool touch) {
+  engine::ui::Toggle* voiceToggle = VoiceButton.get();
+  engine::ui::Toggle* touchToggle = TouchButton.get();
+  if (touch) {
+    if (touchToggle) touchToggle->setIsOnWithoutNotify(true);
+    if (voiceToggle) voiceToggle->setIsOnWithoutNotify(false);
     IsTouch();
-  } else if (mode == 1) {
+  } else {
     VoiceControll();
-    if (voice) voice->setIsOnWithoutNotify(true);
-    if (touch) touch->setIsOnWithoutNotify(false);
+    if (voiceToggle) voiceToggle->setIsOnWithoutNotify(true);
+    if (touchToggle) touchToggle->setIsOnWithoutNotify(false);
   }
 }
 
+void BirdManager::VoiceControllCheck() {
+  // Any other stored value selects voice, the mode of a first visit: one mode always shows.
+  selectMode(engine::store().getInt("WhatMode", 0) == 2);
+}
+
+void BirdManager::FallBackToTouch() {
+  selectMode(true);
+  show(NoMicNotice, true);
+  stopRoutine(hideNotice_);
+  hideNotice_ = startRoutine(HideNotice());
+  engine::log("Bird: no microphone to be had; touch mode");
+}
+
+engine::Routine BirdManager::HideNotice() {
+  co_await engine::wait::seconds(noticeSeconds);
+  show(NoMicNotice, false);
+}
+
 engine::Routine BirdManager::Arm() {
-  co_await engine::wait::seconds(1);
-  canStart = true;
+  // Taps count from a second into the intro; one a frame may use canStart up (a tap outside
+  // the band), so it is set again at every frame's end.
+  co_await engine::wait::seconds(kArmSeconds);
+  while (GameStateManager::GameState() == SGameState::Intro) {
+    canStart = true;
+    co_await engine::wait::nextFrame();
+  }
 }
 
 engine::Routine BirdManager::ResetCandyCounter() {
-  co_await engine::wait::seconds(1);
+  co_await engine::wait::seconds(kCandyRunSeconds);
   CandyCounter = 0;
 }
 
 engine::Routine BirdManager::DestroyLatestEffect() {
-  co_await engine::wait::seconds(5);
+  co_await engine::wait::seconds(kEffectSeconds);
   if (Object* effect = latestEffect_.get()) engine::destroy(effect);
 }
 
 engine::Routine BirdManager::Freeze() {
-  co_await engine::wait::seconds(1);
+  co_await engine::wait::seconds(kFreezeSeconds);
   if (engine::Rigidbody2D* body = rb.get()) {
     body->setVelocity({0, 0});
     body->setAngularVelocity(0);
@@ -398,11 +491,12 @@ engine::Routine BirdManager::Freeze() {
 
 engine::Routine BirdManager::Restart() {
   if (engine::AudioSource* click = DieSoundButton.get()) click->play();
-  co_await engine::wait::seconds(0.5f);
+  co_await engine::wait::seconds(kRestartSeconds);
   GameStateManager::GameState() = SGameState::Intro;
   IsTouching() = false;
   IsPLaying() = false;
   StartScreen::IsRestarting() = true;
+  reloading_ = true;
   engine::world().loadScene(engine::world().activeSceneName());
 }
 
@@ -413,10 +507,17 @@ void VoiceMeter::update() {
       !BirdManager::IsTouching() && GameStateManager::GameState() != SGameState::Dead;
   if (Object* p = panel.get(); p && p->activeSelf() != listening) p->setActive(listening);
   if (!listening) return;
+  const float level = MicrophoneLevel::MicLoudness();
+  const float threshold = MicrophoneLevel::Threshold(400);
+  const float full = std::max(fullScale, 2 * threshold);
   if (engine::ui::Image* f = fill.get()) {
-    const float level = MicrophoneLevel::MicLoudness();
-    f->setFillAmount(engine::mathf::clamp(level / fullScale, 0.0f, 1.0f));
-    f->setColor(level > 400 ? heard : quiet);
+    f->setFillAmount(engine::mathf::clamp(level / full, 0.0f, 1.0f));
+    f->setColor(level > threshold ? heard : quiet);
+  }
+  if (engine::ui::RectTransform* mark = line.get()) {
+    const engine::Vec2 at = mark->anchoredPosition();
+    mark->setAnchoredPosition(
+        {barLeft + barWidth * threshold / full - mark->sizeDelta().x / 2, at.y});
   }
 }
 

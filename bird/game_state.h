@@ -31,8 +31,10 @@ class GameStateManager {
     int Score = 0;
     int Money = 0;
     bool IsTakin = false;  // a candy was taken this frame
-    // the microphone level meter's output
+    // the microphone level meter's output, and the room it measured before the flight
     float Loudness = 0;
+    float RoomLevel = 0;
+    float RoomSeconds = 0;
   };
   static inline engine::Static<Shared> state;
 };

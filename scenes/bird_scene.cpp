@@ -72,7 +72,8 @@ constexpr float kOrthographicSize = 5;
 constexpr float kNative = 100.0f / (1920.0f / (2 * kOrthographicSize));
 constexpr float kCameraZ = 10;  // camera children at this local z sit on the world's plane
 constexpr float kViewTop = kOrthographicSize;                   // above the camera's centre
-constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the wallet's band, in units
+constexpr float kHudBand = 160 * 2 * kOrthographicSize / 1920;  // the top bar, in units
+constexpr float kScoreX = 173 * 2 * kOrthographicSize / 1920;   // the score right of the centre
 
 constexpr float kPillarWidth = 1.0f;  // units
 constexpr float kPillarHitWidth = 0.82f;
@@ -505,7 +506,11 @@ bird::BirdManager* buildBird(Object* camera) {
 }
 
 void buildDigits(Object* camera, bird::BirdManager* m) {
-  Object* score = child(camera, "Score", {0, 3.35f, kCameraZ});
+  // The top bar carries the score and the wallet; the flight stays under it (the ceiling).
+  sprite(child(camera, "TopBar", {0, kViewTop - kHudBand / 2, kCameraZ}), "Look", "bird_top_bar",
+         {}, native(), kDigits - 1);
+  // Right of the wallet pill, clear of the sound button: three digits span 240 pixels.
+  Object* score = child(camera, "Score", {kScoreX, kViewTop - kHudBand / 2, kCameraZ});
   auto* display = score->addComponent<bird::ScoreManagerScript>();
   for (int d = 0; d < 10; ++d)
     display->numberSprites.push_back(engine::picture("bird_digit_" + std::to_string(d)));
@@ -611,11 +616,15 @@ void buildStartScreen(Object* canvas, Refs& r) {
   eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic", "声控", {-200, 0}, group);
   eui::Toggle* touch = modeToggle(card, "TouchButton", "bird_icon_hand", "点击", {200, 0}, group);
   Ref<bird::BirdManager> b = r.bird;
-  voice->onValueChanged.add([b](bool on) {
+  Ref<eui::Toggle> voiceRef = voice, touchRef = touch;
+  // A click on the mode that is on keeps it on: the card always shows one mode.
+  voice->onValueChanged.add([b, voiceRef, touchRef](bool on) {
     if (on && b) b->VoiceControll();
+    if (!on && voiceRef && touchRef && !touchRef->isOn()) voiceRef->setIsOnWithoutNotify(true);
   });
-  touch->onValueChanged.add([b](bool on) {
+  touch->onValueChanged.add([b, voiceRef, touchRef](bool on) {
     if (on && b) b->IsTouch();
+    if (!on && voiceRef && touchRef && !voiceRef->isOn()) touchRef->setIsOnWithoutNotify(true);
   });
   r.bird->VoiceButton = voice;
   r.bird->TouchButton = touch;
@@ -704,10 +713,22 @@ void buildFlightUi(Object* canvas, Refs& r) {
   auto* vm = meter->addComponent<bird::VoiceMeter>();
   vm->panel = meter;
   vm->fill = fill;
-  // The lifting line: a loudness of 400 on a bar of fullScale.
-  build::image(meter, "Line", "", {0, 0.5f}, {110 + 500 * 400 / vm->fullScale - 3, 0}, {6, 56},
-               Color::white())
+  // The lifting line: the threshold on the bar (the meter moves it).
+  eui::Image* line =
+      build::image(meter, "Line", "", {0, 0.5f}, {110 + 500 * 400 / vm->fullScale - 3, 0}, {6, 56},
+                   Color::white());
+  line->setRaycastTarget(false);
+  vm->line = line->object().getComponent<eui::RectTransform>();
+
+  // Said when voice control finds no microphone (none, or permission refused).
+  Object* notice = build::node(canvas, "NoMicNotice", {0.5f, 1}, {0, -620}, {940, 120});
+  build::panel(notice, "Back", {0.5f, 0.5f}, {0, 0}, {940, 120}, Color::hex(0x2b2b3a, 0.9f))
       ->setRaycastTarget(false);
+  icon(notice, "Mic", "bird_icon_mic", {0, 0.5f}, {24, 0}, {80, 80});
+  build::label(notice, "Text", "没有可用的麦克风，已改用点击控制", 40, Color::white(), true,
+               {0.5f, 0.5f}, {50, 0}, {800, 90});
+  r.bird->NoMicNotice = notice;
+  notice->setActive(false);
 }
 
 // --- game-over panel -----------------------------------------------------------------------------
@@ -863,7 +884,7 @@ void buildSoundBird() {
   Object* camera = buildCamera();
   buildScenery(camera);
   // The meter runs before the bird, so a loud frame lifts the bird in that same frame.
-  engine::world().createObject("Microphone")->addComponent<bird::MicrophoneLevel>();
+  auto* mic = engine::world().createObject("Microphone")->addComponent<bird::MicrophoneLevel>();
   Refs r;
   r.shop = buildShop();
   Object* canvas = kit::canvas();
@@ -891,6 +912,8 @@ void buildSoundBird() {
   buildFlightUi(canvas, r);
   buildGameOver(canvas, r);
   r.bird->startScreen = r.start;
+  r.bird->microphone = mic;
+  mic->roomScreen = &r.start->object();
 
   Ref<Object> shopPanel = r.shop;
   canvas->addComponent<kit::BackKey>()->onBack = [shopPanel] {

@@ -230,6 +230,7 @@ void Service::CallInGame() {
   hostCall("in_Game_Screen");
 }
 void Service::Show_Need_Recording_Permission_Dialog() {
+  state->recordingAsked = true;
   hostCall("show_Need_Recording_Permission_Dialog");
 }
 

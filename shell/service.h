@@ -57,6 +57,7 @@ class Service : public engine::Component {
     bool noHost = false;     // no host queries on creation; games skip interstitials
     int reportsAsked[kReportCount] = {};  // questions sent and not yet answered, per report
     bool restoreAsked = false;            // the start-up restore check was sent
+    bool recordingAsked = false;  // the microphone asked for in this visit of the voice game
   };
   static inline engine::Static<State> state;
   static int& order_num() { return state->order_num; }
@@ -64,6 +65,10 @@ class Service : public engine::Component {
   static int& order_num2() { return state->order_num2; }
   static bool NoHost() { return state->noHost; }
   static void SetNoHost(bool on) { state->noHost = on; }
+  /// Whether the microphone permission was asked for since the last ForgetRecordingAsked (the
+  /// hub asks on the way into the voice game, which then need not ask again).
+  static bool RecordingAsked() { return state->recordingAsked; }
+  static void ForgetRecordingAsked() { state->recordingAsked = false; }
 
   /// The zig-zag character scroller (set in that scene), for reward id 4.
   engine::Ref<engine::Component> VodUdidCharacterScroller;

@@ -63,11 +63,12 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
 }
 BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
 
-// A float WAV: silence with a 0.1 s loud burst every `every` samples from `first` on.
+// A float WAV: silence with a 0.1 s loud buzz (the highest tone) every `every` samples from
+// `first` on.
 void writeBursts(const std::filesystem::path& path, int first, int every, int total) {
   std::vector<float> s(size_t(total), 0.0f);
   for (int i = first; i < total; i += every)
-    for (int j = i; j < std::min(total, i + 4410); ++j) s[size_t(j)] = 0.5f;
+    for (int j = i; j < std::min(total, i + 4410); ++j) s[size_t(j)] = j % 2 ? -0.5f : 0.5f;
   const uint32_t bytes = uint32_t(s.size() * 4);
   auto u32 = [](std::string& o, uint32_t v) {
     for (int i = 0; i < 4; ++i) o.push_back(char((v >> (8 * i)) & 0xff));

@@ -228,6 +228,10 @@ bool deviceStarted();
 /// real time by the engine clock; silence after its end. Taken by the next Microphone::start.
 /// An empty path turns it off; a file that cannot be read (one log line) gives silence.
 void setMicrophoneFile(const std::filesystem::path& path);
+/// The host's recording permission (granted until the host says otherwise). While refused
+/// there are no microphones and a recording stays silent; granted again, it hears.
+void setMicrophonePermitted(bool permitted);
+bool microphonePermitted();
 }  // namespace audio
 
 }  // namespace engine

@@ -30,6 +30,7 @@ struct MicState {
   Feed feed = Feed::None;
   bool waitsForDevice = false;  // started before the devices: opens the microphone once they are
   double startTime = 0;
+  bool permitted = true;  // the host's recording permission
 };
 Static<MicState> mic;
 
@@ -78,6 +79,7 @@ void feedFromCapture() {
 }  // namespace
 
 std::vector<std::string> Microphone::devices() {
+  if (!mic->permitted) return {};
   if (mic->fileSet) return {mic->fileName};
   if (audio::detail::captureAvailable()) return audio::detail::captureDevices();
   return {};
@@ -96,13 +98,15 @@ Clip Microphone::start(const std::string& device, bool loop, int lengthSeconds, 
   mic->device = device;
   mic->loop = loop;
   mic->startTime = double(engine::time().unscaledTime());
-  if (mic->fileSet)
+  if (!mic->permitted)
+    mic->feed = Feed::None;
+  else if (mic->fileSet)
     mic->feed = mic->fileRate > 0 ? Feed::File : Feed::None;
   else if (audio::detail::captureAvailable() && audio::detail::openCapture(device, frequency))
     mic->feed = Feed::Capture;
   else
     mic->feed = Feed::None;
-  mic->waitsForDevice = !mic->fileSet && !audio::detail::captureAvailable();
+  mic->waitsForDevice = mic->permitted && !mic->fileSet && !audio::detail::captureAvailable();
   // The world's AudioSystem fills the clip once a frame.
   engine::world().system<AudioSystem>();
   return mic->clip;
@@ -143,6 +147,26 @@ void setMicrophoneFile(const std::filesystem::path& path) {
     mic->fileSamples[f] = sum / float(sound->channels);
   }
   mic->fileRate = sound->sampleRate;
+}
+
+void setMicrophonePermitted(bool permitted) {
+  if (mic->permitted == permitted) return;
+  mic->permitted = permitted;
+  if (!permitted) {
+    stopFeed();
+    mic->waitsForDevice = false;
+    return;
+  }
+  // A recording started while refused hears from now on.
+  if (!mic->clip || mic->feed != Feed::None) return;
+  if (mic->fileSet)
+    mic->feed = mic->fileRate > 0 ? Feed::File : Feed::None;
+  else
+    mic->waitsForDevice = true;
+}
+
+bool microphonePermitted() {
+  return mic->permitted;
 }
 
 namespace detail {

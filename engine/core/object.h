@@ -168,6 +168,8 @@ class alignas(64) Component : public Live {
   // Routines: owned by this component; they end when its object is deactivated or destroyed,
   // not when the component is disabled. The body runs at once until its first wait.
   RoutineHandle startRoutine(Routine routine);
+  /// Its routines not yet ended.
+  int routineCount() const { return int(routineCount_); }
   void stopRoutine(RoutineHandle handle);
   void stopAllRoutines();
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/build.h"
@@ -85,6 +86,8 @@ DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
       memory_(HostMemory::load(memoryFile_)) {
   // A player who rated is not offered the prompt again, in this run or any later one.
   if (memory_.rated) reports_.rating = 0;
+  // Nor is a microphone answer asked again: a refusal holds from the start.
+  if (memory_.microphone) audio::setMicrophonePermitted(*memory_.microphone);
 }
 
 DesktopHost::~DesktopHost() {
@@ -131,6 +134,12 @@ void DesktopHost::call(const Call& call) {
     case Screen::Exit:
       application::quit();
       return;
+    case Screen::Permission:
+      // Answered before, or being asked: the phone does not ask again.
+      if (memory_.microphone || showing() == Screen::Permission) return;
+      for (const Pending& p : queue_)
+        if (p.request->screen == Screen::Permission) return;
+      break;
     default:
       break;
   }
@@ -397,6 +406,11 @@ void DesktopHost::close(bool positive) {
     }
     if (current_.request->screen == Screen::Rating || current_.request->screen == Screen::Pay)
       memory_.save(memoryFile_);
+  }
+  if (current_.request->screen == Screen::Permission) {
+    memory_.microphone = positive;
+    audio::setMicrophonePermitted(positive);
+    memory_.save(memoryFile_);
   }
   if (!queue_.empty()) {
     Pending next = queue_.front();

@@ -50,6 +50,9 @@ class DesktopHost : public Host {
   bool choose(bool positive);
   /// What the host remembers from this and earlier runs.
   const HostMemory& memory() const { return memory_; }
+  /// Forgets the microphone answer, as clearing an app's permissions on a phone does: the next
+  /// request shows the question again.
+  void forgetMicrophoneAnswer() { memory_.microphone.reset(); }
   /// The text of the newest toast still shown (empty when none).
   std::string toastText() const;
   /// Seconds left on the video's count-down (0 when none runs).

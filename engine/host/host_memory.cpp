@@ -51,11 +51,14 @@ std::optional<HostMemory> HostMemory::parse(std::string_view text) {
   };
   orders("bought", memory.bought);
   orders("undelivered", memory.undelivered);
+  if (auto m = j.find("microphone"); m != j.end() && m->is_boolean())
+    memory.microphone = m->get<bool>();
   return memory;
 }
 
 std::string HostMemory::text() const {
   nlohmann::json j = {{"rated", rated}, {"bought", bought}, {"undelivered", undelivered}};
+  if (microphone) j["microphone"] = *microphone;
   return j.dump() + "\n";
 }
 

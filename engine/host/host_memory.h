@@ -1,14 +1,16 @@
 // What the desktop host has been told, kept across runs as a phone's host keeps it: whether the
-// player rated the game (the rating prompt is then no longer offered) and the packs bought.
+// player rated the game (the rating prompt is then no longer offered), the packs bought and the
+// answer to the microphone permission (not asked again).
 //
 // File <data dir>/desktop_host.json, beside (not inside) the game's settings.sqlite3, since it
 // belongs to the host, not to the game:
-//   {"rated": true, "bought": [1, 3], "undelivered": [3]}
+//   {"rated": true, "bought": [1, 3], "undelivered": [3], "microphone": true}
 // ("bought": the order numbers of the confirmed payments, oldest first; "undelivered": those
 // confirmed whose answer the game had not yet taken, answered to the game's restore check as a
-// phone's store answers for a purchase not yet consumed). Written whole to a new file renamed
-// over the old one, so a kill never leaves half a file; only a regular file of at most 64 KB is
-// read, never through a link; a file that cannot be read is ignored with one log line.
+// phone's store answers for a purchase not yet consumed; "microphone": the recording permission
+// allowed or refused, missing until asked). Written whole to a new file renamed over the old
+// one, so a kill never leaves half a file; only a regular file of at most 64 KB is read, never
+// through a link; a file that cannot be read is ignored with one log line.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +25,7 @@ struct HostMemory {
   bool rated = false;
   std::vector<int> bought;
   std::vector<int> undelivered;
+  std::optional<bool> microphone;  // recording allowed or refused; unset until asked
 
   /// The file beside the process's store; empty while the store lives in memory only.
   static std::filesystem::path defaultFile();

@@ -26,6 +26,7 @@
 #include "engine/ui/events.h"
 #include "scenes/bird_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/ui_click.h"
 
 namespace birdtest {
@@ -48,19 +49,28 @@ class SoundLog {
   std::set<uint64_t> seen_;
 };
 
+/// Builds the game without a microphone (no device, or the permission refused).
+struct NoMicrophone {};
+
 class BirdGame {
  public:
   engine::Sim sim;
 
-  /// `before` runs in the fresh process before the scene loads (stored values, mic file).
+  /// `before` runs in the fresh process before the scene loads (stored values, mic file). The
+  /// microphone hears a silent room unless `before` gives it another file.
   template <class Before>
   explicit BirdGame(Before before) {
     playbox::registerShellScenes();
     playbox::registerBirdScenes();
+    audio_test::ScratchDir dir;
+    const std::filesystem::path quiet = dir.path() / "quiet.wav";
+    audio_test::writeFloatWav(quiet, std::vector<float>(4410, 0.0f), 1, 44100);
+    engine::audio::setMicrophoneFile(quiet);  // read now: the file may go
     before();
     sim.loadScene("SoundBird");
   }
   BirdGame() : BirdGame([] {}) {}
+  explicit BirdGame(NoMicrophone) : BirdGame([] { engine::audio::setMicrophoneFile({}); }) {}
 
   bird::BirdManager& bird() { return *sim.get<bird::BirdManager>("Flappy"); }
   engine::Rigidbody2D& body() { return *bird().rb.get(); }

@@ -1,6 +1,7 @@
 // The bird's flight through "SoundBird", played with taps and keys: the intro's arming and the
 // band where taps count, voice mode's start, lifts, candies and their sounds, death, the death
 // count, restart, entering again from the hub, the sound switch and the back key.
+#include <algorithm>
 #include <cmath>
 
 #include "bird_fixture.h"
@@ -12,6 +13,16 @@ using bird::SGameState;
 using birdtest::BirdGame;
 
 namespace {
+
+// Keeps the bird's nose angle after each of its physics steps.
+class NoseProbe : public engine::Component {
+ public:
+  engine::Ref<bird::BirdManager> bird;
+  std::vector<float> angles;
+  void fixedUpdate() override {
+    if (bird) angles.push_back(bird->birdRotation.z);
+  }
+};
 
 // Runs after the bird in each frame and keeps what the bird's own step left behind.
 class CanStartProbe : public engine::Component {
@@ -166,15 +177,18 @@ TEST(BirdFlight, FourCandiesWithinASecondPlayThreeSoundsAndPayFourCoins) {
   g.takeOff();
   birdtest::SoundLog sounds(g.sim.world());
   sounds.started();
-  std::vector<std::string> scoreSounds;
+  std::vector<std::string> scoreSounds;  // each candy's, "" for none
   for (int i = 0; i < 4; ++i) {
     engine::Ref<engine::Object> candy = g.dropCandy();
     g.sim.runFrames(8);
     EXPECT_FALSE(candy) << "candy " << i << " is taken";
+    std::string heard;
     for (const std::string& s : sounds.started())
-      if (s.rfind("bird/score", 0) == 0) scoreSounds.push_back(s);
+      if (s.rfind("bird/score", 0) == 0) heard += s;
+    scoreSounds.push_back(heard);
   }
-  EXPECT_EQ(scoreSounds, (std::vector<std::string>{"bird/score1", "bird/score2", "bird/score3"}));
+  EXPECT_EQ(scoreSounds,
+            (std::vector<std::string>{"bird/score1", "bird/score2", "bird/score3", ""}));
   EXPECT_EQ(bird::ScoreManagerScript::Score(), 4);
   EXPECT_EQ(g.bill(), 14);
   EXPECT_NE(g.sim.world().findWithTag("CandyScoreEffect"), nullptr) << "the pick-up sparkles";
@@ -288,7 +302,8 @@ TEST(BirdRestart, TheRestartSkipsTheStartScreenAndRestoresTheStoredMode) {
     EXPECT_EQ(g.bird().VoiceButton->isOn(), !touch);
     EXPECT_EQ(g.bird().ClickText->activeSelf(), touch);
     EXPECT_EQ(g.bird().SoundText->activeSelf(), !touch);
-    EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), touch ? 0 : 1);
+    EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), 0)
+        << "a restart is the same visit: the microphone was asked for on entry";
     // The flight starts at the first counted tap, the score from zero.
     ASSERT_TRUE(g.sim.runUntil([&] { return g.bird().canStart; }, 2));
     g.tapScreen();
@@ -369,5 +384,46 @@ TEST(BirdHost, TheBirdAsksForTheLayoutAndVoiceAsksForTheMicrophone) {
   EXPECT_EQ(engine::store().getInt("WhatMode"), 1);
   EXPECT_FALSE(bird::BirdManager::IsTouching());
   EXPECT_TRUE(g.shown("SoundText"));
-  EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), 2);
+  EXPECT_EQ(g.host().count("show_Need_Recording_Permission_Dialog"), 1) << "once a visit";
+}
+
+TEST(BirdFlight, TheNoseTurnsSixDegreesAStepUpAndThreeDownBetweenMinus90And45) {
+  BirdGame g;
+  g.chooseTouch();
+  g.takeOff();  // lifted: climbing
+  auto* probe = g.sim.world().createObject("NoseProbe")->addComponent<NoseProbe>();
+  probe->bird = &g.bird();
+  g.dieOnTheFloor();  // the nose goes on turning down after death
+  g.sim.runSeconds(1.5f);
+  const std::vector<float>& a = probe->angles;
+  ASSERT_GT(a.size(), 60u);
+  int up = 0, down = 0;
+  for (size_t i = 1; i < a.size(); ++i) {
+    const float d = a[i] - a[i - 1];
+    if (d > 0) {
+      ++up;
+      if (a[i] < 45) EXPECT_FLOAT_EQ(d, 6) << "step " << i;
+    } else if (d < 0) {
+      ++down;
+      if (a[i] > -90) EXPECT_FLOAT_EQ(d, -3) << "step " << i;
+    }
+  }
+  EXPECT_GE(up, 3);
+  EXPECT_GE(down, 30);
+  EXPECT_FLOAT_EQ(*std::max_element(a.begin(), a.end()), 45);
+  EXPECT_FLOAT_EQ(*std::min_element(a.begin(), a.end()), -90);
+}
+
+TEST(BirdFlight, APickUpEffectLastsFiveSeconds) {
+  BirdGame g;
+  g.chooseTouch();
+  g.takeOff();
+  g.hover();
+  g.dropCandy();
+  ASSERT_TRUE(g.sim.runUntil([&] { return g.sim.world().findWithTag("CandyScoreEffect"); }, 1))
+      << "the candy was taken";
+  const float shown = g.sim.world().time().time();
+  ASSERT_TRUE(g.sim.runUntil([&] { return !g.sim.world().findWithTag("CandyScoreEffect"); }, 8))
+      << "the effect goes";
+  EXPECT_NEAR(g.sim.world().time().time() - shown, 5, 0.05f);
 }

@@ -2,6 +2,7 @@
 // gates and their locks, the moving part's turning heights, the floor strip, the backdrop
 // panels, the clouds and the intro music.
 #include <cmath>
+#include <set>
 
 #include "bird_fixture.h"
 #include "engine/anim/animator.h"
@@ -17,6 +18,12 @@ int spawned(BirdGame& g, const char* spawner) {
   if (!o) return -1;
   auto* s = o->getComponent<bird::SpawnerBase>();
   return s ? s->spawned() : -1;
+}
+
+bool isGroup(const engine::Object& o) {
+  for (const char* name : {"CandyWall", "EnemyGroup", "GateGroup", "TwinGates"})
+    if (o.name() == name) return true;
+  return false;
 }
 
 int groupsAlive(BirdGame& g) {
@@ -79,6 +86,88 @@ TEST(BirdSpawners, NothingIsPlacedInTheIntroThenTheTwoSpawnersTakeTurnsUntilDeat
   EXPECT_EQ(spawned(g, "Spawner") + spawned(g, "Spawner1"), total);
   EXPECT_FALSE(bird::SpawnerScript::IsOne());
   EXPECT_FALSE(bird::SpawnerScript1::IsTwo());
+}
+
+TEST(BirdSpawners, EachSpawnersDelaysAndOffsetsSpanItsRanges) {
+  // Holding one spawner's turn flag makes it place a group at every spawn step: the steps come
+  // after random delays from its range, the groups at random heights from its range.
+  struct Case {
+    const char* spawner;
+    float delayMin, delayMax, offsetMin, offsetMax;
+  };
+  const float frame = 1.0f / 60;
+  for (Case c : {Case{"Spawner", 0.5f, 2, -0.5f, 1}, Case{"Spawner1", 2, 2, -0.5f, 0}}) {
+    BirdGame g;
+    g.chooseTouch();
+    g.hover();
+    g.takeOff();
+    g.body().setConstraints(engine::RigidbodyConstraints2D::FreezePositionY |
+                            engine::RigidbodyConstraints2D::FreezeRotation);
+    const bool first = std::string(c.spawner) == "Spawner";
+    const float spawnerY =
+        g.sim.find(std::string("Main Camera/") + c.spawner)->transform().position().y;
+    std::vector<float> times, offsets;
+    int count = spawned(g, c.spawner);
+    std::set<const engine::Object*> seen;
+    for (engine::Object* o : g.sim.world().roots()) seen.insert(o);
+    for (int i = 0; i < 60 * 90; ++i) {
+      bird::SpawnerScript::IsOne() = first;
+      bird::SpawnerScript1::IsTwo() = !first;
+      g.sim.frame();
+      const int now = spawned(g, c.spawner);
+      if (now == count) continue;
+      count = now;
+      times.push_back(g.sim.world().time().time());
+      for (engine::Object* o : g.sim.world().roots())
+        if (seen.insert(o).second && isGroup(*o))
+          offsets.push_back(o->transform().position().y - spawnerY);
+    }
+    ASSERT_EQ(g.state(), SGameState::Playing) << c.spawner;
+    ASSERT_GE(times.size(), 40u) << c.spawner;
+    ASSERT_EQ(offsets.size(), times.size()) << c.spawner << ": one group a step";
+    float shortest = 1e9f, longest = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+      shortest = std::min(shortest, times[i] - times[i - 1]);
+      longest = std::max(longest, times[i] - times[i - 1]);
+    }
+    EXPECT_GE(shortest, c.delayMin - 1e-3f) << c.spawner;
+    EXPECT_LT(shortest, c.delayMin + 0.1f) << c.spawner << ": the shortest delays come";
+    EXPECT_LE(longest, c.delayMax + frame + 1e-3f) << c.spawner;
+    EXPECT_GT(longest, c.delayMax - 0.1f) << c.spawner << ": the longest delays come";
+    const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
+    EXPECT_GE(*low, c.offsetMin - 1e-4f) << c.spawner;
+    EXPECT_LT(*low, c.offsetMin + 0.1f) << c.spawner;
+    EXPECT_LE(*high, c.offsetMax + 1e-4f) << c.spawner;
+    EXPECT_GT(*high, c.offsetMax - 0.1f) << c.spawner;
+  }
+}
+
+TEST(BirdSpawners, TheTurnPassesTwoSecondsAfterAGroupIsPlaced) {
+  BirdGame g;
+  g.chooseTouch();
+  g.hover();
+  g.takeOff();
+  g.body().setConstraints(engine::RigidbodyConstraints2D::FreezePositionY |
+                          engine::RigidbodyConstraints2D::FreezeRotation);
+  ASSERT_TRUE(g.sim.runUntil([&] { return spawned(g, "Spawner") == 1; }, 3));
+  const float placed = g.sim.world().time().time();
+  EXPECT_FALSE(bird::SpawnerScript::IsOne()) << "its own turn ends";
+  ASSERT_TRUE(g.sim.runUntil([] { return bird::SpawnerScript1::IsTwo(); }, 4));
+  EXPECT_NEAR(g.sim.world().time().time() - placed, 2, 1.5f / 60);
+  ASSERT_TRUE(g.sim.runUntil([&] { return spawned(g, "Spawner1") == 1; }, 3));
+  const float second = g.sim.world().time().time();
+  ASSERT_TRUE(g.sim.runUntil([] { return bird::SpawnerScript::IsOne(); }, 4));
+  EXPECT_NEAR(g.sim.world().time().time() - second, 2, 1.5f / 60);
+}
+
+TEST(BirdCandies, ACandySpins100DegreesASecond) {
+  BirdGame g;
+  g.sim.frame();
+  engine::Object* o = g.sim.world().createObject("TestCandy");
+  auto* spin = o->addComponent<bird::CandyRotate>();
+  EXPECT_FLOAT_EQ(spin->Speed, 100);
+  g.sim.runFrames(30);  // half a second
+  EXPECT_NEAR(o->transform().eulerAngles().z, 50, 0.01f);
 }
 
 TEST(BirdZones, EachZoneClearsWhatItIsFor) {
@@ -296,6 +385,57 @@ TEST(BirdScenery, BackdropPanelsLeapfrogAndCloudLayersFollowTheCamera) {
     }
     ASSERT_LE(lo, camera - 2.82f) << x;
     ASSERT_GE(hi, camera + 2.82f) << x;
+  }
+}
+
+TEST(BirdScenery, CloudLayersMoveWhenTheCameraComesWithinTenUnitsOfAnEnd) {
+  // Layers at -30, 0 and 30, 30 wide: the right end is reached at camera x 20, the left at -20.
+  struct Case {
+    float cameraX;
+    float leftLayer, rightLayer;  // the first and last layer's x after one frame
+  };
+  for (Case c :
+       {Case{19.9f, -30, 30}, Case{20.1f, 60, 30}, Case{-19.9f, -30, 30}, Case{-20.1f, -30, -60}}) {
+    BirdGame g;
+    g.sim.frame();
+    engine::Object* camera = g.sim.world().createObject("TestCamera");
+    engine::Object* clouds = g.sim.world().createObject("TestClouds");
+    std::vector<engine::Object*> layers;
+    for (int i = 0; i < 3; ++i) {
+      layers.push_back(g.sim.world().createObject("Layer", &clouds->transform()));
+      layers.back()->transform().setPosition({30.0f * float(i - 1), 0, 0});
+    }
+    camera->transform().setPosition({c.cameraX, 0, 0});
+    auto* scroll = clouds->addComponent<bird::ScrollinGlouds>();
+    EXPECT_FLOAT_EQ(scroll->viewzone, 10);
+    scroll->BackGroundSize = 30;
+    scroll->cameraObject = camera;
+    g.sim.frame();
+    EXPECT_FLOAT_EQ(layers[0]->transform().position().x, c.leftLayer) << c.cameraX;
+    EXPECT_FLOAT_EQ(layers[2]->transform().position().x, c.rightLayer) << c.cameraX;
+  }
+}
+
+TEST(BirdScenery, TheEyeMovesATenthOfTheBirdsOffsetAtMostHalfAUnit) {
+  struct Case {
+    float distance;  // of the bird to the right of the reference
+    float moved;
+  };
+  for (Case c : {Case{2, 0.2f}, Case{4.9f, 0.49f}, Case{10, 0.5f}}) {
+    BirdGame g;
+    g.hover();
+    g.sim.frame();
+    g.body().setConstraints(engine::RigidbodyConstraints2D::FreezeAll);
+    const engine::Vec3 at = g.bird().transform().position();
+    engine::Object* reference = g.sim.world().createObject("TestReference");
+    reference->transform().setPosition({at.x - c.distance, at.y, 0});
+    engine::Object* pupil = g.sim.world().createObject("TestPupil");
+    pupil->transform().setPosition({1, 2, 0});
+    auto* eye = pupil->addComponent<bird::Eye>();
+    eye->reference = reference;
+    g.sim.frame();
+    EXPECT_NEAR(pupil->transform().position().x, 1 + c.moved, 1e-4f) << c.distance;
+    EXPECT_NEAR(pupil->transform().position().y, 2, 1e-4f) << c.distance;
   }
 }
 

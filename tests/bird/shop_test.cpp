@@ -148,6 +148,38 @@ TEST(BirdShop, BirdsOwnedEarlierShowTheirSelectButtonsAndTheInUseCellIsMarked) {
   EXPECT_EQ(engine::store().getInt("BS3"), 0) << "showing the shop records only what is owned";
 }
 
+TEST(BirdShop, TheLabelsReadTheWalletAndTheUseText) {
+  BirdGame g([] {
+    engine::store().setInt("Bill", 37);
+    engine::store().setInt("WhatBird", 0);
+  });
+  openShop(g);
+  EXPECT_EQ(g.sim.get<engine::ui::Text>("ShopCanvas/Shop/Panel/Money")->text(), "已拥有 37 金币");
+  auto* texts = g.sim.get<bird::BirdsText>("ShopCanvas/Shop/Panel");
+  ASSERT_NE(texts, nullptr);
+  // A label reading "Used" reads the use text again, and so does the bird in use's.
+  texts->BT[3]->setText("Used");
+  texts->BT[0]->setText("");
+  texts->BT[5]->setText("Other");
+  g.sim.frame();
+  EXPECT_EQ(texts->BT[3]->text(), "使用");
+  EXPECT_EQ(texts->BT[0]->text(), "使用");
+  EXPECT_EQ(texts->BT[5]->text(), "Other") << "other texts stay";
+}
+
+TEST(BirdShop, AStoredAdsOfTwoRemovesTheNoAdvertButton) {
+  for (int ads : {1, 2}) {
+    BirdGame g([&] { engine::store().setInt("ADS", ads); });
+    openShop(g);
+    auto* texts = g.sim.get<bird::BirdsText>("ShopCanvas/Shop/Panel");
+    ASSERT_NE(texts, nullptr);
+    engine::Ref<engine::Object> button = g.sim.world().createObject("TestNoAds");
+    texts->NoAds = button;
+    g.sim.runFrames(2);
+    EXPECT_EQ(button.get() == nullptr, ads == 2) << ads;
+  }
+}
+
 TEST(BirdShop, WhatBirdSetsOnlyItsFlagAndTheBirdTakesThatLook) {
   struct Case {
     int whatBird;
@@ -201,11 +233,11 @@ TEST(BirdScore, TheBestScoreAndTheNewRecordMark) {
     int best;
     bool record;
   };
-  // One process: the first game ever, a better one, a worse one.
   BirdGame g;
   g.chooseTouch();
   bool first = true;
-  for (Game game : {Game{7, 7, false}, Game{8, 8, true}, Game{5, 8, false}}) {
+  // One process: the first game ever, a better one, an equal one, a worse one.
+  for (Game game : {Game{7, 7, false}, Game{8, 8, true}, Game{8, 8, false}, Game{5, 8, false}}) {
     if (first)
       g.takeOff();
     else {
@@ -234,8 +266,9 @@ TEST(BirdScore, TheDigitsShowTheScore) {
     int score;
     std::vector<int> digits;  // hundreds, tens, units as shown (-1: hidden)
   };
-  for (Case c : {Case{0, {-1, -1, 0}}, Case{7, {-1, -1, 7}}, Case{42, {-1, 4, 2}},
-                 Case{100, {1, 0, 0}}, Case{999, {9, 9, 9}}, Case{1234, {9, 9, 9}}}) {
+  for (Case c :
+       {Case{0, {-1, -1, 0}}, Case{9, {-1, -1, 9}}, Case{10, {-1, 1, 0}}, Case{42, {-1, 4, 2}},
+        Case{99, {-1, 9, 9}}, Case{100, {1, 0, 0}}, Case{999, {9, 9, 9}}, Case{1234, {9, 9, 9}}}) {
     BirdGame g;
     g.chooseTouch();
     g.takeOff();

@@ -20,15 +20,21 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// The meter's reading of a steady buzz of +-s: the largest squared sample x 100000, in float.
+float readingOf(float s) {
+  const float squared = s * s;
+  return squared * 100000.0f;
+}
+
 // The float sample whose meter reading (squared, then x 100000, in float) is nearest to
 // `level` from below (at most `level`) or from above (more than `level`). No float sample reads
 // exactly 400: its neighbours read 399.99997 and 400.00006.
 float sampleNear(float level, bool above) {
-  float s = std::sqrt(level / bird::MicrophoneLevel::kScale);
+  float s = std::sqrt(level / 100000);
   for (int i = 0; i < 60; ++i) s = std::nextafter(s, 0.0f);
   float best = 0, bestLevel = above ? 1e9f : -1e9f;
   for (int i = 0; i < 120; ++i, s = std::nextafter(s, 1.0f)) {
-    const float l = s * s * bird::MicrophoneLevel::kScale;
+    const float l = readingOf(s);
     if (above ? (l > level && l < bestLevel) : (l <= level && l > bestLevel)) {
       best = s;
       bestLevel = l;
@@ -37,12 +43,13 @@ float sampleNear(float level, bool above) {
   return best;
 }
 
-// Silence, then `loud` seconds of a constant sample, then silence.
+// Silence, then `loud` seconds of a buzz of +-`sample` (the highest tone, which the meter's
+// rumble filter passes exactly), then silence.
 std::vector<float> plateau(float quietSeconds, float loudSeconds, float sample) {
   std::vector<float> v(size_t((quietSeconds + loudSeconds + 1) * kRate), 0.0f);
   for (size_t i = size_t(quietSeconds * kRate); i < size_t((quietSeconds + loudSeconds) * kRate);
        ++i)
-    v[i] = sample;
+    v[i] = i % 2 ? -sample : sample;
   return v;
 }
 
@@ -65,7 +72,18 @@ bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
 // Whether file time `t` lies in one of the bursts.
 bool inBurst(double t) {
   const double into = std::fmod(t, 0.7);
-  return t < 3.5 && into >= 0.4 && into < 0.7;
+  return t >= 0 && t < 3.5 && into >= 0.4 && into < 0.7;
+}
+
+// What a frame that read the recording from sample `from` to `to` heard: each sample it reads
+// also draws on the rumble window before it.
+enum class Heard { Loud, Quiet, Edge };
+Heard heard(int from, int to) {
+  const double first = double(from - bird::MicrophoneLevel::kRumbleWindow) / kRate;
+  const double last = double(to - 1) / kRate;
+  if (inBurst(first) && inBurst(last) && last - first < 0.3) return Heard::Loud;
+  if (!inBurst(first) && !inBurst(last) && last - first < 0.3) return Heard::Quiet;
+  return Heard::Edge;
 }
 
 }  // namespace
@@ -79,7 +97,7 @@ TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
   for (Case c : {Case{400, false, false}, Case{400, true, true}, Case{400.1f, false, true},
                  Case{399, false, false}, Case{3000, false, true}}) {
     const float sample = sampleNear(c.level, c.above);
-    const float reading = sample * sample * bird::MicrophoneLevel::kScale;
+    const float reading = readingOf(sample);
     ASSERT_NEAR(reading, c.level, 1e-4f * c.level);
     audio_test::ScratchDir dir;
     const auto wav = dir.path() / "level.wav";
@@ -100,17 +118,67 @@ TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
   }
 }
 
+TEST(BirdVoice, ALoudnessEqualToTheRoomsThresholdDoesNotLiftAndTheNextOneUpDoes) {
+  // No float sample reads exactly 400, but a room buzz reads R and the threshold is then
+  // 1.6 x R: find a flight buzz that reads exactly that, and the one just above it.
+  float room = 0, equal = 0;
+  for (float s1 = 0.1f; room == 0; s1 = std::nextafter(s1, 1.0f)) {
+    const float threshold = 1.6f * readingOf(s1);
+    float s2 = std::sqrt(threshold / 100000.0f);
+    for (int i = 0; i < 400; ++i) s2 = std::nextafter(s2, 0.0f);
+    for (int i = 0; i < 800 && room == 0; ++i, s2 = std::nextafter(s2, 1.0f))
+      if (readingOf(s2) == threshold) {
+        room = s1;
+        equal = s2;
+      }
+  }
+  struct Case {
+    float sample;
+    bool lifts;
+  };
+  for (Case c : {Case{equal, false}, Case{std::nextafter(equal, 1.0f), true}}) {
+    // The room on the start screen for 1.5 s, then the flight's buzz.
+    std::vector<float> v = plateau(0, 1.5f, room);
+    const std::vector<float> flight = plateau(0, 3, c.sample);
+    v.resize(size_t(1.5f * kRate));
+    v.insert(v.end(), flight.begin(), flight.end());
+    audio_test::ScratchDir dir;
+    const auto wav = dir.path() / "room.wav";
+    audio_test::writeFloatWav(wav, v, 1, kRate);
+    BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
+    g.hover();
+    g.sim.runSeconds(1.4f);
+    g.pressStart();
+    g.tapScreen();
+    ASSERT_EQ(g.state(), SGameState::Playing);
+    EXPECT_EQ(bird::MicrophoneLevel::RoomLevel(), readingOf(room));
+    EXPECT_EQ(bird::MicrophoneLevel::Threshold(400), 1.6f * readingOf(room));
+    g.sim.runSeconds(0.3f);  // past the change of buzz
+    g.body().setConstraints(engine::RigidbodyConstraints2D::FreezePositionY |
+                            engine::RigidbodyConstraints2D::FreezeRotation);
+    const int lifts = g.bird().lifts();
+    g.sim.runFrames(20);
+    EXPECT_EQ(bird::MicrophoneLevel::MicLoudness(), readingOf(c.sample));
+    EXPECT_EQ(g.bird().lifts() - lifts, c.lifts ? 20 : 0) << (c.lifts ? "above" : "equal");
+  }
+}
+
 TEST(BirdVoice, TouchModeAlsoHearsTheMicrophoneAndTheIntroDoesNot) {
   audio_test::ScratchDir dir;
   const auto wav = dir.path() / "shout.wav";
-  audio_test::writeFloatWav(wav, plateau(0, 6, 0.5f), 1, kRate);
+  // The shout begins after the start screen measured a quiet room.
+  audio_test::writeFloatWav(wav, plateau(1.5f, 6, 0.5f), 1, kRate);
   BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
   g.chooseTouch();
   g.hover();
+  g.sim.runSeconds(1.2f);
+  g.pressStart();
   g.sim.runSeconds(0.5f);
   EXPECT_GT(bird::MicrophoneLevel::MicLoudness(), 400);
   EXPECT_EQ(g.bird().lifts(), 0) << "the intro waits for a tap";
-  g.takeOff();
+  g.sim.runSeconds(0.6f);
+  g.tapScreen();
+  ASSERT_EQ(g.state(), SGameState::Playing);
   const int lifts = g.bird().lifts();
   g.sim.runFrames(10);
   EXPECT_EQ(g.bird().lifts(), lifts + 10) << "a sustained sound lifts every frame";
@@ -126,7 +194,7 @@ TEST(BirdFlight, AHeldVoiceOrQuickTapsKeepTheBirdInViewUnderTheScoreBand) {
   for (Case c : {Case{"held voice", true}, Case{"quick taps", false}}) {
     audio_test::ScratchDir dir;
     const auto wav = dir.path() / "held.wav";
-    std::vector<float> held = plateau(0, c.voice ? 5.5f : 0, 0.5f);
+    std::vector<float> held = plateau(0.2f, c.voice ? 5.5f : 0, 0.5f);
     held.resize(held.size() + 2 * kRate, 0.0f);  // silent long after the climb
     audio_test::writeFloatWav(wav, held, 1, kRate);
     BirdGame g([&] { engine::audio::setMicrophoneFile(wav); });
@@ -141,12 +209,22 @@ TEST(BirdFlight, AHeldVoiceOrQuickTapsKeepTheBirdInViewUnderTheScoreBand) {
     float highest = -100;
     for (int f = 0; f < 4 * 60; ++f) {
       if (!c.voice && f % 6 == 0) g.tapScreen();
+      if (f == 60) bird::ScoreManagerScript::Score() = 12;  // two digits
       g.sim.runFrames(1);
       highest = std::max(highest, g.bird().transform().position().y);
     }
     EXPECT_EQ(g.state(), SGameState::Playing) << c.how << ": still flying";
     EXPECT_LE(highest + radius, top - band + 0.05f) << c.how;
     EXPECT_GT(highest + radius, top - band - 0.3f) << c.how << ": it climbed right up to it";
+    // The score is drawn in the top bar, above everything the bird flies through.
+    bird::ScoreManagerScript* digits = g.sim.get<bird::ScoreManagerScript>("Score");
+    ASSERT_NE(digits, nullptr);
+    for (const engine::Ref<engine::SpriteRenderer>& d : {digits->Units, digits->Tens})
+      if (d && d->object().activeInHierarchy()) {
+        const engine::Bounds b = d->bounds();
+        EXPECT_GE(b.center.y - b.extents.y, top - band - 1e-3f) << c.how << ": digits in the bar";
+        EXPECT_LE(b.center.y + b.extents.y, top + 1e-3f) << c.how;
+      }
     const float atLid = g.bird().transform().position().y;
     g.sim.runSeconds(c.voice ? 1.5f : 0.6f);  // the voice falls silent 5.5 s in
     EXPECT_LT(g.bird().transform().position().y, atLid - 0.3f) << c.how << ": it falls again";
@@ -190,24 +268,27 @@ TEST(BirdVoice, SoxBurstsThroughTheMicrophoneFileLiftInTheLoudPartsOnly) {
   int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
   while (g.sim.world().time().unscaledTime() < 3.4f) {
     const int before = g.bird().lifts();
+    const int from = engine::Microphone::getPosition("");
     g.sim.frame();
-    // The meter's window ends two samples before the recording position.
-    const double t = double(engine::Microphone::getPosition("") - 2) / kRate;
-    const bool loud = inBurst(t) && inBurst(t - 127.0 / kRate);
-    const bool quiet = !inBurst(t) && !inBurst(t - 127.0 / kRate);
+    const int to = engine::Microphone::getPosition("");
     const bool lifted = g.bird().lifts() > before;
-    if (loud) {
-      ++loudFrames;
-      loudLifts += lifted;
-    } else if (quiet) {
-      ++quietFrames;
-      quietLifts += lifted;
+    switch (heard(from, to)) {
+      case Heard::Loud:
+        ++loudFrames;
+        loudLifts += lifted;
+        break;
+      case Heard::Quiet:
+        ++quietFrames;
+        quietLifts += lifted;
+        break;
+      case Heard::Edge:
+        break;
     }
     ASSERT_NE(g.state(), SGameState::Dead);
   }
   EXPECT_GT(loudFrames, 60);
   EXPECT_GT(quietFrames, 60);
-  // A 440 Hz tone has quiet samples near its zero crossings, but 128 samples always hold a peak.
+  // Every frame inside a burst hears it, none between them does.
   EXPECT_EQ(loudLifts, loudFrames);
   EXPECT_EQ(quietLifts, 0);
 }
@@ -223,7 +304,10 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
   setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
   setenv("SDL_DISKAUDIOFILE", (dir.path() / "speakers.raw").c_str(), 1);
   {
-    BirdGame g([] { ASSERT_TRUE(engine::audio::startDevice()); });
+    BirdGame g([] {
+      engine::audio::setMicrophoneFile({});  // the device, not a file
+      ASSERT_TRUE(engine::audio::startDevice());
+    });
     ASSERT_FALSE(engine::Microphone::devices().empty());
     ASSERT_TRUE(engine::Microphone::isRecording(engine::Microphone::devices().front()));
     g.hover();
@@ -235,18 +319,25 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (std::chrono::steady_clock::now() < deadline) {
       const int before = g.bird().lifts();
+      const int from = engine::Microphone::getPosition("");
       g.sim.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(8));
-      const int p = engine::Microphone::getPosition("");
-      if (p > 3.4 * kRate) break;
-      const double t = double(p - 2) / kRate;
+      const int to = engine::Microphone::getPosition("");
+      if (to > 3.4 * kRate) break;
       const bool lifted = g.bird().lifts() > before;
-      if (inBurst(t) && inBurst(t - 127.0 / kRate)) {
-        ++loudFrames;
-        loudLifts += lifted;
-      } else if (!inBurst(t) && !inBurst(t - 127.0 / kRate)) {
-        ++quietFrames;
-        quietLifts += lifted;
+      // A frame to which the device delivered nothing keeps the reading before it.
+      if (to == from) continue;
+      switch (heard(from, to)) {
+        case Heard::Loud:
+          ++loudFrames;
+          loudLifts += lifted;
+          break;
+        case Heard::Quiet:
+          ++quietFrames;
+          quietLifts += lifted;
+          break;
+        case Heard::Edge:
+          break;
       }
       if (g.state() == SGameState::Dead) break;
     }

@@ -77,6 +77,7 @@ class GamesUnderHost : public ::testing::TestWithParam<const char*> {
     ASSERT_EQ(host->showing(), Screen::None);
   }
   void open(const HostScreen& s) {
+    host->forgetMicrophoneAnswer();  // an answered microphone question is not asked again
     engine::host::call(s.method, s.args);
     ASSERT_EQ(host->showing(), s.screen);
     sim.runSeconds(DesktopHost::kVideoSeconds + 0.1f);  // a video can be watched by now

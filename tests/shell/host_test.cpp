@@ -170,6 +170,7 @@ TEST_F(Desktop, EscapeClosesEveryScreenAndReturnOrSpacePressesItsMainButton) {
     for (KeyCase k : {KeyCase{engine::Key::Escape, false}, KeyCase{engine::Key::Return, true},
                       KeyCase{engine::Key::Space, true}}) {
       SCOPED_TRACE(std::string(c.name) + " " + engine::keyName(k.key));
+      host->forgetMicrophoneAnswer();  // an answered microphone question is not asked again
       c.request();
       ASSERT_EQ(host->showing(), c.screen);
       s.sim.runSeconds(DesktopHost::kVideoSeconds + 0.1f);  // a video may be watched by now
