@@ -217,7 +217,10 @@ class KillTable : public ::testing::Test {
 
   // Compares the disk with what the run allows; counts what fails.
   void check(const Values& before, const Allowed& allowed, Figures& f, const std::string& row) {
-    OnDisk d = readStore(data / "settings.sqlite3");
+    // A kill before the program made its store leaves no file: a valid round as long as no key
+    // had a value to lose (the comparison below holds every key to what it may hold).
+    const bool stored = fs::exists(data / "settings.sqlite3");
+    OnDisk d = stored ? readStore(data / "settings.sqlite3") : OnDisk{"ok", {}};
     if (d.check != "ok") {
       ++f.integrityFailures;
       ADD_FAILURE() << row << ": integrity check: " << d.check;
@@ -241,11 +244,12 @@ class KillTable : public ::testing::Test {
                       << "', which no write left; allowed:" << want;
       }
     }
-    for (const auto& e : fs::directory_iterator(data))
-      if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
-        ++f.integrityFailures;
-        ADD_FAILURE() << row << ": the program found its store damaged: " << e.path();
-      }
+    if (fs::exists(data))
+      for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
+          ++f.integrityFailures;
+          ADD_FAILURE() << row << ": the program found its store damaged: " << e.path();
+        }
   }
 
   void report(const std::string& row, const Figures& f) {
@@ -257,15 +261,17 @@ class KillTable : public ::testing::Test {
   }
 
   // One game run killed either at a random moment or just as it writes one of `watched`.
+  // `atOnce`: killed as soon as it starts, before it can have written anything.
   void gameRound(const std::vector<std::string>& args, const std::set<std::string>& watched,
-                 double maxSeconds, Figures& f, const std::string& row) {
+                 double maxSeconds, Figures& f, const std::string& row, bool atOnce = false) {
     Values before = readStore(data / "settings.sqlite3").values;
     Allowed allowed;
     Child c(args);
     Clock::time_point start = Clock::now();
-    bool inWrite = rng() % 2 == 0;
-    auto killAt = start + std::chrono::microseconds(
-                              std::uniform_int_distribution<int>(0, int(maxSeconds * 1e6))(rng));
+    bool inWrite = !atOnce && rng() % 2 == 0;
+    auto killAt = atOnce ? start
+                         : start + std::chrono::microseconds(std::uniform_int_distribution<int>(
+                                       0, int(maxSeconds * 1e6))(rng));
     std::string l;
     while (true) {
       Clock::time_point until = inWrite ? start + std::chrono::seconds(60) : killAt;
@@ -296,10 +302,12 @@ class KillTable : public ::testing::Test {
 
 TEST_F(KillTable, CreditsAndBestScoresOfAGameSurviveKills) {
   Figures f;
-  for (int i = 0; i < rounds; ++i)
+  // The first round is killed at once, on a data folder the program has not made yet; the
+  // rounds after it at random moments and in writes.
+  for (int i = 0; i <= rounds; ++i)
     gameRound({"--headless", "--scene", "1.Game", "--autoplay", "--seed", std::to_string(i + 1),
                "--seconds", "120", "--data-dir", data.string(), "--trace-writes"},
-              {"Coin", "Player's HighScore"}, 1.5, f, "game");
+              {"Coin", "Player's HighScore"}, 1.5, f, "game", i == 0);
   report("wallet credit and best score (knife game, autoplay)", f);
   EXPECT_GT(f.kills, 0);
 }
