@@ -52,9 +52,11 @@ bool haveSox() {
 
 // Tone bursts made with sox: 0.3 s of a 440 Hz tone at half scale, 0.4 s of silence, five times
 // (with 0.4 s of silence first), as 32-bit float at 44.1 kHz.
-bool makeBursts(const std::filesystem::path& wav) {
+// `bursts` bursts of 0.3 s, each after 0.4 s of silence.
+bool makeBursts(const std::filesystem::path& wav, int bursts = 5) {
   const std::string cmd = "sox -n -r 44100 -c 1 -e floating-point -b 32 '" + wav.string() +
-                          "' synth 0.3 sine 440 vol 0.5 pad 0.4 0 repeat 4 2>/dev/null";
+                          "' synth 0.3 sine 440 vol 0.5 pad 0.4 0 repeat " +
+                          std::to_string(bursts - 1) + " 2>/dev/null";
   return std::system(cmd.c_str()) == 0;
 }
 bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
@@ -63,9 +65,9 @@ bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
   return std::system(cmd.c_str()) == 0;
 }
 // Whether file time `t` lies in one of the bursts.
-bool inBurst(double t) {
+bool inBurst(double t, int bursts = 5) {
   const double into = std::fmod(t, 0.7);
-  return t < 3.5 && into >= 0.4 && into < 0.7;
+  return t < 0.7 * bursts && into >= 0.4 && into < 0.7;
 }
 
 }  // namespace
@@ -217,7 +219,10 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
   audio_test::ScratchDir dir;
   const auto wav = dir.path() / "bursts.wav";
   const auto raw = dir.path() / "mic.raw";
-  ASSERT_TRUE(makeBursts(wav));
+  // Long enough for a loaded machine, which runs fewer frames a second of recording: the frames
+  // are counted until there are enough, not for a fixed time.
+  constexpr int kBursts = 40;
+  ASSERT_TRUE(makeBursts(wav, kBursts));
   ASSERT_TRUE(toRaw(wav, raw));
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
@@ -232,19 +237,20 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
     ASSERT_EQ(g.state(), SGameState::Playing);
     // The device delivers in real time: run frames as the clock passes.
     int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
       const int before = g.bird().lifts();
       g.sim.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(8));
       const int p = engine::Microphone::getPosition("");
-      if (p > 3.4 * kRate) break;
+      if (p > (0.7 * kBursts - 0.1) * kRate) break;
+      if (p > 3.4 * kRate && loudFrames > 20 && quietFrames > 20) break;
       const double t = double(p - 2) / kRate;
       const bool lifted = g.bird().lifts() > before;
-      if (inBurst(t) && inBurst(t - 127.0 / kRate)) {
+      if (inBurst(t, kBursts) && inBurst(t - 127.0 / kRate, kBursts)) {
         ++loudFrames;
         loudLifts += lifted;
-      } else if (!inBurst(t) && !inBurst(t - 127.0 / kRate)) {
+      } else if (!inBurst(t, kBursts) && !inBurst(t - 127.0 / kRate, kBursts)) {
         ++quietFrames;
         quietLifts += lifted;
       }
