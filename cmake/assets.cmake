@@ -1,4 +1,4 @@
-# Build-time asset pipeline: SVG art -> atlases, sound recipes -> WAV, data copied.
+# Build-time asset pipeline: SVG art -> atlases, sound recipes -> Ogg Vorbis, data copied.
 #
 # playbox_assets(TARGET <name> SOURCE <dir> OUTPUT <dir>)
 #   <SOURCE>/art/<group>/*.svg   rasterised at their own size, each group packed into
@@ -6,13 +6,15 @@
 #                                and their half-size levels <group>-0-half.png, ...;
 #                                <SOURCE>/art/<group>/pages.json (optional) says which
 #                                pictures share pages (see tools/atlaspack.cpp)
-#   <SOURCE>/sounds/**/*.json    synthesised to <OUTPUT>/sounds/<same relative path>.wav
+#   <SOURCE>/sounds/**/*.json    synthesised, then encoded to <OUTPUT>/sounds/<same relative
+#                                path>.ogg (Ogg Vorbis)
 #   <SOURCE>/data/**/*.json      copied to <OUTPUT>/data/<same relative path>
 # Adds the custom target <name> (part of ALL). Only changed inputs are redone; a new file
 # or group is picked up by the glob check at the next build.
 function(playbox_assets)
   cmake_parse_arguments(ARG "" "TARGET;SOURCE;OUTPUT" "" ${ARGN})
   find_program(PLAYBOX_RSVG_CONVERT rsvg-convert REQUIRED)
+  find_program(PLAYBOX_SOX sox REQUIRED)
   # Not under OUTPUT: only what the games load lives there.
   set(raster ${CMAKE_BINARY_DIR}/asset-raster)
   set(outputs)
@@ -64,18 +66,28 @@ function(playbox_assets)
     endif()
   endforeach()
 
-  # Sounds: the folder layout is kept, so two games may both have a "hit".
+  # Sounds: the folder layout is kept, so two games may both have a "hit". WAVs left by an
+  # older build would be shipped beside the Ogg files: they go.
+  file(GLOB_RECURSE stale_wavs ${ARG_OUTPUT}/sounds/*.wav)
+  if(stale_wavs)
+    file(REMOVE ${stale_wavs})
+  endif()
   file(GLOB_RECURSE recipes CONFIGURE_DEPENDS ${ARG_SOURCE}/sounds/*.json)
   foreach(recipe ${recipes})
     file(RELATIVE_PATH rel ${ARG_SOURCE}/sounds ${recipe})
-    string(REGEX REPLACE "\\.json$" ".wav" rel ${rel})
-    set(wav ${ARG_OUTPUT}/sounds/${rel})
-    add_custom_command(OUTPUT ${wav}
+    string(REGEX REPLACE "\\.json$" "" rel ${rel})
+    # The WAV is only a step: the games load the Ogg Vorbis encoding (about a tenth of the
+    # size, which the browser downloads). Quality 6 keeps the synthesised tones clean.
+    set(wav ${CMAKE_BINARY_DIR}/asset-sound/${rel}.wav)
+    set(ogg ${ARG_OUTPUT}/sounds/${rel}.ogg)
+    add_custom_command(OUTPUT ${ogg}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/asset-sound
       COMMAND synth ${recipe} ${wav}
+      COMMAND ${PLAYBOX_SOX} -q ${wav} -C 6 ${ogg}
       DEPENDS synth ${recipe}
       COMMENT "Synthesising sounds/${rel}"
       VERBATIM)
-    list(APPEND outputs ${wav})
+    list(APPEND outputs ${ogg})
   endforeach()
 
   # Data: plain copies.

@@ -15,7 +15,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(web_include ${CMAKE_BINARY_DIR}/web-include)
 file(COPY /usr/include/nlohmann /usr/include/CLI DESTINATION ${web_include})
 file(COPY /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h
-     DESTINATION ${web_include}/stb)
+     /usr/include/stb/stb_vorbis.h DESTINATION ${web_include}/stb)
 # Stands in for each host package's config: the same target names, the copied headers.
 foreach(pkg nlohmann_json CLI11)
   set(dir ${CMAKE_BINARY_DIR}/web-config/${pkg})
@@ -28,10 +28,11 @@ foreach(pkg nlohmann_json CLI11)
        "set(PACKAGE_VERSION 3.99)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n")
   set(${pkg}_DIR ${dir} CACHE PATH "" FORCE)
 endforeach()
-# Debian's libstb is a host library; the page compiles the two stb parts it uses.
+# Debian's libstb is a host library; the page compiles the three stb parts it uses (stb_vorbis
+# is its own implementation unless told it is only a header).
 file(WRITE ${CMAKE_BINARY_DIR}/web-stb.c
      "#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n"
-     "#include <stb/stb_image.h>\n#include <stb/stb_image_write.h>\n")
+     "#include <stb/stb_image.h>\n#include <stb/stb_image_write.h>\n#include <stb/stb_vorbis.h>\n")
 add_library(playbox_web_stb STATIC ${CMAKE_BINARY_DIR}/web-stb.c)
 target_include_directories(playbox_web_stb PUBLIC ${web_include})
 target_compile_options(playbox_web_stb PRIVATE -w)

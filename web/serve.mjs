@@ -10,6 +10,7 @@ const port = Number(process.argv[3] ?? 8640);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 const packed = new Map();  // path -> gzip body, made once per version of the file
 

@@ -22,4 +22,8 @@ struct SoundData {
 /// nullopt (and one log line naming the file) when it is missing or not such a file.
 std::optional<SoundData> loadWav(const std::filesystem::path& path);
 
+/// Reads an Ogg Vorbis file, mono or stereo, exactly as many frames as were encoded.
+/// nullopt (and one log line naming the file) when it is missing or not such a file.
+std::optional<SoundData> loadOgg(const std::filesystem::path& path);
+
 }  // namespace engine::assets

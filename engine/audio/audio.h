@@ -1,6 +1,6 @@
 // Sound for the games: clips, sources on scene objects, the master volume and the microphone.
 //
-//   Clip hit = audio::clip("knife/wood_hit");       // <assets>/sounds/knife/wood_hit.wav
+//   Clip hit = audio::clip("knife/wood_hit");       // <assets>/sounds/knife/wood_hit.ogg
 //   auto* source = object->addComponent<AudioSource>();
 //   source->playOneShot(hit, 0.8f);
 //   AudioListener::setVolume(0);                    // everything silent, nothing stops
@@ -79,7 +79,7 @@ class AudioClip {
 };
 
 namespace audio {
-/// The clip <assets>/sounds/<name>.wav (e.g. "engine/click"), loaded once per process and
+/// The clip <assets>/sounds/<name>.ogg (or .wav) (e.g. "engine/click"), loaded once per process and
 /// kept. Null when the file is missing or unreadable (logged once per name) or when the name
 /// is not a plain relative name (absolute, "..", backslashes).
 Clip clip(std::string_view name);

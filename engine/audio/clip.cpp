@@ -1,5 +1,6 @@
 // Audio clips: made from samples, loaded from the asset folder (cached per process), and the
 // recording kind that the microphone fills.
+#include <filesystem>
 #include <map>
 
 #include "engine/assets/root.h"
@@ -91,13 +92,24 @@ bool AudioClip::getData(float* out, int count, int offsetSamples) const {
 
 namespace audio {
 
+namespace {
+// The build ships Ogg Vorbis; a WAV of the same name serves where there is no Ogg (a test's own
+// sounds folder).
+std::optional<assets::SoundData> loadSound(std::string_view name) {
+  const std::filesystem::path ogg = assets::path("sounds/" + std::string(name) + ".ogg");
+  std::error_code error;
+  if (std::filesystem::is_regular_file(ogg, error)) return assets::loadOgg(ogg);
+  return assets::loadWav(assets::path("sounds/" + std::string(name) + ".wav"));
+}
+}  // namespace
+
 Clip clip(std::string_view name) {
   auto& cache = *clipCache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   Clip loaded;
   if (!plainRelativeName(name)) {
     log("Sound name '" + std::string(name) + "' is not a plain relative name");
-  } else if (auto sound = assets::loadWav(assets::path("sounds/" + std::string(name) + ".wav"))) {
+  } else if (auto sound = loadSound(name)) {
     loaded = AudioClip::create(std::string(name), std::move(sound->samples), sound->channels,
                                sound->sampleRate);
   }

@@ -5,10 +5,12 @@
 //
 //   node browser_test.mjs SITE_DIR CASE
 //   CASE: startup | knife | chicken | gallery | share_knife | share_zigzag | voice_loud | voice_quiet
+//         | phone_sound | two_tabs | storage_blocked | close_after_purchase | back | landscape
+//         | context_lost | offline | update
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -37,9 +39,9 @@ const check = (ok, what) => { if (!ok) failures.push(what); return ok; };
 
 // --- the page -------------------------------------------------------------------------------
 
-function serve() {
+function serve(dir = site) {
   return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), site, '0'],
+    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), dir, '0'],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
     server.stdout.on('data', (d) => {
       const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
@@ -484,12 +486,295 @@ function toneFile(out, volume) {
   return file;
 }
 
+
+// --- the page on a phone ------------------------------------------------------------------------
+
+// Polled until `what` holds in the page, with its last value in the message.
+async function pageWait(page, what, fn, timeoutMs = 15000, ...args) {
+  try {
+    return await (await page.waitForFunction(fn, { polling: 100, timeout: timeoutMs }, ...args)).jsonValue();
+  } catch {
+    throw new Error(`timed out waiting for ${what}`);
+  }
+}
+const audioState = (page) => page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+const shown = (page, id) => page.evaluate((i) => {
+  const e = document.getElementById(i);
+  return !!e && getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0;
+}, id);
+
+// Touch only, with the browser's own rule that sound starts from a gesture: a tap starts the
+// sound, a hidden page suspends it and showing it again resumes it. The 3x phone is drawn at
+// no more than 2x.
+async function phone_sound(p, url, out) {
+  // Nothing here may call into the page before the tap: the test tool's calls count as a
+  // gesture. The page reports its scene and sound on the console instead.
+  let scene = '', sound = 'none';
+  p.page.on('console', (m) => {
+    const r = /^probe scene=(\S*) sound=(\S*)$/.exec(m.text());
+    if (r) [scene, sound] = [r[1], r[2]];
+  });
+  await p.page.evaluateOnNewDocument(() => setInterval(() => {
+    const M = window.Module;
+    if (!(M && M.calledRun)) return;
+    console.log(`probe scene=${M.ccall('playbox_active_scene', 'string', [], [])} sound=${M.SDL2?.audioContext?.state ?? 'none'}`);
+  }, 100));
+  await p.page.goto(url);
+  await p.waitFor('the hub (from the page\'s own report)', () => scene === 'Main' && sound !== 'none', 30000);
+  await sleep(500);
+  check(sound === 'suspended', `before any gesture the sound is "${sound}"`);
+  await p.page.touchscreen.tap(20, 20);  // the hub's backdrop: a touch that presses nothing
+  const running = await p.waitFor('the sound to run after a tap', () => sound === 'running', 5000).catch(() => false);
+  check(running, `after a tap the sound is "${sound}"`);
+  const density = await p.page.evaluate(() => Module.canvas.width / Module.canvas.getBoundingClientRect().width);
+  check(density <= 2.001 && density >= 0.999, `the 3x phone is drawn at ${density.toFixed(2)}x`);
+  await p.shot(path.join(out, 'phone-hub.png'));
+  // Hidden: the game's sound stops with its frames.
+  const other = await p.page.browser().newPage();
+  await other.bringToFront();
+  const hidden = await p.page.evaluate(() => document.visibilityState);
+  if (check(hidden === 'hidden', `behind another tab the page is "${hidden}"`)) {
+    await p.waitFor('the sound to suspend while hidden', async () =>
+      (await audioState(p.page)) === 'suspended', 5000).catch(() => check(false, 'a hidden page plays on'));
+  }
+  await other.close();
+  await p.page.bringToFront();
+  await p.waitFor('the sound to resume when shown', async () =>
+    (await audioState(p.page)) === 'running', 5000).catch(() => check(false, 'the shown page stays silent'));
+}
+
+// Two tabs of one profile: the second says the game is open in the first and offers to play
+// there; taking over, the first saves and stops, and the second starts with the first's coins.
+async function two_tabs(p, url, out) {
+  const link = url + '?a=--host&a=auto-yes';
+  await p.open(link);
+  await p.waitScene('Main');
+  const before = await p.storedInt('Bill', 0);
+  await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
+  await p.waitFor('the video reward in the first tab', async () => (await p.storedInt('Bill', 0)) > before);
+  const coins = await p.storedInt('Bill', 0);
+  const second = new Page(await p.page.browser().newPage(), p.viewport);
+  await second.page.setViewport(p.viewport);
+  await second.page.goto(link);
+  await pageWait(second.page, 'the other-tab screen', () => {
+    const e = document.getElementById('other');
+    return e && getComputedStyle(e).display !== 'none';
+  });
+  check(!(await second.page.evaluate(() => !!(window.Module && Module.calledRun))),
+        'the second tab started the game beside the first');
+  await second.shot(path.join(out, 'other-tab.png'));
+  await second.page.click('#playHere');
+  await pageWait(second.page, 'the game to start in the second tab', () =>
+    !!(window.Module && Module.calledRun && Module._playbox_frames() > 0), 30000);
+  await second.waitScene('Main');
+  check((await second.storedInt('Bill', 0)) === coins,
+        `the second tab has ${await second.storedInt('Bill', 0)} coins, not the first's ${coins}`);
+  await pageWait(p.page, 'the first tab to stop', () => {
+    const e = document.getElementById('other');
+    return e && getComputedStyle(e).display !== 'none' && !(window.Module && Module.calledRun);
+  }, 30000);
+  await second.page.close();
+}
+
+// No storage: blocked site data and a browser without IndexedDB. The game plays, the page says
+// once that progress will not be kept, and the console is not flooded.
+async function storage_blocked(p, url, out) {
+  for (const [what, block] of [
+    ['blocked site data', () => {
+      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    }],
+    ['no IndexedDB', () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); }],
+  ]) {
+    const page = await p.page.browser().newPage();
+    await page.setViewport(p.viewport);
+    let messages = 0;
+    page.on('console', () => messages++);
+    page.on('pageerror', (e) => failures.push(`${what}: page error: ${e.message}`));
+    await page.evaluateOnNewDocument(block);
+    const q = new Page(page, p.viewport);
+    await q.open(url);
+    await q.waitScene('Main');
+    const note = await pageWait(page, `the notice (${what})`, () =>
+      document.querySelector('.notice[data-key=storage]')?.textContent ?? '', 10000).catch(() => '');
+    check(/无法保存/.test(note), `${what}: the page does not say that progress will not be kept ("${note}")`);
+    const counted = messages;
+    await sleep(3000);
+    check(messages - counted < 4, `${what}: ${messages - counted} console messages in 3 s of play`);
+    check(await page.evaluate(() => document.querySelectorAll('.notice').length) === 1, `${what}: the notice shows more than once`);
+    const s = await q.shot(path.join(out, `no-storage-${what.replace(/ /g, '-')}.png`));
+    probe(s, `${what}: the hub's backdrop`, 30, 560, purple);
+    await page.close();
+  }
+}
+
+// Coins earned and the page closed at once: they are in IndexedDB when it opens again.
+async function close_after_purchase(p, url, out) {
+  const link = url + '?a=--host&a=auto-yes';
+  await p.open(link);
+  await p.waitScene('Main');
+  const before = await p.storedInt('Bill', 0);
+  await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
+  await pageWait(p.page, 'the video reward', (b) =>
+    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, 10000, before);
+  const coins = await p.storedInt('Bill', 0);
+  await sleep(100);  // within a tenth of a second of the reward
+  await p.page.close();
+  const again = new Page(await p.page.browser().newPage(), p.viewport);
+  await again.page.setViewport(p.viewport);
+  await again.open(url);
+  await again.waitScene('Main');
+  check((await again.storedInt('Bill', 0)) === coins,
+        `after closing the page the coins are ${await again.storedInt('Bill', 0)}, not ${coins}`);
+}
+
+// The browser's back is the game's back key: from a game it returns to the hub, and the page
+// stays.
+async function back(p, url, out) {
+  await p.open(url + '?a=--scene&a=Chicken');
+  await p.waitScene('Chicken');
+  await sleep(500);
+  const at = p.page.url();
+  // A player has touched the page before going back (browsers skip history entries of pages
+  // never touched).
+  await p.page.touchscreen.tap(W / 2, H * 0.8);
+  await sleep(300);
+  await p.page.goBack();
+  await p.waitScene('Main', 10000).catch(() => check(false, `back left the game in "${'Chicken'}"`));
+  check(p.page.url() === at, `back left the page for ${p.page.url()}`);
+  await sleep(300);
+  await p.page.touchscreen.tap(20, 20);
+  await sleep(300);
+  await p.page.goBack();  // a second back is the hub's own: still the page
+  await sleep(800);
+  check(p.page.url() === at, `a second back left the page for ${p.page.url()}`);
+}
+
+// A phone on its side: the picture as tall as the screen and a hint to turn it; a link with a
+// scene that does not exist says so; the loading screen has the start-up screen's look.
+async function landscape(p, url, out) {
+  const start = await p.page.goto(url, { waitUntil: 'domcontentloaded' });
+  check(start.ok(), 'the page does not load');
+  const loading = await p.shot(path.join(out, 'loading.png'));
+  probe(loading, 'the loading screen backdrop', 10, 10, (c) => c.b > c.r && c.b > 60 && c.r < 80);
+  await p.waitScene('Main');
+  await sleep(600);
+  check(await shown(p.page, 'turn'), 'no hint to turn the phone');
+  const s = await p.shot(path.join(out, 'landscape.png'));
+  const { width: vw, height: vh } = p.viewport;
+  const pw = vh * 9 / 16;
+  probe(s, 'the hub in the middle', vw / 2, vh * 0.5, purple);
+  probe(s, 'the picture at its left edge', (vw - pw) / 2 + 6, vh * 0.5, purple);
+  await p.page.goto(url + '?a=--scene&a=NoSuchScene');
+  const why = await pageWait(p.page, 'the page to say what was wrong', () => {
+    const e = document.getElementById('stopped');
+    return e && getComputedStyle(e).display !== 'none' ? document.getElementById('stoppedWhy').textContent : '';
+  }, 20000).catch(() => '');
+  check(why.includes('NoSuchScene'), `an unknown scene shows "${why}"`);
+  await p.shot(path.join(out, 'unknown-scene.png'));
+}
+
+// The GL context lost (a phone under memory pressure, an app switch) and given back: the
+// frame looks as before, pictures and all.
+async function context_lost(p, url, out) {
+  await p.open(url);
+  await p.waitScene('Main');
+  await sleep(800);
+  const probes = async (s, when) => {
+    probe(s, `${when}: the backdrop`, 30, 560, purple);
+    const video = await p.centre('Canvas/MainMenuBackground/Featured/FreeMoney');
+    if (check(video, `${when}: the video button is not shown`)) probe(s, `${when}: the video button`, video.x, video.y - 20, gold);
+  };
+  await probes(await p.shot(path.join(out, 'before-loss.png')), 'before');
+  const frames = await p.page.evaluate(async () => {
+    const gl = Module.canvas.getContext('webgl2');
+    const ext = gl.getExtension('WEBGL_lose_context');
+    ext.loseContext();
+    await new Promise((r) => setTimeout(r, 600));
+    const during = Module._playbox_frames();
+    ext.restoreContext();
+    return during;
+  });
+  await p.waitFor('frames after the context came back', async () =>
+    (await p.page.evaluate(() => Module._playbox_frames())) > frames + 30);
+  await sleep(800);
+  await probes(await p.shot(path.join(out, 'after-restore.png')), 'after the context came back');
+}
+
+// Installed and offline: after a first visit the service worker holds every file, and with the
+// network off (and the server gone) the page starts again and plays.
+async function offline(p, url, out, server) {
+  await p.open(url);
+  await p.waitScene('Main');
+  const files = await pageWait(p.page, 'the offline copy', async () => {
+    const reg = await navigator.serviceWorker.ready;
+    if (!reg.active || !navigator.serviceWorker.controller) return 0;
+    const names = await caches.keys();
+    if (names.length !== 1) return 0;
+    const kept = await (await caches.open(names[0])).keys();
+    return kept.length >= 8 ? kept.length : 0;
+  }, 60000);
+  console.log(`The offline copy holds ${files} files`);
+  server.kill();
+  await p.page.setOfflineMode(true);
+  const t = await p.open(url + '?a=--scene&a=Chicken');
+  console.log(`Offline first frame ${t.firstFrameMs.toFixed(0)} ms after navigation`);
+  await p.waitScene('Chicken');
+  await sleep(800);
+  const s = await p.shot(path.join(out, 'offline-chicken.png'));
+  probe(s, 'the grass, offline', 300, 920, grass);
+}
+
+// A new build on the server while the game runs: it is fetched in the background and used
+// from the next start, never in the game already open (a copy of the site stands in for the
+// server's, so the build can change under it).
+async function update(p, url, out) {
+  const copy = path.join(out, 'site');
+  cpSync(site, copy, { recursive: true });
+  const { server: copyServer, url: copyUrl } = await serve(copy);
+  try {
+    const offlineCopy = () => pageWait(p.page, 'the offline copy', async () => {
+      const reg = await navigator.serviceWorker.ready;
+      return !!(reg.active && navigator.serviceWorker.controller);
+    }, 60000);
+    await p.open(copyUrl);
+    await offlineCopy();
+    const marker = '<!-- the next build -->';
+    writeFileSync(path.join(copy, 'index.html'), readFileSync(path.join(copy, 'index.html'), 'utf8') + marker);
+    const worker = readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const VERSION = "([^"]*)"/, 'const VERSION = "$1-next"');
+    writeFileSync(path.join(copy, 'sw.js'), worker);
+    await p.open(copyUrl);
+    await pageWait(p.page, 'the next build to wait in the background', async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.waiting, 60000);
+    const html = () => p.page.evaluate(() => fetch('index.html').then((r) => r.text()));
+    check(!(await html()).includes(marker), 'the next build took over the open game');
+    await p.page.close();
+    const next = new Page(await p.page.browser().newPage(), p.viewport);
+    await next.page.setViewport(p.viewport);
+    p.page = next.page;
+    await next.open(copyUrl);
+    await pageWait(next.page, 'the next build to take over at the next start', async () =>
+      (await fetch('index.html').then((r) => r.text())).includes('<!-- the next build -->'), 30000)
+      .catch(() => check(false, 'the next start still runs the old build'));
+    await next.waitScene('Main');
+  } finally {
+    copyServer.kill();
+  }
+}
+
 // --- run ------------------------------------------------------------------------------------
 
-const cases = { startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet };
+const cases = { startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet,
+                phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, context_lost, offline,
+                update };
+// A phone held upright and on its side, touch only.
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const viewports = {
   gallery: { width: 800, height: 900, deviceScaleFactor: 2 },
   chicken: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true },
+  back: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true },
+  phone_sound: phone,
+  landscape: phoneSideways,
 };
 if (!cases[which]) {
   console.error(`usage: browser_test.mjs SITE_DIR (${Object.keys(cases).join(' | ')})`);
@@ -507,8 +792,10 @@ const extraArgs = caseArgs[which] ? caseArgs[which]() : [];
 const { server, url } = await serve();
 const browser = await puppeteer.launch({
   executablePath: chromium, headless: true, userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required', ...extraArgs],
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+         // The phone's case keeps the browsers' own rule: sound only after a gesture.
+         `--autoplay-policy=${which === 'phone_sound' ? 'document-user-activation-required' : 'no-user-gesture-required'}`,
+         ...extraArgs],
 });
 try {
   const page = await browser.newPage();
@@ -521,12 +808,14 @@ try {
   // Errors, and what WebGL and the renderer log about failed GL calls.
   page.on('console', (m) => {
     if (process.env.PLAYBOX_WEB_LOG) console.log(`console: ${m.text()}`);
+    // The context-loss case loses it on purpose, and the browser says so.
+    if (which === 'context_lost' && /CONTEXT_LOST_WEBGL/.test(m.text())) return;
     if (m.type() === 'error' || /GL_INVALID|GL error|WebGL:/.test(m.text()))
       failures.push(`console: ${m.text()}`);
   });
   const p = new Page(page, viewport);
   p.downloads = downloads;
-  await cases[which](p, url, out);
+  await cases[which](p, url, out, server);
 } catch (e) {
   failures.push(String(e.stack ?? e));
 } finally {

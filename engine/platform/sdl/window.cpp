@@ -7,6 +7,7 @@
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <stdlib.h>
@@ -170,6 +171,8 @@ class Window {
     SDL_GL_MakeCurrent(window_, context_);
     if (SDL_GL_SetSwapInterval(1) != 0) log("No vsync here; frames are paced by the clock");
     if (!renderer_.init(o.multisamples)) return false;
+    multisamples_ = o.multisamples;
+    watchContextLoss();
     if (capped) {
       // The driver has read it; programs started from here (a browser) choose their own.
       unsetenv("LP_NUM_THREADS");
@@ -183,6 +186,28 @@ class Window {
       }
     }
     return true;
+  }
+
+  /// False while the browser has taken the GL context away (a phone under memory pressure, an
+  /// app switch): nothing can be drawn until it comes back.
+  bool canDraw() {
+#ifdef __EMSCRIPTEN__
+    if (contextRestored_) {
+      // Every texture, buffer and shader of the lost context is gone: the renderer makes them
+      // all again (the atlas pages decode anew from the assets) and the next frame looks as before.
+      contextLost_ = contextRestored_ = false;
+      renderer_.contextLost();
+      if (!renderer_.init(multisamples_)) {
+        log("The restored GL context cannot run the renderer");
+        contextLost_ = true;
+      } else {
+        log("The GL context was lost and is back: the pictures are made again");
+      }
+    }
+    return !contextLost_;
+#else
+    return true;
+#endif
   }
 
   /// Where the window is (its windowed place while fullscreen).
@@ -449,7 +474,25 @@ class Window {
     return want;
   }
 
+  void watchContextLoss() {
+#ifdef __EMSCRIPTEN__
+    // Returning true lets the browser restore the context (it calls preventDefault).
+    emscripten_set_webglcontextlost_callback("#canvas", this, false,
+                                             [](int, const void*, void* self) -> EM_BOOL {
+                                               static_cast<Window*>(self)->contextLost_ = true;
+                                               return EM_TRUE;
+                                             });
+    emscripten_set_webglcontextrestored_callback(
+        "#canvas", this, false, [](int, const void*, void* self) -> EM_BOOL {
+          static_cast<Window*>(self)->contextRestored_ = true;
+          return EM_TRUE;
+        });
+#endif
+  }
+
   render::GlRenderer renderer_;
+  int multisamples_ = 4;
+  bool contextLost_ = false, contextRestored_ = false;
   PointerMapper mapper_;
   WindowRect windowed_;
   bool fullscreen_ = false;
@@ -482,6 +525,7 @@ class Run {
                 [this](const std::string& path) { shares_.push_back(path); }});
     installUrlOpener();
     world_.onDraw = [this] {
+      if (!window_.canDraw()) return;
       const PointerMapper& m = window_.size();
       window_.renderer().render(world_, m.drawableW, m.drawableH, m.picture);
     };

@@ -823,6 +823,11 @@ void GlRenderer::shutdown() {
   impl_->shutdown();
 }
 
+void GlRenderer::contextLost() {
+  // The old state holds no GL in its destructors: dropping it deletes nothing in the new context.
+  impl_ = std::make_unique<Impl>();
+}
+
 bool GlRenderer::ready() const {
   return impl_->ready;
 }

@@ -52,6 +52,10 @@ class GlRenderer {
   /// size a picture `pictureHeight` pixels high needs, so they are ready sooner.
   void prefetchPictures(int pictureHeight);
   void shutdown();
+  /// The GL context was lost (a browser takes it from a page under memory pressure): forgets
+  /// every texture, buffer and shader without deleting them, since their names mean nothing
+  /// now. init() on the restored context makes them all again.
+  void contextLost();
   bool ready() const;
   /// The GL driver's name for itself (GL_RENDERER); empty before init.
   std::string driver() const;

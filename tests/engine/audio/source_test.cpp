@@ -1,6 +1,11 @@
 // Audio sources follow the engine clock: what "is playing" reads in a headless run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "audio_fixture.h"
 #include "engine/assets/root.h"
 #include "engine/audio/audio.h"
@@ -336,3 +341,48 @@ TEST(ClipCreate, RejectsBadShapesAndReadsWrapping) {
 }
 
 }  // namespace
+
+// The build ships its sounds as Ogg Vorbis (made with sox, as the asset build does): a clip
+// decodes to exactly the frames encoded, close to the signal, and wins over a WAV of the name.
+TEST_F(ClipLoadTest, OggVorbisDecodesEveryFrameAndIsPreferredToAWav) {
+  struct Case {
+    const char* name;
+    int channels;
+    int rate;
+    int frames;
+  };
+  for (const Case c : {Case{"mono", 1, 44100, 12345}, Case{"stereo", 2, 22050, 22050 * 3 + 7}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> wave = audio_test::signal(int64_t(c.frames) * c.channels);
+    const std::filesystem::path source = dir.path() / (std::string(c.name) + "-source.wav");
+    const std::filesystem::path ogg = dir.path() / "sounds/test" / (std::string(c.name) + ".ogg");
+    audio_test::writeFloatWav(source, wave, c.channels, c.rate);
+    std::filesystem::create_directories(ogg.parent_path());
+    const std::string encode = "sox -q '" + source.string() + "' -C 6 '" + ogg.string() + "'";
+    ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
+    // A WAV of the same name and another length: the Ogg is the one loaded.
+    audio_test::writeFloatWav(ogg.parent_path() / (std::string(c.name) + ".wav"),
+                              audio_test::signal(1000), 1, 8000);
+
+    Clip clip = audio::clip(std::string("test/") + c.name);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels(), c.channels);
+    EXPECT_EQ(clip->frequency(), c.rate);
+    EXPECT_EQ(clip->samples(), c.frames) << "every encoded frame, no padding";
+    ASSERT_EQ(clip->data().size(), wave.size());
+    double error = 0;
+    for (size_t i = 0; i < wave.size(); ++i) error += std::pow(clip->data()[i] - wave[i], 2.0);
+    EXPECT_LT(std::sqrt(error / double(wave.size())), 0.01)
+        << "the decoded signal is the one encoded";
+  }
+}
+
+TEST_F(ClipLoadTest, ADamagedOggGivesNullAndOneLine) {
+  const std::filesystem::path bad = dir.path() / "sounds/test/bad.ogg";
+  std::filesystem::create_directories(bad.parent_path());
+  std::ofstream(bad) << "OggS but nothing after it";
+  logging::clearCaptured();
+  EXPECT_EQ(audio::clip("test/bad"), nullptr);
+  ASSERT_EQ(logging::captured().size(), 1u);
+  EXPECT_NE(logging::captured()[0].find("bad.ogg"), std::string::npos) << logging::captured()[0];
+}
