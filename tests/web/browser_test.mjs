@@ -270,7 +270,7 @@ async function startup(p, url, out) {
 
 // From the hub into the knife game (its button unlocked by the rating prompt the host draws in
 // the canvas), played by clicks until a knife fails; the game-over payout raises the coins,
-// which reach IndexedDB within a second and survive a reload.
+// which reach IndexedDB while the page stays open and survive a reload.
 async function knife(p, url, out) {
   await p.open(url);
   await p.waitScene('Main');
@@ -307,8 +307,8 @@ async function knife(p, url, out) {
   const coins = await p.storedInt('Coin', 0);
   console.log(`Coins ${coinsBefore} -> ${coins}`);
   await p.shot(path.join(out, 'knife-over.png'));
-  // The copy to IndexedDB follows on its own (the page copies every quarter second what changed),
-  // without waiting for the page to hide: it must arrive while the page stays visible.
+  // The copy to IndexedDB follows on its own (the page copies what a frame changed), without
+  // waiting for the page to hide: it must arrive while the page stays visible.
   const synced = await p.waitFor('the stored settings to reach IndexedDB', async () => {
     const s = await p.page.evaluate(() => document.visibilityState === 'visible' &&
       Module.storeSync.failures === 0 && Module.storeSync.syncedAt > 0 && !Module.storeSync.busy &&
@@ -490,7 +490,7 @@ function toneFile(out, volume) {
 // --- the page on a phone ------------------------------------------------------------------------
 
 // Polled until `what` holds in the page, with its last value in the message.
-async function pageWait(page, what, fn, timeoutMs = 15000, ...args) {
+async function pageWait(page, what, fn, timeoutMs = kPatienceMs, ...args) {
   try {
     return await (await page.waitForFunction(fn, { polling: 100, timeout: timeoutMs }, ...args)).jsonValue();
   } catch {
@@ -520,11 +520,11 @@ async function phone_sound(p, url, out) {
     console.log(`probe scene=${M.ccall('playbox_active_scene', 'string', [], [])} sound=${M.SDL2?.audioContext?.state ?? 'none'}`);
   }, 100));
   await p.page.goto(url);
-  await p.waitFor('the hub (from the page\'s own report)', () => scene === 'Main' && sound !== 'none', 30000);
+  await p.waitFor('the hub (from the page\'s own report)', () => scene === 'Main' && sound !== 'none');
   await sleep(500);
   check(sound === 'suspended', `before any gesture the sound is "${sound}"`);
   await p.page.touchscreen.tap(20, 20);  // the hub's backdrop: a touch that presses nothing
-  const running = await p.waitFor('the sound to run after a tap', () => sound === 'running', 5000).catch(() => false);
+  const running = await p.waitFor('the sound to run after a tap', () => sound === 'running').catch(() => false);
   check(running, `after a tap the sound is "${sound}"`);
   const density = await p.page.evaluate(() => Module.canvas.width / Module.canvas.getBoundingClientRect().width);
   check(density <= 2.001 && density >= 0.999, `the 3x phone is drawn at ${density.toFixed(2)}x`);
@@ -535,12 +535,12 @@ async function phone_sound(p, url, out) {
   const hidden = await p.page.evaluate(() => document.visibilityState);
   if (check(hidden === 'hidden', `behind another tab the page is "${hidden}"`)) {
     await p.waitFor('the sound to suspend while hidden', async () =>
-      (await audioState(p.page)) === 'suspended', 5000).catch(() => check(false, 'a hidden page plays on'));
+      (await audioState(p.page)) === 'suspended').catch(() => check(false, 'a hidden page plays on'));
   }
   await other.close();
   await p.page.bringToFront();
   await p.waitFor('the sound to resume when shown', async () =>
-    (await audioState(p.page)) === 'running', 5000).catch(() => check(false, 'the shown page stays silent'));
+    (await audioState(p.page)) === 'running').catch(() => check(false, 'the shown page stays silent'));
 }
 
 // Two tabs of one profile: the second says the game is open in the first and offers to play
@@ -565,14 +565,14 @@ async function two_tabs(p, url, out) {
   await second.shot(path.join(out, 'other-tab.png'));
   await second.page.click('#playHere');
   await pageWait(second.page, 'the game to start in the second tab', () =>
-    !!(window.Module && Module.calledRun && Module._playbox_frames() > 0), 30000);
+    !!(window.Module && Module.calledRun && Module._playbox_frames() > 0));
   await second.waitScene('Main');
   check((await second.storedInt('Bill', 0)) === coins,
         `the second tab has ${await second.storedInt('Bill', 0)} coins, not the first's ${coins}`);
   await pageWait(p.page, 'the first tab to stop', () => {
     const e = document.getElementById('other');
     return e && getComputedStyle(e).display !== 'none' && !(window.Module && Module.calledRun);
-  }, 30000);
+  });
   await second.page.close();
 }
 
@@ -595,13 +595,13 @@ async function storage_blocked(p, url, out) {
     await q.open(url);
     await q.waitScene('Main');
     const note = await pageWait(page, `the notice (${what})`, () =>
-      document.querySelector('.notice[data-key=storage]')?.textContent ?? '', 10000).catch(() => '');
+      document.querySelector('.notice[data-key=storage]')?.textContent ?? '').catch(() => '');
     check(/无法保存/.test(note), `${what}: the page does not say that progress will not be kept ("${note}")`);
     const counted = messages;
     await sleep(3000);
     check(messages - counted < 4, `${what}: ${messages - counted} console messages in 3 s of play`);
     check(await page.evaluate(() => document.querySelectorAll('.notice').length) === 1, `${what}: the notice shows more than once`);
-    const s = await q.shot(path.join(out, `no-storage-${what.replace(/ /g, '-')}.png`));
+    const s = await q.shotWhen(path.join(out, `no-storage-${what.replace(/ /g, '-')}.png`), 'the hub', 30, 560, purple);
     probe(s, `${what}: the hub's backdrop`, 30, 560, purple);
     await page.close();
   }
@@ -615,7 +615,7 @@ async function close_after_purchase(p, url, out) {
   const before = await p.storedInt('Bill', 0);
   await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
   await pageWait(p.page, 'the video reward', (b) =>
-    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, 10000, before);
+    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, kPatienceMs, before);
   const coins = await p.storedInt('Bill', 0);
   await sleep(100);  // within a tenth of a second of the reward
   await p.page.close();
@@ -639,7 +639,7 @@ async function back(p, url, out) {
   await p.page.touchscreen.tap(W / 2, H * 0.8);
   await sleep(300);
   await p.page.goBack();
-  await p.waitScene('Main', 10000).catch(() => check(false, `back left the game in "${'Chicken'}"`));
+  await p.waitScene('Main').catch(() => check(false, `back left the game in "${'Chicken'}"`));
   check(p.page.url() === at, `back left the page for ${p.page.url()}`);
   await sleep(300);
   await p.page.touchscreen.tap(20, 20);
@@ -657,18 +657,19 @@ async function landscape(p, url, out) {
   const loading = await p.shot(path.join(out, 'loading.png'));
   probe(loading, 'the loading screen backdrop', 10, 10, (c) => c.b > c.r && c.b > 60 && c.r < 80);
   await p.waitScene('Main');
-  await sleep(600);
-  check(await shown(p.page, 'turn'), 'no hint to turn the phone');
-  const s = await p.shot(path.join(out, 'landscape.png'));
+  await p.waitFor('the hint to turn the phone', () => shown(p.page, 'turn'))
+    .catch(() => check(false, 'no hint to turn the phone'));
   const { width: vw, height: vh } = p.viewport;
   const pw = vh * 9 / 16;
+  const s = await p.shotUntil(path.join(out, 'landscape.png'), (s) =>
+    purple(s.at(vw / 2, vh * 0.5)) && purple(s.at((vw - pw) / 2 + 6, vh * 0.5)));
   probe(s, 'the hub in the middle', vw / 2, vh * 0.5, purple);
   probe(s, 'the picture at its left edge', (vw - pw) / 2 + 6, vh * 0.5, purple);
   await p.page.goto(url + '?a=--scene&a=NoSuchScene');
   const why = await pageWait(p.page, 'the page to say what was wrong', () => {
     const e = document.getElementById('stopped');
     return e && getComputedStyle(e).display !== 'none' ? document.getElementById('stoppedWhy').textContent : '';
-  }, 20000).catch(() => '');
+  }).catch(() => '');
   check(why.includes('NoSuchScene'), `an unknown scene shows "${why}"`);
   await p.shot(path.join(out, 'unknown-scene.png'));
 }
@@ -678,13 +679,18 @@ async function landscape(p, url, out) {
 async function context_lost(p, url, out) {
   await p.open(url);
   await p.waitScene('Main');
-  await sleep(800);
+  // The hub settled: the backdrop and the video button drawn.
+  const settled = async (file) => {
+    const video = await p.waitFor('the video button to show',
+                                  () => p.centre('Canvas/MainMenuBackground/Featured/FreeMoney'));
+    return p.shotUntil(file, (s) => purple(s.at(30, 560)) && gold(s.at(video.x, video.y - 20)));
+  };
   const probes = async (s, when) => {
     probe(s, `${when}: the backdrop`, 30, 560, purple);
     const video = await p.centre('Canvas/MainMenuBackground/Featured/FreeMoney');
     if (check(video, `${when}: the video button is not shown`)) probe(s, `${when}: the video button`, video.x, video.y - 20, gold);
   };
-  await probes(await p.shot(path.join(out, 'before-loss.png')), 'before');
+  await probes(await settled(path.join(out, 'before-loss.png')), 'before');
   const frames = await p.page.evaluate(async () => {
     const gl = Module.canvas.getContext('webgl2');
     const ext = gl.getExtension('WEBGL_lose_context');
@@ -696,8 +702,7 @@ async function context_lost(p, url, out) {
   });
   await p.waitFor('frames after the context came back', async () =>
     (await p.page.evaluate(() => Module._playbox_frames())) > frames + 30);
-  await sleep(800);
-  await probes(await p.shot(path.join(out, 'after-restore.png')), 'after the context came back');
+  await probes(await settled(path.join(out, 'after-restore.png')), 'after the context came back');
 }
 
 // Installed and offline: after a first visit the service worker holds every file, and with the
@@ -712,15 +717,14 @@ async function offline(p, url, out, server) {
     if (names.length !== 1) return 0;
     const kept = await (await caches.open(names[0])).keys();
     return kept.length >= 8 ? kept.length : 0;
-  }, 60000);
+  });
   console.log(`The offline copy holds ${files} files`);
   server.kill();
   await p.page.setOfflineMode(true);
   const t = await p.open(url + '?a=--scene&a=Chicken');
   console.log(`Offline first frame ${t.firstFrameMs.toFixed(0)} ms after navigation`);
   await p.waitScene('Chicken');
-  await sleep(800);
-  const s = await p.shot(path.join(out, 'offline-chicken.png'));
+  const s = await p.shotWhen(path.join(out, 'offline-chicken.png'), 'the farmyard', 300, 920, grass);
   probe(s, 'the grass, offline', 300, 920, grass);
 }
 
@@ -735,7 +739,7 @@ async function update(p, url, out) {
     const offlineCopy = () => pageWait(p.page, 'the offline copy', async () => {
       const reg = await navigator.serviceWorker.ready;
       return !!(reg.active && navigator.serviceWorker.controller);
-    }, 60000);
+    });
     await p.open(copyUrl);
     await offlineCopy();
     const marker = '<!-- the next build -->';
@@ -744,7 +748,7 @@ async function update(p, url, out) {
     writeFileSync(path.join(copy, 'sw.js'), worker);
     await p.open(copyUrl);
     await pageWait(p.page, 'the next build to wait in the background', async () =>
-      !!(await navigator.serviceWorker.getRegistration())?.waiting, 60000);
+      !!(await navigator.serviceWorker.getRegistration())?.waiting);
     const html = () => p.page.evaluate(() => fetch('index.html').then((r) => r.text()));
     check(!(await html()).includes(marker), 'the next build took over the open game');
     await p.page.close();
@@ -753,7 +757,7 @@ async function update(p, url, out) {
     p.page = next.page;
     await next.open(copyUrl);
     await pageWait(next.page, 'the next build to take over at the next start', async () =>
-      (await fetch('index.html').then((r) => r.text())).includes('<!-- the next build -->'), 30000)
+      (await fetch('index.html').then((r) => r.text())).includes('<!-- the next build -->'))
       .catch(() => check(false, 'the next start still runs the old build'));
     await next.waitScene('Main');
   } finally {
