@@ -74,7 +74,12 @@ class Page {
       return at;
     }, name).then((p) => (p ? { x: p[0], y: p[1], z: p[2] } : null));
   }
-  scene() { return this.page.evaluate(() => Module.ccall('playbox_active_scene', 'string', [], [])); }
+  // The active scene; "" while the page's program has not started yet (a slow machine may still
+  // be loading it when a case first asks).
+  scene() {
+    return this.page.evaluate(() => (window.Module && Module.calledRun
+      ? Module.ccall('playbox_active_scene', 'string', [], []) : ''));
+  }
   storedInt(key, missing = -1) {
     return this.page.evaluate((k, m) => Module.ccall('playbox_stored_int', 'number',
                                                      ['string', 'number'], [k, m]), key, missing);
