@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,21 +36,29 @@ std::optional<std::chrono::steady_clock::time_point> processStart() {
                    std::chrono::duration<double>(age));
 }
 
-bool FrameLog::open(const std::filesystem::path& path, std::chrono::steady_clock::time_point zero) {
+bool FrameLog::open(const std::filesystem::path& path, std::chrono::steady_clock::time_point zero,
+                    std::string* why) {
   close();
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) return false;
+  if (!file_.open(path, why)) return false;
   path_ = path;
   zero_ = zero;
   headerDone_ = failed_ = false;
   const long long zeroNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(zero.time_since_epoch()).count();
-  if (std::fprintf(file_,
-                   "# playbox frame log: times in ms from the process start\n"
-                   "# process start: %lld ns on the monotonic clock\n",
-                   zeroNs) < 0)
-    failed_ = true;
+  put("# playbox frame log: times in ms from the process start\n"
+      "# process start: %lld ns on the monotonic clock\n",
+      zeroNs);
   return true;
+}
+
+void FrameLog::put(const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0 || size_t(n) >= sizeof line || !file_.write(std::string_view(line, size_t(n))))
+    failed_ = true;
 }
 
 double FrameLog::ms(std::chrono::steady_clock::time_point t) const {
@@ -57,23 +66,22 @@ double FrameLog::ms(std::chrono::steady_clock::time_point t) const {
 }
 
 void FrameLog::write(const engine::platform::FrameTimes& t) {
-  if (!file_) return;
+  if (!file_.isOpen()) return;
   if (!headerDone_) {
-    if (std::fprintf(file_, "# first presented frame: %.3f ms\nframe start_ms work_ms present_ms\n",
-                     ms(t.presented)) < 0)
-      failed_ = true;
+    put("# first presented frame: %.3f ms\nframe start_ms work_ms present_ms\n", ms(t.presented));
     headerDone_ = true;
   }
   const double work = std::chrono::duration<double, std::milli>(t.workDone - t.start).count();
-  if (std::fprintf(file_, "%d %.3f %.3f %.3f\n", t.frame, ms(t.start), work, ms(t.presented)) < 0)
-    failed_ = true;
+  put("%d %.3f %.3f %.3f\n", t.frame, ms(t.start), work, ms(t.presented));
 }
 
 bool FrameLog::close() {
-  if (!file_) return !failed_;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  if (failed_) engine::log("The frame log " + path_.string() + " could not be written in full");
+  if (!file_.isOpen()) return !failed_;
+  std::string why;
+  if (!file_.commit(&why)) failed_ = true;
+  if (failed_)
+    engine::log("The frame log " + path_.string() + " could not be written in full" +
+                (why.empty() ? "" : " (" + why + ")"));
   return !failed_;
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/core/files.h"
 #include "engine/platform/sdl/window.h"
 
 namespace playbox {
@@ -25,16 +26,19 @@ std::optional<std::chrono::steady_clock::time_point> processStart();
 
 class FrameLog {
  public:
-  /// Opens (truncates) the file; false with errno set when it cannot be written.
-  bool open(const std::filesystem::path& path, std::chrono::steady_clock::time_point zero);
+  /// Starts the log as a new file beside `path` (put in its place by close(), so a link planted
+  /// at the name is replaced, never written through); false, with `why`, when it cannot.
+  bool open(const std::filesystem::path& path, std::chrono::steady_clock::time_point zero,
+            std::string* why = nullptr);
   void write(const engine::platform::FrameTimes& t);
-  /// Flushes and closes; false when a write failed (a full disk).
+  /// Syncs the log and puts it in place; false when a write failed (a full disk).
   bool close();
   ~FrameLog() { close(); }
 
  private:
   double ms(std::chrono::steady_clock::time_point t) const;
-  std::FILE* file_ = nullptr;
+  void put(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  engine::files::NewFile file_;
   std::chrono::steady_clock::time_point zero_;
   std::filesystem::path path_;
   bool headerDone_ = false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
 namespace playbox {
@@ -96,31 +97,18 @@ ParsedScript parseInputScript(const std::string& text) {
 
 ParsedScript loadInputScript(const std::string& path) {
   ParsedScript out;
-  // Only a plain file: a folder reads as empty, a device or pipe may never end.
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    out.error = "cannot read " + path;
-    return out;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    out.error = "not a plain file";
-    return out;
-  }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    out.error = "cannot read " + path;
-    return out;
-  }
-  // Read at most one byte past the limit, in case the file grows while it is read.
-  std::string text(kMaxScriptBytes + 1, '\0');
-  f.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(f.gcount()));
-  if (text.size() > kMaxScriptBytes) {
+  // Only a plain file, checked on the file opened: a folder reads as empty, a device or pipe
+  // may never end (and is never waited on).
+  std::string why;
+  std::optional<std::string> text =
+      engine::files::readRegular(path, kMaxScriptBytes, &why, engine::files::Links::Follow);
+  if (!text && why.rfind("it is larger than", 0) == 0)
     out.error = "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB; not an input script";
-    return out;
-  }
-  return parseInputScript(text);
+  else if (!text && (why == "it is a folder" || why == "it is not a regular file"))
+    out.error = "not a plain file";
+  else if (!text)
+    out.error = "cannot read " + path;
+  return text ? parseInputScript(*text) : out;
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, UiCentreFinder finder)

@@ -6,16 +6,25 @@
 #include <climits>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 #include "app/input_script.h"
 #include "app/run.h"
 #include "app/settings_command.h"
+#include "engine/assets/sound.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/gallery/gallery.h"
 #include "engine/store/store.h"
 #include "scenes/registry.h"
+
+namespace {
+// Arguments and file text reach the terminal with their control bytes escaped.
+std::string printable(const std::string& text) {
+  return engine::logging::printable(text, std::string::npos);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Playbox: six casual games"};
@@ -71,8 +80,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // --help ends with 0; every refused command line with the one code for bad usage.
-    return app.exit(e) == 0 ? 0 : 2;
+    // --help ends with 0; every refused command line with the one code for bad usage. The
+    // message quotes the arguments, so its lines are written with control bytes escaped.
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    std::cout << out.str();
+    std::istringstream lines(err.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << printable(line) << "\n";
+    return code == 0 ? 0 : 2;
   }
 
   if (settings->parsed()) {
@@ -82,7 +97,6 @@ int main(int argc, char** argv) {
         std::cout, std::cerr);
   }
 
-  if (!logFile.empty()) engine::logging::setFile(logFile);
   if (run.screenshots.size() != run.screenshotTimes.size()) {
     std::cerr << "Each --screenshot needs one --at\n";
     return 2;
@@ -110,10 +124,11 @@ int main(int argc, char** argv) {
     std::cerr << "--frame-log times the window's frames; a --headless run has none\n";
     return 2;
   }
+  // Every argument is checked before anything is made: a refused run leaves no folder or file.
   if (!inputFile.empty()) {
     playbox::ParsedScript script = playbox::loadInputScript(inputFile);
     if (!script.ok()) {
-      std::cerr << inputFile << ": " << script.error << "\n";
+      std::cerr << printable(inputFile) << ": " << printable(script.error) << "\n";
       return 2;
     }
     run.script = std::move(script.events);
@@ -123,12 +138,34 @@ int main(int argc, char** argv) {
   if (!windowSize.empty())
     std::sscanf(windowSize.c_str(), "%dx%d", &run.windowWidth, &run.windowHeight);
 
+  if (!run.micFile.empty()) {
+    std::string why;
+    if (!engine::assets::readWav(run.micFile, why)) {
+      std::cerr << "--mic-file " << printable(run.micFile) << ": " << printable(why)
+                << " (a 16-bit PCM or 32-bit float WAV file of at most "
+                << (engine::assets::kMaxWavBytes >> 20) << " MB)\n";
+      return 2;
+    }
+  }
+  playbox::registerAllScenes();
+  engine::registerGalleryScene();
+  if (const std::string first = playbox::firstScene(run); !engine::findScene(first)) {
+    std::cerr << "No scene named '" << printable(first) << "' in this build\n";
+    return 2;
+  }
+
   run.dataDir = dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(dataDir);
+  // One game per data folder: a second one would keep its own copy of the settings and write
+  // it back over the first one's. Taken before the store opens, so the second changes nothing.
+  playbox::DataDirLock dataLock;
+  if (!dataLock.lock(run.dataDir, /*exclusive=*/true)) {
+    std::cerr << "Playbox is already running with " << printable(run.dataDir.string())
+              << "; only one game at a time can use a data folder\n";
+    return 3;
+  }
+  if (!logFile.empty()) engine::logging::setFile(logFile);
   engine::setStore(engine::Store::open(run.dataDir));
   if (traceWrites) engine::store().setWriteTrace(playbox::printWriteTrace);
-  // Held for the whole run, so `playbox settings set` does not change what this run overwrites.
-  playbox::DataDirLock dataLock;
-  dataLock.lock(run.dataDir, /*exclusive=*/false);
   if (seed) {
     engine::random().setSeed(*seed);
     run.fixedStep = true;
@@ -136,7 +173,7 @@ int main(int argc, char** argv) {
     engine::random().setSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   engine::application::setAutoplay(run.autoplay);
-  playbox::registerAllScenes();
-  engine::registerGalleryScene();
-  return playbox::runProgram(run);
+  const int code = playbox::runProgram(run);
+  engine::logging::reportDropped();
+  return code;
 }

@@ -75,12 +75,6 @@ class StoreUpkeep : public engine::System {
   }
 };
 
-std::string firstScene(const RunOptions& run) {
-  if (!run.scene.empty()) return run.scene;
-  if (const engine::SceneInfo* s = engine::findScene(0)) return s->name;
-  return "";
-}
-
 UiCentreFinder uiCentreFinder() {
   return [](const engine::Object& o) { return engine::ui::screenCentre(o); };
 }
@@ -107,6 +101,12 @@ int runHeadless(engine::World& world, const RunOptions& run) {
 
 }  // namespace
 
+std::string firstScene(const RunOptions& run) {
+  if (!run.scene.empty()) return run.scene;
+  if (const engine::SceneInfo* s = engine::findScene(0)) return s->name;
+  return "";
+}
+
 void printRunEnd(engine::World& world, int frames) {
   std::printf("scene=%s frames=%d\n", world.activeSceneName().c_str(), frames);
   std::fflush(stdout);
@@ -115,7 +115,8 @@ void printRunEnd(engine::World& world, int frames) {
 int runProgram(const RunOptions& run) {
   std::string scene = firstScene(run);
   if (scene.empty() || !engine::findScene(scene)) {
-    std::fprintf(stderr, "No scene named '%s' in this build\n", scene.c_str());
+    std::fprintf(stderr, "No scene named '%s' in this build\n",
+                 engine::logging::printable(scene, std::string::npos).c_str());
     return 2;
   }
 #ifdef __EMSCRIPTEN__

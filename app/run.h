@@ -35,6 +35,8 @@ extern const char* const kKeysHelp;
 
 /// Options of the modules linked into the program (the host, for example).
 void addRunOptions(CLI::App& app, RunOptions& run);
+/// The scene the run opens: --scene, else the one at build index 0 ("" when none is registered).
+std::string firstScene(const RunOptions& run);
 int runProgram(const RunOptions& run);
 /// The closing line of a run: "scene=<active scene> frames=<n>".
 void printRunEnd(engine::World& world, int frames);

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -39,77 +42,87 @@ std::string describe(const engine::Store& s, const std::string& key) {
 
 }  // namespace
 
+namespace {
+
+// The value of `set KEY KIND VALUE`, or nullopt with the reason in `err`.
+std::optional<engine::Store::Value> parseValue(const std::string& kind, const std::string& value,
+                                               std::ostream& err) {
+  try {
+    size_t used = 0;
+    if (kind == "int") {
+      int v = std::stoi(value, &used);
+      if (used == value.size()) return v;
+    } else if (kind == "float") {
+      float v = std::stof(value, &used);
+      if (used == value.size()) return v;
+    } else if (kind == "string") {
+      return value;
+    } else {
+      err << "kind must be int, float or string\n";
+      return std::nullopt;
+    }
+  } catch (...) {
+  }
+  err << "'" << printable(value) << "' is not a valid " << kind << "\n";
+  return std::nullopt;
+}
+
+}  // namespace
+
 int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<std::string>& args,
                        std::ostream& out, std::ostream& err) {
   const char* usage =
       "usage: playbox settings [--data-dir DIR] list | get KEY | set KEY int|float|string VALUE | "
       "delete KEY | clear";
-  if (args.empty()) {
+  const std::string verb = args.empty() ? "" : args[0];
+  const bool reads = (verb == "list" && args.size() == 1) || (verb == "get" && args.size() == 2);
+  const bool changes = (verb == "set" && args.size() == 4) ||
+                       (verb == "delete" && args.size() == 2) ||
+                       (verb == "clear" && args.size() == 1);
+  if (!reads && !changes) {
     err << usage << "\n";
     return 2;
   }
-  const std::string& verb = args[0];
-  bool changes = verb == "set" || verb == "delete" || verb == "clear";
-  auto store = engine::Store::open(dataDir);
-  // A running game keeps its own copy of the settings and would write it back over a change.
+  // Checked before anything is made or locked.
+  std::optional<engine::Store::Value> value;
+  if (verb == "set" && !(value = parseValue(args[2], args[3], err))) return 2;
+  // A running game keeps its own copy of the settings and would write it back over a change,
+  // so a change waits for no game and holds the folder while it runs; reading changes no file.
   DataDirLock lock;
-  if (changes && store->persistent() && !lock.lock(dataDir, /*exclusive=*/true)) {
-    err << "the game is running with " << dataDir.string()
+  if (changes && !lock.lock(dataDir, /*exclusive=*/true)) {
+    err << "the game is running with " << printable(dataDir.string())
         << "; close it first, or it would overwrite the change\n";
     return 1;
   }
-  if (verb == "list" && args.size() == 1) {
+  auto store = changes ? engine::Store::open(dataDir) : engine::Store::openForReading(dataDir);
+  if (verb == "list") {
     for (const std::string& key : store->keys())
       out << printable(key) << " " << describe(*store, key) << "\n";
     return 0;
   }
-  if (verb == "get" && args.size() == 2) {
-    if (!store->hasKey(args[1])) {
-      err << "no key " << printable(args[1]) << "\n";
-      return 1;
-    }
+  if ((verb == "get" || verb == "delete") && !store->hasKey(args[1])) {
+    err << "no key " << printable(args[1]) << "\n";
+    return 1;
+  }
+  if (verb == "get") {
     out << describe(*store, args[1]) << "\n";
     return 0;
   }
-  if (verb == "set" && args.size() == 4) {
-    const std::string &key = args[1], &kind = args[2], &value = args[3];
-    bool written = false;
-    try {
-      size_t used = 0;
-      if (kind == "int") {
-        int v = std::stoi(value, &used);
-        if (used != value.size()) throw std::invalid_argument(value);
-        written = store->setInt(key, v);
-      } else if (kind == "float") {
-        float v = std::stof(value, &used);
-        if (used != value.size()) throw std::invalid_argument(value);
-        written = store->setFloat(key, v);
-      } else if (kind == "string") {
-        written = store->setString(key, value);
-      } else {
-        err << "kind must be int, float or string\n";
-        return 2;
-      }
-    } catch (...) {
-      err << "'" << value << "' is not a valid " << kind << "\n";
-      return 2;
-    }
-    if (!written || !store->persistent()) {
-      err << "could not write " << store->path().string() << "\n";
-      return 1;
-    }
-    return 0;
+  if (verb == "delete") return store->deleteKey(args[1]) ? 0 : 1;
+  if (verb == "clear") return store->deleteAll() ? 0 : 1;
+  const std::string& key = args[1];
+  bool written = false;
+  if (const int* i = std::get_if<int>(&*value))
+    written = store->setInt(key, *i);
+  else if (const float* f = std::get_if<float>(&*value))
+    written = store->setFloat(key, *f);
+  else
+    written = store->setString(key, std::get<std::string>(*value));
+  if (!written || !store->persistent()) {
+    err << "could not write " << printable(store->path().string()) << "\n";
+    return 1;
   }
-  if (verb == "delete" && args.size() == 2) {
-    if (!store->hasKey(args[1])) {
-      err << "no key " << printable(args[1]) << "\n";
-      return 1;
-    }
-    return store->deleteKey(args[1]) ? 0 : 1;
-  }
-  if (verb == "clear" && args.size() == 1) return store->deleteAll() ? 0 : 1;
-  err << usage << "\n";
-  return 2;
+  return 0;
 }
 
 namespace {
@@ -151,12 +164,18 @@ DataDirLock::~DataDirLock() {
 }
 
 bool DataDirLock::lock(const std::filesystem::path& dataDir, bool exclusive) {
+  std::error_code ec;
+  if (!dataDir.empty()) std::filesystem::create_directories(dataDir, ec);
   if (fd_ < 0) fd_ = open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return true;  // nothing to guard: the store is in memory for this run
-  int rc;
-  do rc = flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  // A settings command holds the folder for a moment only: wait that long, never longer.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    if (flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+    if (errno != EINTR && errno != EWOULDBLOCK) return false;
+    if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() >= giveUp) return false;
+    if (errno == EWOULDBLOCK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace playbox

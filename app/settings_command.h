@@ -1,6 +1,7 @@
 // `playbox settings [--data-dir DIR] list | get KEY | set KEY int|float|string VALUE | delete KEY |
 // clear`. Keys and strings are printed with control bytes and backslashes escaped (\n, \t,
-// \xHH, \\). Changes are refused while a game runs with the same data folder.
+// \xHH, \\). Changes are refused while a game runs with the same data folder; list and get
+// change no file.
 #pragma once
 
 #include <filesystem>
@@ -12,8 +13,9 @@
 
 namespace playbox {
 
-/// An advisory lock on the data folder: a running game holds it shared, the settings command
-/// takes it alone before it changes anything. Released when destroyed.
+/// An advisory lock on the data folder (made if missing): a running game holds it alone, so a
+/// second game on the same folder and a settings change are refused while it runs; the settings
+/// command takes it alone too before it changes anything. Released when destroyed.
 class DataDirLock {
  public:
   DataDirLock() = default;

@@ -1,14 +1,12 @@
 #include "app/window_state.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
 namespace playbox {
@@ -18,19 +16,21 @@ namespace fs = std::filesystem;
 namespace {
 // Far beyond any desktop, yet well inside an int when added together.
 constexpr long kLargest = 1 << 20;
+// A place is five short lines; anything much larger is not one.
+constexpr size_t kMaxFileBytes = 4096;
 }  // namespace
 
 fs::path windowPlaceFile(const fs::path& dataDir) {
   return dataDir / "window.txt";
 }
 
-std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  auto refuse = [&](const std::string& why) {
-    engine::log("The window place in " + file.string() + " is ignored: " + why);
+std::optional<engine::platform::WindowPlace> parseWindowPlace(const std::string& text,
+                                                              std::string& why) {
+  auto refuse = [&](const std::string& reason) {
+    why = reason;
     return std::nullopt;
   };
+  std::istringstream in(text);
   std::map<std::string, long> values;
   std::string line;
   while (std::getline(in, line)) {
@@ -57,6 +57,26 @@ std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& fil
   return p;
 }
 
+std::string windowPlaceText(const engine::platform::WindowPlace& place) {
+  const engine::platform::WindowRect& r = place.rect;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "# Where the Playbox window was when it last closed\n"
+                "x %d\ny %d\nwidth %d\nheight %d\nfullscreen %d\n",
+                r.x, r.y, r.width, r.height, place.fullscreen ? 1 : 0);
+  return text;
+}
+
+std::optional<engine::platform::WindowPlace> loadWindowPlace(const fs::path& file) {
+  std::string why;
+  std::optional<std::string> text = engine::files::readRegular(file, kMaxFileBytes, &why);
+  std::optional<engine::platform::WindowPlace> place;
+  if (text) place = parseWindowPlace(*text, why);
+  if (!place && !why.empty())
+    engine::log("The window place in " + file.string() + " is ignored: " + why);
+  return place;
+}
+
 bool saveWindowPlace(const fs::path& file, const engine::platform::WindowPlace& place) {
   auto fail = [&](const std::string& why) {
     engine::log("The window place could not be kept in " + file.string() + ": " + why);
@@ -65,26 +85,8 @@ bool saveWindowPlace(const fs::path& file, const engine::platform::WindowPlace& 
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) return fail(ec.message());
-  const fs::path temporary = file.string() + ".tmp-" + std::to_string(getpid());
-  std::FILE* f = std::fopen(temporary.c_str(), "w");
-  if (!f) return fail("cannot write " + temporary.string());
-  const engine::platform::WindowRect& r = place.rect;
-  const bool written = std::fprintf(f,
-                                    "# Where the Playbox window was when it last closed\n"
-                                    "x %d\ny %d\nwidth %d\nheight %d\nfullscreen %d\n",
-                                    r.x, r.y, r.width, r.height, place.fullscreen ? 1 : 0) > 0 &&
-                       std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    fs::remove(temporary, ec);
-    return fail("the disk refused it");
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(temporary, ec);
-    return fail(why);
-  }
+  std::string why;
+  if (!engine::files::writeReplacing(file, windowPlaceText(place), &why)) return fail(why);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/run.h"
 #include "app/window_state.h"
 #include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/platform/sdl/window.h"
 #include "engine/ui/events.h"
 
@@ -45,9 +46,11 @@ int runInWindow(engine::World& world, const RunOptions& run) {
   if (!run.frameLog.empty()) {
     // Times count from the process start, so start-up is in the log; from now where the
     // system does not say when that was.
-    if (!r.frameLog.open(run.frameLog, processStart().value_or(std::chrono::steady_clock::now()))) {
-      std::fprintf(stderr, "The frame log %s cannot be written: %s\n", run.frameLog.c_str(),
-                   std::strerror(errno));
+    std::string why;
+    if (!r.frameLog.open(run.frameLog, processStart().value_or(std::chrono::steady_clock::now()),
+                         &why)) {
+      std::fprintf(stderr, "The frame log %s cannot be written: %s\n",
+                   engine::logging::printable(run.frameLog.string()).c_str(), why.c_str());
       return 2;
     }
   }

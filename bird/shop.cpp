@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 
@@ -126,12 +127,11 @@ void MoneyManger::update() {
     Money() = store.addInt("Bill", 1);
     IsTakin() = false;
   }
-  if (engine::ui::Text* t = text.get()) t->setText(std::to_string(store.getInt("Bill", Money())));
+  engine::ui::setCount(text.get(), store.getInt("Bill", Money()));
 }
 
 void Money::update() {
-  if (engine::ui::Text* t = text.get())
-    t->setText("已拥有 " + std::to_string(engine::store().getInt("Bill", 0)) + " 金币");
+  engine::ui::setCount(text.get(), engine::store().getInt("Bill", 0), "已拥有 ", " 金币");
 }
 
 // --- scores --------------------------------------------------------------------------------------
@@ -179,10 +179,9 @@ void Score::onEnable() {
 }
 
 void Score::update() {
-  if (engine::ui::Text* t = BestScore.get()) t->setText(std::to_string(BESTscore));
-  if (engine::ui::Text* t = FinalScore.get())
-    t->setText(std::to_string(ScoreManagerScript::Score()));
-  if (engine::ui::Text* t = YourMoney.get()) t->setText(std::to_string(MoneyManger::Money()));
+  engine::ui::setCount(BestScore.get(), BESTscore);
+  engine::ui::setCount(FinalScore.get(), ScoreManagerScript::Score());
+  engine::ui::setCount(YourMoney.get(), MoneyManger::Money());
 }
 
 }  // namespace bird

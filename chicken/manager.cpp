@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/ui/number_label.h"
 #include "shell/navigation.h"
 #include "shell/service.h"
 
@@ -38,8 +39,7 @@ void Manager::update() {
     isComplete = true;
   }
 
-  if (engine::ui::Text* waiting = TimeCount.get(); waiting && EggGroup)
-    waiting->setText(std::to_string(EggGroup->transform().childCount()));
+  if (EggGroup) engine::ui::setCount(TimeCount.get(), EggGroup->transform().childCount());
 
   if (!IsSound) {
     IsSound = true;
@@ -60,7 +60,7 @@ void Manager::Touched(Vec3 worldPoint) {
   if (audioGroup.size() > 1) engine::audio::playClipAtPoint(audioGroup[1], transform().position());
 
   ++count;
-  if (engine::ui::Text* laid = countEgg.get()) laid->setText(std::to_string(count));
+  engine::ui::setCount(countEgg.get(), count);
 
   if (!hen || !EggGroup) {
     engine::log("Chicken: no hen or egg group to lay an egg in");

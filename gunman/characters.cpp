@@ -57,13 +57,11 @@ void Character::onDestroy() {
 }
 
 void Character::update() {
-#ifndef NDEBUG
-  // Development keys, never in a release build.
+  if (!developmentKeys()) return;
   if (engine::input().getKeyDown(engine::Key::R))
     if (CharacterManager* m = CharacterManager::instance())
       if (const engine::Template* t = m->GetRandomChar()) ChooseCharacter(*t);
   if (engine::input().getKeyDown(engine::Key::K) && movement) movement->ClimbStairs();
-#endif
 }
 
 bool Character::isRightOriented() const {

@@ -222,7 +222,8 @@ engine::Routine LikeUsButton::pulse() {
 }
 
 void LikeUsButton::update() {
-  if (engine::store().getInt("FACEBOOKLIKED", 0) != 0 && object().activeSelf())
+  const bool noPage = !page || page->pageUrl.empty();
+  if ((noPage || engine::store().getInt("FACEBOOKLIKED", 0) != 0) && object().activeSelf())
     object().setActive(false);
 }
 
@@ -231,8 +232,9 @@ void LikePage::Visit() {
 }
 
 engine::Routine LikePage::visit() {
+  if (pageUrl.empty()) co_return;
   if (engine::store().getInt("FACEBOOKLIKED", 0) == 0) {
-    if (!pageUrl.empty()) engine::application::openURL(pageUrl);
+    engine::application::openURL(pageUrl);
     co_await engine::wait::realSeconds(2);
   }
   engine::store().setInt("FACEBOOKLIKED", 1);

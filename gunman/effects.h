@@ -116,9 +116,13 @@ class FadeText : public engine::Component {
   engine::Routine fade();
 };
 
+class LikePage;
+
+/// Hidden once the page was visited, and wherever there is no page to visit.
 class LikeUsButton : public engine::Component {
  public:
   engine::Ref<engine::ui::Text> descriptionText;
+  engine::Ref<LikePage> page;
   float animationVelocity = 0.4f;
   engine::Vec3 initialScale{0, 0, 0};
   void onEnable() override;
@@ -128,7 +132,8 @@ class LikeUsButton : public engine::Component {
   engine::Routine pulse();
 };
 
-/// The like button's page: opened once, then remembered as visited.
+/// The like button's page: opened once, then remembered as visited. Without a link there is
+/// nothing to visit and nothing is remembered.
 class LikePage : public engine::Component {
  public:
   std::string pageUrl;

@@ -3,13 +3,18 @@
 #include "gunman/game.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
+#include "engine/render/camera.h"
 #include "engine/store/store.h"
+#include "engine/ui/events.h"
+#include "engine/ui/number_label.h"
 #include "gunman/characters.h"
 #include "gunman/gui.h"
 #include "gunman/shooting.h"
@@ -29,6 +34,11 @@ struct Instances {
   engine::Ref<GameFlowManager> flow;
   engine::Ref<CCameraFollow> camera;
   bool playOnLoad = false;  // survives the reload it asks for
+#ifdef NDEBUG
+  bool developmentKeys = false;
+#else
+  bool developmentKeys = true;
+#endif
 };
 engine::Static<Instances> live;
 
@@ -44,7 +54,20 @@ int currentGunDamage() {
 void showAds() {
   if (!shell::Service::NoHost()) shell::Service::CallShowAds();
 }
+
+// Level arithmetic saturates: the highest level plays by the same rules as any other.
+int saturated(long long v) {
+  return int(
+      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 }  // namespace
+
+bool developmentKeys() {
+  return live->developmentKeys;
+}
+void setDevelopmentKeys(bool on) {
+  live->developmentKeys = on;
+}
 
 // --- GameEngine ------------------------------------------------------------------------------
 
@@ -62,9 +85,11 @@ void GameEngine::start() {
 }
 
 void GameEngine::SetUpScene() {
-  engine::log(" S : Spawn Stairs");
-  engine::log(" I : Increase Color of Stairs");
-  engine::log(" B : Begin game");
+  if (developmentKeys()) {
+    engine::log(" S : Spawn Stairs");
+    engine::log(" I : Increase Color of Stairs");
+    engine::log(" B : Begin game");
+  }
   StairsManager* m = StairsManager::instance();
   if (StairsSpawner* s = StairsManager::spawner()) s->SpawnNewStair(30);
   if (m) {
@@ -75,15 +100,13 @@ void GameEngine::SetUpScene() {
 }
 
 void GameEngine::update() {
-#ifndef NDEBUG
-  // Development keys, never in a release build.
+  if (!developmentKeys()) return;
   const engine::Input& in = engine::input();
   if (in.getKeyDown(engine::Key::S))
     if (StairsSpawner* s = StairsManager::spawner()) s->SpawnNewStair(0);
   if (in.getKeyDown(engine::Key::I))
     if (StairsManager* m = StairsManager::instance()) m->IncreaseStairsColorsByTick();
   if (in.getKeyDown(engine::Key::B)) OnBeginGame();
-#endif
 }
 
 void GameEngine::OnBeginGame() {
@@ -108,12 +131,12 @@ void GameEngine::OnCharacterShot() {
 }
 
 void GameEngine::OnEnemyHit(bool headshot) {
-  int level = ExpLevelManager::level();
-  int damage = currentGunDamage();
+  const long long level = ExpLevelManager::level();
+  const long long damage = currentGunDamage();
   if (CharacterHitsManager* h = CharacterHitsManager::instance())
-    h->DamageEnemy(headshot ? damage * 2 : damage);
+    h->DamageEnemy(saturated(headshot ? damage * 2 : damage));
   if (GameEventsCollection* ev = GameEventsCollection::instance())
-    ev->IncreaseScore(headshot ? level * 2 : level);
+    ev->IncreaseScore(saturated(headshot ? level * 2 : level));
 }
 
 void GameEngine::OnPlayerMiss() {
@@ -164,7 +187,7 @@ void GameEngine::OnLevelCompleted() {
                           engine::Quat::identity());
   }
   if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->GameFinished(false);
-  engine::store().addInt("CurrentLevel", 1, 1);
+  ExpLevelManager::NextLevel();
 }
 
 // --- GameEventsCollection --------------------------------------------------------------------
@@ -189,7 +212,8 @@ void GameEventsCollection::GetCoin(int val) {
 }
 
 void GameEventsCollection::IncreaseScore(int val) {
-  if (ScoreHandler* s = ScoreHandler::instance()) s->setScore(s->score() + val);
+  if (ScoreHandler* s = ScoreHandler::instance())
+    s->setScore(saturated(static_cast<long long>(s->score()) + val));
 }
 
 void GameEventsCollection::GameFinished(bool isDeath) {
@@ -227,7 +251,13 @@ ExpLevelManager* ExpLevelManager::instance() {
   return live->levels.get();
 }
 int ExpLevelManager::level() {
-  return engine::store().getInt("CurrentLevel", 1);
+  // A stored level below the first (damaged or from an old build) plays as the first, so the
+  // first enemy of a level is never a boss and a boss always has life.
+  return std::max(1, engine::store().getInt("CurrentLevel", 1));
+}
+void ExpLevelManager::NextLevel() {
+  if (engine::store().getInt("CurrentLevel", 1) < 1) setLevel(1);
+  engine::store().addInt("CurrentLevel", 1, 1);
 }
 void ExpLevelManager::setLevel(int value) {
   engine::store().setInt("CurrentLevel", value);
@@ -239,7 +269,7 @@ void ExpLevelManager::onDestroy() {
   if (live->levels.get() == this) live->levels.reset();
 }
 void ExpLevelManager::update() {
-  if (levelText) levelText->setText("第" + std::to_string(level()) + "关");
+  engine::ui::setCount(levelText.get(), level(), "第", "关");
 }
 
 // --- BossManager and BossSign ----------------------------------------------------------------
@@ -263,11 +293,14 @@ void BossManager::showProgressFill(bool on) {
 }
 
 int BossManager::enemiesPerLevel() const {
-  return std::min(BossSpawnAfterXEnemy + ExpLevelManager::level(), maxEnemyCount);
+  return saturated(std::min<long long>(
+      static_cast<long long>(BossSpawnAfterXEnemy) + ExpLevelManager::level(), maxEnemyCount));
 }
 
 int BossManager::GetBossLife() const {
-  return std::min(StartingBossLifeAtLevel1 + ExpLevelManager::level() - 3, maxBossLife);
+  return saturated(std::min<long long>(
+      static_cast<long long>(StartingBossLifeAtLevel1) + ExpLevelManager::level() - 3,
+      maxBossLife));
 }
 
 bool BossManager::haveToSpawnBoss() {
@@ -322,7 +355,29 @@ void BossSign::update() {
 
 // --- ChijiCoin -------------------------------------------------------------------------------
 
+namespace {
+// The wallet's place in the world (it moves with the camera), if it is shown.
+std::optional<engine::Vec3> walletInWorld(float z) {
+  GameEngine* g = GameEngine::instance();
+  engine::Camera* cam = engine::Camera::main();
+  if (!g || !g->coinWallet || !g->coinWallet->activeInHierarchy() || !cam) return std::nullopt;
+  std::optional<engine::Vec2> at = engine::ui::screenCentre(*g->coinWallet);
+  if (!at) return std::nullopt;
+  engine::Vec3 w = cam->screenToWorldPoint({at->x, at->y, z - cam->transform().position().z});
+  return engine::Vec3{w.x, w.y, z};
+}
+}  // namespace
+
 void ChijiCoin::start() {
+  // Bosses and heads stand near the side edges: the burst starts far enough inside the view
+  // to stay in it.
+  if (engine::Camera* cam = engine::Camera::main(); cam && cam->orthographic()) {
+    engine::Vec3 p = transform().position();
+    const float centre = cam->transform().position().x;
+    const float half = std::max(0.0f, cam->orthographicSize() * cam->aspect() - sideMargin);
+    p.x = std::clamp(p.x, centre - half, centre + half);
+    transform().setPosition(p);
+  }
   if (!rigid) rigid = getComponent<engine::Rigidbody2D>();
   if (rigid) {
     rigid->addForce({0, engine::random().range(3.0f, 6.0f)}, engine::ForceMode2D::Impulse);
@@ -330,6 +385,30 @@ void ChijiCoin::start() {
   }
   engine::destroy(&object(), 3);
   if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->GetCoin(1);
+}
+
+void ChijiCoin::update() {
+  age_ += engine::time().deltaTime();
+  if (age_ < burstSeconds) return;
+  std::optional<engine::Vec3> wallet = walletInWorld(transform().position().z);
+  if (!wallet) return;
+  if (!flying_) {
+    flying_ = true;
+    from_ = transform().position();
+    if (rigid) {
+      rigid->setBodyType(engine::RigidbodyType2D::Kinematic);
+      rigid->setVelocity({0, 0});
+      rigid->setAngularVelocity(0);
+    }
+  }
+  // Ease in: slow off the mark, quick into the wallet, where it is drawn once and goes.
+  const float t = engine::mathf::clamp01((age_ - burstSeconds) / flySeconds);
+  if (arrived_) {
+    engine::destroy(&object());
+    return;
+  }
+  transform().setPosition(t >= 1 ? *wallet : engine::Vec3::lerp(from_, *wallet, t * t));
+  arrived_ = t >= 1;
 }
 
 // --- ScoreHandler ----------------------------------------------------------------------------

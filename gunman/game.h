@@ -14,12 +14,19 @@
 
 namespace gunman {
 
+/// The development keys (S, I and B on the game engine, R and K on every character) and the
+/// log lines that list them: on in debug builds, off in release builds.
+bool developmentKeys();
+void setDevelopmentKeys(bool on);
+
 class GameEngine : public engine::Component {
  public:
   static GameEngine* instance();
 
   engine::Ref<engine::Object> playerObject;
   engine::Template coin;
+  /// Where coins fly once they have burst: the in-game panel's coin icon.
+  engine::Ref<engine::Object> coinWallet;
   engine::Vec2 randomCoinOnWin{20, 40};
 
   bool levelCompleted() const { return levelCompleted_; }
@@ -71,8 +78,11 @@ class GameEventsCollection : public engine::Component {
 class ExpLevelManager : public engine::Component {
  public:
   static ExpLevelManager* instance();
+  /// The stored level, read as 1 when the stored value is below 1.
   static int level();
   static void setLevel(int value);
+  /// One level up, stored at once (the highest level stays where it is).
+  static void NextLevel();
   engine::Ref<engine::ui::Text> levelText;
   void awake() override;
   void update() override;
@@ -127,11 +137,23 @@ class BossSign : public engine::Component {
   bool introDone_ = false;
 };
 
-/// A coin credited the moment it appears; it pops up and falls away.
+/// A coin credited the moment it appears. It bursts out inside the view, then flies to the
+/// wallet (`GameEngine::coinWallet`) and is gone there; without a wallet shown it falls away.
 class ChijiCoin : public engine::Component {
  public:
   engine::Ref<engine::Rigidbody2D> rigid;
+  float burstSeconds = 0.5f;
+  float flySeconds = 0.45f;
+  /// How far inside the view's side edges a coin starts (its burst carries it about this far).
+  float sideMargin = 1.5f;
   void start() override;
+  void update() override;
+
+ private:
+  float age_ = 0;
+  bool flying_ = false;
+  bool arrived_ = false;
+  engine::Vec3 from_;
 };
 
 class ScoreHandler : public engine::Component {

@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/statics.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "gunman/game.h"
 #include "gunman/shop.h"
 #include "gunman/sound.h"
@@ -126,10 +127,10 @@ void MainMenuGUI::onDestroy() {
   if (live->menu.get() == this) live->menu.reset();
 }
 void MainMenuGUI::lateUpdate() {
-  setText(highscoreText, originalHighScoreText + std::to_string(ScoreHandler::highScore()));
-  setText(gamesPlayedText,
-          originalGamesPlayedText + std::to_string(GameFlowManager::numberOfGames()));
-  setText(coinText, std::to_string(ScoreHandler::specialPoints()));
+  engine::ui::setCount(highscoreText.get(), ScoreHandler::highScore(), originalHighScoreText);
+  engine::ui::setCount(gamesPlayedText.get(), GameFlowManager::numberOfGames(),
+                       originalGamesPlayedText);
+  engine::ui::setCount(coinText.get(), ScoreHandler::specialPoints());
 }
 void MainMenuGUI::OnPlayButtonClick() {
   click();
@@ -168,8 +169,11 @@ void InGameGUI::onDestroy() {
 }
 void InGameGUI::lateUpdate() {
   ScoreHandler* s = ScoreHandler::instance();
-  setText(scoreText, state() == GameState::game && s ? std::to_string(s->score()) : "");
-  setText(specialPointsText, std::to_string(ScoreHandler::specialPoints()));
+  if (state() == GameState::game && s)
+    engine::ui::setCount(scoreText.get(), s->score());
+  else
+    setText(scoreText, "");
+  engine::ui::setCount(specialPointsText.get(), ScoreHandler::specialPoints());
 }
 void InGameGUI::OnPauseButtonClick() {
   click();
@@ -254,10 +258,10 @@ void TutorialGUI::lateUpdate() {
 
 void GameOverGUI::lateUpdate() {
   ScoreHandler* s = ScoreHandler::instance();
-  setText(scoreText, std::to_string(s ? s->score() : 0));
-  setText(highScoreText, std::to_string(ScoreHandler::highScore()));
-  setText(diamondText, std::to_string(ScoreHandler::specialPoints()));
-  setText(coinText, std::to_string(ScoreHandler::specialPoints()));
+  engine::ui::setCount(scoreText.get(), s ? s->score() : 0);
+  engine::ui::setCount(highScoreText.get(), ScoreHandler::highScore());
+  engine::ui::setCount(diamondText.get(), ScoreHandler::specialPoints());
+  engine::ui::setCount(coinText.get(), ScoreHandler::specialPoints());
 }
 void GameOverGUI::OnPlayButtonClick() {
   reloadScene();
@@ -306,8 +310,11 @@ void ShopGUI::lateUpdate() {
   ShopHandler* h = ShopHandler::instance();
   ShopItem* item = h ? h->selectedItem.get() : nullptr;
   setText(selectedItemText, item ? SetSelectedItemTextName(item->object().name()) : "");
-  setText(selectedItemPriceText, item ? std::to_string(item->price) : "");
-  setText(specialPointsText, std::to_string(ScoreHandler::specialPoints()));
+  if (item)
+    engine::ui::setCount(selectedItemPriceText.get(), item->price);
+  else
+    setText(selectedItemPriceText, "");
+  engine::ui::setCount(specialPointsText.get(), ScoreHandler::specialPoints());
   bool unlocked = item && item->unlocked;
   show(bottomSpecialPointImage, !unlocked);
   if (selectedItemPriceText) selectedItemPriceText->object().setActive(!unlocked);
@@ -322,7 +329,7 @@ void ShopGUI::onUnlockButtonClick() {
   if (!item) return;
   if (ScoreHandler::specialPoints() >= item->price) {
     item->Buy();
-  } else if (shell::GlobalValue::VideoAppear() == 1) {
+  } else if (item->unlocksByVideo()) {
     shell::Service::CallVideo(9);
   } else {
     shell::Service::CallShowToast("金币不足");

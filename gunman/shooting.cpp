@@ -51,15 +51,24 @@ void restart(const engine::Ref<engine::Animation>& a) {
   a->rewind();
   a->play();
 }
+
+// How far the parents turn a child, as seen: a mirrored parent turns its children backwards.
+float parentsAngle(const engine::Transform& t) {
+  float a = 0;
+  for (const engine::Transform* p = t.parent(); p; p = p->parent())
+    a += p->localEulerAngles().z * parentMirror(*p);
+  return a;
+}
 }  // namespace
 
 float aimAngle(const engine::Transform& gun) {
-  return engine::mathf::repeat(gun.localEulerAngles().z * parentMirror(gun), 360);
+  return engine::mathf::repeat(parentsAngle(gun) + gun.localEulerAngles().z * parentMirror(gun),
+                               360);
 }
 
 void setAimAngle(engine::Transform& gun, float worldZ) {
   engine::Vec3 e = gun.localEulerAngles();
-  gun.setLocalEulerAngles({e.x, e.y, worldZ * parentMirror(gun)});
+  gun.setLocalEulerAngles({e.x, e.y, (worldZ - parentsAngle(gun)) * parentMirror(gun)});
 }
 
 engine::Vec3 aimRight(const engine::Transform& gun) {
@@ -269,15 +278,21 @@ void AimCanvas::lateUpdate() {
 void Bullet::SetUp(float dmg, engine::Vec3 dir, float YSpread, const engine::Transform& origin) {
   (void)dmg;  // damage is the gun's, applied when the hit is judged
   direction_ = dir;
-  orientation_ = origin.eulerAngles();
+  orientation_ = {0, 0, aimAngle(origin)};
   transform().setPosition(origin.position());
   if (BulletsManager* m = BulletsManager::instance()) m->bullets.push_back(this);
   direction_.y += engine::random().range(-YSpread, YSpread);
-  // The bullet and its flash point the way it flies.
-  engine::Quat along = engine::Quat::euler(0, 0, angleOf(direction_));
-  transform().setRotation(along);
+  // The bullet points the way it flies.
+  transform().setRotation(engine::Quat::euler(0, 0, angleOf(direction_)));
   if (GunshotParticle.build) {
-    engine::Object* flash = engine::instantiate(GunshotParticle, transform().position(), along);
+    // The flash turns with the gun and, on the right half where the gun points left, is
+    // mirrored rather than turned upside down.
+    engine::Object* flash = engine::instantiate(GunshotParticle, transform().position(),
+                                                engine::Quat::euler(orientation_));
+    if (transform().position().x > 0) {
+      engine::Vec3 s = flash->transform().localScale();
+      flash->transform().setLocalScale({-s.x, s.y, s.z});
+    }
     engine::destroy(flash, 2);
   }
 }

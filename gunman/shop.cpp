@@ -9,6 +9,7 @@
 #include "engine/math/mathf.h"
 #include "engine/store/store.h"
 #include "gunman/gui.h"
+#include "shell/global_value.h"
 
 namespace gunman {
 
@@ -21,8 +22,8 @@ struct Instances {
 };
 engine::Static<Instances> live;
 
-// A locked gun shows dimmed, still readable against the shop's night background.
-constexpr engine::Color kLockedTint = engine::Color(0.36f, 0.34f, 0.55f, 1);
+// A locked gun shows dimmed, its shape still readable against the shop's night background.
+constexpr engine::Color kLockedTint = engine::Color(0.55f, 0.52f, 0.78f, 1);
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -50,6 +51,27 @@ void ShopItem::awake() {
 void ShopItem::start() {
   unlocked = contains(ShopHandler::GetBoughtItemsNames(), object().name()) || unlockedByDefault;
   if (sprite) sprite->setColor(unlocked ? engine::Color::white() : kLockedTint);
+}
+
+bool ShopItem::unlocksByVideo() const {
+  return ScoreHandler::specialPoints() < price && shell::GlobalValue::VideoAppear() == 1;
+}
+
+void ShopItem::lateUpdate() {
+  if (!lockBadge) return;
+  if (lockBadge->activeSelf() != !unlocked) lockBadge->setActive(!unlocked);
+  if (unlocked) return;
+  const bool byVideo = unlocksByVideo();
+  if (priceTag) priceTag->setActive(!byVideo);
+  if (videoTag) videoTag->setActive(byVideo);
+  if (priceText && priceText->text() != std::to_string(price))
+    priceText->setText(std::to_string(price));
+  const engine::Vec3 s = transform().localScale();
+  if (s.x == 0 || s.y == 0) return;
+  const float halfHeight =
+      sprite && sprite->picture() ? sprite->picture()->worldSize().y * 0.5f : 0.0f;
+  lockBadge->transform().setLocalScale({1 / s.x, 1 / s.y, 1});
+  lockBadge->transform().setLocalPosition({0, -halfHeight - badgeDrop / s.y, 0});
 }
 
 void ShopItem::showUnlocked() {

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
 #include "gunman/game.h"
 
 namespace gunman {
@@ -21,11 +22,20 @@ class ShopItem : public engine::Component {
   bool unlocked = false;
   bool unlockedByDefault = false;
   engine::Template LinkedGun;
+  /// A locked gun's badge, a child kept one size and just under the gun however large the gun
+  /// is shown: the lock with the price, or with the video sign where a video unlocks it.
+  engine::Ref<engine::Object> lockBadge, priceTag, videoTag;
+  engine::Ref<engine::TextMesh> priceText;
+  /// World units between the gun's lower edge and the badge's centre.
+  float badgeDrop = 0.4f;
 
+  /// What unlocking does for this gun: a video where the coins fall short and videos are offered.
+  bool unlocksByVideo() const;
   void Buy();
   void VideoBuy();
   void awake() override;
   void start() override;
+  void lateUpdate() override;
 
  private:
   void showUnlocked();

@@ -1,5 +1,6 @@
 // KTimerText: the clock routine and the clock formats.
 #include "kit/timer_text.h"
+#include "engine/ui/number_label.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ void KTimerText::AddTime(int value) {
 void KTimerText::UpdateText() {
   if (!textUI_) textUI_ = getComponent<engine::ui::Text>();
   if (engine::ui::Text* t = textUI_.get())
-    t->setText(FormatTime(timeValue, showHour, showMinute, showSecond));
+    engine::ui::setNumberText(t, FormatTime(timeValue, showHour, showMinute, showSecond));
 }
 
 engine::Routine KTimerText::clock() {

@@ -6,6 +6,7 @@
 #include "engine/core/statics.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/number_label.h"
 #include "knife/bridge.h"
 #include "knife/game2_manager.h"
 #include "knife/home.h"
@@ -158,11 +159,11 @@ void GamePlayManager::throwCurrentKnife() {
 }
 
 void GamePlayManager::UpdateLable() {
-  setText(lblScore, std::to_string(Game2Manager::score()));
+  engine::ui::setCount(lblScore.get(), Game2Manager::score());
   int stage = Game2Manager::Stage();
   int n = int(stageIcons.size());
   if (!isBossStage(stage)) {
-    setText(lblStage, "关卡 " + std::to_string(stage));
+    engine::ui::setCount(lblStage.get(), stage, "关卡 ");
     for (int i = 0; i < n; ++i) {
       if (!stageIcons[size_t(i)]) continue;
       stageIcons[size_t(i)]->object().setActive(true);
@@ -207,7 +208,7 @@ engine::Routine GamePlayManager::bossBanner(engine::Ref<engine::Object> banner,
       a->PlaySingle(clips[size_t(n == 1 ? 0 : engine::random().range(0, n - 1))], 1);
     }
   co_await engine::wait::seconds(2);
-  setShown(banner, false);
+  popOut(banner.get());
   setupGame();
 }
 
@@ -230,8 +231,8 @@ void GamePlayManager::GameOver() {
 
 engine::Routine GamePlayManager::showAdPopup() {
   popIn(adsShowView.get());
-  setText(adSocreLbl, std::to_string(Game2Manager::score()));
-  setText(coinText, std::to_string(bridge::coin()));
+  engine::ui::setCount(adSocreLbl.get(), Game2Manager::score());
+  engine::ui::setCount(coinText.get(), bridge::coin());
   if (continueBtn)
     if (auto* img = continueBtn->object().getComponent<engine::ui::Image>())
       img->setPicture(continueSprite[bridge::videoAppear() == 1 ? 0 : 1]);
@@ -311,15 +312,15 @@ void GamePlayManager::showGameOverPopup() {
   panelPaid_ = true;
   popIn(gameOverView.get());
   int score = Game2Manager::score();
-  setText(gameoverHighScore, "历史最高分：" + std::to_string(Game2Manager::HighScore()));
+  engine::ui::setCount(gameoverHighScore.get(), Game2Manager::HighScore(), "历史最高分：");
   bool best = score >= Game2Manager::HighScore();
   if (best) Game2Manager::setHighScore(score);
   setShown(newBestScore, best);
   if (videoBtn) videoBtn->object().setActive(bridge::videoAppear() == 1);
   if (starBtn) starBtn->object().setActive(bridge::commentAppear() == 1);
-  setText(gameOverSocreLbl, std::to_string(score));
-  setText(gameOverStageLbl, "关卡 " + std::to_string(Game2Manager::Stage()));
-  setText(gameOverCoinReward, "获得奖励：" + std::to_string(score) + "金币");
+  engine::ui::setCount(gameOverSocreLbl.get(), score);
+  engine::ui::setCount(gameOverStageLbl.get(), Game2Manager::Stage(), "关卡 ");
+  engine::ui::setCount(gameOverCoinReward.get(), score, "获得奖励：", "金币");
   bridge::addCoin(score);
   if (AudioController* a = sound()) a->PlaySingle(gameOverSfx, 1);
   if (!bridge::noHost()) bridge::callShowAds();

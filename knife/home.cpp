@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/number_label.h"
 #include "kit/clock.h"
 #include "kit/timer_text.h"
 #include "kit/toast.h"
@@ -14,6 +15,7 @@
 #include "knife/shop.h"
 #include "knife/sound.h"
 #include "knife/wheel.h"
+#include "shell/ui_kit.h"
 
 namespace knife {
 
@@ -31,35 +33,19 @@ void clickSound() {
 bool knifeScene(const std::string& name) {
   return name == "1.Home" || name == "1.Game";
 }
-// The part of a panel that grows: its "Panel" (or the shop's "ParentBG") over the dim layer.
-engine::Transform* panelBody(engine::Object& panel) {
-  if (engine::Transform* t = panel.transform().find("Panel")) return t;
-  return panel.transform().find("ParentBG");
-}
 }  // namespace
 
 void popIn(engine::Object* panel) {
   if (!panel) return;
-  panel->setActive(true);
-  engine::Object* body = panel;
-  if (engine::Transform* inner = panelBody(*panel)) body = &inner->object();
-  engine::tween::kill(body);
-  body->transform().setLocalScale({0.6f, 0.6f, 1});
-  engine::tween::scale(body, {1, 1, 1}, 0.25f).setEase(engine::Ease::OutBack).setUnscaledTime();
+  if (!panel->activeSelf()) {
+    panel->setActive(true);  // its PopupGrow grows it in
+    return;
+  }
+  if (auto* grow = panel->getComponentInChildren<shell::ui::PopupGrow>()) grow->grow();
 }
 
 void popOut(engine::Object* panel) {
-  if (!panel || !panel->activeSelf()) return;
-  engine::Object* body = panel;
-  if (engine::Transform* inner = panelBody(*panel)) body = &inner->object();
-  engine::tween::kill(body);
-  engine::Ref<engine::Object> ref(panel);
-  engine::tween::scale(body, {0.6f, 0.6f, 1}, 0.12f)
-      .setEase(engine::Ease::InQuad)
-      .setUnscaledTime()
-      .onComplete([ref] {
-        if (ref) ref->setActive(false);
-      });
+  shell::ui::hidePanel(panel);
 }
 
 void toast(const std::string& message, float seconds) {
@@ -114,7 +100,7 @@ void MainMenu2::refreshGift() {
     if (giftButton) giftButton->setInteractable(false);
     if (giftLableCanvasGroup) giftLableCanvasGroup->setAlpha(1);
     int left = int(Game2Manager::RemendingTimeSpanForGift());
-    if (giftLable) giftLable->setText(kit::KTimerText::FormatTime(left, true, true, true));
+    engine::ui::setNumberText(giftLable.get(), kit::KTimerText::FormatTime(left, true, true, true));
   }
 }
 
@@ -236,7 +222,7 @@ void GeneralFunction::UpdateApple() {
   showApples(bridge::apple());
 }
 void GeneralFunction::showApples(int apples) {
-  if (appleLbl) appleLbl->setText(std::to_string(apples));
+  engine::ui::setCount(appleLbl.get(), apples);
 }
 void GeneralFunction::LoadSceneByName(const std::string& name) {
   engine::world().loadScene(name);

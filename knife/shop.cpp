@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "knife/bridge.h"
 #include "knife/game2_manager.h"
 #include "knife/home.h"
@@ -123,8 +124,7 @@ void KnifeShop::start() {
     expose("VideoUnlock", [this](const std::string&) { VideoUnlock(); });
     auto priceText = [](engine::ui::Button* b, int price) {
       if (!b) return;
-      if (auto* t = b->object().getComponentInChildren<engine::ui::Text>(true))
-        t->setText(std::to_string(price));
+      engine::ui::setCount(b->object().getComponentInChildren<engine::ui::Text>(true), price);
     };
     priceText(unlockNowBtn.get(), UnlockPrice);
     priceText(unlockRandomBtn.get(), UnlockRandomPrice);
@@ -217,8 +217,8 @@ void KnifeShop::UpdateUI() {
   for (auto& item : shopItems_)
     if (item && item->KnifeUnlock()) ++owned;
   int total = int(shopItems_.size());
-  if (unlockKnifeCounterLbl)
-    unlockKnifeCounterLbl->setText(std::to_string(owned) + "/" + std::to_string(total));
+  engine::ui::setNumberText(unlockKnifeCounterLbl.get(),
+                            std::to_string(owned) + "/" + std::to_string(total));
   if (owned == total) {
     if (unlockNowBtn) unlockNowBtn->setInteractable(false);
     if (unlockRandomBtn) unlockRandomBtn->setInteractable(false);

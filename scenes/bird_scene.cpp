@@ -787,9 +787,7 @@ Object* buildShop() {
   panel->addComponent<bird::Money>()->text = wallet;
   Ref<Object> self = shop;
   eui::Button* close = kit::button(panel, "CloseBtn", "", {1, 1}, {-30, -30}, {120, 120},
-                                   [self] {
-                                     if (self) self->setActive(false);
-                                   },
+                                   [self] { kit::hidePanel(self.get()); },
                                    {style::grey, style::greyEdge, style::ink, 52});
   build::label(build::face(close), "X", "×", 80, style::ink, true, {0.5f, 0.5f}, {0, 4},
                {100, 100});

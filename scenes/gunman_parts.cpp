@@ -148,22 +148,22 @@ std::vector<Look> bossLooks() {
   return out;
 }
 
-engine::Template lookTemplate(const Look& look) {
-  return {"Look_" + look.look, [look] {
+engine::Template lookTemplate(const Look& look, int order) {
+  return {"Look_" + look.look, [look, order] {
             Object* root = engine::world().createObject("Graphics");
             root->transform().setLocalScale({look.scale, look.scale, 1});
             auto* g = root->addComponent<gunman::CharacterGraphics>();
             g->enemyName = look.name;
             g->bloodColor = look.blood;
-            SpriteRenderer* body = sprite(root, "Body", "gunman_" + look.look + "_body",
-                                          {0, 0.3f, 0}, kHalf, kCharacter);
+            SpriteRenderer* body =
+                sprite(root, "Body", "gunman_" + look.look + "_body", {0, 0.3f, 0}, kHalf, order);
             // Each piece is its own body: a collision names the body's object, whose tag
             // tells a body hit from a headshot.
             body->object().setTag("EnemyBody");
             kinematicBody(&body->object());
             body->object().addComponent<engine::BoxCollider2D>()->setSize({0.62f, 1.1f});
             SpriteRenderer* head = sprite(root, "Head", "gunman_" + look.look + "_head",
-                                          {0, 0.78f, 0}, kHalf, kCharacter + 1);
+                                          {0, 0.78f, 0}, kHalf, order + 1);
             head->object().setTag("EnemyHead");
             kinematicBody(&head->object());
             head->object().addComponent<engine::CircleCollider2D>()->setRadius(0.42f);
@@ -215,41 +215,41 @@ engine::Template enemyBulletTemplate() {
 }
 
 engine::Template gunTemplate(const gunman::GunData& gun) {
-  return {gun.name, [gun] {
-            Object* root = engine::world().createObject(gun.name);
-            auto* shooter = root->addComponent<gunman::GunShooter>();
-            shooter->bullet = bulletTemplate();
-            shooter->numberOfShots = gun.numberOfShots;
-            shooter->delayBetweenShots = gun.delayBetweenShots;
-            shooter->bulletDamage = gun.bulletDamage;
-            shooter->ySpread = gun.ySpread;
-            const engine::Picture* p = engine::picture(gun.picture);
-            const float length = p ? p->worldSize().x * kQuarter : 0.4f;
-            shooter->graphics = sprite(root, "Graphics", gun.picture, {0.1f - length / 2, 0, 0},
-                                       kQuarter, kCharacter + 2);
-            shooter->tip =
-                sprite(root, "Tip", "gunman_dot", {0.1f - length, 0.04f, 0}, 0.3f, kCharacter + 2);
-            Object* line = child(root, "Line", {0.1f - length, 0.04f, 0});
-            auto* gl = line->addComponent<gunman::GunLine>();
-            gl->startingX = 1;
-            gl->maxXOffset = 1;
-            SpriteRenderer* dashes =
-                sprite(line, "Dashes", "gunman_line", {-1.0f, 0, 0}, kHalf, kCharacter + 3);
-            dashes->setColor(Color(1, 1, 1, 0.85f));
-            shooter->line = dashes;
-            auto* sound = root->addComponent<engine::AudioSource>();
-            sound->setPlayOnAwake(false);
-            sound->setClip(engine::audio::clip("gunman/shot_" + gun.name));
-            shooter->shotSound = sound;
-            auto recoil = std::make_shared<engine::AnimationClip>("recoil");
-            recoil->addCurve(
-                "Graphics", engine::ClipProperty::LocalPositionX,
-                engine::Curve::linear(0, 0.16f - length / 2, 0.08f, 0.1f - length / 2));
-            auto* anim = root->addComponent<engine::Animation>();
-            anim->addClip(recoil);
-            shooter->recoilAnim = anim;
-            return root;
-          }};
+  return {
+      gun.name, [gun] {
+        Object* root = engine::world().createObject(gun.name);
+        auto* shooter = root->addComponent<gunman::GunShooter>();
+        shooter->bullet = bulletTemplate();
+        shooter->numberOfShots = gun.numberOfShots;
+        shooter->delayBetweenShots = gun.delayBetweenShots;
+        shooter->bulletDamage = gun.bulletDamage;
+        shooter->ySpread = gun.ySpread;
+        const engine::Picture* p = engine::picture(gun.picture);
+        const float length = p ? p->worldSize().x * kQuarter : 0.4f;
+        shooter->graphics =
+            sprite(root, "Graphics", gun.picture, {0.1f - length / 2, 0, 0}, kQuarter, kPlayer + 2);
+        shooter->tip =
+            sprite(root, "Tip", "gunman_dot", {0.1f - length, 0.04f, 0}, 0.3f, kPlayer + 2);
+        Object* line = child(root, "Line", {0.1f - length, 0.04f, 0});
+        auto* gl = line->addComponent<gunman::GunLine>();
+        gl->startingX = 1;
+        gl->maxXOffset = 1;
+        SpriteRenderer* dashes =
+            sprite(line, "Dashes", "gunman_line", {-1.0f, 0, 0}, kHalf, kPlayer + 3);
+        dashes->setColor(Color(1, 1, 1, 0.85f));
+        shooter->line = dashes;
+        auto* sound = root->addComponent<engine::AudioSource>();
+        sound->setPlayOnAwake(false);
+        sound->setClip(engine::audio::clip("gunman/shot_" + gun.name));
+        shooter->shotSound = sound;
+        auto recoil = std::make_shared<engine::AnimationClip>("recoil");
+        recoil->addCurve("Graphics", engine::ClipProperty::LocalPositionX,
+                         engine::Curve::linear(0, 0.16f - length / 2, 0.08f, 0.1f - length / 2));
+        auto* anim = root->addComponent<engine::Animation>();
+        anim->addClip(recoil);
+        shooter->recoilAnim = anim;
+        return root;
+      }};
 }
 
 // --- coins and particles ---------------------------------------------------------------------
@@ -364,8 +364,8 @@ Object* buildPlayer() {
   c->isPlayer = true;
   root->addComponent<gunman::CharacterMovement>();
   root->addComponent<gunman::CharactersSpawnEffect>();
-  Object* look = engine::instantiate(lookTemplate({"player", "Player", Color::hex(0xd8232a)}),
-                                     &root->transform());
+  Object* look = engine::instantiate(
+      lookTemplate({"player", "Player", Color::hex(0xd8232a)}, kPlayer), &root->transform());
   look->transform().setLocalPosition(kGraphicsAt);
   // The player's own pieces never count as hits and never meet his bullets.
   for (const char* piece : {"Body", "Head"})

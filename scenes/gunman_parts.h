@@ -16,7 +16,8 @@ enum Order {
   kBackdrop = -1000,
   kMoon = -990,
   kFlightOrder = 0,
-  kCharacter = 100,  // body, head +1, gun +2
+  kCharacter = 100,  // enemies: body, head +1, gun +2
+  kPlayer = 110,     // the player over them, alive or falling: body, head +1, gun +2, line +3
   kBullet = 120,
   kFlash = 121,
   kParticles = 130,
@@ -48,7 +49,8 @@ struct Look {
 };
 const std::vector<Look>& enemyLooks();
 std::vector<Look> bossLooks();
-engine::Template lookTemplate(const Look& look);
+/// `order` is the body's draw order (the head is drawn one above).
+engine::Template lookTemplate(const Look& look, int order = kCharacter);
 
 engine::Template gunTemplate(const gunman::GunData& gun);
 engine::Template bulletTemplate();

@@ -13,6 +13,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
 #include "engine/ui/ui.h"
 #include "gunman/autoplayer.h"
 #include "gunman/characters.h"
@@ -297,6 +298,43 @@ Managers buildManagers() {
 
 // --- shop row --------------------------------------------------------------------------------
 
+// A locked gun's badge: a dark pill with the lock, then the coin and price or the video sign.
+void lockBadge(Object* item, gunman::ShopItem& shopItem) {
+  auto piece = [](Object* parent, const std::string& name, const char* picture, Vec2 at,
+                  float scale, int order) {
+    Object* o = engine::world().createObject(name, &parent->transform());
+    o->setLayer(kShopLayer);
+    o->transform().setLocalPosition({at.x, at.y, 0});
+    o->transform().setLocalScale({scale, scale, 1});
+    if (picture) {
+      auto* s = o->addComponent<engine::SpriteRenderer>();
+      s->setPicture(engine::picture(picture));
+      s->setSortingOrder(order);
+    }
+    return o;
+  };
+  Object* badge = piece(item, "Lock", nullptr, {0, 0}, 1, 0);
+  piece(badge, "Pill", "gunman_badge", {0, 0}, 0.46f, 11)
+      ->getComponent<engine::SpriteRenderer>()
+      ->setColor(Color(0, 0, 0, 0.5f));
+  piece(badge, "Icon", "gunman_icon_lock", {-0.48f, 0.02f}, 0.36f, 12);
+  Object* price = piece(badge, "Price", nullptr, {0, 0}, 1, 0);
+  piece(price, "Coin", "gunman_coin", {-0.1f, 0}, 0.28f, 12);
+  Object* amount = piece(price, "Amount", nullptr, {0.08f, -0.01f}, 1, 0);
+  auto* text = amount->addComponent<engine::TextMesh>();
+  text->setSize(0.32f);
+  text->setBold(true);
+  text->setAnchor(engine::TextMesh::Anchor::MiddleLeft);
+  text->setColor(style::gold);
+  text->setSortingOrder(12);
+  Object* video = piece(badge, "Video", "gunman_icon_video", {0.14f, 0}, 0.36f, 12);
+  video->setActive(false);
+  shopItem.lockBadge = badge;
+  shopItem.priceTag = price;
+  shopItem.priceText = text;
+  shopItem.videoTag = video;
+}
+
 void buildShopRow(Managers& m) {
   // The shop camera sits at local x 0 of its rig: the shop adds the camera's local x to the
   // centre of its view.
@@ -336,6 +374,7 @@ void buildShopRow(Managers& m) {
     shopItem->sprite = s;
     shopItem->unlockedByDefault = gun.unlockedByDefault;
     shopItem->LinkedGun = gunTemplate(gun);
+    lockBadge(item, *shopItem);
   }
   Object* handler = engine::world().createObject("ShopHandler");
   m.shop = handler->addComponent<gunman::ShopHandler>();
@@ -398,8 +437,11 @@ void buildMenu(Object* canvas, Managers& m) {
   auto* likeButton = like->addComponent<gunman::LikeUsButton>();
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
+  likeButton->page = page;
 
+  // The game's page in the store, for rating and liking alike.
   menu->androidAppStoreUrl = "https://play.google.com/store/apps/details?id=com.playbox.games";
+  page->pageUrl = menu->androidAppStoreUrl;
 }
 
 void buildHud(Object* canvas, Managers& m) {
@@ -413,6 +455,8 @@ void buildHud(Object* canvas, Managers& m) {
   iconButton(root, "TutorialButton", "gunman_icon_help", {0, 1}, {48 + 150, -48}, 120, kQuiet,
              on(hud, &gunman::InGameGUI::OnTutorialButtonClick));
   hud->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
+  // Coins fly into the pill's coin icon.
+  m.game->coinWallet = &hud->specialPointsText->transform().parent()->find("Coin")->object();
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
   m.levels->levelText =
@@ -586,22 +630,22 @@ void buildBossSign(Object* canvas, Managers& m) {
 }
 
 void buildHeadshot(Object* canvas, Managers& m) {
-  Object* root = build::node(canvas, "Headshot", {0.5f, 0.5f}, {0, -60}, {1000, 200});
-  // A dark band behind the gold letters keeps them readable over any flight colour.
-  Object* backing =
-      &sui::panel(root, "Backing", {0.5f, 0.5f}, {0, 0}, {960, 170}, Color(0, 0, 0, 0.4f))
-           ->object();
-  backing->getComponent<eui::Image>()->setRaycastTarget(false);
-  backing->setActive(false);
+  // Low on the screen: the player's feet never come below a quarter of its height (the camera
+  // follows without overshooting), the next enemy stands above him and the in-game panel has
+  // no buttons there, so the banner hides neither character while the player climbs on.
+  Object* root = build::node(canvas, "Headshot", {0.5f, 0}, {0, 230}, {1000, 200});
   eui::Text* t =
       text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
+  // A dark rim and a drop keep the gold letters readable over any flight colour.
+  t->setEffects({.outlineColor = Color::hex(0x5a3a00),
+                 .outlineWidth = 5,
+                 .shadowColor = Color(0, 0, 0, 0.5f),
+                 .shadowOffset = {0, 10}});
   t->object().setActive(false);
   auto clip = std::make_shared<engine::AnimationClip>("headshot");
-  for (const char* part : {"Backing", "Text"}) {
-    clip->addCurve(part, engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
-    for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
-      clip->addCurve(part, axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
-  }
+  clip->addCurve("Text", engine::ClipProperty::Active, engine::Curve::steps({{0, 1}, {1.1f, 0}}));
+  for (auto axis : {engine::ClipProperty::LocalScaleX, engine::ClipProperty::LocalScaleY})
+    clip->addCurve("Text", axis, engine::Curve({{0, 0.2f}, {0.15f, 1.3f}, {0.3f, 1}, {1.1f, 1}}));
   auto* anim = root->addComponent<engine::Animation>();
   anim->addClip(clip);
   m.headshots->headshotText = t;

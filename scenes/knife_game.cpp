@@ -23,6 +23,7 @@ void callGame(void (knife::GamePlayManager::*method)()) {
 Object* banner(Object* canvas, const std::string& name, const std::string& title,
                const std::string& subtitle) {
   Object* b = build::node(canvas, name, {0.5f, 0.5f}, {0, 80}, {960, 300});
+  knifePanelGrow(b);
   build::image(b, "Ribbon", "knife_banner", {0.5f, 0.5f}, {0, 0}, {960, 300})
       ->setRaycastTarget(false);
   // Title and subtitle stacked inside the ribbon's band with a clear gap between them.
@@ -74,6 +75,7 @@ void buildOffer(knife::GamePlayManager& game) {
   Object* view = build::fill(canvas, "AdsShowView");
   build::dim(view);
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
+  knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, style::panel);
   build::label(panel, "Title", "继续游戏?", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
   build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -190},
@@ -126,6 +128,7 @@ void buildGameOver(knife::GamePlayManager& game) {
   Object* view = build::fill(canvas, "GameOverView");
   build::dim(view);
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});
+  knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, style::panel);
   build::label(panel, "Title", "游戏结束", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
   eui::Text* stage = build::label(panel, "Stage", "关卡 1", 48, Color::hex(0x6b6790), true,

@@ -328,6 +328,7 @@ void buildGeneralFunction() {
   eui::Image* bg =
       sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, style::panel);
   Object* parent = &bg->object();
+  knifePanelGrow(parent);
   build::label(parent, "Title", "飞刀商店", 80, style::ink, true, {0.5f, 1}, {0, -40}, {600, 110});
   auto* shop = root->addComponent<knife::KnifeShop>();
   iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge, [] {
@@ -396,11 +397,19 @@ void buildGeneralFunction() {
 
 // --- settings ------------------------------------------------------------------------------
 
+void knifePanelGrow(Object* body) {
+  auto* grow = body->addComponent<sui::PopupGrow>();
+  grow->from = 0.6f;
+  grow->unscaledTime = true;
+  grow->sound = nullptr;
+}
+
 void buildSettings() {
   Object* canvas = build::canvas("SettingsCanvas", kSettingsOrder);
   Object* ui = build::fill(canvas, "Settings");
   build::dim(ui);
   Object* panelObj = build::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
+  knifePanelGrow(panelObj);
   sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, style::panel);
   build::label(panelObj, "Title", "设置", 80, style::ink, true, {0.5f, 1}, {0, -50}, {500, 110});
   auto toggleRow = [&](const std::string& name, const std::string& title, float y) {

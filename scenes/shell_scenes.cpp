@@ -167,7 +167,8 @@ const engine::Template& infoPopupTemplate() {
           if (Object* canvas = engine::world().find("Canvas"))
             if (engine::Transform* back = canvas->transform().find("BackBtn"))
               back->object().setActive(true);
-          engine::world().destroy(r);
+          kit::hidePanel(r);
+          engine::world().destroy(r, 0.5f);  // once it has left
         });
         return root;
       }};

@@ -114,32 +114,14 @@ engine::TextMesh* flatText(Object* parent, const std::string& name, Vec3 local, 
   return t;
 }
 
-// A thin dark outline and a drop under a world text, following its text.
+// A thin dark outline and a drop under a world text, so a white number stays readable on the
+// palette's pale blocks.
 void shadowText(engine::TextMesh* text) {
-  auto* shadow = text->object().addComponent<snake::TextShadow>();
   const float d = text->size() * 0.04f;
-  struct Copy {
-    Vec3 at;
-    float alpha;
-  };
-  const Copy copies[] = {{{-d, 0, 0.004f}, 0.5f},
-                         {{d, 0, 0.004f}, 0.5f},
-                         {{0, d, 0.004f}, 0.5f},
-                         {{0, -d, 0.004f}, 0.5f},
-                         {{d * 0.5f, -d * 2.4f, 0.008f}, 0.35f}};
-  for (const Copy& c : copies) {
-    Object* o = engine::world().createObject("Shadow", &text->transform());
-    o->transform().setLocalPosition(c.at);
-    auto* t = o->addComponent<engine::TextMesh>();
-    t->setSize(text->size());
-    t->setBold(text->bold());
-    t->setColor(Color::hex(0x2b2b3a).withAlpha(c.alpha));
-    t->setAnchor(text->anchor());
-    t->setAlignment(text->alignment());
-    t->setSortingOrder(text->sortingOrder() - 1);
-    t->setText(text->text());
-    shadow->copies.push_back(t);
-  }
+  text->setEffects({.outlineColor = Color::hex(0x2b2b3a, 0.5f),
+                    .outlineWidth = d,
+                    .shadowColor = Color::hex(0x2b2b3a, 0.35f),
+                    .shadowOffset = {d * 0.5f, d * 2.4f}});
 }
 
 Object* meshBox(Object* parent, const std::string& name, Vec3 local, Vec3 scale,

@@ -311,9 +311,8 @@ zigzag::UIManager* ui() {
 
 eui::Text* shadowedLabel(Object* parent, const std::string& name, const std::string& text,
                          float size, Vec2 anchor, Vec2 pos, Vec2 box) {
-  build::label(parent, name + "Shadow", text, size, Color(1, 1, 1, 0.7f), true, anchor,
-               pos + Vec2{0, -6}, box);
   eui::Text* t = build::label(parent, name, text, size, kScoreInk, true, anchor, pos, box);
+  t->setEffects({.shadowColor = Color(1, 1, 1, 0.7f), .shadowOffset = {0, 6}});
   return t;
 }
 

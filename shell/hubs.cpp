@@ -1,9 +1,13 @@
 // Hub behaviour: buttons, lock, coin labels and the small hub components.
 #include "shell/hubs.h"
 
+#include "engine/core/log.h"
+#include "engine/core/statics.h"
 #include "engine/core/world.h"
+#include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/number_label.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -25,6 +29,21 @@ void load(const char* scene) {
 }
 
 }  // namespace
+
+namespace {
+struct NoticeState {
+  bool shown = false;
+};
+engine::Static<NoticeState> notice;
+}  // namespace
+
+void NoticeUnsavedProgress() {
+  if (notice->shown || !engine::store().losingChanges()) return;
+  notice->shown = true;
+  engine::log("Progress is not being saved: the settings cannot be written in " +
+              engine::store().path().parent_path().string());
+  Service::CallShowToast(kUnsavedProgressToast);
+}
 
 bool MainLockShown() {
   return GlobalValue::CommentAppear() == 1 && GlobalValue::Record(6) == 0;
@@ -73,10 +92,14 @@ void MainManager::BackBtn() {
   setActive(other, false);
 }
 
+void MainManager::start() {
+  NoticeUnsavedProgress();
+}
+
 void MainManager::update() {
   setActive(Lock, MainLockShown());
   int coins = GlobalValue::Coin();
-  if (engine::ui::Text* t = coinText.get()) t->setText(std::to_string(coins));
+  engine::ui::setCount(coinText.get(), coins);
   if (shownCoins_ >= 0 && coins > shownCoins_) ui::playSound("shell/coins");
   shownCoins_ = coins;
 }
@@ -126,11 +149,11 @@ void MainGameManager::OnView2GroupViewBtnClick() {
 
 void MainGameManager::awake() {
   if (engine::Object* o = cointext.get())
-    if (auto* t = o->getComponent<engine::ui::Text>())
-      t->setText(std::to_string(GlobalValue::Coin()));
+    engine::ui::setCount(o->getComponent<engine::ui::Text>(), GlobalValue::Coin());
 }
 
 void MainGameManager::start() {
+  NoticeUnsavedProgress();
   setActive(Lock, GlobalValue::CommentAppear() == 1);
   OnViewGroupViewBtnClick();
 }

@@ -35,10 +35,18 @@ class MainManager : public engine::Component {
 
   /// The lock and the coin label follow the stored values every frame.
   void update() override;
+  /// Says once a run when progress is not being saved (NoticeUnsavedProgress).
+  void start() override;
 
  private:
   int shownCoins_ = -1;  // for the sound of coins arriving
 };
+
+/// The toast a hub shows, once a run, while the settings cannot be saved.
+inline constexpr const char* kUnsavedProgressToast = "进度无法保存：数据文件夹不能写入";
+/// Shows kUnsavedProgressToast (and logs it) the first time a hub starts while the store is
+/// losing changes (Store::losingChanges); a store that saves, or a second hub, says nothing.
+void NoticeUnsavedProgress();
 
 class MainGameManager : public engine::Component {
  public:

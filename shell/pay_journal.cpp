@@ -21,8 +21,8 @@ std::optional<T> wholeNumber(const std::string& text) {
   return v;
 }
 
-void store(const std::vector<PayJournal::Entry>& entries) {
-  engine::store().setString(PayJournal::key, PayJournal::Text(entries));
+bool store(const std::vector<PayJournal::Entry>& entries) {
+  return engine::store().setString(PayJournal::key, PayJournal::Text(entries));
 }
 
 long long nowSeconds() {
@@ -73,11 +73,17 @@ std::vector<PayJournal::Entry> PayJournal::Entries() {
   return entries;
 }
 
-void PayJournal::Record(int order, int index) {
+bool PayJournal::TryRecord(int order, int index) {
   std::vector<Entry> entries = Entries();
   std::erase_if(entries, [order](const Entry& e) { return e.order == order; });
   entries.push_back({order, index, nowSeconds(), std::nullopt});
-  store(entries);
+  return store(entries);
+}
+
+void PayJournal::Drop(int order) {
+  std::vector<Entry> entries = Entries();
+  if (std::erase_if(entries, [order](const Entry& e) { return e.order == order; }) > 0)
+    store(entries);
 }
 
 bool PayJournal::Holds(int order) {

@@ -1,7 +1,8 @@
 // The purchase journal: every pay request is written to the stored settings when it is made and
 // removed when its pack is delivered, so only a real answer to a real request pays, and each
 // request pays once, across restarts too (an order paid while the program was killed is still
-// there for the host's restore on the next run).
+// there for the host's restore on the next run; an order the host refused or cancelled is
+// dropped at once, so no later answer pays it).
 //
 // Stored format (key "PayJournal", a string; missing or empty = nothing undelivered):
 //   entries joined by "|", one per order number (a new request of the same order replaces it):
@@ -36,9 +37,14 @@ class PayJournal {
   /// The entries as stored (unreadable entries are skipped with one log line).
   static std::vector<Entry> Entries();
   /// Notes a pay request of `order` for product `index`, replacing an older one of that order.
-  static void Record(int order, int index);
+  static void Record(int order, int index) { TryRecord(order, index); }
+  /// Records a pay request; false (nothing recorded) when the store could not write it, so the
+  /// purchase must not go ahead: coins delivered now would be lost at exit.
+  static bool TryRecord(int order, int index);
   /// True while `order` was asked for and not delivered.
   static bool Holds(int order);
+  /// Drops `order` (the host refused or cancelled it): no later answer or restore pays it.
+  static void Drop(int order);
   /// Delivers a journalled order once: notes the coin balance, runs `credit` (the coins) and
   /// `after` (flags that may be set twice), then removes the entry. False, doing nothing, for
   /// an order the journal does not hold.

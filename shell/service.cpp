@@ -142,6 +142,13 @@ void Service::awake() {
   if (engine::world().activeSceneName() == "Main") CallCheckAgain();
   CallVideoAppeared();
   CallCommentAppeared();
+  // Once a run: the host may have been paid for an order while the program died before
+  // it took the answer (the journal decides what is delivered). Asked even with nothing
+  // journalled, so the host forgets what it still holds before anything new is bought.
+  if (!state->restoreAsked) {
+    state->restoreAsked = true;
+    CallBudan();
+  }
 }
 
 int Service::PayPackCoins(int order) {
@@ -158,8 +165,14 @@ void Service::CallPay(int index, int order) {
     engine::log("CallPay1: the one-time pack was bought already");
     return;
   }
-  // Journalled before the host is asked, so a payment made while the program dies is known.
-  if (PayPackCoins(order) > 0) PayJournal::Record(order, index);
+  // Journalled before the host is asked, so a payment made while the program dies is known;
+  // a store that cannot write would lose the coins at exit, so nothing is sold then.
+  if (PayPackCoins(order) > 0 && !PayJournal::TryRecord(order, index)) {
+    engine::log("CallPay" + std::to_string(order) +
+                ": the settings cannot be saved, so nothing is sold now");
+    CallShowToast(kCannotSaveToast);
+    return;
+  }
   order_num() = order;
   hostCall("SDKPay", {index, order});
 }
@@ -259,7 +272,12 @@ bool Service::deliverPay(int order, const char* message) {
 
 void Service::GetPayCallback(const std::string& arg) {
   std::optional<bool> ok = boolArg("GetPayCallback", arg);
-  if (!ok || !*ok) return;  // a refused payment stays pending
+  if (!ok) return;
+  if (!*ok) {
+    // Refused or cancelled: the request stays pending, but nothing will ever pay it now.
+    if (order_num() != kNone) PayJournal::Drop(order_num());
+    return;
+  }
   if (order_num() == kNone) {
     engine::log("GetPayCallback: no payment pending");
     return;

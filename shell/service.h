@@ -35,6 +35,8 @@ namespace shell {
 class Service : public engine::Component {
  public:
   static constexpr int kNone = 99;
+  /// The toast of a purchase refused because the settings cannot be saved.
+  static constexpr const char* kCannotSaveToast = "无法保存进度，暂时不能购买";
 
   /// The host's value reports, each the answer to one question.
   enum Report {
@@ -54,6 +56,7 @@ class Service : public engine::Component {
     int order_num2 = kNone;  // rating request in progress: 1 coin gift, 2 unlock a game
     bool noHost = false;     // no host queries on creation; games skip interstitials
     int reportsAsked[kReportCount] = {};  // questions sent and not yet answered, per report
+    bool restoreAsked = false;            // the start-up restore check was sent
   };
   static inline engine::Static<State> state;
   static int& order_num() { return state->order_num; }
@@ -79,7 +82,8 @@ class Service : public engine::Component {
   static void CallPay5(int index) { CallPay(index, 5); }
   static void CallPay6(int index) { CallPay(index, 6); }
   /// "SDKPay" with (index, order); the order is pending until a positive answer and journalled
-  /// (PayJournal) until delivered. The one-time pack 1, once delivered, is not sold again.
+  /// (PayJournal) until delivered or refused. The one-time pack 1, once delivered, is not sold
+  /// again; nothing is sold while the settings cannot be saved (a toast says so).
   static void CallPay(int index, int order);
   static void CallVideo(int rewardId);
   static void CallComment(int num);
@@ -124,7 +128,9 @@ class Service : public engine::Component {
   /// A whole decimal int (optional sign, no spaces, in range).
   static std::optional<int> ParseInt(std::string_view text);
 
-  /// Bridge creation: loads TheRecordNumber, unpauses, asks the host what it offers.
+  /// Bridge creation: loads TheRecordNumber, finishes a delivery a kill cut short, unpauses,
+  /// asks the host what it offers and, once a run while orders are journalled, what it sold
+  /// but the game never took ("check_Budan_Now").
   void awake() override;
 
  private:

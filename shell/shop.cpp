@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
+#include "shell/ui_kit.h"
 
 namespace shell {
 
@@ -41,7 +42,7 @@ void CoinShop::Open() {
 }
 
 void CoinShop::Close() {
-  if (engine::Object* p = panel.get()) p->setActive(false);
+  ui::hidePanel(panel.get());
 }
 
 void CoinShop::Buy(int order, int product) {

@@ -55,9 +55,74 @@ void playSound(const char* clipName) {
 }
 
 void PopupGrow::onEnable() {
-  playSound("shell/open");
-  transform().setLocalScale({0, 0, 1});
-  engine::tween::scale(&object(), 1.0f, seconds).setEase(engine::Ease::OutBack);
+  grow();
+}
+
+void PopupGrow::grow() {
+  endLeave(true);
+  if (sound) playSound(sound);
+  engine::tween::kill(&object());
+  transform().setLocalScale({from, from, 1});
+  engine::tween::scale(&object(), 1.0f, seconds)
+      .setEase(engine::Ease::OutBack)
+      .setUnscaledTime(unscaledTime);
+}
+
+void PopupGrow::endLeave(bool stopFade) {
+  if (!leaving_) return;
+  leaving_ = false;
+  Object* view = view_.get();
+  if (!view) return;
+  if (stopFade) engine::tween::kill(view);
+  if (auto* g = view->getComponent<eui::CanvasGroup>()) {
+    g->setAlpha(viewAlpha_);
+    g->setBlocksRaycasts(viewBlocks_);
+    g->setInteractable(viewInteractable_);
+  }
+}
+
+void PopupGrow::leave(Object* view) {
+  if (leaving_) return;
+  leaving_ = true;
+  view_ = view;
+  auto* group = view->getComponent<eui::CanvasGroup>();
+  if (!group) group = view->addComponent<eui::CanvasGroup>();
+  viewAlpha_ = group->alpha();
+  viewBlocks_ = group->blocksRaycasts();
+  viewInteractable_ = group->interactable();
+  group->setBlocksRaycasts(false);
+  group->setInteractable(false);
+  engine::tween::kill(&object());
+  // On unscaled time, so a panel closed while the game is paused still goes.
+  engine::tween::scale(&object(), 0.6f, exitSeconds)
+      .setEase(engine::Ease::InQuad)
+      .setUnscaledTime();
+  engine::Ref<eui::CanvasGroup> groupRef = group;
+  engine::Ref<PopupGrow> self = this;
+  engine::tween::fade(
+      view, [groupRef] { return groupRef ? groupRef->alpha() : 0.0f; },
+      [groupRef](float a) {
+        if (groupRef) groupRef->setAlpha(a);
+      },
+      0, exitSeconds, group)
+      .setEase(engine::Ease::InQuad)
+      .setUnscaledTime()
+      .onComplete([self] {
+        PopupGrow* grow = self.get();
+        if (!grow || !grow->leaving_) return;
+        Object* v = grow->view_.get();
+        grow->endLeave(false);  // as it was, for the next time it shows
+        if (v) v->setActive(false);
+      });
+}
+
+void hidePanel(Object* view) {
+  if (!view) return;
+  PopupGrow* grow = view->activeInHierarchy() ? view->getComponentInChildren<PopupGrow>() : nullptr;
+  if (grow)
+    grow->leave(view);
+  else
+    view->setActive(false);
 }
 
 void BackKey::update() {

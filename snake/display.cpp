@@ -18,7 +18,8 @@ namespace snake {
 void CameraMove::lateUpdate() {
   if (!_isStop && _Ball) {
     engine::Vec3 p = transform().position();
-    const float target = _Ball->transform().position().z - _z;
+    // Where the head is drawn this frame: it moves in physics steps, the camera every frame.
+    const float target = _Ball->transform().drawnPosition().z - _z;
     // A lost ball hands the lead to the ball behind; easing that step back keeps the view calm.
     if (target < p.z && backEaseSeconds > 0)
       p.z = std::max(target, p.z - (p.z - target) * std::min(1.0f, engine::time().deltaTime() /
@@ -109,14 +110,6 @@ void PlayArea::onPointerDown(const engine::ui::PointerEvent&) {
 
 void PlayArea::onPointerUp(const engine::ui::PointerEvent&) {
   if (PlayerMovment* p = player()) p->_MouseUp();
-}
-
-void TextShadow::lateUpdate() {
-  const auto* source = getComponent<engine::TextMesh>();
-  if (!source) return;
-  for (const engine::Ref<engine::TextMesh>& c : copies)
-    if (engine::TextMesh* copy = c.get(); copy && copy->text() != source->text())
-      copy->setText(source->text());
 }
 
 }  // namespace snake

@@ -1,6 +1,6 @@
 // The snake scene's camera and its small display helpers: the skin refresh on start, a label
 // that swings in colour and position, a cube split into six faces with a picture on one, the
-// bursts, the numbers' shadows and the play area.
+// bursts and the play area.
 #pragma once
 
 #include <vector>
@@ -76,14 +76,6 @@ class Burst : public engine::Component {
   };
   std::vector<Dot> dots_;
   float age_ = 0;
-};
-
-/// Dark copies of a world text just under it (a thin outline and a drop), kept to its text, so
-/// a white number stays readable on the palette's pale blocks.
-class TextShadow : public engine::Component {
- public:
-  std::vector<engine::Ref<engine::TextMesh>> copies;
-  void lateUpdate() override;
 };
 
 class PlayerMovment;

@@ -16,9 +16,11 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "knife/sound.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
+#include "shell/ui_kit.h"
 #include "snake/display.h"
 #include "snake/unlock_save.h"
 
@@ -79,7 +81,7 @@ bool PlayerMovment::SoundOn() const {
 }
 
 void PlayerMovment::refreshCoinLabels() {
-  for (auto& t : _CoinText) setText(t, "金币 : " + std::to_string(_Coin));
+  for (auto& t : _CoinText) engine::ui::setCount(t.get(), _Coin, "金币 : ");
 }
 
 void PlayerMovment::attachText() {
@@ -219,7 +221,7 @@ void PlayerMovment::update() {
 
   if (relifeTimer >= 0) {
     relifeTimer -= engine::time().deltaTime();
-    setText(timeOutText, std::to_string(int(relifeTimer + 1)));
+    engine::ui::setCount(timeOutText.get(), int(relifeTimer + 1));
   } else if (relifeTimer != -1) {
     relifeTimer = -1;
     GlobalValue::SetRecord(4, 0);
@@ -246,7 +248,7 @@ void PlayerMovment::_StartGame() {
   _isPlay = true;
   _isStart = true;
   _Score = 0;
-  setText(_ScoreText, "0");
+  engine::ui::setCount(_ScoreText.get(), 0);
   _TimeCountSpeed = 0;
   if (CameraMove* cam = camera()) cam->_isStop = false;
 }
@@ -379,6 +381,8 @@ void PlayerMovment::CheckPlayerSprite() {
       s->setSortingOrder(isHead ? 12 : 10);
     }
     if (auto* sphere = ball->getComponent<engine::SphereCollider>()) sphere->setEnabled(isHead);
+    // Every ball moves in the physics steps: drawn between them, so it moves every frame.
+    ball->transform().setInterpolated(true);
     // Only the head collides, so only the head needs a body (moved by its transform).
     if (isHead && !ball->getComponent<engine::Rigidbody>()) {
       auto* body = ball->addComponent<engine::Rigidbody>();
@@ -407,12 +411,12 @@ void PlayerMovment::_RemoveFirstIndex() {
     cancelInvoke();
     invoke("_Move", 0.1f, [this] { _Move(); });
     ++_Score;
-    setText(_ScoreText, std::to_string(_Score));
+    engine::ui::setCount(_ScoreText.get(), _Score);
   } else {
     ++_Score;
-    setText(_ScoreText, std::to_string(_Score));
-    setText(showRelifeScore, std::to_string(_Score));
-    setText(_ScoreTextOnOver, std::to_string(_Score));
+    engine::ui::setCount(_ScoreText.get(), _Score);
+    engine::ui::setCount(showRelifeScore.get(), _Score);
+    engine::ui::setCount(_ScoreTextOnOver.get(), _Score);
     refreshCoinLabels();
     showHead(false);
     _isPlay = false;
@@ -443,9 +447,9 @@ void PlayerMovment::ShowRelife() {
                           ? "看视频复活一次"
                           : std::to_string(kReviveCoins) + " 金币复活一次");
   relifeTimer = 5;
-  setText(showRelifeHighScore,
-          "历史最高分 : " + std::to_string(engine::store().getInt(kHighScore, 0)));
-  setText(showRelifeCoin, std::to_string(GlobalValue::Coin()));
+  engine::ui::setCount(showRelifeHighScore.get(), engine::store().getInt(kHighScore, 0),
+                       "历史最高分 : ");
+  engine::ui::setCount(showRelifeCoin.get(), GlobalValue::Coin());
   GlobalValue::SetRecord(1, 1);
 }
 
@@ -499,7 +503,7 @@ void PlayerMovment::_Continue() {
   if (CameraMove* cam = camera()) cam->_Ball = head();
   attachText();
   setActive(_StartMainMenu, false);
-  setActive(_Relife, false);
+  shell::ui::hidePanel(_Relife.get());
   if (countDownRunning_) {
     stopRoutine(countDown_);
     countDownRunning_ = false;
@@ -530,8 +534,8 @@ void PlayerMovment::ShowGameOver() {
   ShowBeyond();
   const int earned = _Score >= kMinPaidScore ? _Score : 0;
   const int best = engine::store().getInt(kHighScore, 0);
-  setText(_HighScoreTextOver, "历史最高分 : " + std::to_string(best));
-  setText(_GetCoin, "获得金币 : " + std::to_string(earned));
+  engine::ui::setCount(_HighScoreTextOver.get(), best, "历史最高分 : ");
+  engine::ui::setCount(_GetCoin.get(), earned, "获得金币 : ");
   if (earned > 0) engine::store().addInt(GlobalValue::coin, earned);
   _Coin = GlobalValue::Coin();
   refreshCoinLabels();
@@ -549,8 +553,8 @@ void PlayerMovment::OpenShop() {
 }
 
 void PlayerMovment::ExitShop() {
-  setActive(_BuyPanel, false);
-  setActive(Shop, false);
+  shell::ui::hidePanel(_BuyPanel.get());
+  shell::ui::hidePanel(Shop.get());
 }
 
 void PlayerMovment::AskToBuy(int i) {
@@ -560,7 +564,7 @@ void PlayerMovment::AskToBuy(int i) {
 }
 
 void PlayerMovment::CloseBuyPanel() {
-  setActive(_BuyPanel, false);
+  shell::ui::hidePanel(_BuyPanel.get());
 }
 
 void PlayerMovment::_BuyThis(int i) {
@@ -578,14 +582,14 @@ void PlayerMovment::_ConfirmBuy() {
   if (i >= _PriceOnShop.size() || i >= _UnlockItem.size()) return;
   // Checked here too: the panel's button may come back after the coins were spent elsewhere.
   if (GlobalValue::Coin() < _PriceOnShop[i] || _UnlockItem[i] == 1) {
-    setActive(_BuyPanel, false);
+    shell::ui::hidePanel(_BuyPanel.get());
     return;
   }
   // The price and the skin are one change: a crash keeps both or neither.
   engine::Store::Batch purchase(engine::store());
   engine::store().addInt(GlobalValue::coin, -(long long)_PriceOnShop[i]);
   _Coin = GlobalValue::Coin();
-  setActive(_BuyPanel, false);
+  shell::ui::hidePanel(_BuyPanel.get());
   _UnlockItem[i] = 1;
   if (i < _BuyBtm.size() && _BuyBtm[i]) _BuyBtm[i]->object().setActive(false);
   if (i < _SelectedBtm.size() && _SelectedBtm[i]) _SelectedBtm[i]->object().setActive(true);

@@ -8,6 +8,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/store.h"
+#include "engine/ui/number_label.h"
 #include "shell/service.h"
 #include "zigzag/bridge.h"
 #include "zigzag/services.h"
@@ -204,14 +205,13 @@ void CharacterScroller::update() {
       UnlockBtn();
   }
 
-  if (engine::ui::Text* t = totalCoinsTxt.get()) t->setText(std::to_string(walletCoins()));
+  engine::ui::setCount(totalCoinsTxt.get(), walletCoins());
   Object* current = currentCharacter.get();
   CharacterInfo* info = current ? current->getComponent<CharacterInfo>() : nullptr;
   if (!info) return;
   if (Object* tag = characterPriceUI.get()) tag->setActive(!info->isFree);
   if (engine::ui::Text* name = characterNameTxt.get()) name->setText(info->displayName);
-  if (engine::ui::Text* price = characterPriceTxt.get())
-    price->setText(std::to_string(info->characterPrice));
+  engine::ui::setCount(characterPriceTxt.get(), info->characterPrice);
   // The buttons follow a change of the middle character once; what the unlock button set
   // (a bought or video-unlocked character) then stays until the row moves on.
   if (currentCharacter.get() != lastCurrentCharacter.get() && current != buttonsShownFor_.get()) {

@@ -4,7 +4,9 @@
 #include "engine/core/input.h"
 #include "engine/host/host.h"
 #include "engine/math/mathf.h"
+#include "engine/ui/number_label.h"
 #include "shell/service.h"
+#include "shell/ui_kit.h"
 #include "zigzag/ads.h"
 #include "zigzag/bridge.h"
 #include "zigzag/services.h"
@@ -40,7 +42,7 @@ engine::Routine RewardedCoinsController::Rewarding(int coinAmount) {
   for (int i = 1; i <= coinAmount; ++i) {
     TarvikGames::playSound(&TarvikGames::SoundManager::coin);
     if (auto* w = TarvikGames::CoinManager::Instance()) w->AddCoins(1);
-    if (engine::ui::Text* t = coinTxt.get()) t->setText(std::to_string(i));
+    engine::ui::setCount(coinTxt.get(), i);
     due += 0.07f;
     co_await wait::seconds(due - engine::time().time());
   }
@@ -53,7 +55,7 @@ engine::Routine RewardedCoinsController::Rewarding(int coinAmount) {
     co_await wait::nextFrame();
   }
   --counting_;
-  if (counting_ == 0) object().setActive(false);
+  if (counting_ == 0) shell::ui::hidePanel(&object());
 }
 
 // --- UIManager: lifecycle -------------------------------------------------------------------
@@ -108,7 +110,7 @@ void UIManager::YGameManager_GameStateChanged(GameState state) {
       show(backBtn, false);
       show(startMenuGroup, false);
       show(gameplayUI, true);
-      show(reviveUI, false);
+      shell::ui::hidePanel(reviveUI.get());
       show(gameOverUI, false);
       if (rewardedCoinsControl) rewardedCoinsControl->object().setActive(false);
       break;
@@ -145,24 +147,20 @@ void UIManager::punchScore(int score) {
 
 void UIManager::update() {
   auto* score = TarvikGames::ScoreManager::Instance();
-  if (engine::ui::Text* t = scoreTxt.get()) t->setText(std::to_string(score ? score->Score : 0));
+  engine::ui::setCount(scoreTxt.get(), score ? score->Score : 0);
   punchScore(score ? score->Score : 0);
-  if (engine::ui::Text* t = bestScoreTxt.get())
-    t->setText(std::to_string(score ? score->BestScore1 : 0));
+  engine::ui::setCount(bestScoreTxt.get(), score ? score->BestScore1 : 0);
   auto* wallet = TarvikGames::CoinManager::Instance();
-  if (engine::ui::Text* t = coinsTxt.get())
-    t->setText(std::to_string(wallet ? wallet->Coins() : 0));
-  if (engine::ui::Text* t = finalScoreTxt.get())
-    t->setText(std::to_string(score ? score->Score : 0));
-  if (engine::ui::Text* t = finalBestTxt.get())
-    t->setText("最高分 " + std::to_string(score ? score->BestScore1 : 0));
-  if (engine::ui::Text* t = finalCoinsTxt.get())
-    t->setText(std::to_string(wallet ? wallet->Coins() : 0));
+  engine::ui::setCount(coinsTxt.get(), wallet ? wallet->Coins() : 0);
+  engine::ui::setCount(finalScoreTxt.get(), score ? score->Score : 0);
+  engine::ui::setCount(finalBestTxt.get(), score ? score->BestScore1 : 0, "最高分 ");
+  engine::ui::setCount(finalCoinsTxt.get(), wallet ? wallet->Coins() : 0);
   if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
     double left = daily->TimeUntilNextReward();
     bool ready = left <= 0;
     if (engine::ui::Text* t = rewardText.get())
-      t->setText(ready ? "领取" : TarvikGames::DailyRewardManager::SpanText(left));
+      engine::ui::setNumberText(t,
+                                ready ? "领取" : TarvikGames::DailyRewardManager::SpanText(left));
     if (engine::ui::Button* b = dailyRewardBtn.get()) b->setInteractable(ready);
   }
   bool muted =

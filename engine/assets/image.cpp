@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
 namespace engine::assets {
@@ -40,9 +41,19 @@ bool writePng(const std::filesystem::path& path, const Image& image) {
   }
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (!stbi_write_png(path.string().c_str(), image.width, image.height, 4, image.rgba.data(),
-                      image.width * 4)) {
-    log("Could not write image " + path.string());
+  std::string bytes;
+  auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+  };
+  if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.rgba.data(),
+                              image.width * 4)) {
+    log("Could not write image " + path.string() + ": it could not be encoded");
+    return false;
+  }
+  // A new file renamed into place: a link planted at the name is replaced, never followed.
+  std::string why;
+  if (!files::writeReplacing(path, bytes, &why)) {
+    log("Could not write image " + path.string() + " (" + why + ")");
     return false;
   }
   return true;

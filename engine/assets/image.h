@@ -23,7 +23,8 @@ std::optional<Image> loadPng(const std::filesystem::path& path);
 /// The same without logging, safe to call from several threads at once: on failure nullopt,
 /// with the reason in `*error` when given.
 std::optional<Image> decodePng(const std::filesystem::path& path, std::string* error = nullptr);
-/// Writes `image` as an RGBA PNG, creating the folder. false (and a log line) on failure.
+/// Writes `image` as an RGBA PNG, creating the folder: a new file renamed over `path`, never
+/// written through a link at that name. false (and a log line) on failure.
 bool writePng(const std::filesystem::path& path, const Image& image);
 
 }  // namespace engine::assets

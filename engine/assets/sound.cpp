@@ -2,16 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
 namespace engine::assets {
 namespace {
 
 constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+constexpr uint32_t kMaxRate = 1000000;
 
 uint16_t u16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -24,7 +25,9 @@ struct WavError {
   std::string why;
 };
 
-SoundData parse(const std::vector<uint8_t>& bytes) {
+SoundData parse(std::string_view text) {
+  const auto* begin = reinterpret_cast<const uint8_t*>(text.data());
+  const std::span<const uint8_t> bytes(begin, text.size());
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     throw WavError{"not a RIFF/WAVE file"};
@@ -61,7 +64,8 @@ SoundData parse(const std::vector<uint8_t>& bytes) {
   if (!data) throw WavError{"no data chunk"};
   if (channels != 1 && channels != 2)
     throw WavError{std::to_string(channels) + " channels (only mono and stereo)"};
-  if (rate == 0) throw WavError{"a sample rate of 0"};
+  // Far above any real sound; beyond an int, the rate would turn negative.
+  if (rate == 0 || rate > kMaxRate) throw WavError{"a sample rate of " + std::to_string(rate)};
   const bool pcm16 = format == kPcm && bits == 16;
   const bool float32 = format == kFloat && bits == 32;
   if (!pcm16 && !float32)
@@ -89,22 +93,32 @@ SoundData parse(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::optional<SoundData> loadWav(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log("Could not load sound " + path.string() + ": cannot open it");
-    return std::nullopt;
-  }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>()};
+std::optional<SoundData> parseWav(std::string_view bytes, std::string& why) {
   try {
     return parse(bytes);
   } catch (const WavError& e) {
-    log("Could not load sound " + path.string() + ": " + e.why);
+    why = e.why;
   } catch (const std::bad_alloc&) {
-    log("Could not load sound " + path.string() + ": out of memory");
+    why = "out of memory";
   }
   return std::nullopt;
+}
+
+std::optional<SoundData> readWav(const std::filesystem::path& path, std::string& why) {
+  std::optional<std::string> bytes =
+      files::readRegular(path, kMaxWavBytes, &why, files::Links::Follow);
+  if (!bytes) {
+    if (why.empty()) why = "cannot open it";
+    return std::nullopt;
+  }
+  return parseWav(*bytes, why);
+}
+
+std::optional<SoundData> loadWav(const std::filesystem::path& path) {
+  std::string why;
+  std::optional<SoundData> sound = readWav(path, why);
+  if (!sound) log("Could not load sound " + path.string() + ": " + why);
+  return sound;
 }
 
 }  // namespace engine::assets

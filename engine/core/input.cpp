@@ -94,27 +94,45 @@ bool Input::getMouseButton(int b) const {
 bool Input::getMouseButtonUp(int b) const {
   return b == 0 && buttonUp_ && !pointerHidden();
 }
-void Input::setPointerCaptured(bool captured) {
+void Input::setCaptured(bool captured) {
   if (captured_ && !captured) releasedThisFrame_ = true;
   captured_ = captured;
 }
+bool Input::keyHidden(Key k) const {
+  return pointerHidden() || keyHidden_[int(k)];
+}
 bool Input::getKeyDown(Key k) const {
-  return keyDown_[int(k)];
+  return keyDown_[int(k)] && !keyHidden(k);
 }
 bool Input::getKey(Key k) const {
-  return keyHeld_[int(k)] || keyDown_[int(k)];
+  return (keyHeld_[int(k)] || keyDown_[int(k)]) && !keyHidden(k);
 }
 bool Input::getKeyUp(Key k) const {
-  return keyUp_[int(k)];
+  return keyUp_[int(k)] && !keyHidden(k);
 }
 bool Input::anyKeyDown() const {
-  return (buttonDown_ && !pointerHidden()) ||
-         std::any_of(std::begin(keyDown_), std::end(keyDown_), [](bool b) { return b; });
+  if (pointerHidden()) return false;
+  for (int k = 0; k < kKeys; ++k)
+    if (keyDown_[k] && !keyHidden_[k]) return true;
+  return buttonDown_;
+}
+
+void Input::releaseKeys() {
+  bool held[kKeys];
+  std::copy(std::begin(keyHeld_), std::end(keyHeld_), held);
+  for (const Event& e : queued_)
+    if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp)
+      held[int(e.key)] = e.kind == EventKind::KeyDown;
+  for (int k = 0; k < kKeys; ++k)
+    if (held[k]) keyUp(Key(k));
 }
 
 void Input::beginFrame() {
   buttonDown_ = buttonUp_ = false;
   releasedThisFrame_ = false;
+  // A key released last frame is no longer hidden.
+  for (int k = 0; k < kKeys; ++k)
+    if (keyUp_[k]) keyHidden_[k] = false;
   std::fill(std::begin(keyDown_), std::end(keyDown_), false);
   std::fill(std::begin(keyUp_), std::end(keyUp_), false);
   // Touches that ended last frame go; the rest stand still until moved.
@@ -162,8 +180,10 @@ void Input::beginFrame() {
       case EventKind::KeyDown:
         keyDown_[int(e.key)] = true;
         keyHeld_[int(e.key)] = true;
+        if (captured_) keyHidden_[int(e.key)] = true;
         break;
       case EventKind::KeyUp:
+        if (!keyHeld_[int(e.key)]) break;  // already released
         keyUp_[int(e.key)] = true;
         keyHeld_[int(e.key)] = false;
         break;

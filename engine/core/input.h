@@ -122,13 +122,20 @@ class Input {
   }
   void keyDown(Key k) { queue({EventKind::KeyDown, 0, {}, k}); }
   void keyUp(Key k) { queue({EventKind::KeyUp, 0, {}, k}); }
+  /// The focus went elsewhere: every key held (or pressed and not yet read) gets a key-up, so
+  /// nothing goes on steering. A later key-up of a key not held is dropped (the platform may
+  /// send its own).
+  void releaseKeys();
 
-  /// While captured, the pointer polls above (buttons, touches) read as nothing: a screen over
-  /// the game (the host's) has the pointer, and reads it through frameEvents() like the UI. The
-  /// frame in which the capture ends stays hidden too, so the release that closed the screen
-  /// does not reach the game either.
-  void setPointerCaptured(bool captured);
-  bool pointerCaptured() const { return captured_; }
+  /// While captured, the polls above (pointer buttons, touches and keys) read as nothing: a
+  /// screen over the game (the host's) has the pointer and the keys, and reads them through
+  /// frameEvents() like the UI. The frame in which the capture ends stays hidden too, so the
+  /// release or the key that closed the screen does not reach the game either; a key that went
+  /// down under the screen stays hidden until it is released.
+  void setCaptured(bool captured);
+  bool captured() const { return captured_; }
+  /// The key went down this frame under the capture: what the capturing screen reads.
+  bool capturedKeyDown(Key k) const { return keyDown_[int(k)] && keyHidden_[int(k)]; }
 
   /// Applies the queued events as this frame's input (called by the world).
   void beginFrame();
@@ -141,9 +148,11 @@ class Input {
   std::vector<Touch> touches_;
   Vec2 pointer_;
   bool pointerHidden() const { return captured_ || releasedThisFrame_; }
+  bool keyHidden(Key k) const;
   bool buttonHeld_ = false, buttonDown_ = false, buttonUp_ = false;
   bool captured_ = false, releasedThisFrame_ = false;
   bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
+  bool keyHidden_[kKeys] = {};  // went down under a capture, not yet released
 };
 
 /// Screen size in pixels (the window's drawable, or the simulator's screen).

@@ -3,13 +3,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace engine {
 namespace {
+// Lines of one shape (the same text once numbers and quoted parts are set aside) beyond the
+// first kLinesPerShape are counted, not written: a flood of forged host answers or a fault
+// repeated every frame would otherwise fill the disk. Every kReportEvery dropped lines, and
+// at reportDropped(), one line says how many went.
+constexpr int kLinesPerShape = 100;
+constexpr long kReportEvery = 10000;
+constexpr size_t kMaxShapes = 4096;  // more shapes than this count as one
+
+struct Shape {
+  int written = 0;
+  long dropped = 0;  // since the last report
+};
+
 struct LogState {
   std::FILE* file = nullptr;
   bool toStderr = true;
   std::vector<std::string> captured;
+  std::unordered_map<std::string, Shape> shapes;
 };
 LogState& state() {
   static LogState s;
@@ -32,6 +47,44 @@ size_t utf8Length(std::string_view s, size_t i) {
     return 0;                             // overlong, surrogate or past U+10FFFF
   if (c == 0xc2 && c1 <= 0x9f) return 0;  // C1 controls: escaped like the C0 ones
   return n;
+}
+
+// Digits become '#', text between single quotes '…', and the rest stays: "GetPayCallback:
+// 'x' is not true or false" and "... 'y' ..." share a shape.
+std::string shapeOf(const std::string& line) {
+  std::string out;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '\'') {
+      quoted = !quoted;
+      if (quoted) out += "'…'";
+    } else if (!quoted && (c < '0' || c > '9')) {
+      out += c;
+    } else if (!quoted && (out.empty() || out.back() != '#')) {
+      out += '#';
+    }
+    if (out.size() >= 80) break;
+  }
+  return out;
+}
+
+void write(LogState& s, const std::string& line) {
+  if (s.toStderr) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  if (s.file) {
+    std::fwrite(line.data(), 1, line.size(), s.file);
+    std::fputc('\n', s.file);
+    std::fflush(s.file);
+  }
+  // Bounded so a long soak run cannot grow without limit.
+  if (s.captured.size() >= 100000) s.captured.erase(s.captured.begin(), s.captured.begin() + 50000);
+  s.captured.emplace_back(line);
+}
+
+std::string droppedLine(long count, const std::string& shape) {
+  return "(" + std::to_string(count) + " more line(s) like \"" + shape + "\" were not written)";
 }
 
 }  // namespace
@@ -85,20 +138,28 @@ void log(std::string_view raw) {
   // Lines often carry text from outside (host answers, keys, file names): one call is one
   // line, whatever bytes it holds.
   const std::string line = logging::printable(raw);
-  if (s.toStderr) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
+  std::string shape = shapeOf(line);
+  if (s.shapes.size() >= kMaxShapes && !s.shapes.count(shape)) shape = "…";
+  Shape& seen = s.shapes[shape];
+  if (seen.written < kLinesPerShape) {
+    ++seen.written;
+    write(s, line);
+    return;
   }
-  if (s.file) {
-    std::fwrite(line.data(), 1, line.size(), s.file);
-    std::fputc('\n', s.file);
-    std::fflush(s.file);
+  if (++seen.dropped == kReportEvery) {
+    write(s, droppedLine(seen.dropped, shape));
+    seen.dropped = 0;
   }
-  // Bounded so a long soak run cannot grow without limit.
-  if (s.captured.size() >= 100000) s.captured.erase(s.captured.begin(), s.captured.begin() + 50000);
-  s.captured.emplace_back(line);
 }
 
+void logging::reportDropped() {
+  LogState& s = state();
+  for (auto& [shape, seen] : s.shapes)
+    if (seen.dropped > 0) {
+      write(s, droppedLine(seen.dropped, shape));
+      seen.dropped = 0;
+    }
+}
 namespace logging {
 void setFile(const std::string& path) {
   LogState& s = state();
@@ -114,6 +175,7 @@ const std::vector<std::string>& captured() {
 }
 void clearCaptured() {
   state().captured.clear();
+  state().shapes.clear();  // a fresh simulated process starts with no lines seen
 }
 bool wasLogged(std::string_view line) {
   const std::string written = printable(line);

@@ -105,6 +105,21 @@ class Transform {
   /// Bumped whenever the world pose may have changed (for caches in other modules).
   uint32_t version() const { return version_; }
 
+  /// Drawing between fixed steps: an interpolated object (every physics body, and objects moved
+  /// in physics steps that ask) is drawn, with everything under it, at the pose between its
+  /// last two physics steps by how far the frame lies between them. Game logic keeps reading
+  /// the real pose; an object moved outside the physics steps is drawn where it is.
+  void setInterpolated(bool on);
+  bool interpolated() const { return interpolation_ != 0; }
+  /// Where the object is drawn this frame (its world pose unless interpolated): for cameras
+  /// that follow an interpolated object, and for drawing. Never for game logic.
+  Vec3 drawnPosition() const;
+  Quat drawnRotation() const;
+  /// The world matrix it is drawn with; the real one outside the drawing of a frame.
+  const Mat4& drawnToWorld() const;
+  /// True while this frame is drawn with the object away from its real pose.
+  bool drawnElsewhere() const;
+
  private:
   friend class Object;
   friend class World;
@@ -118,6 +133,9 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable bool dirty_ = true;
   uint32_t version_ = 1;
+  uint32_t interpolation_ = 0;      // 1 + its index in the world's interpolated list; 0: none
+  mutable uint32_t drawStamp_ = 0;  // equals the world's while its drawn matrix is cached
+  mutable uint32_t drawIndex_ = 0;
   mutable Mat4 world_;
 };
 

@@ -9,6 +9,17 @@
 //   startRoutine(open());
 //
 // Capture nothing by reference in a lambda coroutine: member functions are the safe form.
+//
+// A condition written inside the co_await may capture only what needs no destructor (`this`,
+// Refs, numbers): the compiler we build with (GCC 12) destroys a temporary in a co_await operand
+// twice. A condition holding a string or a shared_ptr must be named first (awaiting it as a
+// temporary does not compile):
+//
+//     auto loaded = wait::until([name, cache] { return cache->has(name); });
+//     co_await loaded;
+//
+// The same holds for any other temporary with a destructor made inside a co_await: make it a
+// local first.
 #pragma once
 
 #include <coroutine>
@@ -17,6 +28,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -129,27 +141,60 @@ class Routine {
 namespace wait {
 
 namespace detail {
-// Lives in the routine's frame while it waits, so it holds little: a condition goes on the heap.
+// Lives in the routine's frame while it waits, so it holds little; it needs no destructor.
 struct Awaiter {
   WaitKind kind;
   float seconds = 0;
-  std::unique_ptr<Routine::RareWait> rare;  // until / whileTrue: the condition
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) noexcept {
+  // Not inlined: the browser build's clang 14 crashes splitting a coroutine whose awaiter's
+  // suspend it has inlined whole (first seen on kit's timer routine).
+  [[gnu::noinline]] void await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.kind = kind;
     p.yieldFrame = engine::detail::frameCount();
     if (kind == WaitKind::Seconds) p.wakeAt = engine::detail::gameTime() + seconds;
     if (kind == WaitKind::RealSeconds) p.wakeAt = engine::detail::realTime() + seconds;
-    if (rare) p.rare = std::move(rare);
   }
   void await_resume() const noexcept {}
 };
-inline Awaiter condition(std::function<bool()> check) {
-  Awaiter a{WaitKind::Until};
-  a.rare = std::make_unique<Routine::RareWait>();
-  a.rare->condition = std::move(check);
-  return a;
+
+// A condition wait: the callable is copied into the routine's side allocation when it
+// suspends, so nothing the operand made is needed once the routine waits.
+template <class F>
+struct Condition {
+  F check;
+  bool negate = false;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) {
+    auto& p = h.promise();
+    p.kind = WaitKind::Until;
+    p.yieldFrame = engine::detail::frameCount();
+    if (negate)
+      p.rareWait().condition = [c = check] { return !c(); };
+    else
+      p.rareWait().condition = check;
+  }
+  void await_resume() const noexcept {}
+};
+
+// A condition whose captures have destructors: awaited only by name (see the top of the
+// file), never as the temporary of a co_await operand.
+template <class F>
+struct NamedCondition : Condition<F> {
+  Condition<F>& operator co_await() & { return *this; }
+  // Name the condition first: `auto c = wait::until(...); co_await c;`.
+  void operator co_await() && = delete;
+};
+
+template <class F>
+auto condition(F check, bool negate) {
+  static_assert(std::is_invocable_r_v<bool, F&>,
+                "a wait condition is called with nothing "
+                "and answers a bool");
+  if constexpr (std::is_trivially_copyable_v<F>)
+    return Condition<F>{std::move(check), negate};
+  else
+    return NamedCondition<F>{{std::move(check), negate}};
 }
 }  // namespace detail
 
@@ -173,13 +218,16 @@ inline detail::Awaiter endOfFrame() {
 inline detail::Awaiter fixedStep() {
   return {WaitKind::FixedStep};
 }
-/// Resumes on the first later frame on which the condition holds.
-inline detail::Awaiter until(std::function<bool()> condition) {
-  return detail::condition(std::move(condition));
+/// Resumes on the first later frame on which the condition holds. The condition runs as part
+/// of its routine: when it ends the routine or destroys its owner, the routine does not resume.
+template <class F>
+auto until(F condition) {
+  return detail::condition(std::move(condition), false);
 }
 /// Resumes on the first later frame on which the condition no longer holds.
-inline detail::Awaiter whileTrue(std::function<bool()> condition) {
-  return detail::condition([c = std::move(condition)] { return !c(); });
+template <class F>
+auto whileTrue(F condition) {
+  return detail::condition(std::move(condition), true);
 }
 
 }  // namespace wait

@@ -6,6 +6,7 @@
 // while its object is inactive (routines end on deactivation: the lifecycle stops them).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,10 +36,8 @@ class Scheduler {
   void stop(const RoutineHandle& h);
   void stopAll(const Component* owner);
   /// Resumes the routines due in this phase (NextFrame covers time, condition and routine
-  /// waits too).
+  /// waits too), in the order they were started.
   void resume(WaitKind phase, const Time& time);
-  /// Drops finished routines (end of the frame).
-  void sweep();
 
   /// `rate` > 0 repeats; fires on game time. A record whose owner is gone is dropped.
   void addInvoke(Component& owner, const std::string& name, double fireAt, float rate,
@@ -51,20 +50,57 @@ class Scheduler {
   void clear();
 
  private:
-  // The wait is copied from the frame after each resume, so a phase decides what is due from
-  // this array alone and touches a frame only to resume it (or for a condition).
+  // A routine's slot. Slots are reused; `order` (its start) tells a routine from a later one
+  // in the same slot. The wait is copied from the frame after each resume, so a phase decides
+  // what is due without touching the frames (except to ask a condition).
   struct RoutineRecord {
     Ref<Component> owner;
-    Routine::Handle handle;
+    Routine::Handle handle;  // null: the slot is free
     std::shared_ptr<RoutineStatus> status;
+    uint64_t order = 0;
     double wakeAt = 0;
     int yieldFrame = 0;
     WaitKind kind = WaitKind::None;
-    bool running = false;
+    bool running = false;   // its body or its condition is executing
     bool stopping = false;  // the status's stopRequested, kept here too
+    bool timed = false;     // has an entry in a timer heap
   };
-  /// Ends a record's routine (not while its body runs) and says so in its status.
-  void finish(RoutineRecord& r);
+  // A routine in a wait queue. An entry whose routine ended (or moved on) is stale and dropped
+  // when met.
+  struct Waiting {
+    uint64_t order;
+    uint32_t slot;
+  };
+  struct Timer {
+    double at;
+    Waiting who;
+  };
+  // Routines waiting for a phase: frame waits (next frame, a condition, another routine) and
+  // physics and end-of-frame waits in lists; timed waits in heaps ordered by due time, so a
+  // phase touches only the routines due in it.
+  struct Queue {
+    std::vector<Waiting> list;
+    bool sorted = true;  // by start order
+    void push(Waiting w) {
+      if (!list.empty() && list.back().order > w.order) sorted = false;
+      list.push_back(w);
+    }
+  };
+
+  bool waiting(const Waiting& w) const {
+    return w.slot < records_.size() && records_[w.slot].handle && records_[w.slot].order == w.order;
+  }
+  void enqueue(uint32_t slot);
+  void pushTimer(std::vector<Timer>& heap, double at, Waiting who);
+  /// Takes the routines due by time out of a heap into `due_`.
+  void takeDueTimers(std::vector<Timer>& heap, double now, int frame);
+  /// Decides and resumes one waiting routine in the walk of `phase`.
+  void visit(Waiting w, WaitKind phase, int frame);
+  void resumeRecord(uint32_t slot);
+  /// Ends a record's routine (not while its body runs) and says so in its status. The frame is
+  /// destroyed last, once nothing refers to the record: its destructors may run game code.
+  void finish(uint32_t slot);
+
   struct InvokeRecord {
     Ref<Component> owner;
     std::string name;
@@ -73,9 +109,15 @@ class Scheduler {
     std::function<void()> call;
     bool cancelled = false;
   };
-  void resumeRecord(size_t index);
 
-  std::vector<RoutineRecord> routines_;
+  std::vector<RoutineRecord> records_;
+  std::vector<uint32_t> freeSlots_;
+  uint64_t nextOrder_ = 0;
+  Queue frameWaits_, fixedWaits_, endWaits_;
+  std::vector<Timer> gameTimers_, realTimers_;
+  size_t staleTimers_ = 0;  // heap entries of routines that ended before their time
+  std::vector<Waiting> walk_, due_, notYet_;  // scratch of a phase
+  bool clearing_ = false;
   std::vector<InvokeRecord> invokes_;
 };
 

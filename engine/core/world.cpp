@@ -109,7 +109,9 @@ void World::dontDestroyOnLoad(Object* o) {
 }
 
 void World::compact() {
-  if (!needsCompact_) return;
+  // A pass walks the step list by index: a load at once inside one waits for the end of the
+  // frame to close the gaps.
+  if (!needsCompact_ || stepping_ > 0) return;
   needsCompact_ = false;
   size_t w = 0;
   for (size_t i = 0; i < objects_.size(); ++i)
@@ -201,6 +203,7 @@ std::vector<Object*> World::roots() const {
 // order. Components made during the loop wait for the next one.
 void World::stepComponents(void (Component::*step)(), uint8_t bit) {
   const size_t n = steppers_.size();
+  ++stepping_;
   for (size_t i = 0; i < n; ++i) {
     if (!(steppers_[i].steps & bit)) continue;
     Component* c = steppers_[i].component;
@@ -212,6 +215,7 @@ void World::stepComponents(void (Component::*step)(), uint8_t bit) {
       if (steppers_[i].steps == 0) needsCompact_ = true;
     }
   }
+  --stepping_;
 }
 
 void World::forgetComponent(Component* c) {
@@ -244,11 +248,13 @@ void World::step(double realDt) {
   const double fixed = time_.fixedDeltaTime_;
   while (time_.fixedTime_ + fixed <= time_.time_ + 1e-5) {
     time_.fixedTime_ += fixed;
+    beginInterpolatedStep();
     time_.inFixedStep_ = true;
     stepComponents(&Component::fixedUpdate, Component::kFixedStep);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(float(fixed));
     time_.inFixedStep_ = false;
     scheduler_->resume(WaitKind::FixedStep, time_);
+    endInterpolatedStep();
     lifecycle_->runPendingStarts();
   }
 
@@ -263,14 +269,17 @@ void World::step(double realDt) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateUpdate();
 
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeDraw();
-  if (onDraw) onDraw();
+  if (onDraw) {
+    prepareDrawnPoses();
+    onDraw();
+    ++drawStamp_;  // the drawn matrices are for this drawing only
+  }
 
   scheduler_->resume(WaitKind::EndOfFrame, time_);
 
   lifecycle_->flushDestroys();
   if (pendingScene_) applySceneLoad();
   compact();
-  scheduler_->sweep();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
 }
 
@@ -281,6 +290,8 @@ void World::sendApplicationPause(bool paused) {
 }
 
 void World::sendApplicationFocus(bool focused) {
+  // Keys held as the focus goes would never see their release.
+  if (!focused) input_.releaseKeys();
   std::vector<Ref<Component>> comps(components_.begin(), components_.end());
   for (auto& r : comps)
     if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onApplicationFocus(focused);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -167,6 +168,39 @@ class World {
   /// Takes a freed component out of the lists (its entries read null until compact()).
   void forgetComponent(Component* c);
 
+  // Drawing between fixed steps (interpolation.cpp).
+  friend class Transform;
+  struct Interpolation {
+    Ref<Object> object;
+    Vec3 previous, current;  // world positions after the last two physics steps
+    Quat previousRotation, currentRotation;
+    uint32_t version = 0;  // the transform's when `current` was taken
+  };
+  /// The move from an interpolated object's real pose to its drawn one, for it and its subtree.
+  struct DrawnShift {
+    Vec3 from, to;  // the real and the drawn position of the interpolated object
+    Quat turn;      // drawn rotation = turn * real rotation
+    Vec3 apply(Vec3 p) const { return to + turn * (p - from); }
+  };
+  struct DrawnMatrix {
+    Mat4 matrix;
+    Quat turn;
+  };
+  void setInterpolated(Transform& t, bool on);
+  /// Before a physics step: an object moved since the last one (outside the steps) starts from
+  /// where it is now.
+  void beginInterpolatedStep();
+  /// After a physics step, its routines included: the poses to draw between.
+  void endInterpolatedStep();
+  /// The shift of the nearest interpolated object at or above `t`, if it is drawn elsewhere.
+  std::optional<DrawnShift> drawnShift(const Transform& t) const;
+  /// Fills the cache of drawn matrices for this frame's drawing.
+  void prepareDrawnPoses();
+
+  std::vector<Interpolation> interpolations_;
+  std::vector<DrawnMatrix> drawnMatrices_;
+  uint32_t drawStamp_ = 1;
+
   Time time_;
   Input input_;
   Screen screen_;
@@ -187,6 +221,7 @@ class World {
   const SceneInfo* pendingScene_ = nullptr;
   std::string activeScene_;
   bool needsCompact_ = false;
+  int stepping_ = 0;  // inside a step pass: the lists keep their places until it ends
   float smoothed_ = 1.0f / 60.0f;
 };
 

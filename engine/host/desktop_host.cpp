@@ -3,6 +3,7 @@
 // Sections: building blocks - the overlay driver - requests - screens - pause and answers.
 #include "engine/host/desktop_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -87,7 +88,7 @@ DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
 }
 
 DesktopHost::~DesktopHost() {
-  if (covering_) world().input().setPointerCaptured(false);
+  if (covering_) world().input().setCaptured(false);
   if (Object* root = root_.get()) {
     if (auto* d = root->getComponent<OverlayDriver>()) d->host = nullptr;
     root->world().destroy(root);
@@ -111,6 +112,11 @@ void DesktopHost::call(const Call& call) {
     log("Host: no method '" + call.method + "'");
     return;
   }
+  if (request->kind == AnswerKind::Restore) {
+    restore();
+    return;
+  }
+  if (request->screen == Screen::Pay) forget(call.intArg(1));
   switch (request->screen) {
     case Screen::None:
       if (request->kind != AnswerKind::None)
@@ -136,10 +142,6 @@ void DesktopHost::call(const Call& call) {
   }
 }
 
-bool DesktopHost::tookBackKey() const {
-  return backKeyFrame_ == world().time().frameCount();
-}
-
 Screen DesktopHost::showing() const {
   return covering_ ? current_.request->screen : Screen::None;
 }
@@ -152,19 +154,66 @@ float DesktopHost::videoSecondsLeft() const {
   return showing() == Screen::Video ? videoLeft_ : 0.0f;
 }
 
+void DesktopHost::restore() {
+  // One answer per payment the game never took, each handed over once; "0" for none.
+  if (memory_.undelivered.empty()) {
+    postAnswer(std::string(findRequest("check_Budan_Now")->answer), "0");
+    return;
+  }
+  for (int order : memory_.undelivered)
+    postAnswer(std::string(findRequest("check_Budan_Now")->answer), std::to_string(order));
+  memory_.undelivered.clear();
+  delivering_.clear();
+  memory_.save(memoryFile_);
+}
+
+void DesktopHost::forget(int order) {
+  // A new request of the order: any older one of it was taken (the journal of the game is
+  // empty of it, or the game would have asked for it at its start).
+  auto& u = memory_.undelivered;
+  if (std::erase(u, order) > 0) memory_.save(memoryFile_);
+  std::erase_if(delivering_, [order](const Delivery& d) { return d.order == order; });
+}
+
 void DesktopHost::tick(float dt) {
+  // Answers are delivered before the frame after the one that posted them: taken by now.
+  if (!delivering_.empty()) {
+    const int frame = world().time().frameCount();
+    bool changed = false;
+    std::erase_if(delivering_, [&](const Delivery& d) {
+      if (d.frame >= frame) return false;
+      if (auto it = std::find(memory_.undelivered.begin(), memory_.undelivered.end(), d.order);
+          it != memory_.undelivered.end())
+        memory_.undelivered.erase(it);
+      changed = true;
+      return true;
+    });
+    if (changed) memory_.save(memoryFile_);
+  }
   // A scene loaded under the screen (its bridge unpauses) stays paused until the answer.
   Time& time = world().time();
   if (covering_ && time.timeScale() != 0) {
     savedTimeScale_ = time.timeScale();
     time.setTimeScale(0);
   }
-  // The back key closes the host's screen, as on a phone, and is used up: a scene that steps
-  // after the overlay in this frame must not take the same press as its own back.
-  if (covering_ && world().input().actionDown(Action::Back)) {
-    backKeyFrame_ = world().time().frameCount();
-    choose(false);
-    return;
+  Input& in = world().input();
+  if (autoKey_ != Key::None) {  // the autoplayer lets go of the key it pressed last frame
+    in.keyUp(autoKey_);
+    autoKey_ = Key::None;
+  }
+  if (covering_) {
+    shownSeconds_ += dt;
+    // The screen reads the keys the game no longer sees: Escape closes or refuses it, as the
+    // phone's back key; Return and Space press its main button.
+    if (in.capturedKeyDown(Key::Escape)) {
+      choose(false);
+      return;
+    }
+    if (in.capturedKeyDown(Key::Return) || in.capturedKeyDown(Key::Space)) {
+      pressMainButton();
+      if (!covering_) return;
+    }
+    if (application::autoplay()) answerAsPlayer();
   }
   if (showing() == Screen::Video && videoLeft_ > 0) {
     videoLeft_ = std::max(0.0f, videoLeft_ - dt);
@@ -183,6 +232,34 @@ void DesktopHost::tick(float dt) {
       toast_.reset();
     }
   }
+}
+
+void DesktopHost::pressMainButton() {
+  // An interstitial's one button closes it; the others' main button says yes.
+  choose(showing() != Screen::Interstitial);
+}
+
+void DesktopHost::answerAsPlayer() {
+  if (shownSeconds_ < kAutoplayLookSeconds) return;
+  Key key = Key::None;
+  switch (showing()) {
+    case Screen::Video:  // a video the player asked for is watched to its end
+      if (videoLeft_ <= 0) key = Key::Return;
+      break;
+    case Screen::Interstitial:
+    case Screen::Pay:
+    case Screen::Rating:
+      key = Key::Escape;  // closes the advert, declines payments and ratings
+      break;
+    case Screen::Permission:
+      key = Key::Return;  // allows the microphone
+      break;
+    default:
+      break;
+  }
+  if (key == Key::None) return;
+  world().input().keyDown(key);  // read by the next frame
+  autoKey_ = key;
 }
 
 // --- screens -------------------------------------------------------------------------------------
@@ -275,9 +352,11 @@ void DesktopHost::buildScreen(const Pending& p) {
 
 void DesktopHost::open(const Pending& p) {
   covering_ = true;
-  world().input().setPointerCaptured(true);  // the screen has the pointer, not the game
+  shownSeconds_ = 0;
+  world().input().setCaptured(true);  // the screen has the pointer and the keys, not the game
   current_ = p;
   buildScreen(p);
+  log("Host: " + screenName(p.request->screen) + " shown");
   Time& t = world().time();
   savedTimeScale_ = t.timeScale();
   t.setTimeScale(0);
@@ -292,6 +371,7 @@ bool DesktopHost::choose(bool positive) {
 }
 
 void DesktopHost::close(bool positive) {
+  log("Host: " + screenName(current_.request->screen) + " answered " + (positive ? "yes" : "no"));
   if (Object* s = screen_.get()) {
     s->setActive(false);
     s->world().destroy(s);
@@ -300,7 +380,7 @@ void DesktopHost::close(bool positive) {
   watchedButton_.reset();
   countdownText_.reset();
   covering_ = false;
-  world().input().setPointerCaptured(false);
+  world().input().setCaptured(false);
   Time& t = world().time();
   if (t.timeScale() == 0) t.setTimeScale(savedTimeScale_);  // unless the game changed it
   world().sendApplicationPause(false);
@@ -309,7 +389,12 @@ void DesktopHost::close(bool positive) {
   if (positive) {
     afterPositiveAnswer(*current_.request, reports_);
     if (current_.request->screen == Screen::Rating) memory_.rated = true;
-    if (current_.request->screen == Screen::Pay) memory_.bought.push_back(current_.call.intArg(1));
+    if (current_.request->screen == Screen::Pay) {
+      const int order = current_.call.intArg(1);
+      memory_.bought.push_back(order);
+      memory_.undelivered.push_back(order);
+      delivering_.push_back({order, world().time().frameCount()});
+    }
     if (current_.request->screen == Screen::Rating || current_.request->screen == Screen::Pay)
       memory_.save(memoryFile_);
   }

@@ -1,17 +1,23 @@
 // The desktop simulator of the phone's host activity, drawn over the game on its own top
 // canvas. A rewarded video is a short count-down screen with "watched" and "closed"; a payment,
 // a rating, the microphone permission and an interstitial are confirmation screens; toasts
-// fade in and out at the bottom. While a screen covers the game the game is paused, as a
+// fade in and out at the bottom. While a screen shows it has the pointer and the keys: Escape
+// closes or refuses it, Return and Space press its main button; under --autoplay it is
+// answered as a player would after a look. While a screen covers the game the game is paused, as a
 // phone pauses an app under another activity (time scale 0 and application pause), and the
 // answer is posted when it resumes. Value queries are answered on the next frame. What the
-// player told it (rated, packs bought) it keeps across runs (host_memory.h).
+// player told it (rated, packs bought) it keeps across runs (host_memory.h), and it answers the
+// game's restore check with the payments it confirmed whose answer the game never took (the
+// program was killed in between).
 #pragma once
 
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/input.h"
 #include "engine/host/host.h"
 #include "engine/host/host_memory.h"
 
@@ -27,6 +33,8 @@ class DesktopHost : public Host {
   static constexpr float kVideoSeconds = 3.0f;
   /// Seconds a toast stays.
   static constexpr float kToastSeconds = 2.0f;
+  /// Seconds the autoplayer looks at a screen before it answers (a video: once it may).
+  static constexpr float kAutoplayLookSeconds = 1.0f;
 
   /// `memoryFile`: where it keeps what it was told; by default beside the process's store.
   explicit DesktopHost(Reports reports,
@@ -35,7 +43,6 @@ class DesktopHost : public Host {
   void call(const Call& call) override;
 
   bool covering() const override { return covering_; }
-  bool tookBackKey() const override;
   /// The screen covering the game (Screen::None when none does).
   Screen showing() const;
   /// Answers the shown screen as its positive or negative button would. False when no screen
@@ -60,7 +67,14 @@ class DesktopHost : public Host {
   void open(const Pending& p);
   void close(bool positive);
   void showToast(const std::string& text);
+  void pressMainButton();
+  // Under --autoplay: answers the shown screen with its keys, as a player would.
+  void answerAsPlayer();
   void buildScreen(const Pending& p);
+  /// Answers the restore check with the payments not yet taken.
+  void restore();
+  /// Drops an older undelivered payment of `order` (a new request of it was made).
+  void forget(int order);
 
   Reports reports_;
   std::filesystem::path memoryFile_;
@@ -77,7 +91,14 @@ class DesktopHost : public Host {
   float toastLeft_ = 0;
   std::string toastText_;
   float savedTimeScale_ = 1;
-  int backKeyFrame_ = -1;  // the frame whose back key press closed a screen
+  float shownSeconds_ = 0;   // unscaled seconds the current screen has shown
+  Key autoKey_ = Key::None;  // the key the autoplayer holds down, let go the next frame
+  // A confirmed payment whose answer the game takes before the frame after `frame`.
+  struct Delivery {
+    int order = 0;
+    int frame = -1;
+  };
+  std::vector<Delivery> delivering_;
 };
 
 }  // namespace engine::host

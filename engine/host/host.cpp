@@ -43,9 +43,7 @@ void call(std::string method, std::vector<Arg> args) {
 }
 
 bool backKeyPressed() {
-  if (!world().input().actionDown(Action::Back)) return false;
-  const Host& host = current();
-  return !host.covering() && !host.tookBackKey();
+  return world().input().actionDown(Action::Back);
 }
 
 void postAnswer(std::string method, std::string arg) {

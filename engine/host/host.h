@@ -44,10 +44,8 @@ class Host {
   virtual ~Host() = default;
   /// One call on the host activity. Never throws; unknown methods are ignored by the host.
   virtual void call(const Call& call) = 0;
-  /// True while a screen of the host covers the game (the back key then belongs to it).
+  /// True while a screen of the host covers the game (the pointer and keys then belong to it).
   virtual bool covering() const { return false; }
-  /// True in the frame in which the back key closed a screen of the host.
-  virtual bool tookBackKey() const { return false; }
 };
 
 /// The host of the running process (a ScriptedHost until one is set).
@@ -56,9 +54,9 @@ Host& current();
 void set(std::unique_ptr<Host> host);
 /// Short form: current().call({method, args}).
 void call(std::string method, std::vector<Arg> args = {});
-/// The back key was pressed this frame and is the game's: no host screen covers the game and
-/// none was closed by this press. A press that closes a host screen is used up, whichever of
-/// the host's overlay and the scene steps first. Every back handler of the games asks this.
+/// The back key was pressed this frame and is the game's. A host screen captures the keys
+/// (Input::setCaptured), so a press under it, or the one that closed it, is never the game's,
+/// whichever of the host's overlay and the scene steps first. Every back handler asks this.
 bool backKeyPressed();
 
 /// The scene object that receives every answer.

@@ -3,13 +3,18 @@
 //
 // File <data dir>/desktop_host.json, beside (not inside) the game's settings.sqlite3, since it
 // belongs to the host, not to the game:
-//   {"rated": true, "bought": [1, 3]}
-// ("bought": the order numbers of the confirmed payments, oldest first). Written whole to a
-// temporary file that is then renamed over the old one, so a kill never leaves half a file; a
-// file that cannot be read is ignored with one log line.
+//   {"rated": true, "bought": [1, 3], "undelivered": [3]}
+// ("bought": the order numbers of the confirmed payments, oldest first; "undelivered": those
+// confirmed whose answer the game had not yet taken, answered to the game's restore check as a
+// phone's store answers for a purchase not yet consumed). Written whole to a new file renamed
+// over the old one, so a kill never leaves half a file; only a regular file of at most 64 KB is
+// read, never through a link; a file that cannot be read is ignored with one log line.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::host {
@@ -17,9 +22,14 @@ namespace engine::host {
 struct HostMemory {
   bool rated = false;
   std::vector<int> bought;
+  std::vector<int> undelivered;
 
   /// The file beside the process's store; empty while the store lives in memory only.
   static std::filesystem::path defaultFile();
+  /// What a memory file's text holds; nullopt when it is not one.
+  static std::optional<HostMemory> parse(std::string_view text);
+  /// The text save writes.
+  std::string text() const;
   /// What `file` holds (nothing remembered when it is missing, empty or unreadable).
   static HostMemory load(const std::filesystem::path& file);
   /// Writes the memory to `file` through a temporary file and a rename. False (one log line)

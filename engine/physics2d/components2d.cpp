@@ -46,6 +46,8 @@ PhysicsWorld2D* Rigidbody2D::physics() const {
 
 void Rigidbody2D::awake() {
   physics()->addBody(*this);
+  // Bodies move in physics steps: drawn between their last two poses.
+  transform().setInterpolated(true);
 }
 
 void Rigidbody2D::setBodyType(RigidbodyType2D type) {

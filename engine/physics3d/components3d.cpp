@@ -60,6 +60,8 @@ PhysicsWorld3D* Rigidbody::physics() const {
 
 void Rigidbody::awake() {
   physics()->addBody(*this);
+  // Bodies move in physics steps: drawn between their last two poses.
+  transform().setInterpolated(true);
 }
 
 void Rigidbody::setIsKinematic(bool on) {

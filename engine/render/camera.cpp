@@ -61,7 +61,10 @@ float Camera::aspect() const {
 }
 
 Mat4 Camera::worldToCameraMatrix() const {
+  // While a frame is drawn, a camera under an interpolated object sits where it is drawn.
   const Transform& t = transform();
+  if (t.drawnElsewhere())
+    return Mat4::trs(t.drawnPosition(), t.drawnRotation(), Vec3::one()).inverse();
   return Mat4::trs(t.position(), t.rotation(), Vec3::one()).inverse();
 }
 

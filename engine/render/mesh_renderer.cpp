@@ -67,7 +67,7 @@ const Material* MeshRenderer::materialFor(int subMesh) const {
 Bounds MeshRenderer::bounds() const {
   auto* filter = getComponent<MeshFilter>();
   if (!filter || !filter->sharedMesh()) return Bounds(transform().position(), {});
-  return filter->sharedMesh()->bounds().transformed(transform().localToWorld());
+  return filter->sharedMesh()->bounds().transformed(transform().drawnToWorld());
 }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ Vec2 SpriteRenderer::localMax() const {
 
 std::array<Vec3, 4> SpriteRenderer::worldCorners() const {
   Vec2 lo = localMin(), hi = localMax();
-  const Mat4& m = transform().localToWorld();
+  const Mat4& m = transform().drawnToWorld();
   return {m.transformPoint({lo.x, lo.y, 0}), m.transformPoint({lo.x, hi.y, 0}),
           m.transformPoint({hi.x, hi.y, 0}), m.transformPoint({hi.x, lo.y, 0})};
 }

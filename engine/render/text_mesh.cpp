@@ -92,7 +92,7 @@ Vec2 TextMesh::localMax() const {
 Bounds TextMesh::bounds() const {
   Vec2 lo = localMin(), hi = localMax();
   return Bounds::fromMinMax({lo.x, lo.y, 0}, {hi.x, hi.y, 0})
-      .transformed(transform().localToWorld());
+      .transformed(transform().drawnToWorld());
 }
 
 const text::TextLayout& TextMesh::layout(float pixelsPerUnit) const {

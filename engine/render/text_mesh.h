@@ -2,6 +2,8 @@
 // in world units, placed by an anchor point at the object's origin.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +28,40 @@ inline text::TextStyle anchoredTextStyle(float size, bool bold, float lineSpacin
   style.vAlign = kRows[anchor / 3];
   style.lineSpacing = 1.25f * lineSpacing;
   return style;
+}
+
+/// An outline round the letters and a soft drop shadow under them, for text over a busy
+/// picture (clouds, stairs, blocks). Sizes are in the text's own units: reference pixels for UI
+/// text, world units for world text. The colours' alpha is multiplied by the text's own.
+struct TextEffects {
+  Color outlineColor = Color::hex(0x2b2b3a);
+  float outlineWidth = 0;  // 0: no outline
+  Color shadowColor = Color(0, 0, 0, 0.35f);
+  Vec2 shadowOffset;  // right and down; (0, 0): no shadow
+  bool any() const { return outlineWidth > 0 || shadowOffset.x != 0 || shadowOffset.y != 0; }
+};
+
+/// The copies a renderer draws under a text for its effects, farthest first: the shadow (a
+/// centre and a soft spread, under the outline's footprint), then the outline's eight
+/// directions. `draw(dx, dy, colour)` gets offsets right and down in the text's units.
+template <class Draw>
+void drawTextEffects(const TextEffects& e, Color textColour, Draw&& draw) {
+  const float a = textColour.a;
+  const float w = e.outlineWidth;
+  static constexpr float kDirections[8][2] = {
+      {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {.71f, .71f}, {-.71f, .71f}, {.71f, -.71f}, {-.71f, -.71f}};
+  if (e.shadowOffset.x != 0 || e.shadowOffset.y != 0) {
+    const Vec2 o = e.shadowOffset;
+    const float spread = 0.35f * std::max(std::fabs(o.x), std::fabs(o.y)) + w;
+    const Color soft = e.shadowColor.withAlpha(e.shadowColor.a * a * 0.3f);
+    for (int i = 4; i < 8; ++i)
+      draw(o.x + spread * kDirections[i][0], o.y + spread * kDirections[i][1], soft);
+    draw(o.x, o.y, e.shadowColor.withAlpha(e.shadowColor.a * a * 0.6f));
+  }
+  if (w > 0) {
+    const Color c = e.outlineColor.withAlpha(e.outlineColor.a * a);
+    for (const auto& d : kDirections) draw(w * d[0], w * d[1], c);
+  }
 }
 
 class TextMesh : public Renderer {
@@ -62,6 +98,9 @@ class TextMesh : public Renderer {
   /// Baseline to baseline in multiples of the normal line height.
   float lineSpacing() const { return lineSpacing_; }
   void setLineSpacing(float s);
+  /// Outline and drop shadow (none by default).
+  const TextEffects& effects() const { return effects_; }
+  void setEffects(const TextEffects& e) { effects_ = e; }
 
   /// The block's rectangle in local units (y up), from the font's metrics; no rasterising.
   Vec2 localMin() const;
@@ -86,6 +125,7 @@ class TextMesh : public Renderer {
   Alignment alignment_ = Alignment::Left;
   bool bold_ = false;
   float lineSpacing_ = 1;
+  TextEffects effects_;
   uint64_t version_ = 1;
   mutable uint64_t laidOutVersion_ = 0;
   mutable int laidOutRaster_ = 0;

@@ -108,23 +108,34 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
   return candidate;
 }
 
-// Anything but a plain file at the store's names (a planted link, a folder, a device, a pipe)
-// is not opened: a link would take our writes elsewhere, a device could be read forever.
-std::string notPlainFile(const std::filesystem::path& file) {
-  std::vector<std::string> names = {file.string()};
-  for (const char* c : kCompanions) names.push_back(file.string() + c);
-  for (const std::string& name : names) {
-    std::error_code ec;
-    auto type = std::filesystem::symlink_status(name, ec).type();
-    if (type == std::filesystem::file_type::not_found ||
-        type == std::filesystem::file_type::regular)
-      continue;
-    std::string base = std::filesystem::path(name).filename().string();
-    if (type == std::filesystem::file_type::symlink) return base + " is a link";
-    if (type == std::filesystem::file_type::directory) return base + " is a folder";
-    return base + " is not a plain file";
-  }
+// Anything but a plain file at one of the store's names (a planted link, a folder, a device, a
+// pipe) is never opened: a link would take our writes elsewhere, a device could be read forever.
+std::string notPlainFile(const std::string& name) {
+  std::error_code ec;
+  auto type = std::filesystem::symlink_status(name, ec).type();
+  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular)
+    return "";
+  std::string base = std::filesystem::path(name).filename().string();
+  if (type == std::filesystem::file_type::symlink) return base + " is a link";
+  if (type == std::filesystem::file_type::directory) return base + " is a folder";
+  return base + " is not a plain file";
+}
+
+// The first journal name beside the store that holds something other than a plain file.
+std::string strayCompanion(const std::filesystem::path& file) {
+  for (const char* c : kCompanions)
+    if (!notPlainFile(file.string() + c).empty()) return file.string() + c;
   return "";
+}
+
+// SQL text for a name from the file, quoted so that it can only ever name something.
+std::string quotedName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
 }
 
 // A file: URI for a path, every byte outside the unreserved set escaped.
@@ -205,21 +216,32 @@ struct Store::Impl {
 
   // Exactly our table and its key index: a view, trigger, index or table of anyone else means
   // the file belongs to another program or version.
-  OpenFault checkSchema(std::string& why, bool& empty) {
+  // A trigger or an index that another program added to our table is not part of the data:
+  // `extras` lists them (type, name) to be dropped, and the rows are kept.
+  OpenFault checkSchema(std::string& why, bool& empty,
+                        std::vector<std::pair<std::string, std::string>>* extras = nullptr) {
     Statement objects;
-    int rc =
-        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &objects.st, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_master", -1,
+                                &objects.st, nullptr);
     bool haveTable = false;
     std::string stranger;
     if (rc == SQLITE_OK)
       while ((rc = sqlite3_step(objects.st)) == SQLITE_ROW) {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, 0));
-        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, 1));
-        std::string type = t ? t : "", name = n ? n : "";
+        auto column = [&](int i) {
+          const char* t = reinterpret_cast<const char*>(sqlite3_column_text(objects.st, i));
+          return std::string(t ? t : "");
+        };
+        std::string type = column(0), name = column(1), table = column(2);
         if (type == "table" && name == "settings")
           haveTable = true;
-        else if (!(type == "index" && name == "sqlite_autoindex_settings_1") && stranger.empty())
+        else if (type == "index" && name == "sqlite_autoindex_settings_1")
+          continue;
+        else if ((type == "trigger" || type == "index") && table == "settings" &&
+                 name.rfind("sqlite_", 0) != 0) {
+          if (extras) extras->emplace_back(type, name);
+        } else if (stranger.empty()) {
           stranger = type + " '" + name + "'";
+        }
       }
     if (rc != SQLITE_DONE) return failure(rc, why);
     empty = !haveTable && stranger.empty();
@@ -318,32 +340,44 @@ struct Store::Impl {
     return OpenFault::None;
   }
 
-  // The largest row number some part of a damaged file still shows (0 if none).
-  sqlite3_int64 highestRowid() {
-    sqlite3_int64 high = 0;
+  // The row numbers some part of a damaged file still shows (at most kMaxSeen), and the
+  // largest of them or of max(rowid).
+  static constexpr size_t kMaxSeen = 100000;
+  std::set<sqlite3_int64> seenRowids(sqlite3_int64& high) {
+    std::set<sqlite3_int64> seen;
+    high = 0;
     for (const char* sql :
          {"SELECT max(rowid) FROM settings", "SELECT rowid FROM settings NOT INDEXED",
           "SELECT rowid FROM settings INDEXED BY sqlite_autoindex_settings_1"}) {
       Statement st;
       if (sqlite3_prepare_v2(db, sql, -1, &st.st, nullptr) != SQLITE_OK) continue;
-      while (sqlite3_step(st.st) == SQLITE_ROW)
-        high = std::max(high, sqlite3_column_int64(st.st, 0));
+      while (sqlite3_step(st.st) == SQLITE_ROW && seen.size() < kMaxSeen) {
+        const sqlite3_int64 id = sqlite3_column_int64(st.st, 0);
+        high = std::max(high, id);
+        seen.insert(id);
+      }
     }
-    return high;
+    return seen;
   }
 
   // Rows of a damaged file, one row number at a time, so a damaged page loses only its rows.
   // Silent: the open that salvages says what it kept.
   void salvage() {
     values.clear();
-    // Row numbers go up by one per new key; a little past the highest seen finds the rest.
-    const sqlite3_int64 last = std::min<sqlite3_int64>(highestRowid() + 1000, 1000000);
+    // Row numbers go up by one per new key, so a little past the highest seen finds the rest;
+    // but a damaged page can show any number, and probing to it would stall the start, so
+    // beyond the first kMaxProbe numbers only the rows some scan showed are read.
+    constexpr sqlite3_int64 kMaxProbe = 20000;
+    sqlite3_int64 high = 0;
+    std::set<sqlite3_int64> ids = seenRowids(high);
+    const sqlite3_int64 last = std::min<sqlite3_int64>(high + 1000, kMaxProbe);
+    for (sqlite3_int64 id = 1; id <= last; ++id) ids.insert(id);
     Statement row;
     if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings WHERE rowid = ?1", -1,
                            &row.st, nullptr) != SQLITE_OK)
       return;
     int skipped = 0, clamped = 0;
-    for (sqlite3_int64 id = 1; id <= last; ++id) {
+    for (sqlite3_int64 id : ids) {
       sqlite3_bind_int64(row.st, 1, id);
       if (sqlite3_step(row.st) == SQLITE_ROW) takeRow(row.st, skipped, clamped);
       sqlite3_reset(row.st);
@@ -352,7 +386,20 @@ struct Store::Impl {
 
   OpenFault tryOpen(std::string& why) {
     values.clear();
-    if (why = notPlainFile(file); !why.empty()) return OpenFault::Corrupt;
+    if (why = notPlainFile(file.string()); !why.empty()) return OpenFault::Corrupt;
+    // A stray journal name is moved aside alone: the store beside it stays as it is.
+    for (std::string stray; !(stray = strayCompanion(file)).empty();) {
+      const std::string what = notPlainFile(stray);
+      const std::filesystem::path aside = asideName(stray);
+      std::error_code ec;
+      std::filesystem::rename(stray, aside, ec);
+      if (ec) {
+        why = what + " and cannot be moved aside (" + ec.message() + ")";
+        return OpenFault::Unavailable;
+      }
+      log("Settings: " + what + "; moved it aside as " + aside.filename().string() +
+          " and kept the settings");
+    }
     int rc =
         sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
@@ -364,9 +411,11 @@ struct Store::Impl {
     sqlite3_busy_timeout(db, 250);
     bool readOnly = sqlite3_db_readonly(db, "main") == 1;
     bool empty = false;
-    OpenFault fault = checkSchema(why, empty);
+    std::vector<std::pair<std::string, std::string>> extras;
+    OpenFault fault = checkSchema(why, empty, &extras);
     if (fault != OpenFault::None) return fault;
-    if (!empty && !intact(why)) {
+    // Checked even with no table: pages with no schema over them are no empty store either.
+    if (!intact(why)) {
       salvage();
       return OpenFault::Damaged;
     }
@@ -375,11 +424,30 @@ struct Store::Impl {
       if (!empty && (fault = load(why)) != OpenFault::None) return fault;
       return OpenFault::ReadOnly;
     }
+    // Every row is read before anything is written: a file whose check passes but whose rows
+    // do not read is moved aside exactly as it was (the journal mode below rewrites its header).
+    if (!empty && (fault = load(why)) != OpenFault::None) return fault;
+    if (!extras.empty()) {
+      // Dropped before anything is written, so none of them ever fires on our writes.
+      bool dropped = exec("BEGIN IMMEDIATE");
+      for (const auto& [type, name] : extras)
+        dropped =
+            dropped && exec(("DROP " + std::string(type == "trigger" ? "TRIGGER " : "INDEX ") +
+                             quotedName(name))
+                                .c_str());
+      if (!dropped || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        why = "it holds a trigger or index that is not ours and cannot be dropped";
+        return OpenFault::Unavailable;
+      }
+      for (const auto& [type, name] : extras)
+        log("Settings: dropped the " + type + " '" + name + "' that another program added to " +
+            file.string() + "; the settings are kept");
+    }
     if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
               "PRAGMA journal_size_limit=1048576"))
       return failure(sqlite3_errcode(db), why);
     if (empty && !exec(kCreateTable)) return failure(sqlite3_errcode(db), why);
-    if (!empty && (fault = load(why)) != OpenFault::None) return fault;
     const char* upsertSql =
         "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
@@ -395,8 +463,11 @@ struct Store::Impl {
 
   // A file we may not write (or in a folder we may not write): read what is there. The
   // immutable form reads a WAL store whose -shm cannot be made in a read-only folder.
-  bool tryReadOnly(std::string& why) {
+  bool tryReadOnly(std::string& why, bool asItStands = false) {
+    // A stray journal name is never opened: the immutable form reads the file alone.
+    const bool strays = asItStands || !strayCompanion(file).empty();
     for (bool immutable : {false, true}) {
+      if (strays && !immutable) continue;
       closeDb();
       values.clear();
       std::string name = immutable ? fileUri(file) + "?immutable=1" : file.string();
@@ -511,6 +582,24 @@ struct Store::Impl {
     }
     log("Settings: " + file.string() + " " + what + " (" + why + "); moved it aside as " +
         aside.filename().string() + " and started a fresh one" + kept);
+  }
+
+  // For commands that only read: nothing is made, moved or changed, and sets stay in memory.
+  void openForReading(const std::filesystem::path& dataDir) {
+    file = dataDir / kFileName;
+    fellBack = true;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found)
+      return;
+    std::string why = notPlainFile(file.string());
+    // With no journal beside it the file is read as it stands, so SQLite makes no files either.
+    if (why.empty() &&
+        tryReadOnly(why, /*asItStands=*/!std::filesystem::exists(
+                        std::filesystem::symlink_status(file.string() + "-wal", ec))))
+      return;
+    log("Settings: cannot read " + file.string() +
+        (why.empty() ? " (it is damaged or not a settings store)" : " (" + why + ")") +
+        "; it is left as it is");
   }
 
   void fallBack(const std::string& line, bool keepValues = false) {
@@ -632,6 +721,12 @@ Store::~Store() = default;
 std::unique_ptr<Store> Store::open(const std::filesystem::path& dataDir) {
   auto impl = std::make_unique<Impl>();
   impl->open(dataDir);
+  return std::unique_ptr<Store>(new Store(std::move(impl)));
+}
+
+std::unique_ptr<Store> Store::openForReading(const std::filesystem::path& dataDir) {
+  auto impl = std::make_unique<Impl>();
+  impl->openForReading(dataDir);
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
 
@@ -780,6 +875,9 @@ std::vector<std::string> Store::keys() const {
 
 bool Store::persistent() const {
   return impl_->db != nullptr;
+}
+bool Store::losingChanges() const {
+  return impl_->fellBack || !impl_->unsaved.empty() || impl_->clearUnsaved;
 }
 const std::filesystem::path& Store::path() const {
   return impl_->file;

@@ -7,7 +7,9 @@
 // memory, loaded at open. A store that cannot be opened or written never stops the game: one
 // log line, and it goes on in memory. Nothing is written to a file until it is known to be ours
 // and whole: a damaged store is moved aside (its readable rows go on in a fresh one), a foreign
-// file, a link or a special file is moved aside untouched (with its -wal and -shm), a read-only
+// file, a link or a special file at the store's name is moved aside untouched (with its -wal and
+// -shm); a link or special file at a journal's name is moved aside alone and the store kept; a
+// trigger or index another program added to the table is dropped, the rows kept; a read-only
 // file or folder is read and changes stay in memory.
 #pragma once
 
@@ -30,6 +32,10 @@ class Store {
 
   /// Opens (or creates) <dataDir>/settings.sqlite3. Never fails: falls back to memory.
   static std::unique_ptr<Store> open(const std::filesystem::path& dataDir);
+  /// Reads <dataDir>/settings.sqlite3 without changing any file: no folder is made and nothing
+  /// is moved aside; a file that cannot be read gives an empty store (one log line). Changes
+  /// stay in memory. For commands that only read.
+  static std::unique_ptr<Store> openForReading(const std::filesystem::path& dataDir);
   /// A store that keeps everything in memory only.
   static std::unique_ptr<Store> inMemory();
   ~Store();
@@ -90,6 +96,10 @@ class Store {
   std::vector<std::string> keys() const;
   /// True while backed by a file (false after a fallback to memory).
   bool persistent() const;
+  /// True while changes are not reaching the file they belong to: a file store that fell back
+  /// to memory, or one whose last write failed (kept, and retried with the next write). False
+  /// for a store kept in memory by design (Store::inMemory).
+  bool losingChanges() const;
   const std::filesystem::path& path() const;
 
   struct Impl;

@@ -72,7 +72,7 @@ class Walker {
       }
     }
     if ((mask || rectMask) && overlay_ && rt) {
-      Rect bounds = screenBounds(corners(o.transform().localToWorld(), rect));
+      Rect bounds = screenBounds(corners(o.transform().drawnToWorld(), rect));
       s.clip = s.clipped ? Rect::intersect(s.clip, bounds) : bounds;
       s.clipped = true;
     }
@@ -85,7 +85,7 @@ class Walker {
   int add(const Graphic& g, const WalkState& s, const Rect& rect) {
     DrawItem item;
     item.graphic = &g;
-    item.localToScreen = g.transform().localToWorld();
+    item.localToScreen = g.transform().drawnToWorld();
     item.rect = rect;
     item.corners = corners(item.localToScreen, rect);
     item.color = g.color() * g.tint();

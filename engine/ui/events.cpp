@@ -43,16 +43,19 @@ Object* handlerObject(Object* from) {
 }
 
 /// Calls `send` on every active handler of this kind on the object. Handlers may destroy or
-/// change anything, so the list is taken first and each one re-checked before its call.
+/// change anything, so the list is taken first and the target and each handler are looked up
+/// again before every call: a target gone or hidden gets nothing more.
 template <class Handler, class Send>
-void sendTo(Object* target, Send send) {
-  if (!target) return;
+void sendTo(const Ref<Object>& target, Send send) {
+  Object* o = target.get();
+  if (!o) return;
   std::vector<Ref<Component>> handlers;
-  for (const auto& c : target->components())
+  for (const auto& c : o->components())
     if (dynamic_cast<Handler*>(c.get())) handlers.push_back(c.get());
   for (const Ref<Component>& r : handlers) {
     Component* c = r.get();
-    if (c && c->isActiveAndEnabled() && !c->markedForDestroy()) send(*dynamic_cast<Handler*>(c));
+    if (!target || !c || !c->isActiveAndEnabled() || c->markedForDestroy()) continue;
+    send(*dynamic_cast<Handler*>(c));
   }
 }
 
@@ -196,28 +199,28 @@ PointerEvent EventSystem::eventFor(const Pointer& p, Vec2 delta) const {
   return ev;
 }
 
-void EventSystem::updateHover(Pointer& p, Object* hitObject, const PointerEvent& ev) {
-  std::vector<Object*> chain;
-  for (Object* o = hitObject; o; o = parentOf(*o)) chain.push_back(o);
-  auto inChain = [&](Object* o) { return std::find(chain.begin(), chain.end(), o) != chain.end(); };
-  std::vector<Ref<Object>> before = std::move(p.entered);
-  p.entered.clear();
+void EventSystem::updateHover(int id, const Ref<Object>& hit, const PointerEvent& ev) {
+  std::vector<Ref<Object>> chain;
+  for (Object* o = hit.get(); o; o = parentOf(*o)) chain.emplace_back(o);
+  auto in = [](const std::vector<Ref<Object>>& list, const Ref<Object>& r) {
+    return std::find(list.begin(), list.end(), r) != list.end();
+  };
+  std::vector<Ref<Object>> before = std::move(pointer(id).entered);
+  pointer(id).entered = chain;
   for (const Ref<Object>& r : before)
-    if (Object* o = r.get(); o && !inChain(o))
-      sendTo<PointerExitHandler>(o, [&](PointerExitHandler& h) { h.onPointerExit(ev); });
-  for (Object* o : chain) p.entered.push_back(o);
-  for (Object* o : chain) {
-    bool wasIn = std::any_of(before.begin(), before.end(),
-                             [&](const Ref<Object>& r) { return r.get() == o; });
-    if (!wasIn)
-      sendTo<PointerEnterHandler>(o, [&](PointerEnterHandler& h) { h.onPointerEnter(ev); });
-  }
+    if (r && !in(chain, r))
+      sendTo<PointerExitHandler>(r, [&](PointerExitHandler& h) { h.onPointerExit(ev); });
+  for (const Ref<Object>& r : chain)
+    if (!in(before, r))
+      sendTo<PointerEnterHandler>(r, [&](PointerEnterHandler& h) { h.onPointerEnter(ev); });
+  // What the handlers destroyed was never entered.
+  std::erase_if(pointer(id).entered, [](const Ref<Object>& r) { return !r; });
 }
 
-void EventSystem::release(Pointer& q, Object* hitObject, PointerEvent ev, bool mayClick) {
-  Object* pressTarget = q.pressTarget.get();
-  Object* clickTarget = q.clickTarget.get();
-  Object* dragTarget = q.dragging ? q.dragTarget.get() : nullptr;
+void EventSystem::release(int id, const Ref<Object>& hit, PointerEvent ev, bool mayClick) {
+  Pointer& q = pointer(id);
+  const Ref<Object> pressTarget = q.pressTarget, clickTarget = q.clickTarget;
+  const Ref<Object> dragTarget = q.dragging ? q.dragTarget : Ref<Object>();
   q.down = false;
   q.dragging = false;
   q.pressTarget.reset();
@@ -225,49 +228,51 @@ void EventSystem::release(Pointer& q, Object* hitObject, PointerEvent ev, bool m
   q.dragTarget.reset();
   ev.pressed = pressTarget;
   sendTo<PointerUpHandler>(pressTarget, [&](PointerUpHandler& h) { h.onPointerUp(ev); });
-  if (mayClick && clickTarget && handlerObject<PointerClickHandler>(hitObject) == clickTarget)
+  // The up handler may have destroyed or hidden the hit or the click's target.
+  if (mayClick && clickTarget && hit && clickTarget->activeInHierarchy() &&
+      handlerObject<PointerClickHandler>(hit.get()) == clickTarget.get())
     sendTo<PointerClickHandler>(clickTarget, [&](PointerClickHandler& h) { h.onPointerClick(ev); });
-  if (dragTarget) sendTo<DragHandler>(dragTarget, [&](DragHandler& h) { h.onEndDrag(ev); });
+  sendTo<DragHandler>(dragTarget, [&](DragHandler& h) { h.onEndDrag(ev); });
 }
 
 void EventSystem::handle(const Input::Event& e) {
   Pointer& p = pointer(e.finger);
-  int id = p.id;
-  Vec2 delta = p.known ? e.position - p.position : Vec2{};
+  const int id = p.id;
+  const Vec2 delta = p.known ? e.position - p.position : Vec2{};
   p.known = true;
   p.position = e.position;
   Graphic* hitGraphic = hitAt(e.position);
-  Object* hitObject = hitGraphic ? &hitGraphic->object() : nullptr;
-  pointer(id).hit = hitObject;
-  pointer(id).overUI = hitObject != nullptr;
-  PointerEvent ev = eventFor(pointer(id), delta);
-  // Handlers may add pointers (no) or change the UI (yes); look the pointer up again after
-  // every call rather than holding the reference.
-  updateHover(pointer(id), hitObject, ev);
+  const Ref<Object> hit(hitGraphic ? &hitGraphic->object() : nullptr);
+  p.hit = hit;
+  p.overUI = bool(hit);
+  PointerEvent ev = eventFor(p, delta);
+  // Handlers change the UI: the pointer is looked up again after every call rather than held,
+  // and every target is held by Ref and looked up again before its next event.
+  updateHover(id, hit, ev);
 
   switch (e.kind) {
     case Input::EventKind::PointerDown: {
       // A press whose release never came (a lost touch) ends before the new one begins.
-      if (pointer(id).down) release(pointer(id), hitObject, ev, false);
+      if (pointer(id).down) release(id, hit, ev, false);
       Pointer& q = pointer(id);
       q.down = true;
       q.dragging = false;
       q.pressPosition = e.position;
-      Object* downTarget = handlerObject<PointerDownHandler>(hitObject);
-      Object* clickTarget = handlerObject<PointerClickHandler>(hitObject);
+      Object* downTarget = handlerObject<PointerDownHandler>(hit.get());
+      Object* clickTarget = handlerObject<PointerClickHandler>(hit.get());
       q.clickTarget = clickTarget;
       q.pressTarget = downTarget ? downTarget : clickTarget;
-      q.dragTarget = handlerObject<DragHandler>(hitObject);
+      q.dragTarget = handlerObject<DragHandler>(hit.get());
       ev = eventFor(q, delta);
-      sendTo<PointerDownHandler>(downTarget, [&](PointerDownHandler& h) { h.onPointerDown(ev); });
+      sendTo<PointerDownHandler>(Ref<Object>(downTarget),
+                                 [&](PointerDownHandler& h) { h.onPointerDown(ev); });
       break;
     }
     case Input::EventKind::PointerMove: {
       Pointer& q = pointer(id);
-      if (!q.down) break;
-      Object* dragTarget = q.dragTarget.get();
-      if (!dragTarget) break;
-      bool begin = !q.dragging;
+      if (!q.down || !q.dragTarget) break;
+      const Ref<Object> dragTarget = q.dragTarget;
+      const bool begin = !q.dragging;
       q.dragging = true;
       if (begin) sendTo<DragHandler>(dragTarget, [&](DragHandler& h) { h.onBeginDrag(ev); });
       sendTo<DragHandler>(dragTarget, [&](DragHandler& h) { h.onDrag(ev); });
@@ -275,10 +280,10 @@ void EventSystem::handle(const Input::Event& e) {
     }
     case Input::EventKind::PointerUp: {
       if (!pointer(id).down) break;
-      release(pointer(id), hitObject, ev, true);
+      release(id, hit, ev, true);
       // A lifted finger leaves whatever it was over; a mouse keeps hovering. The primary
       // pointer stays known, so isPointerOverUI() still answers for the release's frame.
-      if (!e.mouse) updateHover(pointer(id), nullptr, ev);
+      if (!e.mouse) updateHover(id, Ref<Object>(), ev);
       if (id != 0) std::erase_if(pointers_, [&](const Pointer& x) { return x.id == id; });
       break;
     }

@@ -6,7 +6,9 @@
 // sortingOrder, then in reverse draw (hierarchy) order, skipping inactive or disabled objects,
 // points outside masks, and subtrees whose CanvasGroups do not block raycasts. The targets are
 // listed once per frame, at its first pointer event; a target that an earlier event's handler
-// hid or destroyed is skipped.
+// hid or destroyed is skipped. Handlers may free anything, their own object and canvas included:
+// every target is held by handle and looked up again after each handler, and one that is gone
+// or hidden gets no further event.
 //
 // A component receives an event by implementing the matching interface below; an event goes
 // to the nearest object from the hit upwards that has a handler for it (so a button's label
@@ -116,9 +118,9 @@ class EventSystem : public System {
   Pointer& pointer(int id);
   const Pointer* findPointer(int id) const;
   void handle(const Input::Event& e);
-  void updateHover(Pointer& p, Object* hitObject, const PointerEvent& ev);
+  void updateHover(int id, const Ref<Object>& hit, const PointerEvent& ev);
   PointerEvent eventFor(const Pointer& p, Vec2 delta) const;
-  void release(Pointer& p, Object* hitObject, PointerEvent ev, bool mayClick);
+  void release(int id, const Ref<Object>& hit, PointerEvent ev, bool mayClick);
   // The raycast targets in screen pixels, topmost first.
   struct Hit {
     Ref<Graphic> graphic;

@@ -198,12 +198,31 @@ void Text::setTabularDigits(bool on) {
   changed();
 }
 
+void Text::setFitOneLine(bool on) {
+  if (on == fitOneLine_) return;
+  fitOneLine_ = on;
+  changed();
+}
+
 text::TextStyle Text::style() const {
   Rect r = rectTransform()->rect();
   text::TextStyle s = anchoredTextStyle(fontSize_, bold_, lineSpacing_, int(alignment_));
   s.wrapWidth = horizontalOverflow_ == HorizontalOverflow::Wrap ? std::max(r.width, 0.0f) : 0;
   s.box = {std::max(r.width, 0.0f), std::max(r.height, 0.0f)};
   s.tabularDigits = tabularDigits_;
+  if (fitOneLine_) {
+    s.wrapWidth = 0;
+    if (fittedSize_ == 0 || fittedBox_.width != s.box.width || fittedBox_.height != s.box.height) {
+      // Advances scale with the size, so one measure at the full size gives the fitting one.
+      float scale = 1;
+      const float width = text::fonts().measure(s, text_).width;
+      if (s.box.width > 0 && width > s.box.width) scale = s.box.width / width;
+      if (s.box.height > 0 && s.size > s.box.height) scale = std::min(scale, s.box.height / s.size);
+      fittedSize_ = std::max(s.size * scale, 0.01f);
+      fittedBox_ = s.box;
+    }
+    s.size = fittedSize_;
+  }
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
 #include "engine/render/picture.h"
+#include "engine/render/text_mesh.h"
 #include "engine/text/text.h"
 #include "engine/ui/rect_transform.h"
 
@@ -146,6 +147,16 @@ class Text : public Graphic {
   /// Fixed-width digits, for counters that roll.
   bool tabularDigits() const { return tabularDigits_; }
   void setTabularDigits(bool on);
+  /// One line that shrinks to fit its rect (number labels): never wraps, and is drawn at
+  /// fontSize or, where that would be wider than the rect or its em taller, at the size that
+  /// just fits.
+  bool fitsOneLine() const { return fitOneLine_; }
+  void setFitOneLine(bool on);
+  /// Outline and drop shadow in reference units (none by default).
+  const TextEffects& effects() const { return effects_; }
+  void setEffects(const TextEffects& e) { effects_ = e; }
+  /// The font size the text is drawn at (fontSize unless a fitted line shrinks it).
+  float drawnFontSize() const { return style().size; }
 
   /// Width of the text on one line per "\n" (no wrapping), in local units. Works headless.
   float preferredWidth() const;
@@ -159,7 +170,10 @@ class Text : public Graphic {
   const text::TextLayout& layout() const;
 
  private:
-  void changed() { layoutValid_ = false; }
+  void changed() {
+    layoutValid_ = false;
+    fittedSize_ = 0;
+  }
   std::string text_;
   float fontSize_ = 48;
   Anchor alignment_ = Anchor::UpperLeft;
@@ -168,6 +182,10 @@ class Text : public Graphic {
   HorizontalOverflow horizontalOverflow_ = HorizontalOverflow::Wrap;
   VerticalOverflow verticalOverflow_ = VerticalOverflow::Overflow;
   bool tabularDigits_ = false;
+  bool fitOneLine_ = false;
+  TextEffects effects_;
+  mutable float fittedSize_ = 0;  // the fitted line's size for fittedBox_, 0 when not worked out
+  mutable text::Size fittedBox_;
   mutable text::TextLayout layout_;
   mutable text::Size layoutBox_;
   mutable bool layoutValid_ = false;

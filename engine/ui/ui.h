@@ -8,4 +8,5 @@
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/listeners.h"
+#include "engine/ui/number_label.h"
 #include "engine/ui/rect_transform.h"

@@ -1,15 +1,20 @@
 // The real program, run as a user or a script would run it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/window_state.h"
 #include "engine/assets/image.h"
@@ -176,10 +181,15 @@ TEST_F(Cli, MalformedScriptIsRefusedBeforeTheRun) {
 
 TEST_F(Cli, HeadlessNeedsALengthAndUnknownScenesAreRefused) {
   EXPECT_EQ(runPlaybox("--headless --data-dir " + (dir / "d").string()).code, 2);
-  EXPECT_EQ(
-      runPlaybox("--headless --frames 2 --scene NoSuchScene --data-dir " + (dir / "d").string())
-          .code,
-      2);
+  // Refused before anything is made, and the name is shown with its control bytes escaped.
+  RunResult r =
+      runPlaybox("--headless --frames 2 --scene \"$(printf 'No\\033[31mScene')\" --data-dir " +
+                     (dir / "d").string() + " --log " + (dir / "log.txt").string(),
+                 /*withErrors=*/true);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "No scene named 'No\\x1b[31mScene' in this build\n");
+  EXPECT_FALSE(fs::exists(dir / "d")) << "the data folder was made for a run that never started";
+  EXPECT_FALSE(fs::exists(dir / "log.txt"));
 }
 
 // Lengths and scripts that would never end, read forever or run with nothing are refused
@@ -194,6 +204,13 @@ TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
   }
   fs::create_directories(dir / "folder.txt");
   ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::ofstream(dir / "text.wav") << "RIFF, but not a sound";
+  {
+    // A sparse file: large on paper, nothing on disk.
+    std::ofstream sparse(dir / "huge.wav");
+    sparse << "RIFF";
+  }
+  fs::resize_file(dir / "huge.wav", 100u << 20);
   const std::string d = " --data-dir " + (dir / "d").string();
   struct Case {
     std::string args, message;
@@ -214,12 +231,20 @@ TEST_F(Cli, HostileLengthsAndScriptsAreRefusedBeforeTheRun) {
       {"--headless --seconds 1 --input " + (dir / "pipe.txt").string(), "not a plain file"},
       {"--headless --seconds 1 --input " + (dir / "big.txt").string(), "larger than 16 MB"},
       {"--headless --seconds 1 --input " + (dir / "missing.txt").string(), "cannot read"},
+      {"--headless --seconds 1 --mic-file " + (dir / "folder.txt").string(), "it is a folder"},
+      {"--headless --seconds 1 --mic-file /dev/zero", "it is not a regular file"},
+      {"--headless --seconds 1 --mic-file " + (dir / "pipe.txt").string(),
+       "it is not a regular file"},
+      {"--headless --seconds 1 --mic-file " + (dir / "huge.wav").string(), "larger than"},
+      {"--headless --seconds 1 --mic-file " + (dir / "text.wav").string(), "not a RIFF/WAVE file"},
+      {"--headless --seconds 1 --mic-file " + (dir / "missing.wav").string(), "cannot open it"},
   };
   for (const Case& c : cases) {
     RunResult r = runPlaybox(c.args + d, /*withErrors=*/true);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(r.out.find("scene="), std::string::npos) << c.args << ": it ran\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir / "d")) << c.args << ": made the data folder";
   }
   // The limits themselves are fine.
   EXPECT_EQ(runPlaybox("--headless --seconds 0.05" + d).code, 0);
@@ -339,6 +364,147 @@ TEST_F(Cli, TheWindowReopensWhereItWasUnlessThatIsOffEveryScreen) {
         readFile(log).find("The remembered window place is off every screen") != std::string::npos,
         c.offScreenLine);
   }
+}
+
+// One game per data folder: a second start on the folder says so in one line, exits with 3
+// and changes nothing (no store opened, no log written, no run); read-only commands still work.
+TEST_F(Cli, ASecondGameOnTheSameDataFolderIsRefused) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(runPlaybox("settings --data-dir " + data.string() + " set Coin int 5").code, 0);
+  // The first game, running until it is killed.
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const std::string d = data.string();
+    execl(PLAYBOX_BINARY, PLAYBOX_BINARY, "--headless", "--seconds", "30000000", "--scene",
+          "Chicken", "--data-dir", d.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      if (pid <= 0) return;  // kill(-1) would reach every process of the user
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{first};
+  // It holds the folder once a settings change is refused (a change made before is a no-op).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (runPlaybox("settings --data-dir " + data.string() + " set Coin int 5").code != 1) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first game never held the folder";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const fs::path log = dir / "second.log";
+  RunResult second = runPlaybox(
+      "--headless --frames 5 --scene Main --data-dir " + data.string() + " --log " + log.string(),
+      /*withErrors=*/true);
+  EXPECT_EQ(second.code, 3);
+  EXPECT_EQ(second.out, "Playbox is already running with " + data.string() +
+                            "; only one game at a time can use a data folder\n");
+  EXPECT_FALSE(fs::exists(log)) << "the refused game started its log";
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " get Coin").out, "int 5\n");
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  reap.pid = 0;
+  // Once the first is gone, the folder is free again.
+  EXPECT_EQ(runPlaybox("--headless --frames 5 --data-dir " + data.string()).code, 0);
+}
+
+// A command that only reads changes no file, whatever lies beside the store.
+TEST_F(Cli, ReadingTheSettingsChangesNoFile) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(runPlaybox("settings --data-dir " + data.string() + " set Coin int 7").code, 0);
+  fs::create_symlink(dir / "elsewhere", data / "settings.sqlite3-wal");
+  auto listing = [&] {
+    std::string out;
+    for (const auto& e : fs::directory_iterator(data))
+      out += e.path().filename().string() + " " +
+             (e.is_symlink() ? "link" : std::to_string(fs::file_size(e.path()))) + "\n";
+    return out;
+  };
+  const std::string before = listing();
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " list").out, "Coin int 7\n");
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " get Coin").out, "int 7\n");
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(runPlaybox("settings --data-dir " + (dir / "none").string() + " list").code, 0);
+  EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
+// A data folder where nothing can be written (`ulimit -f 0`: every write fails, even as root)
+// sells nothing: the purchase is refused before the host is asked, and the hub says once that
+// progress is not being saved. With a host that confirms every payment at once.
+TEST_F(Cli, AFolderThatCannotBeWrittenSellsNothing) {
+  std::ofstream(dir / "buy.txt")
+      << "0.5 click Canvas/MainMenuBackground/CoinPill/ShopBtn\n"
+         "1.0 click Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity3/Buy3\n"
+         "1.5 click Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity2/Buy2\n";
+  const std::string run = "--headless --scene Main --seconds 2 --host auto-yes --input " +
+                          (dir / "buy.txt").string() + " --data-dir " + (dir / "d").string();
+  // Stdout and stderr are a pipe, which the limit does not reach.
+  const std::string cmd =
+      "ulimit -f 0; timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + run + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::array<char, 4096> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Progress is not being saved"), 1) << out;
+  EXPECT_EQ(count("CallPay3: the settings cannot be saved, so nothing is sold now"), 1) << out;
+  EXPECT_EQ(count("CallPay2: the settings cannot be saved, so nothing is sold now"), 1) << out;
+  EXPECT_EQ(count("GetPayCallback"), 0) << "the host was asked:\n" << out;
+  // The same run where the folder can be written buys both packs.
+  RunResult ok = runPlaybox(run + "-ok");
+  ASSERT_EQ(ok.code, 0);
+  EXPECT_EQ(runPlaybox("settings --data-dir " + (dir / "d-ok").string() + " get Coin").out,
+            "int 6000\n");
+}
+
+// Error lines quote what they were given with its control bytes escaped, so an argument or a
+// script line cannot drive the terminal.
+TEST_F(Cli, ErrorLinesEscapeControlBytes) {
+  std::ofstream(dir / "script.txt") << "0 tap 0.5 0.5\n1 \x1b[2Jwiggle\n";
+  const std::string esc = "\"$(printf 'x\\033[2Jy')\"", d = " --data-dir " + (dir / "d").string();
+  const std::string cases[] = {
+      "--headless --frames 1 --bogus" + esc + d,
+      "--headless --frames 1 --scene " + esc + d,
+      "--headless --frames 1 --mic-file " + esc + d,
+      "--headless --frames 1 --input " + (dir / "script.txt").string() + d,
+      "settings" + d + " set key int " + esc,
+  };
+  for (const std::string& args : cases) {
+    RunResult r = runPlaybox(args, /*withErrors=*/true);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << args << ": a raw ESC in\n" << r.out;
+    EXPECT_NE(r.out.find("\\x1b[2J"), std::string::npos) << args << "\n" << r.out;
+  }
+}
+
+// Forged host answers by the ten thousand write a few hundred lines of log, not one each.
+TEST_F(Cli, AFloodOfForgedHostLinesWritesABoundedLog) {
+  {
+    std::ofstream script(dir / "flood.txt");
+    for (int i = 0; i < 20000; ++i) script << "0.1 host GetPayCallback forged" << i << "\n";
+  }
+  const fs::path log = dir / "log.txt";
+  RunResult r =
+      runPlaybox("--headless --frames 20 --scene Main --input " + (dir / "flood.txt").string() +
+                 " --data-dir " + (dir / "d").string() + " --log " + log.string());
+  ASSERT_EQ(r.code, 0);
+  const std::string text = readFile(log);
+  EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 200) << text.substr(0, 2000);
+  for (const char* dropped : {"(10000 more", "(9900 more"})
+    EXPECT_NE(text.find(std::string(dropped) +
+                        " line(s) like \"GetPayCallback: '…' is not true or false\" were not "
+                        "written)"),
+              std::string::npos)
+        << dropped << "\n"
+        << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
 }
 
 }  // namespace

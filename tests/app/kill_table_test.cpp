@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,15 +262,20 @@ class KillTable : public ::testing::Test {
     std::fflush(stdout);
   }
 
-  // One game run killed either at a random moment or just as it writes one of `watched`.
+  // One game run killed either at a random moment or just as it writes one of `watched` (the
+  // first such write, or one of the first `spread` picked at random). Returns the trace line
+  // of the write it was killed at ("" for a kill at a random moment or a run that ended).
   // `atOnce`: killed as soon as it starts, before it can have written anything.
-  void gameRound(const std::vector<std::string>& args, const std::set<std::string>& watched,
-                 double maxSeconds, Figures& f, const std::string& row, bool atOnce = false) {
+  std::string gameRound(const std::vector<std::string>& args, const std::set<std::string>& watched,
+                        double maxSeconds, Figures& f, const std::string& row, int spread = 1,
+                        bool atOnce = false) {
     Values before = readStore(data / "settings.sqlite3").values;
     Allowed allowed;
     Child c(args);
     Clock::time_point start = Clock::now();
     bool inWrite = !atOnce && rng() % 2 == 0;
+    int skip = inWrite ? int(rng() % unsigned(spread)) : 0;
+    std::string killedAt;
     auto killAt = atOnce ? start
                          : start + std::chrono::microseconds(std::uniform_int_distribution<int>(
                                        0, int(maxSeconds * 1e6))(rng));
@@ -281,7 +288,8 @@ class KillTable : public ::testing::Test {
       if (inWrite && got->rfind("write begin ", 0) == 0) {
         char key[4096] = {};
         std::sscanf(got->c_str(), "write begin %4095s", key);
-        if (watched.count(unhex(key))) {
+        if (watched.count(unhex(key)) && skip-- == 0) {
+          killedAt = *got;
           std::this_thread::sleep_for(
               std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400)(rng)));
           break;
@@ -293,6 +301,7 @@ class KillTable : public ::testing::Test {
     ++f.rounds;
     killed ? ++f.kills : ++f.ranToEnd;
     check(before, allowed, f, row);
+    return killed ? killedAt : "";
   }
 
   std::mt19937 rng{16};
@@ -307,7 +316,7 @@ TEST_F(KillTable, CreditsAndBestScoresOfAGameSurviveKills) {
   for (int i = 0; i <= rounds; ++i)
     gameRound({"--headless", "--scene", "1.Game", "--autoplay", "--seed", std::to_string(i + 1),
                "--seconds", "120", "--data-dir", data.string(), "--trace-writes"},
-              {"Coin", "Player's HighScore"}, 1.5, f, "game", i == 0);
+              {"Coin", "Player's HighScore"}, 1.5, f, "game", 1, i == 0);
   report("wallet credit and best score (knife game, autoplay)", f);
   EXPECT_GT(f.kills, 0);
 }
@@ -341,6 +350,83 @@ TEST_F(KillTable, PurchasesAreNeverHalfOnDisk) {
     }
   }
   report("purchase: spend and unlock (knife shop)", f);
+  EXPECT_GT(f.kills, 0);
+}
+
+// The hub's packs, bought through the desktop host's payment sheet and killed at random
+// moments or just as the purchase journal or the wallet is written (the delivery's note, its
+// credit and its removal all come between the host's confirmation and the end of delivery).
+// After each kill the next start must deliver what the host was paid for: the wallet holds
+// exactly the coins of every pack the host remembers selling, none lost and none twice.
+TEST_F(KillTable, EveryPackTheHostWasPaidForIsCreditedOnceAfterTheNextStart) {
+  const std::string shop = "Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/";
+  {
+    std::ofstream s(root / "packs.txt");
+    s << "0.5 click Canvas/MainMenuBackground/CoinPill/ShopBtn\n";
+    double t = 1.0;
+    for (int order : {2, 3, 4, 5, 6}) {
+      s << t << " click " << shop << "Commodity" << order << "/Buy" << order << "\n"
+        << t + 0.3 << " click HostOverlay/HostPay/Sheet/Yes\n";
+      t += 0.6;
+    }
+  }
+  auto bought = [&] {
+    std::ifstream in(data / "desktop_host.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> orders;
+    const size_t open = text.find("\"bought\":[");
+    if (open == std::string::npos) return orders;
+    std::istringstream list(text.substr(open + 10, text.find(']', open) - open - 10));
+    for (std::string n; std::getline(list, n, ',');)
+      if (!n.empty()) orders.push_back(std::stoi(n));
+    return orders;
+  };
+  constexpr int kCoins[] = {0, 500, 1000, 5000, 10000, 20000, 50000};
+  ASSERT_EQ(settings({"set", "Coin", "int", "0"}), 0);  // a store from the start
+  Figures f;
+  int notCredited = 0, creditedTwice = 0, lastBought = 0, restored = 0;
+  int betweenConfirmationAndDelivery = 0;
+  for (int i = 0; i < rounds; ++i) {
+    // Five packs of four watched writes each: the request's entry, then, after the host's
+    // confirmation, the delivery's note, the credit and the removal.
+    const std::string at =
+        gameRound({"--headless", "--scene", "Main", "--seed", "1", "--seconds", "4.5", "--input",
+                   (root / "packs.txt").string(), "--data-dir", data.string(), "--trace-writes"},
+                  {"PayJournal", "Coin"}, 0.3, f, "packs", 20);
+    // A note carries a fourth field, a removal writes the empty text ("-"), a credit is Coin.
+    char key[64] = {}, kind[16] = {}, value[256] = {};
+    std::sscanf(at.c_str(), "write begin %63s %15s %255s", key, kind, value);
+    const std::string text = unhex(value);
+    if (unhex(key) == "Coin" ||
+        (unhex(key) == "PayJournal" &&
+         (std::string(value) == "-" || std::count(text.begin(), text.end(), ',') == 3)))
+      ++betweenConfirmationAndDelivery;
+    auto coinsNow = [&] {
+      Values now = readStore(data / "settings.sqlite3").values;
+      return now.count("Coin") ? std::stoll(now["Coin"].substr(4)) : 0;
+    };
+    const long long coinsBefore = coinsNow();
+    // The next start: the bridge asks what was sold and not taken, the host answers.
+    Child next({"--headless", "--scene", "Main", "--frames", "10", "--data-dir", data.string()});
+    const std::string said = next.rest();  // read to the end first: a full pipe would stall it
+    ASSERT_EQ(next.exitCode(), 0) << said;
+    const std::vector<int> sold = bought();
+    long long want = 0;
+    for (int order : sold) want += kCoins[order];
+    const long long coins = coinsNow();
+    if (coins > coinsBefore) ++restored;
+    if (coins < want) ++notCredited;
+    if (coins > want) ++creditedTwice;
+    EXPECT_EQ(coins, want) << "round " << i << ": " << sold.size() << " packs sold, "
+                           << int(sold.size()) - lastBought << " in this round";
+    lastBought = int(sold.size());
+  }
+  report("hub packs bought through the desktop host", f);
+  std::printf(
+      "kill table, hub packs: %d packs sold, %d kills between the host's confirmation and the "
+      "end of delivery, %d delivered at the next start, %d paid and not credited, %d credited "
+      "twice\n",
+      lastBought, betweenConfirmationAndDelivery, restored, notCredited, creditedTwice);
   EXPECT_GT(f.kills, 0);
 }
 

@@ -74,7 +74,7 @@ TEST_F(SettingsCommand, ChangesAreRefusedWhileAGameHoldsTheFolder) {
   ASSERT_EQ(run({"set", "Coin", "int", "5"}).code, 0);
   {
     DataDirLock game;
-    ASSERT_TRUE(game.lock(sim.dataDir() / "cmd", /*exclusive=*/false));
+    ASSERT_TRUE(game.lock(sim.dataDir() / "cmd", /*exclusive=*/true));
     const std::vector<std::vector<std::string>> changes = {
         {"set", "Coin", "int", "6"}, {"delete", "Coin"}, {"clear"}};
     for (const auto& args : changes) {

@@ -1,7 +1,13 @@
 // The game flow through the scene: the menu's Play, bosses and their health bar, the
 // progress bar, the level end with its coin shower and reload, death and game over, score and
 // the stored counters.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/gunman/gunman_fixture.h"
@@ -23,6 +29,49 @@ TEST(Levels, EnemiesPerLevelAndBossLifeFollowTheLevel) {
     g.sim.frame();
     EXPECT_EQ("第" + std::to_string(c.level) + "关",
               gunman::ExpLevelManager::instance()->levelText->text());
+  }
+}
+
+// Whatever level is stored, the level is played whole by the same rules: ordinary enemies
+// first, then a boss with life, and the next level stored when it falls.
+TEST(Levels, AnyStoredLevelPlaysByTheRules) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int stored, level, enemies, bossLife, next;
+  };
+  for (const Case& c :
+       {Case{-5, 1, 4, 3, 2}, Case{0, 1, 4, 3, 2}, Case{1, 1, 4, 3, 2}, Case{50, 50, 15, 52, 51},
+        Case{98, 98, 15, 100, 99}, Case{kMax, kMax, 15, 100, kMax}}) {
+    SCOPED_TRACE(c.stored);
+    GunmanGame g([&] { engine::store().setInt("CurrentLevel", c.stored); });
+    g.sim.frame();
+    EXPECT_EQ("第" + std::to_string(c.level) + "关",
+              gunman::ExpLevelManager::instance()->levelText->text());
+    ASSERT_TRUE(g.play());
+    int ordinary = 0;
+    while (!g.enemy()->isBoss) {
+      ASSERT_FALSE(g.enemy()->isDead());
+      ASSERT_TRUE(g.killWithHeadshot()) << ordinary;
+      ++ordinary;
+      ASSERT_TRUE(g.sim.runUntil([&] { return g.enemy() && !g.enemy()->isDead(); }, 5));
+      ASSERT_LE(ordinary, c.enemies);
+    }
+    EXPECT_EQ(c.enemies - 1, ordinary);
+    EXPECT_EQ(c.bossLife, g.enemy()->life);
+    ASSERT_TRUE(g.armed(5));
+    // Every hit scored the level number twice; a score past the int range stays at its top.
+    const long long score = 2LL * c.level * ordinary;
+    EXPECT_EQ(std::min<long long>(score, kMax), g.score().score());
+    g.setGun(1, 1000);
+    engine::Ref<Character> boss = g.enemy();
+    ASSERT_TRUE(g.fireAt(g.headOf(boss.get())));
+    ASSERT_TRUE(g.sim.runUntil([&] { return boss->isDead(); }, 2));
+    EXPECT_TRUE(g.game().levelCompleted());
+    EXPECT_EQ(c.next, g.stored("CurrentLevel"));
+    // The scene is loaded again on the next level, its menu waiting for Play.
+    ASSERT_TRUE(g.sim.runUntil([&] { return !boss; }, 5));
+    g.sim.frame();
+    EXPECT_TRUE(g.shown("Canvas/MainMenuGUI"));
   }
 }
 
@@ -113,6 +162,118 @@ TEST(Levels, KillingTheBossShowersCoinsStoresTheNextLevelAndReloads) {
   EXPECT_EQ(5, g.bosses().enemiesPerLevel());
 }
 
+// The boss falls at the side of the screen; its coins burst out where the player sees them and
+// every one of them ends in the wallet.
+TEST(Levels, TheLevelEndCoinsBurstInViewAndFlyToTheWallet) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(g.killWithBodyShot()) << i;
+  ASSERT_TRUE(g.armed(6));
+  engine::Ref<Character> boss = g.enemy();
+  ASSERT_TRUE(boss->isBoss);
+  g.setGun(1, 1000);
+  ASSERT_TRUE(g.fireAt(g.bodyOf(boss.get())));
+  ASSERT_TRUE(g.sim.runUntil([&] { return boss->isDead(); }, 2));
+  ASSERT_TRUE(g.game().levelCompleted());
+  struct Seen {
+    engine::Ref<gunman::ChijiCoin> coin;
+    engine::Vec3 last;
+  };
+  std::vector<Seen> coins;
+  for (gunman::ChijiCoin* c : g.sim.world().findObjectsOfType<gunman::ChijiCoin>())
+    coins.push_back({c, {}});
+  ASSERT_GE(coins.size(), 20u);
+  ASSERT_LE(coins.size(), 40u);
+  const engine::Vec2 screen{540, 960};
+  std::optional<engine::Vec2> wallet;
+  float t = 0;
+  for (bool any = true; any && t < 3; t += g.sim.frameSeconds(), g.sim.frame()) {
+    any = false;
+    wallet = engine::ui::screenCentre(*g.sim.find("Canvas/InGameGUI/Coins/Coin"));
+    ASSERT_TRUE(wallet);
+    for (Seen& s : coins) {
+      if (!s.coin || s.coin->object().markedForDestroy()) continue;
+      any = true;
+      s.last = engine::Camera::main()->worldToScreenPoint(s.coin->transform().position());
+      ASSERT_TRUE(s.last.x > 0 && s.last.x < screen.x && s.last.y > 0 && s.last.y < screen.y)
+          << "a coin at " << s.last.x << ", " << s.last.y << " after " << t << " s";
+    }
+  }
+  // Every coin went into the wallet before its three seconds were up.
+  EXPECT_LT(t, 2.9f);
+  for (const Seen& s : coins) {
+    EXPECT_NEAR(wallet->x, s.last.x, 8);
+    EXPECT_NEAR(wallet->y, s.last.y, 8);
+  }
+}
+
+// Clears level 1 and returns the coins the boss's fall showered, read as they appear: each
+// coin's impulse up and sideways in `up` and `side`.
+int clearLevelOne(GunmanGame& g, std::vector<float>* up = nullptr,
+                  std::vector<float>* side = nullptr) {
+  if (!g.play()) return -1;
+  for (int i = 0; i < 3; ++i)
+    if (!g.killWithBodyShot()) return -1;
+  if (!g.armed(6) || !g.enemy()->isBoss) return -1;
+  g.setGun(1, 1000);
+  engine::Ref<Character> boss = g.enemy();
+  const int before = g.stored("SPECIALPOINTS");
+  if (!g.fireAt(g.bodyOf(boss.get())) || !g.sim.runUntil([&] { return boss->isDead(); }, 2))
+    return -1;
+  g.sim.frame();
+  for (gunman::ChijiCoin* c : g.sim.world().findObjectsOfType<gunman::ChijiCoin>()) {
+    if (up) up->push_back(c->rigid->velocity().y);
+    if (side) side->push_back(c->rigid->velocity().x);
+  }
+  return g.stored("SPECIALPOINTS") - before;
+}
+
+// Each fall of a boss showers 20 to 40 coins (the whole part of a draw in [20, 40]), each
+// thrown up by 3 to 6 and sideways by -3 to 3.
+TEST(Levels, EveryLevelEndShowersTwentyToFortyCoins) {
+  std::vector<int> showers;
+  std::vector<float> up, side;
+  for (int level = 0; level < 20; ++level) {
+    GunmanGame g([&] { engine::random().setSeed(uint64_t(100 + level)); });
+    const int coins = clearLevelOne(g, &up, &side);
+    ASSERT_GE(coins, 0) << level;
+    showers.push_back(coins);
+  }
+  for (int k : showers) {
+    EXPECT_GE(k, 20);
+    EXPECT_LE(k, 40);
+  }
+  EXPECT_LT(*std::min_element(showers.begin(), showers.end()),
+            *std::max_element(showers.begin(), showers.end()));
+  // The first physics step may already have pulled them down a little.
+  const float g = 9.81f * 0.02f + 1e-3f;
+  for (float v : up) {
+    EXPECT_GE(v, 3 - g);
+    EXPECT_LE(v, 6 + 1e-3f);
+  }
+  for (float v : side) {
+    EXPECT_GE(v, -3 - 1e-3f);
+    EXPECT_LE(v, 3 + 1e-3f);
+  }
+  EXPECT_GT(*std::max_element(up.begin(), up.end()), 5.5f);
+  EXPECT_GT(*std::max_element(side.begin(), side.end()), 2.5f);
+}
+
+// Where no wallet is shown the coins fall away and are gone three seconds after they came.
+TEST(Levels, CoinsWithNoWalletInViewGoAfterThreeSeconds) {
+  GunmanGame g;
+  ASSERT_TRUE(g.play());
+  g.gui().HideInGameGUI();
+  ASSERT_TRUE(g.killWithHeadshot());
+  std::vector<gunman::ChijiCoin*> found = g.sim.world().findObjectsOfType<gunman::ChijiCoin>();
+  ASSERT_EQ(1u, found.size());
+  engine::Ref<gunman::ChijiCoin> coin = found.front();
+  g.sim.runSeconds(2.9f);
+  EXPECT_TRUE(coin);
+  g.sim.runSeconds(0.2f);
+  EXPECT_FALSE(coin);
+}
+
 TEST(Levels, ADeathKeepsTheLevelAndTheNextAttemptStartsAtItsFirstEnemy) {
   GunmanGame g([] { engine::store().setInt("CurrentLevel", 3); });
   ASSERT_TRUE(g.play());
@@ -134,6 +295,26 @@ TEST(Levels, ADeathKeepsTheLevelAndTheNextAttemptStartsAtItsFirstEnemy) {
   EXPECT_EQ(1, g.bosses().enemyCount);
   EXPECT_EQ(1, g.player()->movement->currentStair);
   EXPECT_EQ(0, g.score().score());
+}
+
+// The development keys and the lines that list them come and go together: a release build
+// has neither.
+TEST(DevelopmentKeys, TheirLogLinesAreWrittenOnlyWhereTheKeysWork) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    GunmanGame g([&] { gunman::setDevelopmentKeys(on); });
+    for (const char* line :
+         {" S : Spawn Stairs", " I : Increase Color of Stairs", " B : Begin game"})
+      EXPECT_EQ(on, g.sim.logged(line)) << line;
+    // I brightens every flight; B begins the duels without the menu.
+    const engine::Color before = g.stairs().stair(3)->targetColor;
+    g.sim.key(engine::Key::I);
+    g.sim.frame();
+    EXPECT_EQ(on, g.stairs().stair(3)->targetColor != before);
+    g.sim.key(engine::Key::B);
+    g.sim.frame();
+    EXPECT_EQ(on, g.enemy() != nullptr);
+  }
 }
 
 TEST(Score, EachSetAddsToTheLifetimeAndRaisesTheHighScoreAsItPassesIt) {
@@ -187,6 +368,7 @@ TEST(Score, TheHudScoreIsBlankOutsidePlay) {
 
 TEST(Camera, RisesWithThePlayerGraduallyAndNeverSideways) {
   GunmanGame g;
+  EXPECT_EQ(60, engine::time().targetFrameRate());
   engine::Object* cam = g.sim.find("Main Camera");
   const float startY = cam->transform().position().y;
   const float offset = startY - g.player()->transform().position().y;
@@ -195,6 +377,11 @@ TEST(Camera, RisesWithThePlayerGraduallyAndNeverSideways) {
   ASSERT_TRUE(g.sim.runUntil([&] { return !g.player()->movement->isClimbing; }, 5));
   const float target = g.player()->transform().position().y + offset;
   EXPECT_LT(cam->transform().position().y, target);
+  // Each frame closes the frame time's share of the gap: half of it in about 0.7 s.
+  const float gap = target - cam->transform().position().y;
+  g.sim.runFrames(42);
+  EXPECT_NEAR(std::pow(1 - float(g.sim.frameSeconds()), 42.0f),
+              (target - cam->transform().position().y) / gap, 0.01f);
   g.sim.runSeconds(8);
   EXPECT_NEAR(target, cam->transform().position().y, 0.01f);
   EXPECT_EQ(0, cam->transform().position().x);

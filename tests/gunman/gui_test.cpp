@@ -2,8 +2,10 @@
 // buying and choosing guns, video unlocks and rewards through the host bridge, scrolling the
 // gun row, pause and tutorial, the back key, and the panels' entrance effects.
 #include <algorithm>
+#include <cmath>
 #include "engine/core/log.h"
 
+#include "engine/render/text_mesh.h"
 #include "gunman/effects.h"
 #include "scenes/gunman_scenes.h"
 #include "scenes/shell_scenes.h"
@@ -59,9 +61,15 @@ TEST(Shop, TheRowStartsAtThePistolWhichIsOwnedAndInUse) {
   EXPECT_TRUE(item("Pistol")->unlocked);
   EXPECT_FALSE(item("Uzi")->unlocked);
   // Laid out left to right, one unit apart edge to edge.
-  for (size_t i = 1; i < shop().shopItems.size(); ++i)
-    EXPECT_GT(shop().shopItems[i]->transform().position().x,
-              shop().shopItems[i - 1]->transform().position().x);
+  auto width = [](ShopItem& i) {
+    return i.sprite->picture()->worldSize().x * std::fabs(i.originalScale.x);
+  };
+  for (size_t i = 1; i < shop().shopItems.size(); ++i) {
+    ShopItem& left = *shop().shopItems[i - 1];
+    ShopItem& right = *shop().shopItems[i];
+    EXPECT_NEAR(width(left) / 2 + width(right) / 2 + 1,
+                right.transform().position().x - left.transform().position().x, 1e-3f);
+  }
   // The selected gun snaps to the centre, three times larger.
   EXPECT_NEAR(shop().centerScreen.x, item("Pistol")->transform().position().x, 0.01f);
   EXPECT_EQ(item("Pistol")->originalScale * 3.0f, item("Pistol")->transform().localScale());
@@ -84,6 +92,81 @@ TEST(Shop, ADragSelectsTheGunNearestTheCentreAndShowsItsNameAndPrice) {
   EXPECT_EQ(std::to_string(item("Uzi")->price), panel->selectedItemPriceText->text());
   EXPECT_TRUE(g.shown("Canvas/ShopGUI/UnlockButton"));
   EXPECT_FALSE(g.shown("Canvas/ShopGUI/UseButton"));
+}
+
+TEST(Shop, EachGunShowsItsName) {
+  GunmanGame g;
+  openShop(g);
+  auto* panel = g.gui().shopGUI->getComponent<gunman::ShopGUI>();
+  struct Case {
+    const char *gun, *name;
+  };
+  for (const Case& c : {Case{"Revolver", "左轮手枪"}, Case{"Shotgun", "散弹枪"},
+                        Case{"Uzi", "冲锋枪"}, Case{"Pistol", "手枪"}}) {
+    ASSERT_TRUE(scrollTo(g, c.gun)) << c.gun;
+    g.sim.frame();
+    EXPECT_EQ(c.name, panel->selectedItemText->text());
+  }
+}
+
+// A drag moves the row with the finger (its pixels times the sensibility, over 50); let go,
+// it glides on, its power falling by 3 a frame until it rounds below 5, and then the gun
+// nearest the centre moves in, each frame by 10 times its distance per second.
+TEST(Shop, TheRowFollowsTheFingerGlidesAndSnapsToTheCentre) {
+  // Either way, from a gun in the middle of the row (at either end a glide stops at once).
+  struct Case {
+    const char* from;
+    float step;  // pixels a frame
+  };
+  for (const Case& c : {Case{"Revolver", -10}, Case{"Uzi", 10}}) {
+    SCOPED_TRACE(c.from);
+    GunmanGame g;
+    openShop(g);
+    ASSERT_TRUE(scrollTo(g, c.from));
+    g.sim.runSeconds(1);
+    gunman::ScrollHandler& scroll = *gunman::ScrollHandler::instance();
+    engine::Transform& row = gunman::ShopItemContainer::instance()->transform();
+    const float dt = float(g.sim.frameSeconds());
+    const float sign = c.step < 0 ? -1.0f : 1.0f;
+    const float y = g.sim.point(0.5f, 0.42f).y;
+    float x = g.sim.point(0.5f, 0.42f).x;
+    g.sim.down({x, y});
+    g.sim.frame();
+    for (int i = 0; i < 4; ++i) {
+      const float rowBefore = row.position().x;
+      x += c.step;
+      g.sim.move({x, y});
+      g.sim.frame();
+      // The row takes the finger's movement a frame late.
+      if (i > 0)
+        EXPECT_NEAR(c.step * scroll.scrollSensibility / 50, row.position().x - rowBefore, 1e-4f);
+    }
+    // A last, slightly quicker move, then the finger lifts.
+    x += 1.2f * c.step;
+    g.sim.move({x, y});
+    g.sim.frame();
+    g.sim.up({x, y});
+    std::vector<float> power{scroll.scrollPower};
+    for (int i = 0; i < 40 && power.back() != 0; ++i) {
+      g.sim.frame();
+      power.push_back(scroll.scrollPower);
+    }
+    ASSERT_GE(power.size(), 4u);
+    for (size_t i = 1; i + 1 < power.size(); ++i)
+      EXPECT_NEAR(power[i - 1] - 3 * sign, power[i], 1e-3f);
+    const float last = power[power.size() - 2];
+    EXPECT_EQ(0, power.back());
+    EXPECT_GE(std::lround(std::fabs(last)), 5);
+    EXPECT_LT(std::lround(std::fabs(last) - 3), 5);
+    // Snapping: the gap to the centre shrinks by 10 dt of itself each frame.
+    g.sim.frame();
+    ShopItem* nearest = shop().selectedItem.get();
+    const float gap = shop().centerScreen.x - nearest->transform().position().x;
+    g.sim.frame();
+    const float after = shop().centerScreen.x - nearest->transform().position().x;
+    ASSERT_GT(std::fabs(gap), 1e-3f);
+    EXPECT_NEAR(1 - 10 * dt, after / gap, 1e-3f);
+  }
 }
 
 TEST(Shop, BuyingChargesThePriceAndStoresTheNameOnce) {
@@ -112,6 +195,57 @@ TEST(Shop, BuyingChargesThePriceAndStoresTheNameOnce) {
     EXPECT_EQ(c.boughtAfter, engine::store().getString("BOUGHTITEMS"));
     EXPECT_TRUE(item("Revolver")->unlocked);
     EXPECT_EQ(engine::Color::white(), item("Revolver")->sprite->color());
+  }
+}
+
+// Every locked gun in the row carries a lock with what unlocks it: its price, or the video
+// sign where the coins fall short and a video is offered. Owned guns carry nothing.
+TEST(Shop, EachLockedGunShowsALockWithItsPriceOrTheVideoSign) {
+  enum Shows { kNothing, kPrice, kVideo };
+  struct Case {
+    int coins, videos;
+    Shows revolver, uzi, shotgun;
+  };
+  for (const Case& c : {Case{0, 0, kPrice, kPrice, kPrice}, Case{0, 1, kVideo, kVideo, kVideo},
+                        Case{100, 1, kPrice, kVideo, kVideo}}) {
+    SCOPED_TRACE(std::to_string(c.coins) + " coins, videos " + std::to_string(c.videos));
+    GunmanGame g([&] { engine::store().setInt("SPECIALPOINTS", c.coins); });
+    g.host().answer("GetValueOfVideoCallback", std::to_string(c.videos));
+    openShop(g);
+    auto check = [&](const std::string& gun, Shows want) {
+      SCOPED_TRACE(gun);
+      engine::Transform* badge = item(gun)->transform().find("Lock");
+      ASSERT_NE(nullptr, badge);
+      auto shown = [&](const char* part) {
+        engine::Transform* t = badge->find(part);
+        return t && t->object().activeInHierarchy();
+      };
+      EXPECT_EQ(want != kNothing, badge->object().activeInHierarchy());
+      if (want == kNothing) return;
+      EXPECT_EQ(want == kPrice, shown("Price"));
+      EXPECT_EQ(want == kVideo, shown("Video"));
+      EXPECT_EQ(std::to_string(item(gun)->price),
+                badge->find("Price/Amount")->object().getComponent<engine::TextMesh>()->text());
+      // Just under its gun, one size whether the gun is the enlarged one or not.
+      const engine::Transform& t = *badge;
+      const engine::Bounds gunBounds = item(gun)->sprite->bounds();
+      EXPECT_NEAR(gunBounds.center.x, t.position().x, 1e-3f);
+      EXPECT_LT(t.position().y, gunBounds.center.y - gunBounds.extents.y);
+      EXPECT_NEAR(1, t.lossyScale().x, 1e-4f);
+      EXPECT_NEAR(1, t.lossyScale().y, 1e-4f);
+    };
+    check("Pistol", kNothing);
+    check("Revolver", c.revolver);
+    check("Uzi", c.uzi);
+    check("Shotgun", c.shotgun);
+    ASSERT_TRUE(scrollTo(g, "Uzi"));
+    check("Uzi", c.uzi);  // now the enlarged one
+    if (c.revolver != kPrice || c.coins < item("Revolver")->price) continue;
+    // Bought: the lock goes.
+    ASSERT_TRUE(scrollTo(g, "Revolver"));
+    ASSERT_TRUE(g.click("Canvas/ShopGUI/UnlockButton"));
+    g.sim.frame();
+    check("Revolver", kNothing);
   }
 }
 
@@ -318,6 +452,24 @@ TEST(Effects, APanelShownTwiceGrowsItsPiecesFromNothingEachTime) {
   }
 }
 
+// The shop's hint fades out over a second and back in over the next, again and again.
+TEST(Effects, AFadingTextTakesASecondEachWay) {
+  GunmanGame g;
+  openShop(g);
+  engine::ui::Text& hint = *g.sim.find("Canvas/ShopGUI/Hint")->getComponent<engine::ui::Text>();
+  // Find a moment it is fully shown, then follow one cycle.
+  ASSERT_TRUE(g.sim.runUntil([&] { return hint.color().a >= 0.999f; }, 3));
+  const float dt = float(g.sim.frameSeconds());
+  float t = 0, clearAt = -1;
+  while (t < 3 && (clearAt < 0 || hint.color().a < 0.999f)) {
+    g.sim.frame();
+    t += dt;
+    if (clearAt < 0 && hint.color().a <= 0.001f) clearAt = t;
+  }
+  EXPECT_NEAR(1, clearAt, 2 * dt);
+  EXPECT_NEAR(2, t, 3 * dt);
+}
+
 TEST(Effects, AGrowInWithoutOffsetGoesStraightToItsSize) {
   GunmanGame g;
   engine::Object* piece = g.sim.world().createObject("Piece");
@@ -339,10 +491,45 @@ TEST(Effects, AGrowInWithoutOffsetGoesStraightToItsSize) {
   EXPECT_FLOAT_EQ(1, piece->transform().localScale().x);
 }
 
+TEST(LikeButton, OpensTheGamesStorePageOrIsHiddenWhereThereIsNone) {
+  for (bool withPage : {true, false}) {
+    SCOPED_TRACE(withPage);
+    GunmanGame g;
+    std::vector<std::string> opened;
+    engine::application::setOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
+    const std::string storeLink = gunman::MainMenuGUI::instance()->androidAppStoreUrl;
+    ASSERT_FALSE(storeLink.empty());
+    if (!withPage)
+      g.sim.find("Canvas/MainMenuGUI/LikeButton")->getComponent<gunman::LikePage>()->pageUrl = "";
+    g.sim.runSeconds(1);
+    ASSERT_EQ(withPage, g.shown("Canvas/MainMenuGUI/LikeButton"));
+    if (withPage) {
+      ASSERT_TRUE(g.click("Canvas/MainMenuGUI/LikeButton"));
+      g.sim.runSeconds(2.2f);
+      EXPECT_EQ(std::vector<std::string>{storeLink}, opened);
+      EXPECT_EQ(1, g.stored("FACEBOOKLIKED"));
+    } else {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(0, g.stored("FACEBOOKLIKED"));
+    }
+    engine::application::setOpenURLHandler({});
+  }
+}
+
 TEST(LikeButton, DisappearsOnceThePageWasVisitedAndStaysGone) {
   GunmanGame g;
   g.sim.runSeconds(1);
   ASSERT_TRUE(g.shown("Canvas/MainMenuGUI/LikeButton"));
+  // Until then its caption pulses down by 0.1 and back.
+  auto* like = g.sim.find("Canvas/MainMenuGUI/LikeButton")->getComponent<gunman::LikeUsButton>();
+  float smallest = 1e9f, largest = 0;
+  for (int i = 0; i < 120; ++i) {
+    g.sim.frame();
+    smallest = std::min(smallest, like->descriptionText->transform().localScale().x);
+    largest = std::max(largest, like->descriptionText->transform().localScale().x);
+  }
+  EXPECT_NEAR(like->initialScale.x - 0.1f, smallest, 1e-4f);
+  EXPECT_NEAR(like->initialScale.x, largest, 1e-4f);
   ASSERT_TRUE(g.click("Canvas/MainMenuGUI/LikeButton"));
   g.sim.runSeconds(2.2f);
   EXPECT_EQ(1, g.stored("FACEBOOKLIKED"));

@@ -100,8 +100,8 @@ class GunmanGame {
     gun().shooter->ySpread = spread;
   }
   /// Waits until the aim line passes through `target`, then taps.
-  bool fireAt(engine::Vec3 target) {
-    if (!aimAt(target)) return false;
+  bool fireAt(engine::Vec3 target, float tolerance = 0.05f) {
+    if (!aimAt(target, tolerance)) return false;
     tapScreen();
     return true;
   }

@@ -64,6 +64,9 @@ TEST(Flights, ThirtyAlternateSidesEachStartingAtTheTopOfTheLast) {
       EXPECT_EQ(m.stair(k - 1)->spriteRend->sortingOrder() - 1, s->spriteRend->sortingOrder());
     }
     for (auto& marker : s->debugSprites) EXPECT_FALSE(marker->enabled());
+    // The two bottom flights are solid from the start; the others once they stand between
+    // the player and an enemy.
+    EXPECT_EQ(k < 2, s->collider->enabled());
     y = s->topPoint->transform().position().y;
   }
   EXPECT_EQ(m.stair(29), m.stair(m.stairCount() - 1));
@@ -111,12 +114,12 @@ TEST(Flights, EveryClimbBrightensEveryFlightFromTheColourItShows) {
   // The new target is 1.17 times the colour shown when the climb began, unclamped.
   expectColor(ColorUtility::ChangeColorLuminosity(shown, 17, true), top->targetColor, 1e-5f);
   expectColor(ColorUtility::ChangeColorLuminosity(next, 17, true), g.stairs().currentColor);
-  // The sprite eases towards it: closer after a second, not there yet.
+  // The sprite eases towards it, each frame by the frame time's share of the gap: after a
+  // second of 60 frames (1 - 1/60)^60 of the gap is left.
   const float before = std::fabs(top->targetColor.r - top->spriteRend->color().r);
-  g.sim.runSeconds(1);
+  g.sim.runFrames(60);
   const float after = std::fabs(top->targetColor.r - top->spriteRend->color().r);
-  EXPECT_LT(after, before * 0.5f);
-  EXPECT_GT(after, 0.0f);
+  EXPECT_NEAR(std::pow(1 - float(g.sim.frameSeconds()), 60.0f), after / before, 0.01f);
 }
 
 TEST(Flights, BrighteningWithoutClampingGoesPastOne) {
@@ -132,12 +135,13 @@ TEST(Flights, BrighteningWithoutClampingGoesPastOne) {
 
 TEST(Props, AboutOneFlightInFiveCarriesOneOnItsTopLanding) {
   GunmanGame g;
-  // 30 flights at load and 300 more: the draw is made once per flight.
-  gunman::StairsManager::spawner()->SpawnNewStair(300);
+  // 30 flights at load and 1970 more: the draw is made once per flight, one in five; a count
+  // within four standard deviations (18 flights) of 400 tells one in five from one in four.
+  gunman::StairsManager::spawner()->SpawnNewStair(1970);
   g.sim.frame();
   std::vector<gunman::Prop*> props = g.sim.world().findObjectsOfType<gunman::Prop>();
-  EXPECT_GT(int(props.size()), 330 / 5 - 25);
-  EXPECT_LT(int(props.size()), 330 / 5 + 25);
+  EXPECT_GT(int(props.size()), 2000 / 5 - 72);
+  EXPECT_LT(int(props.size()), 2000 / 5 + 72);
   for (gunman::Prop* p : props) {
     ASSERT_TRUE(p->stair);
     EXPECT_EQ(p->stair->spriteRend->sortingOrder(), p->spriteRend->sortingOrder());

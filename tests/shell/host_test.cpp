@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "bridge_fixture.h"
+#include "engine/core/log.h"
 #include "engine/host/desktop_host.h"
 #include "engine/host/host_memory.h"
 #include "engine/store/store.h"
@@ -128,6 +130,97 @@ TEST_F(Desktop, TheBackKeyClosesTheHostScreen) {
   s.sim.frame();
   EXPECT_EQ(Service::order_num2(), 1);  // answered "false": still pending, nothing paid
   EXPECT_EQ(GlobalValue::Coin(), 0);
+}
+
+// The host's screens, each as a request opens it; its answer as the log names it.
+struct ScreenCase {
+  const char* name;
+  void (*request)();
+  Screen screen;
+};
+const ScreenCase kScreens[] = {
+    {"HostVideo", [] { Service::CallVideo(1); }, Screen::Video},
+    {"HostPay", [] { Service::CallPay3(7); }, Screen::Pay},
+    {"HostRating", [] { Service::CallComment(1); }, Screen::Rating},
+    {"HostPermission", [] { Service::Show_Need_Recording_Permission_Dialog(); },
+     Screen::Permission},
+    {"HostInterstitial", [] { Service::CallShowAds(); }, Screen::Interstitial},
+};
+
+// Counts every key action a game's own polling sees.
+class ActionProbe : public engine::Component {
+ public:
+  int actions = 0;
+  void update() override {
+    const engine::Input& in = engine::input();
+    for (auto a : {engine::Action::Tap, engine::Action::SteerLeft, engine::Action::SteerRight,
+                   engine::Action::SoundSwitch, engine::Action::Back})
+      actions += in.actionDown(a) || in.action(a) || in.actionUp(a);
+    actions += in.anyKeyDown();
+  }
+};
+
+TEST_F(Desktop, EscapeClosesEveryScreenAndReturnOrSpacePressesItsMainButton) {
+  auto* game = s.sim.world().createObject("Game")->addComponent<ActionProbe>();
+  struct KeyCase {
+    engine::Key key;
+    bool positive;  // the main button; an interstitial's only button closes it
+  };
+  for (const ScreenCase& c : kScreens)
+    for (KeyCase k : {KeyCase{engine::Key::Escape, false}, KeyCase{engine::Key::Return, true},
+                      KeyCase{engine::Key::Space, true}}) {
+      SCOPED_TRACE(std::string(c.name) + " " + engine::keyName(k.key));
+      c.request();
+      ASSERT_EQ(host->showing(), c.screen);
+      s.sim.runSeconds(DesktopHost::kVideoSeconds + 0.1f);  // a video may be watched by now
+      s.sim.key(k.key);
+      EXPECT_EQ(host->showing(), Screen::None);
+      bool yes = k.positive && c.screen != Screen::Interstitial;
+      EXPECT_TRUE(
+          s.sim.logged(std::string("Host: ") + c.name + " answered " + (yes ? "yes" : "no")));
+      engine::logging::clearCaptured();
+      s.sim.runFrames(2);
+    }
+  EXPECT_EQ(game->actions, 0) << "a key under a host screen reached the game";
+  EXPECT_EQ(GlobalValue::Coin(), 2 * (500 + 5000 + 5000));  // video, pack 3, rating: twice each
+}
+
+TEST_F(Desktop, ReturnDoesNothingWhileTheVideoCountsDown) {
+  Service::CallVideo(1);
+  s.sim.runSeconds(1);
+  s.sim.key(engine::Key::Return);
+  EXPECT_EQ(host->showing(), Screen::Video);
+  s.sim.runSeconds(DesktopHost::kVideoSeconds);
+  s.sim.key(engine::Key::Space);
+  EXPECT_EQ(host->showing(), Screen::None);
+}
+
+// Under --autoplay the host's screens are answered as a player would, after a look: adverts
+// closed, the microphone allowed, payments and ratings declined, a video watched to its end.
+TEST_F(Desktop, TheAutoplayerAnswersEveryScreenAsAPlayerWould) {
+  engine::application::setAutoplay(true);
+  struct Off {
+    ~Off() { engine::application::setAutoplay(false); }
+  } off;
+  const std::map<Screen, std::string> answers = {{Screen::Video, "yes"},
+                                                 {Screen::Pay, "no"},
+                                                 {Screen::Rating, "no"},
+                                                 {Screen::Permission, "yes"},
+                                                 {Screen::Interstitial, "no"}};
+  for (const ScreenCase& c : kScreens) {
+    SCOPED_TRACE(c.name);
+    c.request();
+    // A screen is looked at for a second; a video until "watched" may be chosen.
+    float wait = c.screen == Screen::Video ? DesktopHost::kVideoSeconds : 1.0f;
+    s.sim.runSeconds(wait - 0.1f);
+    EXPECT_EQ(host->showing(), c.screen) << "answered before a look";
+    ASSERT_TRUE(s.sim.runUntil([&] { return host->showing() == Screen::None; }, 0.25f))
+        << "not answered once it had shown a second";
+    EXPECT_TRUE(s.sim.logged(std::string("Host: ") + c.name + " answered " + answers.at(c.screen)));
+    s.sim.runFrames(2);
+  }
+  EXPECT_EQ(GlobalValue::Coin(), 500);  // the video's reward; nothing paid, nothing rated
+  EXPECT_EQ(Service::order_num(), 3);   // the declined payment stays pending, as on a phone
 }
 
 TEST_F(Desktop, ClosingTheVideoAnswersNotWatched) {
@@ -294,6 +387,54 @@ TEST(HostMemory, UnreadableFilesStartAfreshAndALinkIsReplacedNotFollowed) {
   EXPECT_FALSE(m.save(sim.dataDir() / "no-such-folder" / "desktop_host.json"));
   EXPECT_TRUE(sim.logged("Desktop host: could not write " +
                          (sim.dataDir() / "no-such-folder" / "desktop_host.json").string()));
+}
+
+// A payment the desktop host confirmed while the program died before the game took the
+// answer is delivered once on the next run, with nothing asked of the player.
+TEST(HostMemory, APaymentConfirmedButNotTakenIsDeliveredOnceOnTheNextRun) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("playbox-restore-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  engine::Sim::Options options;
+  options.dataDir = dir;
+  auto start = [] {
+    engine::host::set(std::make_unique<DesktopHost>(engine::host::Reports{}));
+    shelltest::registerBridgeScene("BridgeTest");
+    engine::world().loadSceneNow("BridgeTest");
+  };
+  {
+    engine::Sim sim(options);
+    start();
+    Service::CallPay3(7);
+    sim.runSeconds(0.1f);
+    shelltest::tapObject(sim, "HostOverlay/HostPay/Sheet/Yes");
+    // Killed here: the host has been paid, the game never took the answer.
+  }
+  EXPECT_EQ(engine::host::HostMemory::load(dir / "desktop_host.json").undelivered,
+            std::vector<int>{3});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    engine::Sim sim(options);
+    start();
+    sim.runFrames(3);
+    EXPECT_EQ(GlobalValue::Coin(), 5000) << "delivered once, in the first run after";
+    EXPECT_EQ(engine::store().getString("PayJournal"), "");
+    EXPECT_TRUE(engine::host::HostMemory::load(dir / "desktop_host.json").undelivered.empty());
+  }
+  {
+    // A payment the game did take is not handed over again.
+    engine::Sim sim(options);
+    start();
+    Service::CallPay2(7);
+    sim.runSeconds(0.1f);
+    shelltest::tapObject(sim, "HostOverlay/HostPay/Sheet/Yes");
+    sim.runFrames(3);
+    EXPECT_EQ(GlobalValue::Coin(), 6000);
+    EXPECT_TRUE(engine::host::HostMemory::load(dir / "desktop_host.json").undelivered.empty());
+    EXPECT_EQ(engine::host::HostMemory::load(dir / "desktop_host.json").bought,
+              (std::vector<int>{3, 2}));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

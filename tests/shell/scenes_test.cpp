@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/audio/audio.h"
@@ -448,7 +449,34 @@ TEST_F(ShellScenes, CoinShopPaysThroughTheHostAndSellsTheFirstPackOnce) {
   EXPECT_TRUE(isShown(sim, shop + "Commodity2/Buy2"));
   sim.runSeconds(0.3f);
   tapObject(sim, shop + "Close");
-  EXPECT_FALSE(isShown(sim, "Canvas/MainMenuBackground/Shop"));
+  EXPECT_TRUE(sim.runUntil([&] { return !isShown(sim, "Canvas/MainMenuBackground/Shop"); }, 1))
+      << "the shop leaves";
+}
+
+// While the settings cannot be saved the hubs say so once a run, and a pack is not sold.
+TEST_F(ShellScenes, AHubSaysOnceThatProgressIsNotSavedAndSellsNoPack) {
+  auto notices = [&] {
+    int n = 0;
+    for (const auto& c : host().callsTo("showToast"))
+      n += c.textArg(0) == shell::kUnsavedProgressToast;
+    return n;
+  };
+  sim.loadScene("Main");
+  sim.frame();
+  EXPECT_EQ(notices(), 0) << "a store that saves says nothing";
+  // A store whose folder cannot be made falls back to memory: its changes are lost at exit.
+  std::ofstream(sim.dataDir() / "blocker") << "a file where the folder should be";
+  engine::setStore(engine::Store::open(sim.dataDir() / "blocker" / "data"));
+  for (const char* hub : {"Main", "Main1", "Main"}) {
+    sim.loadScene(hub);
+    sim.frame();
+  }
+  EXPECT_EQ(notices(), 1);
+  tapObject(sim, "Canvas/MainMenuBackground/CoinPill/ShopBtn");
+  sim.runSeconds(0.3f);
+  tapObject(sim, "Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity3/Buy3");
+  EXPECT_EQ(host().count("SDKPay"), 0);
+  EXPECT_EQ(host().calls().back().textArg(0), Service::kCannotSaveToast);
 }
 
 TEST_F(ShellScenes, EveryPackOfTheShopCallsItsPayOperation) {
@@ -477,7 +505,8 @@ TEST_F(ShellScenes, InfoPopupGrowsInUnderTheCanvasAndHidesTheBackButton) {
   sim.runSeconds(0.4f);
   EXPECT_FLOAT_EQ(popup->transform().localScale().x, 1.0f);
   tapObject(sim, "Canvas/InfoPopup/Card/Close");
-  EXPECT_EQ(sim.find("Canvas/InfoPopup"), nullptr);
+  EXPECT_TRUE(sim.runUntil([&] { return sim.find("Canvas/InfoPopup") == nullptr; }, 1))
+      << "the popup leaves";
   EXPECT_TRUE(isShown(sim, "Canvas/BackBtn"));
 }
 

@@ -2,15 +2,19 @@
 // with negative answers, repeats and bad text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
 #include "bridge_fixture.h"
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "shell/global_value.h"
 #include "shell/pay_journal.h"
@@ -31,8 +35,13 @@ TEST(ServiceCreation, LoadsTheRecordUnpausesAndAsksWhatTheHostOffers) {
   EXPECT_EQ(GlobalValue::Record(6), 1);
   EXPECT_EQ(sim.world().time().timeScale(), 1.0f);
   auto& calls = engine::host::scripted()->calls();
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].method, "get_Show_Video_Button");
+  EXPECT_EQ(calls[1].method, "get_Show_Cm_Button");
+  EXPECT_EQ(calls[2].method, "check_Budan_Now");  // the first bridge of a run only
+  engine::host::scripted()->clear();
+  sim.loadScene("BridgeTest");
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].method, "get_Show_Cm_Button");
 }
 
@@ -41,7 +50,7 @@ TEST(ServiceCreation, HubMainAlsoChecksAgainAndTheNoHostSwitchAsksNothing) {
   shelltest::registerBridgeScene("Main");
   sim.loadScene("Main");
   auto& calls = engine::host::scripted()->calls();
-  ASSERT_EQ(calls.size(), 3u);
+  ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].method, "checkSendFlag_Again");
 
   engine::host::scripted()->clear();
@@ -69,7 +78,10 @@ TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
     s.answer("GetPayCallback", "false");  // refused: still pending, nothing paid
     EXPECT_EQ(Service::order_num(), order);
     EXPECT_EQ(GlobalValue::Coin(), 10);
+    s.answer("GetPayCallback", "true");  // and no later answer pays the refused request
+    EXPECT_EQ(GlobalValue::Coin(), 10);
 
+    Service::CallPay(4, order);  // asked again, and paid this time
     s.answer("GetPayCallback", "True");
     EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
     EXPECT_EQ(Service::order_num(), 99);
@@ -78,6 +90,39 @@ TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
     EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
     EXPECT_EQ(GlobalValue::Record(0), order == 1 ? 1 : 0);
   }
+}
+
+// A refused or cancelled payment leaves the journal at once: neither a later answer nor a
+// restore pays it, and the pending order of another pack is untouched.
+TEST(ServicePay, ARefusedOrCancelledOrderLeavesTheJournalAtOnce) {
+  BridgeScene s;
+  Service::CallPay4(1);
+  Service::CallPay2(1);
+  s.answer("GetPayCallback", "false");
+  EXPECT_FALSE(PayJournal::Holds(2));
+  EXPECT_TRUE(PayJournal::Holds(4)) << "an order the host never answered stays";
+  s.answer("GetBudanCallback", "2");
+  EXPECT_EQ(GlobalValue::Coin(), 0);
+  s.answer("GetBudanCallback", "4");
+  EXPECT_EQ(GlobalValue::Coin(), 10000);
+  EXPECT_EQ(engine::store().getString("PayJournal"), "");
+}
+
+// A store that cannot write would lose a delivered pack at exit: nothing is sold, the host is
+// never asked, and a toast says why.
+TEST(ServicePay, NothingIsSoldWhileTheSettingsCannotBeSaved) {
+  BridgeScene s;
+  // A store whose folder cannot be made: it falls back to memory, and nothing reaches a disk.
+  std::ofstream(s.sim.dataDir() / "blocker") << "a file where the folder should be";
+  engine::setStore(engine::Store::open(s.sim.dataDir() / "blocker" / "data"));
+  for (int order = 1; order <= 6; ++order) Service::CallPay(3, order);
+  EXPECT_EQ(s.host().count("SDKPay"), 0);
+  EXPECT_EQ(s.host().count("showToast"), 6);
+  EXPECT_EQ(s.host().calls().back().textArg(0), Service::kCannotSaveToast);
+  EXPECT_EQ(Service::order_num(), Service::kNone);
+  EXPECT_TRUE(s.sim.logged("CallPay2: the settings cannot be saved, so nothing is sold now"));
+  s.answer("GetPayCallback", "true");
+  EXPECT_EQ(GlobalValue::Coin(), 0);
 }
 
 TEST(ServicePay, TheOneTimePackHidesItsBuyButtonWhenTheShopIsOpen) {
@@ -220,6 +265,29 @@ TEST(ServicePay, AnOrderPaidWhileTheProgramDiedIsRestoredOnceOnTheNextRun) {
   std::filesystem::remove_all(dir);
 }
 
+// At start-up, once a run, the bridge asks the host what it sold that the game never took
+// (nothing, with the no-host switch); a journalled order it names is delivered once.
+TEST(ServiceRestore, TheFirstBridgeOfARunAsksOnceAndDeliversAJournalledOrder) {
+  struct Case {
+    bool noHost;
+    int asked;
+    int coins;
+  };
+  for (Case c : {Case{false, 1, 5000}, Case{true, 0, 0}}) {
+    engine::Sim sim;
+    shelltest::registerBridgeScene("BridgeTest");
+    engine::store().setString("PayJournal", "3,0,1798000000");
+    Service::SetNoHost(c.noHost);
+    sim.loadScene("BridgeTest");
+    sim.loadScene("BridgeTest");  // a later scene of the same run does not ask again
+    auto& host = *engine::host::scripted();
+    EXPECT_EQ(host.count("check_Budan_Now"), c.asked) << "no host: " << c.noHost;
+    if (c.asked) host.answer("GetBudanCallback", "3");
+    sim.frame();
+    EXPECT_EQ(GlobalValue::Coin(), c.coins);
+  }
+}
+
 TEST(ServicePay, ADeliveryCutShortByAKillIsFinishedOnceAtTheNextStart) {
   // The journal notes the balance before the credit; a bridge that starts with such a note
   // credits only when the balance still reads as noted, then clears the entry.
@@ -263,21 +331,38 @@ TEST(ServicePay, ForgedAnswersPayNothingAndEachRefusalLogsOneLine) {
       {"GetBudanCallback", "99"}, {"GetBudanCallback", "+6"},  {"GetBudanCallback", "2147483647"},
       {"GetPayCallback", "yes"},  {"GetBudanCallback", "1e3"}, {"GetBudanCallback", ""},
   };
-  auto send = [&](const std::string& method, const std::string& arg) {
+  // Each refusal logs one line, until a flood of one kind is only counted (engine/core/log.h).
+  int refusals = 0;
+  auto send = [&](const std::string& method, const std::string& arg, bool counted) {
     size_t lines = s.sim.logLines().size();
     s.answer(method, arg);
-    EXPECT_EQ(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
+    ++refusals;
+    if (!counted)
+      EXPECT_EQ(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
+    else
+      EXPECT_LE(s.sim.logLines().size(), lines + 1) << method << " '" << arg << "'";
   };
-  for (auto [method, arg] : forged) send(method, arg);
+  for (auto [method, arg] : forged) send(method, arg, false);
   std::mt19937 rng(16);
   for (int i = 0; i < 20000; ++i) {
     bool pay = rng() % 2;
     std::string arg = pay ? (rng() % 2 ? "true" : "True") : std::to_string(int(rng() % 40) - 20);
     if (arg == "0") continue;  // "nothing to restore" is an answer, not a forgery
-    send(pay ? "GetPayCallback" : "GetBudanCallback", arg);
+    send(pay ? "GetPayCallback" : "GetBudanCallback", arg, true);
   }
   EXPECT_EQ(GlobalValue::Coin(), 0);
   EXPECT_EQ(GlobalValue::Record(0), 0);
+  // Every refusal is either a line of its own or in the count of those not written.
+  engine::logging::reportDropped();
+  long accounted = 0;
+  for (const std::string& line : s.sim.logLines()) {
+    long n = 0;
+    if (std::sscanf(line.c_str(), "(%ld more line(s) like", &n) == 1)
+      accounted += n;
+    else if (line.rfind("GetPayCallback:", 0) == 0 || line.rfind("GetBudanCallback:", 0) == 0)
+      ++accounted;
+  }
+  EXPECT_EQ(accounted, refusals);
 }
 
 // One reward id: what is stored before, what a watched video must change and call.

@@ -195,7 +195,7 @@ TEST(SnakeRun, TheReviveComesOncePerRunKeepsTheScoreAndRestartsTheClock) {
   EXPECT_EQ(g.p().timeOutText->text(), "4");
   ASSERT_TRUE(g.click("RelifeCanvas/Relife/Panel/RelifeBtn"));
   EXPECT_TRUE(g.p()._isPlay);
-  EXPECT_FALSE(g.shown(g.p()._Relife));
+  EXPECT_TRUE(g.sim.runUntil([&] { return !g.shown(g.p()._Relife); }, 1)) << "the offer leaves";
   EXPECT_EQ(g.p().relifeTimer, -1);
   EXPECT_EQ(g.coins(), 300);
   EXPECT_EQ(g.balls(), 4);
@@ -411,8 +411,7 @@ TEST(SnakeRun, TheBackKeyClosesTheShopBeforeItLeaves) {
   SnakeGame g;
   ASSERT_TRUE(g.click("Canvas/MainMenu/ShopBtn"));
   g.sim.key(engine::Key::Escape);
-  g.sim.frame();
-  EXPECT_FALSE(g.shown(g.p().Shop));
+  EXPECT_TRUE(g.sim.runUntil([&] { return !g.shown(g.p().Shop); }, 1)) << "the shop leaves";
   EXPECT_EQ(g.sim.world().activeSceneName(), "Snake");
   g.sim.key(engine::Key::Escape);
   g.sim.frame();

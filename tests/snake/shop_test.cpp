@@ -37,7 +37,7 @@ TEST(SnakeShop, BuyingThroughTheConfirmationPaysStoresAndSelects) {
   ASSERT_TRUE(g.shown(g.p()._BuyPanel));
   EXPECT_EQ(g.coins(), 250) << "nothing before the yes";
   ASSERT_TRUE(g.click("ShopCanvas/BuyPanel/Panel/Yes"));
-  EXPECT_FALSE(g.shown(g.p()._BuyPanel));
+  EXPECT_TRUE(g.sim.runUntil([&] { return !g.shown(g.p()._BuyPanel); }, 1)) << "it leaves";
   EXPECT_EQ(g.coins(), 250 - g.p()._PriceOnShop[1]);
   EXPECT_EQ(engine::store().getString("_UnlockSave"),
             snake::unlock_save::Encode({1, 1, 0, 0, 0, 0}));

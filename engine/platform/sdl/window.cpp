@@ -388,35 +388,9 @@ class Window {
           " not taken: this frame is not drawn yet (take it at the end of the frame)");
       return false;
     }
-    if (!writeReplacing(path)) return false;
+    // Written to a new file renamed over the name, so a planted link is never written through.
+    if (!assets::writePng(path, shot_)) return false;
     log("Screenshot " + path);
-    return true;
-  }
-
-  // Writes a fresh file beside the target and renames it over the target's name: whatever
-  // is planted there (a link into another folder, say) is replaced, never written through.
-  bool writeReplacing(const std::string& path) {
-    std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(temp.data());  // made new, so never an existing file or link
-    if (fd < 0) {
-      log("Could not write image " + path + " (" + std::strerror(errno) + ")");
-      return false;
-    }
-    fchmod(fd, 0644);  // a picture to hand on, like any other file the program writes
-    ::close(fd);
-    if (!assets::writePng(temp, shot_)) {
-      unlink(temp.c_str());
-      return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-      log("Could not write image " + path + " (" + std::strerror(errno) + ")");
-      unlink(temp.c_str());
-      return false;
-    }
     return true;
   }
 

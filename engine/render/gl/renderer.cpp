@@ -347,7 +347,7 @@ void GlRenderer::Impl::ensureTargets(int w, int h, bool multisample) {
 void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   const GpuMesh& gpu = *d.gpu;
   if (d.subMesh >= int(gpu.subMeshes.size()) || gpu.subMeshes[size_t(d.subMesh)].count == 0) return;
-  const Mat4& model = d.renderer->transform().localToWorld();
+  const Mat4& model = d.renderer->transform().drawnToWorld();
   const Mat4 mvp = viewProjection * model;
   float normals[9];
   normalMatrix(model, normals);
@@ -444,20 +444,25 @@ void GlRenderer::Impl::emitText(const TextMesh& t, const Camera& camera) {
       camera.orthographic()
           ? camera.orthographicSize() * 2
           : 2 * std::tan(camera.fieldOfView() * mathf::kDeg2Rad * 0.5f) *
-                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.position()).z);
+                std::max(0.01f, camera.worldToCameraMatrix().transformPoint(tr.drawnPosition()).z);
   const float ppu = height / std::max(visible, 1e-4f) * std::fabs(tr.lossyScale().y);
   const text::TextLayout& layout = t.layout(ppu);
-  const Mat4& m = tr.localToWorld();
+  const Mat4& m = tr.drawnToWorld();
   DrawState st;
   st.coverage = true;
-  for (const text::GlyphQuad& q : layout.quads) {
-    st.texture = TextureId::glyphPage(q.page);
-    batcher.setState(st);
-    const Vec3 c[4] = {m.transformPoint({q.x0, q.y0, 0}), m.transformPoint({q.x0, q.y1, 0}),
-                       m.transformPoint({q.x1, q.y1, 0}), m.transformPoint({q.x1, q.y0, 0})};
-    batcher.quad(c, {q.u0, q.v1}, {q.u1, q.v0}, t.color());
-  }
-  stats.glyphs += int(layout.quads.size());
+  auto glyphs = [&](float dx, float dy, Color colour) {
+    for (const text::GlyphQuad& q : layout.quads) {
+      st.texture = TextureId::glyphPage(q.page);
+      batcher.setState(st);
+      const float x0 = q.x0 + dx, x1 = q.x1 + dx, y0 = q.y0 - dy, y1 = q.y1 - dy;  // y up here
+      const Vec3 c[4] = {m.transformPoint({x0, y0, 0}), m.transformPoint({x0, y1, 0}),
+                         m.transformPoint({x1, y1, 0}), m.transformPoint({x1, y0, 0})};
+      batcher.quad(c, {q.u0, q.v1}, {q.u1, q.v0}, colour);
+    }
+    stats.glyphs += int(layout.quads.size());
+  };
+  drawTextEffects(t.effects(), t.color(), glyphs);
+  glyphs(0, 0, t.color());
 }
 
 void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& camera) {
@@ -468,12 +473,16 @@ void GlRenderer::Impl::emitParticles(const ParticleSystem& ps, const Camera& cam
   // Particles face the camera.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Vec2 uv0{p->u0, p->v1}, uv1{p->u1, p->v0};
+  const bool local =
+      ps.simulationSpace == SimulationSpace::Local && ps.transform().drawnElsewhere();
+  const Mat4& toDrawn = ps.transform().drawnToWorld();
   auto corners = [&](const Particle& particle, Vec3(&c)[4]) {
     const float half = particle.size * 0.5f;
     const float a = particle.rotation * mathf::kDeg2Rad;
     const float cs = std::cos(a) * half, sn = std::sin(a) * half;
     const Vec3 r = right * cs + up * sn, u = up * cs - right * sn;
-    const Vec3 o = particle.position;
+    // Local-space particles move with their system where it is drawn.
+    const Vec3 o = local ? toDrawn.transformPoint(particle.localPosition) : particle.position;
     c[0] = o - r - u;
     c[1] = o - r + u;
     c[2] = o + r + u;
@@ -555,8 +564,8 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   const Color am = settings.ambientLight;
   ambient = {am.r, am.g, am.b};
 
-  eye = camera.transform().position();
-  forward = camera.transform().forward();
+  eye = camera.transform().drawnPosition();
+  forward = camera.transform().drawnRotation() * Vec3::forward();
   const unsigned mask = camera.cullingMask();
   auto visibleLayer = [mask](const Object& o) {
     return o.layer() < 0 || o.layer() > 31 || (mask >> o.layer()) & 1u;
@@ -567,7 +576,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
   for (const Ref<Renderer>& ref : renderRegistry(world).renderers.items()) {
     const Renderer* r = ref.get();
     if (!r || !r->isActiveAndEnabled() || !visibleLayer(r->object())) continue;
-    const float depth = Vec3::dot(r->transform().position() - eye, forward);
+    const float depth = Vec3::dot(r->transform().drawnPosition() - eye, forward);
     switch (r->kind()) {
       case Renderer::Kind::Sprite:
         if (static_cast<const SpriteRenderer*>(r)->picture())
@@ -607,7 +616,7 @@ void GlRenderer::Impl::drawCamera(World& world, Camera& camera, bool isMain, boo
     const ParticleSystem* ps = ref.get();
     if (!ps || !ps->isActiveAndEnabled() || ps->particles().empty() || !visibleLayer(ps->object()))
       continue;
-    const float depth = Vec3::dot(ps->transform().position() - eye, forward);
+    const float depth = Vec3::dot(ps->transform().drawnPosition() - eye, forward);
     queue.push_back({ps->sortingOrder, depth, sequence++, QueueItem::Kind::Particles, -1, ps});
   }
   // Draw order, then far to near, then the order they came in.

@@ -117,12 +117,16 @@ void emitText(const ui::Text& text, const ui::DrawItem& item, Batcher& b, Color 
   const float left = item.rect.x, top = item.rect.y + item.rect.height;
   DrawState st = b.state();
   st.coverage = true;
-  for (const text::GlyphQuad& q : layout.quads) {
-    st.texture = TextureId::glyphPage(q.page);
-    b.setState(st);
-    emitQuad(b, map, left + q.x0, top - q.y1, left + q.x1, top - q.y0, {q.u0, q.v1}, {q.u1, q.v0},
-             color);
-  }
+  auto glyphs = [&](float dx, float dy, Color c) {
+    for (const text::GlyphQuad& q : layout.quads) {
+      st.texture = TextureId::glyphPage(q.page);
+      b.setState(st);
+      emitQuad(b, map, left + dx + q.x0, top - dy - q.y1, left + dx + q.x1, top - dy - q.y0,
+               {q.u0, q.v1}, {q.u1, q.v0}, c);
+    }
+  };
+  drawTextEffects(text.effects(), color, glyphs);
+  glyphs(0, 0, color);
 }
 
 }  // namespace

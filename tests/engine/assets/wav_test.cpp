@@ -134,6 +134,7 @@ TEST_F(WavTest, RefusesWhatItCannotReadWithOneLineNamingTheFile) {
       {"no format", riff(data), "format"},
       {"short format", riff(chunk("fmt ", "abcd") + data), "format"},
       {"zero rate", riff(fmtChunk({.rate = 0}) + data), "rate"},
+      {"a rate past an int", riff(fmtChunk({.rate = 0x80000000u}) + data), "rate of 2147483648"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

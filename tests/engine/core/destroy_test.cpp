@@ -33,7 +33,8 @@ class Hook : public Component {
   }
   void update() override { ++updates; }
 
-  Routine afterWait(wait::detail::Awaiter w) {
+  template <class Wait>
+  Routine afterWait(Wait w) {
     co_await w;
     advance();
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,42 @@ TEST_F(Log, ForeignMessageNamesAreLoggedEscaped) {
     found = found || line.find("Evil\\nForged") != std::string::npos;
   }
   EXPECT_TRUE(found) << "the unknown method was not logged";
+}
+
+// A flood of lines of one shape (a forged host answer sent a million times, a fault repeated
+// every frame) is written a hundred times and then counted; other lines still get through.
+TEST_F(Log, RepeatedLinesAreLimitedWithACountOfWhatWasDropped) {
+  using engine::logging::captured;
+  for (int i = 0; i < 25000; ++i)
+    engine::log("GetPayCallback: 'forged" + std::to_string(i) + "' is not true or false");
+  engine::log("Next Level");
+  for (int i = 0; i < 150; ++i) engine::log("Screenshot shot" + std::to_string(i) + ".png");
+  engine::logging::reportDropped();
+  const std::string flood =
+      "(%d more line(s) like \"GetPayCallback: '…' is not true or false\" "
+      "were not written)";
+  auto count = [&](const std::string& prefix) {
+    return std::count_if(captured().begin(), captured().end(),
+                         [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("GetPayCallback: 'forged"), 100);
+  EXPECT_TRUE(engine::logging::wasLogged("GetPayCallback: 'forged99' is not true or false"));
+  EXPECT_FALSE(engine::logging::wasLogged("GetPayCallback: 'forged100' is not true or false"));
+  char line[160];
+  for (int n : {10000, 10000, 4900}) {
+    std::snprintf(line, sizeof line, flood.c_str(), n);
+    EXPECT_TRUE(engine::logging::wasLogged(line)) << line;
+  }
+  EXPECT_TRUE(engine::logging::wasLogged("Next Level"));
+  EXPECT_EQ(count("Screenshot shot"), 100);
+  EXPECT_TRUE(
+      engine::logging::wasLogged("(50 more line(s) like \"Screenshot shot#.png\" were not "
+                                 "written)"));
+  EXPECT_EQ(captured().size(), 100u + 3u + 1u + 100u + 1u);
+  // A fresh simulated process starts counting afresh.
+  engine::logging::clearCaptured();
+  engine::log("GetPayCallback: 'again' is not true or false");
+  EXPECT_EQ(captured().size(), 1u);
 }
 
 }  // namespace

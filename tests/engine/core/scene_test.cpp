@@ -134,3 +134,87 @@ TEST(ExposedText, ReadsTheCurrentValueAndTheLastExposureWins) {
   EXPECT_EQ(c->exposedText("Key"), std::optional<std::string>("other"));
   EXPECT_EQ(c->exposedText("key"), std::nullopt);  // names are case-sensitive
 }
+
+namespace {
+
+// A load at once from inside a step pass: the survivors after the loader in the pass still
+// get that frame's step, and the new scene's components wait for the next frame.
+struct PassCase {
+  const char* name;
+  void (Component::*step)();
+  int newSceneFrameSteps;  // in the frame of the load
+};
+
+class Counter : public Component {
+ public:
+  int fixed = 0, frame = 0, late = 0;
+  void fixedUpdate() override { ++fixed; }
+  void update() override { ++frame; }
+  void lateUpdate() override { ++late; }
+};
+
+class NowLoader : public Component {
+ public:
+  void (Component::*when)() = nullptr;
+  bool done = false;
+  void fixedUpdate() override { maybeLoad(&Component::fixedUpdate); }
+  void update() override { maybeLoad(&Component::update); }
+  void lateUpdate() override { maybeLoad(&Component::lateUpdate); }
+  void maybeLoad(void (Component::*step)()) {
+    if (done || step != when) return;
+    done = true;
+    world().loadSceneNow("Crowded");
+  }
+};
+
+class LoadFromAStep : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(LoadFromAStep, SurvivorsLaterInThePassStillStep) {
+  registerTestScenes();
+  // Enough new components to move the step list in memory.
+  registerScene({"Crowded", 2, [] {
+                   for (int i = 0; i < 64; ++i)
+                     world().createObject("New")->addComponent<Counter>();
+                 }});
+  Sim sim{Sim::Options{.frameSeconds = 0.02}};  // one physics step a frame
+  sim.loadScene("SceneA");
+  auto keep = [&](const char* name) {
+    Object* o = sim.world().createObject(name);
+    sim.world().dontDestroyOnLoad(o);
+    return o->addComponent<Counter>();
+  };
+  Counter* first = keep("First");
+  // Scene objects between the survivors: the load frees their entries.
+  for (int i = 0; i < 8; ++i) sim.world().createObject("Gone")->addComponent<Counter>();
+  Object* loaderObject = sim.world().createObject("Loader");
+  sim.world().dontDestroyOnLoad(loaderObject);
+  auto* loader = loaderObject->addComponent<NowLoader>();
+  for (int i = 0; i < 8; ++i) sim.world().createObject("Gone")->addComponent<Counter>();
+  Counter* last = keep("Last");
+  sim.frame();  // starts everything
+  loader->when = GetParam().step;
+  sim.frame();
+  ASSERT_TRUE(loader->done);
+  EXPECT_EQ(sim.world().activeSceneName(), "Crowded");
+  for (Counter* c : {first, last}) {
+    SCOPED_TRACE(c->name());
+    EXPECT_EQ(c->fixed, 2);
+    EXPECT_EQ(c->frame, 2);
+    EXPECT_EQ(c->late, 2);
+  }
+  EXPECT_EQ(sim.find("Gone"), nullptr);
+  // The new scene's components start before the next frame pass.
+  auto* fresh = sim.find("New")->getComponent<Counter>();
+  EXPECT_EQ(fresh->frame, GetParam().newSceneFrameSteps);
+  sim.frame();
+  EXPECT_EQ(fresh->frame, GetParam().newSceneFrameSteps + 1);
+  EXPECT_EQ(last->frame, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, LoadFromAStep,
+                         ::testing::Values(PassCase{"Physics", &Component::fixedUpdate, 1},
+                                           PassCase{"Frame", &Component::update, 0},
+                                           PassCase{"Late", &Component::lateUpdate, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

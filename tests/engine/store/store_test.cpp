@@ -369,14 +369,6 @@ const BadFile kBadFiles[] = {
                "CREATE TRIGGER spy AFTER INSERT ON settings BEGIN INSERT INTO seen "
                "VALUES(new.key); END;");
      }},
-    {"extra index on our table",
-     [](const fs::path& f) {
-       execSql(f,
-               "CREATE TABLE settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
-               "('int','float','string')), value NOT NULL);"
-               "CREATE INDEX by_value ON settings(value);"
-               "INSERT INTO settings VALUES('Coin', 'int', 5);");
-     }},
     {"extra table beside ours",
      [](const fs::path& f) {
        execSql(f,
@@ -1111,3 +1103,146 @@ TEST_F(StoreTest, BatchIsSavedWholeOrNotAtAll) {
   EXPECT_EQ(s->getInt("knife_unlocked_5"), 1);
   EXPECT_EQ(s->getString("big").size(), 64u * 1024);
 }
+
+namespace {
+
+// What another program or a stray file may leave beside a good store. None of it costs the
+// player's settings: the stray name is moved aside alone, a foreign trigger or index dropped.
+struct Stray {
+  const char* name;
+  void (*make)(const fs::path& file, const fs::path& outside);
+  const char* line;  // in the one log line
+};
+void PrintTo(const Stray& p, std::ostream* os) {
+  *os << p.name;
+}
+
+const Stray kStrays[] = {
+    {"journal is a link to a file outside",
+     [](const fs::path& f, const fs::path& out) { fs::create_symlink(out, f.string() + "-wal"); },
+     "settings.sqlite3-wal is a link; moved it aside as settings.sqlite3-wal.corrupt-"},
+    {"shared memory file is a link",
+     [](const fs::path& f, const fs::path& out) { fs::create_symlink(out, f.string() + "-shm"); },
+     "settings.sqlite3-shm is a link; moved it aside as"},
+    {"journal is a folder",
+     [](const fs::path& f, const fs::path&) { fs::create_directories(f.string() + "-wal"); },
+     "settings.sqlite3-wal is a folder; moved it aside as"},
+    {"a trigger that empties the table on every write",
+     [](const fs::path& f, const fs::path&) {
+       execSql(f, "CREATE TRIGGER wipe AFTER INSERT ON settings BEGIN DELETE FROM settings; END;");
+     },
+     "dropped the trigger 'wipe'"},
+    {"an extra index on our table",
+     [](const fs::path& f, const fs::path&) {
+       execSql(f, "CREATE INDEX \"by \"\"value\" ON settings(value);");
+     },
+     "dropped the index 'by \"value'"},
+};
+
+class StrayTest : public StoreTest, public ::testing::WithParamInterface<Stray> {};
+
+TEST_P(StrayTest, KeepsTheSettingsAndSetsAsideOnlyTheStray) {
+  const auto want = makeStore(dataDir(), 12);
+  const fs::path outside = tmp_.path / "outside.bin";
+  writeFile(outside, randomBytes(3000, 4));
+  GetParam().make(file(), outside);
+  engine::logging::clearCaptured();
+  {
+    auto s = Store::open(dataDir());
+    EXPECT_TRUE(s->persistent());
+    for (const auto& [key, value] : want) expectHolds(*s, key, value);
+    ASSERT_EQ(logLines(), 1u) << logText();
+    EXPECT_NE(engine::logging::captured()[0].find(GetParam().line), std::string::npos) << logText();
+    EXPECT_TRUE(s->setInt("after", 7));
+  }
+  EXPECT_TRUE(asideFiles(dataDir()).empty()) << "the store itself was moved aside";
+  EXPECT_EQ(readFile(outside).size(), 3000u);
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->keys().size(), want.size() + 1) << "a write lost rows";
+  EXPECT_EQ(s->getInt("after"), 7);
+  EXPECT_EQ(integrity(file()), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StrayTest, ::testing::ValuesIn(kStrays), caseName);
+
+// A command that only reads (`playbox settings list`) changes no file, whatever it finds.
+TEST_F(StoreTest, OpeningForReadingChangesNoFile) {
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    if (fs::exists(dataDir()))
+      for (const auto& e : fs::directory_iterator(dataDir()))
+        files[e.path().filename().string()] =
+            e.is_symlink() ? "link"
+                           : (e.is_regular_file()
+                                  ? std::to_string(std::hash<std::string>()(readFile(e.path())))
+                                  : "other");
+    return files;
+  };
+  // No folder yet: none is made.
+  EXPECT_TRUE(Store::openForReading(dataDir())->keys().empty());
+  EXPECT_FALSE(fs::exists(dataDir()));
+
+  const auto want = makeStore(dataDir(), 9);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    size_t keys;
+  };
+  const fs::path outside = tmp_.path / "outside.bin";
+  writeFile(outside, "outside");
+  const Case cases[] = {
+      {"a good store", [] {}, want.size()},
+      {"a stray journal link", [&] { fs::create_symlink(outside, file().string() + "-wal"); },
+       want.size()},
+      {"a damaged file", [&] { writeFile(file(), randomBytes(4096, 3)); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const auto before = snapshot();
+    auto s = Store::openForReading(dataDir());
+    EXPECT_FALSE(s->persistent());
+    EXPECT_EQ(s->keys().size(), c.keys);
+    s->setInt("in memory only", 1);
+    s.reset();
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged store keeps every row a scan still shows, however large its row number: a damaged
+// page can name any number, and reading up to it one by one would stall the start for good.
+TEST_F(StoreTest, ADamagedStoreKeepsRowsFarAboveTheOthers) {
+  makeStore(dataDir(), 6);
+  execSql(file(),
+          "PRAGMA journal_mode=DELETE;"
+          "INSERT INTO settings(rowid, key, kind, value) VALUES(1000000000000, 'far', 'int', 9);");
+  // The key index's root page zeroed: the index is damaged, the table rows still read.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT rootpage FROM sqlite_master WHERE name = "
+                               "'sqlite_autoindex_settings_1'",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const int page = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  std::string bytes = readFile(file());
+  ASSERT_GE(bytes.size(), size_t(page) * 4096);
+  std::fill(bytes.begin() + (page - 1) * 4096, bytes.begin() + page * 4096, '\0');
+  writeFile(file(), bytes);
+  ASSERT_NE(integrity(file()), "ok");
+
+  auto s = Store::open(dataDir());
+  EXPECT_EQ(s->getInt("far"), 9);
+  EXPECT_EQ(s->keys().size(), 7u) << logText();
+  EXPECT_EQ(asideFiles(dataDir()).size(), 1u);
+}
+
+}  // namespace

@@ -477,3 +477,173 @@ TEST(PointerTargets, WorldSpaceCanvasesUseTheMainCameraByDefault) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Handlers that free or hide what the dispatch is about to use: every target is looked up
+// again after each handler, and one that is gone or hidden gets nothing more.
+class Actor : public Component,
+              public PointerEnterHandler,
+              public PointerExitHandler,
+              public PointerDownHandler,
+              public PointerUpHandler,
+              public PointerClickHandler,
+              public DragHandler {
+ public:
+  Actor(std::vector<std::string>* log, std::function<void(const std::string&)>* react)
+      : log_(log), react_(react) {}
+  void onPointerEnter(const PointerEvent&) override { note("enter"); }
+  void onPointerExit(const PointerEvent&) override { note("exit"); }
+  void onPointerDown(const PointerEvent&) override { note("down"); }
+  void onPointerUp(const PointerEvent&) override { note("up"); }
+  void onPointerClick(const PointerEvent&) override { note("click"); }
+  void onBeginDrag(const PointerEvent&) override { note("beginDrag"); }
+  void onDrag(const PointerEvent&) override { note("drag"); }
+  void onEndDrag(const PointerEvent&) override { note("endDrag"); }
+
+ private:
+  void note(const char* kind) {
+    const std::string event = name() + ":" + kind;
+    log_->push_back(event);
+    if (*react_) (*react_)(event);  // last: it may free this component
+  }
+  std::vector<std::string>* log_;
+  std::function<void(const std::string&)>* react_;
+};
+
+enum class Gesture { TapA, DragA, MoveAToB };
+enum class Victim { Self, Canvas, B };
+enum class How { DestroyAtOnce, Hide };
+
+struct FreeingCase {
+  const char* name;
+  Gesture gesture;
+  const char* trigger;  // the event whose handler acts
+  Victim victim;
+  How how;
+  std::vector<std::string> log;
+};
+
+class HandlersThatFree : public ::testing::TestWithParam<FreeingCase> {};
+
+TEST_P(HandlersThatFree, GetNoFurtherEventsAndBreakNothing) {
+  const FreeingCase& c = GetParam();
+  Sim sim;
+  std::vector<std::string> log;
+  std::function<void(const std::string&)> react;
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  auto box = [&](const char* name, Vec2 at) {
+    Object* o = makeBox(canvas, name, at, {300, 300});
+    o->addComponent<Image>();
+    o->addComponent<Actor>(&log, &react);
+    return o;
+  };
+  Object* a = box("A", {-300, 0});
+  Object* b = box("B", {300, 0});
+  sim.frame();
+  const Vec2 onA = centreOf(*a), onB = centreOf(*b);
+  Ref<Object> canvasRef(canvas), bRef(b);
+  bool acted = false;
+  react = [&](const std::string& event) {
+    if (acted || event != c.trigger) return;
+    acted = true;
+    Object* victim = nullptr;
+    if (c.victim == Victim::Canvas) victim = canvasRef.get();
+    if (c.victim == Victim::B) victim = bRef.get();
+    if (c.victim == Victim::Self) victim = world().find(std::string(event.substr(0, 1)));
+    ASSERT_NE(victim, nullptr);
+    if (c.how == How::DestroyAtOnce)
+      world().destroyImmediate(victim);
+    else
+      victim->setActive(false);
+  };
+  switch (c.gesture) {
+    case Gesture::TapA:
+      sim.move(onA);
+      sim.frame();
+      sim.tap(onA);
+      break;
+    case Gesture::DragA:
+      sim.down(onA);
+      sim.frame();
+      sim.move(onA + Vec2{20, 0});
+      sim.frame();
+      sim.up(onA + Vec2{20, 0});
+      sim.frame();
+      break;
+    case Gesture::MoveAToB:
+      sim.move(onA);
+      sim.frame();
+      sim.move(onB);
+      sim.frame();
+      break;
+  }
+  // And the pointer goes on being used.
+  sim.tap(onB);
+  sim.tap(onA);
+  EXPECT_EQ(log, c.log);
+}
+
+const FreeingCase kFreeingCases[] = {
+    {"UpDestroysItsObject",
+     Gesture::TapA,
+     "A:up",
+     Victim::Self,
+     How::DestroyAtOnce,
+     {"A:enter", "A:down", "A:up", "B:enter", "B:down", "B:up", "B:click", "B:exit"}},
+    {"UpHidesItsObject",
+     Gesture::TapA,
+     "A:up",
+     Victim::Self,
+     How::Hide,
+     {"A:enter", "A:down", "A:up", "B:enter", "B:down", "B:up", "B:click", "B:exit"}},
+    {"DownDestroysItsCanvas",
+     Gesture::TapA,
+     "A:down",
+     Victim::Canvas,
+     How::DestroyAtOnce,
+     {"A:enter", "A:down"}},
+    {"ClickAfterADragDestroysItsCanvas",
+     Gesture::DragA,
+     "A:click",
+     Victim::Canvas,
+     How::DestroyAtOnce,
+     {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:up", "A:click"}},
+    {"ClickAfterADragHidesItsCanvas",
+     Gesture::DragA,
+     "A:click",
+     Victim::Canvas,
+     How::Hide,
+     {"A:enter", "A:down", "A:beginDrag", "A:drag", "A:up", "A:click"}},
+    {"EnterDestroysItsCanvas",
+     Gesture::MoveAToB,
+     "B:enter",
+     Victim::Canvas,
+     How::DestroyAtOnce,
+     {"A:enter", "A:exit", "B:enter"}},
+    {"ExitDestroysItsCanvas",
+     Gesture::MoveAToB,
+     "A:exit",
+     Victim::Canvas,
+     How::DestroyAtOnce,
+     {"A:enter", "A:exit"}},
+    {"ExitDestroysTheNewHit",
+     Gesture::MoveAToB,
+     "A:exit",
+     Victim::B,
+     How::DestroyAtOnce,
+     {"A:enter", "A:exit", "A:enter", "A:down", "A:up", "A:click", "A:exit"}},
+    {"ExitHidesTheNewHit",
+     Gesture::MoveAToB,
+     "A:exit",
+     Victim::B,
+     How::Hide,
+     {"A:enter", "A:exit", "A:enter", "A:down", "A:up", "A:click", "A:exit"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pointers, HandlersThatFree, ::testing::ValuesIn(kFreeingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace uitest

@@ -161,6 +161,65 @@ TEST(Texts, PreferredSizeFollowsTheString) {
   for (const text::GlyphQuad& q : layout.quads) EXPECT_LE(q.x1, 300 + 1e-3f);
 }
 
+// A number label stays on one line inside its box for any int: it keeps its size while it fits
+// and shrinks just enough when it does not; a count shows 0 for a negative stored value.
+TEST(NumberLabels, OneLineInsideTheBoxForAnyInt) {
+  Sim sim;
+  if (!text::fonts().available()) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  Object* canvas = makeCanvas(sim.world(), "Canvas");
+  struct Box {
+    Vec2 size;
+    float font;
+    const char* prefix;
+  };
+  struct Value {
+    int stored;
+    const char* shown;
+  };
+  const Value values[] = {{0, "0"},
+                          {9, "9"},
+                          {99999, "99999"},
+                          {999999, "999999"},
+                          {2147483647, "2147483647"},
+                          {-1000, "0"},
+                          {std::numeric_limits<int>::min(), "0"}};
+  for (Box b : {Box{{160, 70}, 60, ""}, Box{{300, 100}, 80, "金币 : "}, Box{{120, 40}, 48, "第"}}) {
+    Text* label = makeBox(canvas, "Label", {0, 0}, b.size)->addComponent<Text>();
+    label->setFontSize(b.font);
+    for (Value v : values) {
+      SCOPED_TRACE(std::string(b.prefix) + std::to_string(v.stored));
+      ui::setCount(label, v.stored, b.prefix);
+      EXPECT_EQ(label->text(), std::string(b.prefix) + v.shown);
+      const text::TextLayout& layout = label->layout();
+      ASSERT_EQ(layout.lines.size(), 1u);
+      EXPECT_LE(layout.lines[0].width, b.size.x + 1e-2f);
+      EXPECT_LE(label->drawnFontSize(), b.size.y + 1e-3f);
+      const float pad = 0.08f * label->drawnFontSize();  // a glyph's picture passes its advance
+      for (const text::GlyphQuad& q : layout.quads) {
+        EXPECT_GE(q.x0, -pad);
+        EXPECT_LE(q.x1, b.size.x + pad);
+      }
+      // Only as small as it must be: what fits keeps its size, what does not just fits.
+      label->setFitOneLine(false);
+      label->setHorizontalOverflow(Text::HorizontalOverflow::Overflow);
+      const float natural = label->preferredWidth();
+      label->setFitOneLine(true);
+      if (natural <= b.size.x && b.font <= b.size.y)
+        EXPECT_EQ(label->drawnFontSize(), b.font);
+      else
+        EXPECT_GT(std::max(layout.lines[0].width / b.size.x, label->drawnFontSize() / b.size.y),
+                  0.99f);
+      label->setHorizontalOverflow(Text::HorizontalOverflow::Wrap);
+    }
+  }
+  // A signed int of ten digits fits too.
+  Text* label = makeBox(canvas, "Signed", {0, 0}, {200, 80})->addComponent<Text>();
+  label->setFontSize(72);
+  ui::setNumberText(label, std::to_string(std::numeric_limits<int>::min()));
+  ASSERT_EQ(label->layout().lines.size(), 1u);
+  EXPECT_LE(label->layout().lines[0].width, 200 + 1e-2f);
+}
+
 TEST(DrawList, ListsWhatShowsInOrderWithGroupsAndMasks) {
   Sim sim;
   Object* top = makeCanvas(sim.world(), "Top", 10);
