@@ -69,6 +69,9 @@ constexpr Color kWall = Color::hex(0xc9d2ff);
 constexpr Color kAccent = Color::hex(0x3ddcb0);
 constexpr Color kAccentEdge = Color::hex(0x1f9e7c);
 constexpr Color kSoft = Color::hex(0x6b6790);
+// Tokens are violet with a green plus, never the wallet's gold: they add balls, not coins.
+constexpr Color kTokenRim = Color::hex(0x4529b8);
+constexpr Color kTokenBurst = Color::hex(0xb9a6ff);
 
 const Quat kFaceUp = Quat::euler({90, 0, 0});  // sprites and text lie flat, read from above
 
@@ -211,23 +214,28 @@ engine::Template tokenTemplate() {
             t->setTag("Increse");
             t->addComponent<engine::MeshFilter>()->setSharedMesh(
                 engine::Mesh::primitive(engine::Mesh::Primitive::Capsule));
-            t->addComponent<engine::MeshRenderer>()->setSharedMaterial(unlit(Color::hex(0xe0a100)));
+            t->addComponent<engine::MeshRenderer>()->setSharedMaterial(unlit(kTokenRim));
             auto* cap = t->addComponent<engine::CapsuleCollider>();
             cap->setIsTrigger(true);
+            // As wide as the picture (0.32 units across the flattened token), so a head that
+            // touches the disc takes it.
+            cap->setRadius(1.0f);
             // The token lies turned over (a half turn about x): its up is the world's down, so
             // its children are placed and turned in its flipped, flattened space.
             const Quat up = Quat::euler({-90, 0, 0});
             Object* pic = engine::world().createObject("Picture", &t->transform());
             pic->transform().setLocalPosition({0, -1.5f, 0});
             pic->transform().setLocalRotation(up);
-            pic->transform().setLocalScale({1.05f, 1.05f, 1});
+            // Two thirds of a lane across: a token reads at a glance beside the blocks.
+            pic->transform().setLocalScale({1.6f, 1.6f, 1});
             auto* s = pic->addComponent<engine::SpriteRenderer>();
             s->setPicture(engine::picture("snake_token"));
             s->setSortingOrder(8);
-            engine::TextMesh* count = flatText(t, "Count", {0, -3, -1.25f}, up, 0.95f, 20);
+            // The number on the disc's middle, white on its dark violet.
+            engine::TextMesh* count = flatText(t, "Count", {0, -3, 0}, up, 1.1f, 20);
             auto* token = t->addComponent<snake::IncreseBlock>();
             token->_TextCount = &count->object();
-            token->_Effect = burstTemplate(Color::hex(0xffc93c), 12, 4);
+            token->_Effect = burstTemplate(kTokenBurst, 12, 4);
             return t;
           }};
 }
@@ -558,6 +566,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
     p->_BuyBtm.push_back(buyBtn);
     p->_SelectedBtm.push_back(selectBtn);
     p->_PriceOnShop.push_back(skin.price);
+    p->skinNames.push_back(skin.name);
     p->_HeadTexture.push_back(engine::picture(skin.head));
     p->_BodyTexture.push_back(engine::picture(skin.body));
     p->_TailTexture.push_back(engine::picture(skin.tail));
@@ -574,13 +583,32 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   // The purchase confirmation.
   Object* buyView = build::fill(canvas, "BuyPanel");
   build::dim(buyView);
-  Object* ask = build::node(buyView, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 560});
+  Object* ask = build::node(buyView, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 900});
   ask->addComponent<sui::PopupGrow>();
-  sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 560}, style::panel);
+  sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 900}, style::panel);
   build::label(ask, "Title", "购买这个皮肤?", 64, style::ink, true, {0.5f, 1}, {0, -70},
                {700, 100});
-  build::label(ask, "Hint", "花费金币解锁，可随时切换", 36, kSoft, true, {0.5f, 1}, {0, -190},
-               {700, 60});
+  // The skin on offer: its head, body and tail on a light card, its name and its price.
+  Object* card =
+      &sui::panel(ask, "Skin", {0.5f, 1}, {0, -190}, {560, 220}, Color::hex(0xefedfa))->object();
+  eui::Image* balls[3];
+  for (int k = 0; k < 3; ++k) {
+    balls[k] = build::image(card, "Ball" + std::to_string(k), "snake_body_0", {0.5f, 0.5f},
+                            {-150.0f + 150.0f * float(k), 0}, {140, 140});
+    balls[k]->setRaycastTarget(false);
+  }
+  p->buyHeadImage = balls[0];
+  p->buyBodyImage = balls[1];
+  p->buyTailImage = balls[2];
+  p->buyNameText =
+      build::label(ask, "Name", "", 48, style::ink, true, {0.5f, 1}, {0, -440}, {700, 70});
+  Object* price = build::node(ask, "Price", {0.5f, 1}, {0, -540}, {500, 90});
+  build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {80, 80})->setRaycastTarget(false);
+  eui::Text* cost =
+      build::label(price, "Text", "0 金币", 56, style::ink, true, {0.5f, 0.5f}, {60, 0}, {300, 90});
+  cost->setAlignment(eui::Text::Anchor::MiddleLeft);
+  cost->setTabularDigits(true);
+  p->buyPriceText = cost;
   sui::button(ask, "Yes", "购买", {0.5f, 0}, {-190, 60}, {320, 130},
               [ref] {
                 if (auto* m = ref.get()) m->_BuyThis(m->_BuyId);

@@ -68,15 +68,7 @@ void buildCharacter() {
   iconButton(canvas, "BackBtn", "zigzag_back", {0, 1}, {110, -110}, 130, kAccent, kAccentEdge, [] {
     if (auto* s = scroller()) s->BackBtn();
   });
-  Object* wallet = &build::panel(canvas, "Wallet", {1, 1}, {-200, -110}, {300, 100},
-                                 Color(0.16f, 0.12f, 0.4f, 0.32f))
-                        ->object();
-  build::image(wallet, "Coin", "coin", {0, 0.5f}, {60, 0}, {76, 76})->setRaycastTarget(false);
-  eui::Text* coins =
-      build::label(wallet, "Coins", "0", 56, Color::white(), true, {0, 0.5f}, {190, 0}, {180, 80});
-  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
-  coins->setTabularDigits(true);
-  row->totalCoinsTxt = coins;
+  row->totalCoinsTxt = walletPill(canvas, {1, 1}, {-200, -110});
 
   row->characterNameTxt =
       build::label(canvas, "Name", "", 72, kScoreInk, true, {0.5f, 1}, {0, -470}, {800, 100});

@@ -120,11 +120,12 @@ class MeshBuilder {
     }
   }
   /// Both faces of a thin part.
+  /// Both faces of a thin part, a hair apart so that each side shows its own.
   void addTwoSided(Vec3 a, Vec3 b, Vec3 c, int sub) {
-    Vec3 n = Vec3::cross(b - a, c - a).normalized();
+    Vec3 n = Vec3::cross(b - a, c - a).normalized() * 0.002f;
     Vec3 mid = (a + b + c) / 3;
-    add(a, b, c, sub, mid - n, true);
-    add(a, b, c, sub, mid + n, true);
+    add(a + n, b + n, c + n, sub, mid - n, true);
+    add(a - n, b - n, c - n, sub, mid + n, true);
   }
   engine::MeshRef build(const std::string& name) {
     auto mesh = std::make_shared<engine::Mesh>(name);
@@ -142,21 +143,26 @@ class MeshBuilder {
   std::vector<std::vector<uint32_t>> triangles_;
 };
 
-using Classifier = std::function<int(Vec3 direction)>;
+/// The sub-mesh of a sphere triangle, from the direction of its middle and its ring (0 at the
+/// top).
+using Classifier = std::function<int(Vec3 direction, int ring)>;
+/// Moves the vertices of a ring up or down the sphere (radians) at an angle around it.
+using RingBend = std::function<float(int ring, float around)>;
 
-/// A smooth sphere whose triangles go to the sub-mesh the classifier names for their middle.
-void addSphere(MeshBuilder& m, const Classifier& sub, int rings = 24, int segments = 48) {
+/// A smooth sphere whose triangles go to the sub-mesh the classifier names.
+void addSphere(MeshBuilder& m, const Classifier& sub, int rings = 24, int segments = 48,
+               const RingBend& bend = {}) {
   auto at = [&](int i, int j) {
-    float theta = mathf::kPi * float(i) / float(rings);
     float phi = 2 * mathf::kPi * float(j) / float(segments);
+    float theta = mathf::kPi * float(i) / float(rings) + (bend ? bend(i, phi) : 0);
     return Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)} *
            kRadius;
   };
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < segments; ++j) {
       Vec3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-      if (i != 0) m.add(a, b, d, sub(((a + b + d) / 3).normalized()), {}, false);
-      if (i != rings - 1) m.add(b, c, d, sub(((b + c + d) / 3).normalized()), {}, false);
+      if (i != 0) m.add(a, b, d, sub(((a + b + d) / 3).normalized(), i), {}, false);
+      if (i != rings - 1) m.add(b, c, d, sub(((b + c + d) / 3).normalized(), i), {}, false);
     }
 }
 
@@ -184,40 +190,210 @@ void addGem(MeshBuilder& m) {
   }
 }
 
-/// A cone from a base circle around `axis` (at `baseDistance` from the centre) to a tip.
-void addCone(MeshBuilder& m, Vec3 axis, float baseDistance, float tipDistance, float radius,
-             int sub) {
-  axis = axis.normalized();
-  Vec3 side = Vec3::cross(axis, {0, 0, 1}).normalized();
-  Vec3 up = Vec3::cross(side, axis).normalized();
-  Vec3 base = axis * baseDistance, tip = axis * tipDistance;
-  const int segments = 14;
-  for (int i = 0; i < segments; ++i) {
-    float a0 = 2 * mathf::kPi * float(i) / segments, a1 = 2 * mathf::kPi * float(i + 1) / segments;
-    Vec3 p0 = base + (side * std::cos(a0) + up * std::sin(a0)) * radius;
-    Vec3 p1 = base + (side * std::cos(a1) + up * std::sin(a1)) * radius;
-    m.add(tip, p0, p1, sub, base, true);
-  }
-}
-
-bool near(Vec3 d, Vec3 centre, float cosine) {
-  return Vec3::dot(d, centre.normalized()) > cosine;
-}
+// --- face features --------------------------------------------------------------------------
+// Eyes, mouths, cheeks, noses and whiskers are small meshes of their own, laid just over the
+// ball, so their outlines are as smooth as they are drawn. They are drawn in the face's plane:
+// x right and y up as the camera sees the face, (0, 0) its middle, units of the ball's radius
+// (so about radians); a point goes onto the ball along its line from the ball's centre.
 
 // The face looks back along -z, towards the cameras of both scenes.
-int faceClassifier(Vec3 d, bool cat) {
-  for (float side : {-1.0f, 1.0f})
-    if (near(d, {side * 0.36f, 0.22f, -1}, 0.982f)) return 1;  // eyes
-  if (cat && near(d, {0, -0.05f, -1}, 0.993f)) return 2;       // nose
-  float mouthY = cat ? -0.28f : -0.3f;
-  if (d.z < -0.7f && std::fabs(d.x) < 0.3f) {
-    float curve = mouthY - 0.5f * (0.09f - d.x * d.x);  // a smile
-    if (std::fabs(d.y - curve) < 0.045f) return 1;
+constexpr Vec3 kFace{0, 0, -1};
+
+/// A point of a plane touching the ball at `towards`, laid onto the ball (x to the right and y
+/// up as seen from outside; not at the poles).
+Vec3 onBall(Vec2 p, float lift, Vec3 towards = kFace) {
+  const Vec3 n = towards.normalized();
+  const Vec3 right = Vec3::cross(n, {0, 1, 0}).normalized();
+  const Vec3 up = Vec3::cross(right, n);
+  return (n + right * p.x + up * p.y).normalized() * (kRadius + lift);
+}
+
+/// A closed convex outline, filled in rings from its middle so it follows the ball's curve.
+void layShape(MeshBuilder& m, const std::vector<Vec2>& outline, float lift, int sub,
+              Vec3 towards = kFace, int rings = 3) {
+  Vec2 centre;
+  for (Vec2 p : outline) centre += p;
+  centre = centre / float(outline.size());
+  auto at = [&](size_t i, int ring) {
+    return onBall(centre + (outline[i % outline.size()] - centre) * (float(ring) / float(rings)),
+                  lift, towards);
+  };
+  for (int r = 1; r <= rings; ++r)
+    for (size_t i = 0; i < outline.size(); ++i) {
+      if (r == 1) {
+        m.add(at(i, 0), at(i, 1), at(i + 1, 1), sub, {}, false);
+        continue;
+      }
+      m.add(at(i, r - 1), at(i, r), at(i + 1, r), sub, {}, false);
+      m.add(at(i, r - 1), at(i + 1, r), at(i + 1, r - 1), sub, {}, false);
+    }
+}
+
+std::vector<Vec2> ellipse(Vec2 centre, float rx, float ry, int segments = 40) {
+  std::vector<Vec2> out;
+  for (int i = 0; i < segments; ++i) {
+    float a = 2 * mathf::kPi * float(i) / float(segments);
+    out.push_back(centre + Vec2{std::cos(a) * rx, std::sin(a) * ry});
   }
-  if (!cat)
-    for (float side : {-1.0f, 1.0f})
-      if (near(d, {side * 0.62f, -0.12f, -0.8f}, 0.988f)) return 2;  // cheeks
-  return 0;
+  return out;
+}
+
+/// A convex polygon (corners counter-clockwise) with each corner rounded off.
+std::vector<Vec2> rounded(const std::vector<Vec2>& corners, float radius, int perCorner = 8) {
+  std::vector<Vec2> out;
+  const size_t n = corners.size();
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 prev = corners[(i + n - 1) % n], c = corners[i], next = corners[(i + 1) % n];
+    Vec2 a = (prev - c) / (prev - c).length(), b = (next - c) / (next - c).length();
+    float half = std::acos(mathf::clamp(a.x * b.x + a.y * b.y, -1.0f, 1.0f)) / 2;
+    Vec2 bisector = (a + b) / (a + b).length();
+    Vec2 arcCentre = c + bisector * (radius / std::sin(half));
+    // From the tangent point on the edge in to the one on the edge out.
+    Vec2 from = c + a * (radius / std::tan(half)) - arcCentre;
+    Vec2 to = c + b * (radius / std::tan(half)) - arcCentre;
+    float a0 = std::atan2(from.y, from.x), a1 = std::atan2(to.y, to.x);
+    while (a1 < a0) a1 += 2 * mathf::kPi;
+    for (int k = 0; k <= perCorner; ++k) {
+      float t = a0 + (a1 - a0) * float(k) / float(perCorner);
+      out.push_back(arcCentre + Vec2{std::cos(t), std::sin(t)} * radius);
+    }
+  }
+  return out;
+}
+
+/// A stroke of `width` along a path, with round ends.
+void layStroke(MeshBuilder& m, const std::vector<Vec2>& path, float width, float lift, int sub) {
+  const float h = width / 2;
+  const size_t n = path.size();
+  std::vector<Vec2> left, right;
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 d = path[std::min(i + 1, n - 1)] - path[i == 0 ? 0 : i - 1];
+    d = d / d.length();
+    Vec2 side{-d.y, d.x};
+    left.push_back(path[i] + side * h);
+    right.push_back(path[i] - side * h);
+  }
+  // Each piece in four, around the path itself, so the end caps meet it edge to edge.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    Vec3 p0 = onBall(path[i], lift), p1 = onBall(path[i + 1], lift);
+    m.add(p0, onBall(right[i], lift), onBall(right[i + 1], lift), sub, {}, false);
+    m.add(p0, onBall(right[i + 1], lift), p1, sub, {}, false);
+    m.add(p0, p1, onBall(left[i + 1], lift), sub, {}, false);
+    m.add(p0, onBall(left[i + 1], lift), onBall(left[i], lift), sub, {}, false);
+  }
+  // Half discs over each end, from one side of the stroke round to the other.
+  const int segments = 10;
+  for (bool start : {true, false}) {
+    size_t i = start ? 0 : n - 1;
+    Vec2 from = (start ? right[i] : left[i]) - path[i];
+    Vec2 ahead = start ? path[0] - path[1] : path[n - 1] - path[n - 2];
+    ahead = ahead / ahead.length() * h;
+    Vec2 previous = start ? right[i] : left[i];
+    for (int k = 1; k <= segments; ++k) {
+      float a = mathf::kPi * float(k) / float(segments);
+      Vec2 next = k == segments ? (start ? left[i] : right[i])
+                                : path[i] + from * std::cos(a) + ahead * std::sin(a);
+      m.add(onBall(path[i], lift), onBall(previous, lift), onBall(next, lift), sub, {}, false);
+      previous = next;
+    }
+  }
+}
+
+/// Points along an arc of a circle, angles in degrees counter-clockwise from +x.
+std::vector<Vec2> arc(Vec2 centre, float radius, float fromDegrees, float toDegrees,
+                      int steps = 24) {
+  std::vector<Vec2> out;
+  for (int i = 0; i <= steps; ++i) {
+    float a = (fromDegrees + (toDegrees - fromDegrees) * float(i) / float(steps)) * mathf::kDeg2Rad;
+    out.push_back(centre + Vec2{std::cos(a), std::sin(a)} * radius);
+  }
+  return out;
+}
+
+// Sub-meshes of the face characters: the ball, dark features, pink features, highlights.
+constexpr int kBall = 0, kDark = 1, kPink = 2, kShine = 3;
+constexpr float kFeatureLift = 0.006f, kShineLift = 0.01f;
+
+/// Two eyes with a glint in each.
+void layEyes(MeshBuilder& m, float x, float y, float rx, float ry) {
+  for (float side : {-1.0f, 1.0f}) {
+    Vec2 eye{side * x, y};
+    layShape(m, ellipse(eye, rx, ry), kFeatureLift, kDark);
+    layShape(m, ellipse(eye + Vec2{rx * 0.3f, ry * 0.4f}, rx * 0.34f, rx * 0.34f, 20), kShineLift,
+             kShine);
+  }
+}
+
+void smileyFace(MeshBuilder& m) {
+  layEyes(m, 0.2f, 0.2f, 0.078f, 0.12f);
+  layStroke(m, arc({0, 0.16f}, 0.32f, 232, 308), 0.06f, kFeatureLift, kDark);
+  for (float side : {-1.0f, 1.0f})
+    layShape(m, ellipse({side * 0.37f, 0.0f}, 0.085f, 0.055f), kFeatureLift, kPink);
+}
+
+/// A cat's ear standing out of the top of the ball: a flat rounded triangle, thinner towards
+/// its tip and leaning out a little, with a pink inside facing forward.
+void addCatEar(MeshBuilder& m, float side) {
+  const Vec3 up = Vec3{side * 0.5f, 0.86f, -0.04f}.normalized();
+  const Vec3 face{0, 0, -1};
+  const Vec3 forward = (face - up * Vec3::dot(face, up)).normalized();
+  Vec3 out = Vec3::cross(forward, up).normalized();
+  if (out.x * side < 0) out = out * -1.0f;
+  // The base sits deep enough in the ball that no gap shows under the leaning ear.
+  const float halfBase = 0.18f, height = 0.26f, sunk = -0.15f;
+  const float lean = 10 * mathf::kDeg2Rad;
+  const Vec3 base = up * kRadius;
+  // (x, y) in the ear's own plane, y up from the ball's surface; front is +1 or -1.
+  auto at = [&](Vec2 p, float front, float extra) {
+    float f = mathf::clamp01((p.y - sunk) / (height - sunk));
+    float thick = 0.1f + (0.03f - 0.1f) * f;
+    float x = p.x * std::cos(lean) + p.y * std::sin(lean);
+    float y = -p.x * std::sin(lean) + p.y * std::cos(lean);
+    return base + out * x + up * y + forward * (front * (thick / 2 + extra));
+  };
+  std::vector<Vec2> outline = rounded({{-halfBase, sunk}, {halfBase, sunk}, {0, height}}, 0.05f);
+  const Vec3 middle = at({0, height * 0.3f}, 0, 0);
+  const Vec2 root{0, sunk};
+  const size_t n = outline.size();
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 a = outline[i], b = outline[(i + 1) % n];
+    m.add(at(root, 1, 0), at(a, 1, 0), at(b, 1, 0), kBall, middle - forward, true);
+    m.add(at(root, -1, 0), at(a, -1, 0), at(b, -1, 0), kBall, middle + forward, true);
+    m.add(at(a, 1, 0), at(b, 1, 0), at(b, -1, 0), kBall, middle, true);
+    m.add(at(a, 1, 0), at(b, -1, 0), at(a, -1, 0), kBall, middle, true);
+  }
+  std::vector<Vec2> inner =
+      rounded({{-halfBase * 0.58f, 0.02f}, {halfBase * 0.58f, 0.02f}, {0, height * 0.76f}}, 0.035f);
+  Vec2 centre;
+  for (Vec2 p : inner) centre += p;
+  centre = centre / float(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i)
+    m.add(at(centre, 1, 0.004f), at(inner[i], 1, 0.004f),
+          at(inner[(i + 1) % inner.size()], 1, 0.004f), kPink, middle, true);
+}
+
+void catFace(MeshBuilder& m) {
+  layEyes(m, 0.2f, 0.12f, 0.068f, 0.098f);
+  // A small pink nose, the mouth below it as two curls, whiskers either side.
+  layShape(m, rounded({{-0.045f, -0.015f}, {0, -0.07f}, {0.045f, -0.015f}}, 0.014f), kFeatureLift,
+           kPink);
+  layStroke(m, {{0, -0.062f}, {0, -0.086f}}, 0.018f, kFeatureLift, kDark);
+  for (float side : {-1.0f, 1.0f}) {
+    layStroke(m, arc({side * 0.038f, -0.09f}, 0.035f, side > 0 ? 180 : 0, side > 0 ? 360 : -180),
+              0.018f, kFeatureLift, kDark);
+    const Vec2 whiskers[3][2] = {{{0.25f, -0.02f}, {0.43f, 0.01f}},
+                                 {{0.26f, -0.06f}, {0.44f, -0.065f}},
+                                 {{0.25f, -0.1f}, {0.42f, -0.14f}}};
+    for (const auto& w : whiskers) {
+      std::vector<Vec2> line;
+      for (int k = 0; k <= 8; ++k) {
+        Vec2 p = w[0] + (w[1] - w[0]) * (float(k) / 8);
+        line.push_back({side * p.x, p.y});
+      }
+      layStroke(m, line, 0.014f, kFeatureLift, kDark);
+    }
+    addCatEar(m, side);
+  }
 }
 
 }  // namespace
@@ -225,53 +401,45 @@ int faceClassifier(Vec3 d, bool cat) {
 zigzag::Character makeCharacter(const CharacterData& data) {
   const std::string& s = data.style;
   std::vector<Color> colours = {data.main, data.second, data.third};
-  MeshBuilder m(3);
+  // Faces also carry the glints in their eyes.
+  if (s == "face" || s == "cat") colours.push_back(Color::white());
+  MeshBuilder m(int(colours.size()));
   if (s == "striped") {
     // Bands of three rings each, so every stripe edge follows the mesh's own rings.
-    addSphere(m, [](Vec3 d) {
-      float ring = std::acos(mathf::clamp(d.y, -1.0f, 1.0f)) / (mathf::kPi / 24);
-      return (int(ring) / 3) % 2;
-    });
+    addSphere(m, [](Vec3, int ring) { return (ring / 3) % 2; });
   } else if (s == "faceted") {
     addGem(m);
-  } else if (s == "face") {
-    addSphere(
-        m, [](Vec3 d) { return faceClassifier(d, false); }, 64, 128);
-  } else if (s == "cat") {
-    addSphere(
-        m, [](Vec3 d) { return faceClassifier(d, true); }, 64, 128);
-    for (float side : {-1.0f, 1.0f})
-      addCone(m, {side * 0.55f, 0.85f, 0.05f}, 0.36f, 0.7f, 0.17f, 0);
+  } else if (s == "face" || s == "cat") {
+    addSphere(m, [](Vec3, int) { return kBall; });
+    if (s == "face")
+      smileyFace(m);
+    else
+      catFace(m);
   } else if (s == "beach") {
-    addSphere(m, [](Vec3 d) {
+    addSphere(m, [](Vec3 d, int) {
       if (std::fabs(d.y) > 0.93f) return 0;
       float a = std::atan2(d.z, d.x);
       if (a < 0) a += 2 * mathf::kPi;
       return int(a / (2 * mathf::kPi) * 6) % 3;  // whole segments of the mesh: clean edges
     });
   } else if (s == "halves") {
-    addSphere(m, [](Vec3 d) { return d.y > 0.08f * std::sin(d.x * 9) ? 0 : 1; });
+    // The seam is the middle ring itself, bent into a wave, so its edge is clean.
+    addSphere(
+        m, [](Vec3, int ring) { return ring < 12 ? 0 : 1; }, 24, 96,
+        [](int ring, float around) { return ring == 12 ? 0.08f * std::sin(6 * around) : 0.0f; });
   } else if (s == "dots") {
     const float t = (1 + std::sqrt(5.0f)) / 2;
     std::vector<Vec3> spots = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
                                {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
                                {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    addSphere(
-        m,
-        [spots](Vec3 d) {
-          for (Vec3 p : spots)
-            if (near(d, p, 0.95f)) return 1;
-          return 0;
-        },
-        48, 96);
+    addSphere(m, [](Vec3, int) { return 0; });
+    // Round spots of their own over the ball, 18 degrees across each way.
+    for (Vec3 p : spots) layShape(m, ellipse({0, 0}, 0.325f, 0.325f, 56), kFeatureLift, 1, p, 6);
   } else if (s == "planet") {
-    addSphere(m, [](Vec3 d) {
-      int ring = int(std::acos(mathf::clamp(d.y, -1.0f, 1.0f)) / (mathf::kPi / 24));
-      return ring == 8 || ring == 9 ? 1 : 0;
-    });
+    addSphere(m, [](Vec3, int ring) { return ring == 8 || ring == 9 ? 1 : 0; });
     // A tilted ring around it.
     const int segments = 48;
-    float tilt = 18 * mathf::kDeg2Rad;
+    float tilt = -18 * mathf::kDeg2Rad;  // its lit top faces the cameras above
     auto ring = [&](float r, float a) {
       Vec3 p{std::cos(a) * r, 0, std::sin(a) * r};
       return Vec3{p.x, p.y * std::cos(tilt) - p.z * std::sin(tilt),
@@ -285,7 +453,7 @@ zigzag::Character makeCharacter(const CharacterData& data) {
       m.addTwoSided(i0, o1, i1, 2);
     }
   } else {
-    addSphere(m, [](Vec3) { return 0; });
+    addSphere(m, [](Vec3, int) { return 0; });
   }
   zigzag::Character c;
   c.mesh = m.build("Ball_" + data.name);
@@ -388,6 +556,19 @@ eui::Button* textButton(Object* parent, const std::string& name, const std::stri
                         float fontSize, std::function<void()> onClick) {
   return build::button(parent, name, text, anchor, position, size, withSound(std::move(onClick)),
                        {face, edge, ink, fontSize});
+}
+
+eui::Text* walletPill(Object* parent, Vec2 anchor, Vec2 position) {
+  Object* pill = &build::panel(parent, "Wallet", anchor, position, {340, 100},
+                               Color(0.16f, 0.12f, 0.4f, 0.32f))
+                      ->object();
+  build::image(pill, "Coin", "coin", {0, 0.5f}, {50, 0}, {76, 76})->setRaycastTarget(false);
+  // Room for five digits beside the coin.
+  eui::Text* t =
+      build::label(pill, "Coins", "0", 56, Color::white(), true, {0, 0.5f}, {145, 0}, {180, 80});
+  t->setAlignment(eui::Text::Anchor::MiddleLeft);
+  t->setTabularDigits(true);
+  return t;
 }
 
 }  // namespace playbox::zigzag_scenes

@@ -67,6 +67,10 @@ eui::Button* textButton(Object* parent, const std::string& name, const std::stri
                         Vec2 anchor, Vec2 position, Vec2 size, Color face, Color edge, Color ink,
                         float fontSize, std::function<void()> onClick);
 
+/// The balance pill of the top bar: a coin and the count (returned), the pill's right-middle
+/// (or other anchor) at `position` of the parent.
+eui::Text* walletPill(Object* parent, Vec2 anchor, Vec2 position);
+
 /// A flat-shaded box mesh of the given full size, centred on the origin.
 engine::MeshRef boxMesh(Vec3 size);
 

@@ -376,29 +376,17 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   u.settingAnim = settingAnim;
 }
 
-Object* walletPill(Object* parent, Vec2 anchor, Vec2 pos, engine::Ref<eui::Text>& out) {
-  Object* pill =
-      &build::panel(parent, "Wallet", anchor, pos, {300, 100}, Color(0.16f, 0.12f, 0.4f, 0.32f))
-           ->object();
-  build::image(pill, "Coin", "coin", {0, 0.5f}, {60, 0}, {76, 76})->setRaycastTarget(false);
-  eui::Text* t =
-      build::label(pill, "Coins", "0", 56, Color::white(), true, {0, 0.5f}, {190, 0}, {180, 80});
-  t->setAlignment(eui::Text::Anchor::MiddleLeft);
-  t->setTabularDigits(true);
-  out = t;
-  return pill;
-}
-
 void buildPlaying(Object* canvas, zigzag::UIManager& u) {
   Object* hud = build::fill(canvas, "GameplayUI");
   eui::Text* score =
       build::label(hud, "Score", "0", 150, kScoreInk, true, {0.5f, 1}, {0, -230}, {700, 180});
   score->setTabularDigits(true);
   u.scoreTxt = score;
-  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-60, -425}, {140, 60})
+  // The label ends 12 left of the middle and the value starts 12 right of it.
+  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-82, -415}, {140, 60})
       ->setAlignment(eui::Text::Anchor::MiddleRight);
   eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {120, -415}, {220, 60});
+      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {122, -415}, {220, 60});
   best->setAlignment(eui::Text::Anchor::MiddleLeft);
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
@@ -435,20 +423,23 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
 void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   Object* view = build::fill(canvas, "GameOverUI");
   build::dim(view)->setColor(Color(0.08f, 0.06f, 0.2f, 0.45f));
-  Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 170}, {900, 820});
+  // From the top: title, score, best score, balance; the host's buttons share the row below
+  // the balance, and the panel is only as tall as what shows (GameOverPanelLayout).
+  Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 170}, {900, 805});
   panel->addComponent<shell::ui::PopupGrow>();
-  build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 820}, style::panel);
-  build::label(panel, "Title", "游戏结束", 84, kInk, true, {0.5f, 1}, {0, -90}, {760, 120});
-  build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -200},
+  eui::rectOf(build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 805}, style::panel)->object())
+      ->stretch();
+  build::label(panel, "Title", "游戏结束", 84, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
+  build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -185},
                {400, 60});
   eui::Text* score =
-      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -295}, {600, 170});
+      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -240}, {600, 170});
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
   eui::Text* best =
-      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -465}, {700, 64});
+      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -415}, {700, 64});
   u.finalBestTxt = best;
-  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -580}, {500, 80});
+  Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -505}, {500, 80});
   // The coin and a two-digit count sit centred together.
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-40, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* coins =
@@ -456,10 +447,17 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
-  u.VideoBtn = textButton(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 90}, {380, 120},
+  u.VideoBtn = textButton(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 60}, {380, 120},
                           style::gold, style::goldRim, kInk, 40, [] {});
-  u.CommentBtn = textButton(panel, "CommentBtn", "给个好评", {0.5f, 0}, {205, 90}, {380, 120},
+  u.CommentBtn = textButton(panel, "CommentBtn", "给个好评", {0.5f, 0}, {205, 60}, {380, 120},
                             kAccent, kAccentEdge, Color::white(), 40, [] {});
+  auto* layout = panel->addComponent<zigzag::GameOverPanelLayout>();
+  layout->row = {&u.VideoBtn->object(), &u.CommentBtn->object()};
+  layout->heightWithRow = 805;
+  layout->heightWithoutRow = 645;
+  // Just above the restart button (its top is 690 above the screen's bottom, 960 below the
+  // middle).
+  layout->bottom = -230;
   u.gameOverUI = view;
 
   // The game-over buttons sit below the panel, on the canvas.
@@ -494,6 +492,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   eui::Text* caption =
       build::label(face, "Caption", "领取", 48, kInk, true, {0.5f, 0.5f}, {50, 0}, {240, 70});
   caption->setTabularDigits(true);
+  caption->setHorizontalOverflow(eui::Text::HorizontalOverflow::Overflow);  // one line
   u.rewardText = caption;
   u.dailyRewardBtn = daily;
 }
@@ -529,7 +528,7 @@ void buildScreens() {
   buildPlaying(canvas, *u);
   buildStartMenu(canvas, *u);
   Object* top = build::node(canvas, "TopBar", {0.5f, 1}, {0, -110}, {1080, 140});
-  walletPill(top, {1, 0.5f}, {-200, 0}, u->coinsTxt);
+  u->coinsTxt = walletPill(top, {1, 0.5f}, {-200, 0});
   buildGameOver(canvas, *u);
   buildRevive(canvas, *u);
   buildRewardPanel(canvas, *u);

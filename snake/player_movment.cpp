@@ -41,6 +41,8 @@ constexpr float kSideGap = 0.03f;
 // Where the ball count rides, in the head's space: beside it and above the blocks, so it stays
 // readable while the head pushes a block (straight ahead it would sit under that block).
 constexpr Vec3 kTextOffset{1.15f, 2.4f, 0.25f};
+// What the count keeps from the view's edge, world units.
+constexpr float kCountMargin = 0.1f;
 
 void setActive(const engine::Ref<Object>& o, bool on) {
   if (o) o->setActive(on);
@@ -77,7 +79,8 @@ float PlayerMovment::ballRadius() const {
 }
 
 bool PlayerMovment::SoundOn() const {
-  return engine::store().getInt(kSoundSwitch, 1) == 1;
+  // Any value but 0 is on: only the switch writes 0.
+  return engine::store().getInt(kSoundSwitch, 1) != 0;
 }
 
 void PlayerMovment::refreshCoinLabels() {
@@ -88,9 +91,30 @@ void PlayerMovment::attachText() {
   Object* h = head();
   if (!_Text || !h) return;
   _Text->transform().setParent(&h->transform(), false);
-  _Text->transform().setLocalPosition(kTextOffset);
   if (auto* t = _Text->getComponent<engine::TextMesh>())
     t->setText(std::to_string(BodyPart.size()));
+  placeCount();
+}
+
+void PlayerMovment::placeCount() {
+  Object* h = head();
+  auto* t = _Text ? _Text->getComponent<engine::TextMesh>() : nullptr;
+  if (!h || !t || _Text->transform().parent() != &h->transform()) return;
+  // The count rides on the head's right, or on its left where the right would run off the
+  // view; it comes back only once it fits with room to spare, so it does not flicker.
+  const CameraMove* cam = camera();
+  const float halfView = cam && cam->_y != 0 ? cam->_i / cam->_y : 2.9f;
+  const float viewRight = (cam ? cam->transform().position().x : 0) + halfView;
+  const float scale = h->transform().lossyScale().x;
+  const float halfText = 0.5f * (t->localMax().x - t->localMin().x) * scale;
+  const float rightEdge = h->transform().position().x + kTextOffset.x * scale + halfText;
+  if (rightEdge > viewRight - kCountMargin)
+    countOnLeft_ = true;
+  else if (rightEdge < viewRight - 3 * kCountMargin)
+    countOnLeft_ = false;
+  Vec3 at = kTextOffset;
+  if (countOnLeft_) at.x = -at.x;
+  _Text->transform().setLocalPosition(at);
 }
 
 void PlayerMovment::showHead(bool on) {
@@ -159,7 +183,7 @@ void PlayerMovment::loadData() {
       _UnlockItem[i] = d.values[i];
   }
   _UnlockItem[0] = 1;
-  GlobalValue::SetRecord(4, 0);
+  GlobalValue::SetRecord(4, 0);  // a fresh scene offers the revive again
   _Coin = GlobalValue::Coin();
   for (int i = 0; i < kSkins; ++i) {
     const bool owned = _UnlockItem[size_t(i)] == 1;
@@ -339,6 +363,7 @@ void PlayerMovment::Move() {
     p.x = steerTowards(p.x, targetX, p.z, solids_);
     h->transform().setPosition(p);
   }
+  placeCount();
 }
 
 void PlayerMovment::_Move() {
@@ -356,6 +381,7 @@ void PlayerMovment::AddBodyPart() {
   if (_Text)
     if (auto* t = _Text->getComponent<engine::TextMesh>())
       t->setText(std::to_string(BodyPart.size()));
+  placeCount();  // a wider number may no longer fit where it was
   CheckPlayerSprite();
 }
 
@@ -560,6 +586,15 @@ void PlayerMovment::ExitShop() {
 void PlayerMovment::AskToBuy(int i) {
   if (i < 0 || i >= int(_PriceOnShop.size())) return;
   _BuyId = i;
+  const size_t k = size_t(i);
+  auto show = [](const engine::Ref<engine::ui::Image>& img, const auto& pictures, size_t k) {
+    if (img && k < pictures.size()) img->setPicture(pictures[k]);
+  };
+  show(buyHeadImage, _HeadTexture, k);
+  show(buyBodyImage, _BodyTexture, k);
+  show(buyTailImage, _TailTexture, k);
+  setText(buyNameText, k < skinNames.size() ? skinNames[k] : "");
+  setText(buyPriceText, std::to_string(_PriceOnShop[k]) + " 金币");
   setActive(_BuyPanel, true);
 }
 
@@ -572,6 +607,7 @@ void PlayerMovment::_BuyThis(int i) {
   _BuyId = i;
   if (_Coin < _PriceOnShop[size_t(i)]) {
     Service::CallShowToast("金币不足！");
+    shell::ui::hidePanel(_BuyPanel.get());  // the toast answers; the offer does not stay behind
     return;
   }
   _ConfirmBuy();

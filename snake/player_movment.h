@@ -81,6 +81,10 @@ class PlayerMovment : public engine::Component {
   RankTable rank;  // periodBasedScore, periodUpLimit, scoredPeriod
   float RankPercent = 0;
 
+  /// The confirmation panel's view of the skin on offer: its balls, its name and its price.
+  engine::Ref<engine::ui::Image> buyHeadImage, buyBodyImage, buyTailImage;
+  engine::Ref<engine::ui::Text> buyNameText, buyPriceText;
+  std::vector<std::string> skinNames;  // by skin, as the shop lists them
   /// The revive panel's line under the button: what the revive costs.
   engine::Ref<engine::ui::Text> reviveHint;
   /// The HUD's top bar (score and wallet), shown during a run.
@@ -106,7 +110,8 @@ class PlayerMovment : public engine::Component {
   void _MouseUp();
   void OpenShop();
   void ExitShop();
-  /// Shows the confirmation panel for skin i (its yes button runs _BuyThis(_BuyId)).
+  /// Shows the confirmation panel for skin i with its balls, name and price (its yes button
+  /// runs _BuyThis(_BuyId)).
   void AskToBuy(int i);
   void CloseBuyPanel();
   void _BuyThis(int i);
@@ -151,6 +156,8 @@ class PlayerMovment : public engine::Component {
   void loadData();
   void refreshCoinLabels();
   void attachText();
+  /// Puts the ball count beside the head on the side where it stays whole on screen.
+  void placeCount();
   void showHead(bool on);
   void clearAhead();
   void refreshSoundSwitch();
@@ -167,6 +174,7 @@ class PlayerMovment : public engine::Component {
   engine::RoutineHandle countDown_;
   bool countDownRunning_ = false;
   float followRadius_ = 0.5f;
+  bool countOnLeft_ = false;
   std::vector<Solid> solids_;
 };
 

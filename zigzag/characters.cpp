@@ -209,7 +209,8 @@ void CharacterScroller::update() {
   Object* current = currentCharacter.get();
   CharacterInfo* info = current ? current->getComponent<CharacterInfo>() : nullptr;
   if (!info) return;
-  if (Object* tag = characterPriceUI.get()) tag->setActive(!info->isFree);
+  // Free or owned: nothing to pay, so no price tag.
+  if (Object* tag = characterPriceUI.get()) tag->setActive(!info->IsUnlocked());
   if (engine::ui::Text* name = characterNameTxt.get()) name->setText(info->displayName);
   engine::ui::setCount(characterPriceTxt.get(), info->characterPrice);
   // The buttons follow a change of the middle character once; what the unlock button set

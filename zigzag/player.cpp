@@ -361,9 +361,10 @@ void YPlayerController::update() {
   } else {
     dragging_ = false;
   }
-  // A held steering key is a finger moving steadily on one side of the lane.
+  // A held steering key moves the ball at a steady speed: one frame's share of it, so the
+  // speed does not follow the frame rate as the drag's formula does.
   float axis = in.steerAxis();
-  if (axis != 0 && !dragging_) step = axis * keySteerSpeed * dt() * thresholdSpeed * dt();
+  if (axis != 0 && !dragging_) step = axis * keySteerSpeed * dt();
   if (step != 0) {
     Vec3 p = transform().position();
     p.x += step;

@@ -50,8 +50,8 @@ class YPlayerController : public engine::Component {
   float bouncingSpeedIncreaseDuration = 2;
   float limitTop = 0;
   float thresholdSpeed = 30;
-  /// World units per second a held steering key moves the finger by.
-  float keySteerSpeed = 12;
+  /// World units per second a held steering key moves the ball, whatever the frame rate.
+  float keySteerSpeed = 9;
   engine::Ref<CameraController> camControl;
   engine::Template explosionTemplate;
   engine::Ref<engine::MeshFilter> meshFilter;

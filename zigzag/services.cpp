@@ -134,6 +134,15 @@ double DailyRewardManager::NextRewardTime() const {
     }
     return now;
   }
+  // This game only ever stores one interval ahead, so a later time was stored under a clock
+  // that has been set back since; waiting it out could take a year. The reward is ready.
+  if (*at - now > interval() + 1) {
+    if (statics->lastBadText != text) {
+      statics->lastBadText = text;
+      engine::log("Daily reward: stored time is more than one interval ahead; reward ready");
+    }
+    return now;
+  }
   return *at;
 }
 
@@ -147,8 +156,7 @@ int DailyRewardManager::GetRandomReward() const {
 }
 
 void DailyRewardManager::ResetNextRewardTime() {
-  double next =
-      kit::clock::localSeconds() + rewardHours * 3600.0 + rewardMinutes * 60.0 + rewardSeconds;
+  double next = kit::clock::localSeconds() + interval();
   engine::store().setString(kKey, zigzag::tick_text::encodeLocal(next, ZoneOffset()));
   engine::store().save();
 }

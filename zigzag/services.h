@@ -114,6 +114,8 @@ class DailyRewardManager : public engine::Component {
   int rewardHours = 6;
   int rewardMinutes = 0;
   int rewardSeconds = 0;
+  /// The wait between rewards, in seconds.
+  double interval() const { return rewardHours * 3600.0 + rewardMinutes * 60.0 + rewardSeconds; }
   int minRewardValue = 50;
   int maxRewardValue = 100;
 

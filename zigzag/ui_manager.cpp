@@ -5,6 +5,7 @@
 #include "engine/host/host.h"
 #include "engine/math/mathf.h"
 #include "engine/ui/number_label.h"
+#include "engine/ui/rect_transform.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "zigzag/ads.h"
@@ -56,6 +57,31 @@ engine::Routine RewardedCoinsController::Rewarding(int coinAmount) {
   }
   --counting_;
   if (counting_ == 0) shell::ui::hidePanel(&object());
+}
+
+// --- GameOverPanelLayout --------------------------------------------------------------------
+
+void GameOverPanelLayout::arrange() {
+  std::vector<engine::ui::RectTransform*> shownButtons;
+  float width = 0;
+  for (const engine::Ref<Object>& b : row)
+    if (Object* o = b.get(); o && o->activeSelf()) {
+      engine::ui::RectTransform* r = engine::ui::rectOf(*o);
+      if (!r) continue;
+      width += (shownButtons.empty() ? 0 : rowGap) + r->sizeDelta().x;
+      shownButtons.push_back(r);
+    }
+  float x = -width / 2;
+  for (engine::ui::RectTransform* r : shownButtons) {
+    const float w = r->sizeDelta().x;
+    r->setAnchoredPosition({x + w / 2, r->anchoredPosition().y});
+    x += w + rowGap;
+  }
+  if (engine::ui::RectTransform* panel = engine::ui::rectOf(object())) {
+    const float height = shownButtons.empty() ? heightWithoutRow : heightWithRow;
+    panel->setSizeDelta({panel->sizeDelta().x, height});
+    panel->setAnchoredPosition({panel->anchoredPosition().x, bottom + height / 2});
+  }
 }
 
 // --- UIManager: lifecycle -------------------------------------------------------------------

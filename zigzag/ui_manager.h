@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/anim/animation.h"
 #include "engine/core/object.h"
@@ -30,6 +31,26 @@ class RewardedCoinsController : public engine::Component {
  private:
   engine::Routine Rewarding(int coinAmount);
   int counting_ = 0;
+};
+
+/// Fits the game-over panel to the host's buttons that show (rewarded video, rating): they
+/// share one centred row under the balance, and with neither the panel ends under the balance.
+/// The panel's bottom edge stays put, just above the restart button.
+class GameOverPanelLayout : public engine::Component {
+ public:
+  /// The host's buttons, left to right.
+  std::vector<engine::Ref<engine::Object>> row;
+  float heightWithRow = 805, heightWithoutRow = 645;
+  /// The panel's bottom edge, from the middle of its parent.
+  float bottom = -230;
+  /// Between neighbouring buttons of the row.
+  float rowGap = 30;
+
+  void onEnable() override { arrange(); }
+  void lateUpdate() override { arrange(); }
+
+ private:
+  void arrange();
 };
 
 class UIManager : public engine::Component {

@@ -23,6 +23,9 @@ namespace {
 float dt() {
   return engine::time().deltaTime();
 }
+// Seconds between neighbouring pieces of a colour sweep, and of the re-centring.
+constexpr float kSweepStagger = 0.08f;
+constexpr float kCentringStagger = 0.08f;
 }  // namespace
 
 // --- YGameManager ---------------------------------------------------------------------------
@@ -68,6 +71,14 @@ void YGameManager::Revive() {
 }
 
 void YGameManager::GameOver() {
+  if (gameState_ != GameState::GameOver) {
+    // One diagnostic line a run, for long autoplayed sessions.
+    auto* score = TarvikGames::ScoreManager::Instance();
+    auto* wallet = TarvikGames::CoinManager::Instance();
+    engine::log("Zig-zag run over: score " + std::to_string(score ? score->Score : 0) + ", best " +
+                std::to_string(score ? score->BestScore1 : 0) + ", coins " +
+                std::to_string(wallet ? wallet->Coins() : 0));
+  }
   SetGameState(GameState::GameOver);
   isRestart() = true;
 }
@@ -261,7 +272,7 @@ engine::Routine YGameManager::ChangingGroundColor() {
   for (PathController* p : ArrangedList()) pieces.push_back(p);
   for (const engine::Ref<PathController>& p : pieces) {
     if (p) p->ChangeGroundColor(colour);
-    co_await wait::seconds(0.08f);
+    co_await wait::seconds(kSweepStagger);
   }
 }
 
@@ -277,9 +288,9 @@ engine::Routine YGameManager::MovePathToCenter() {
   for (PathController* p : ArrangedList()) pieces.push_back(p);
   for (const engine::Ref<PathController>& p : pieces) {
     if (p) p->MoveToCenter();
-    co_await wait::seconds(0.08f);
+    co_await wait::seconds(kCentringStagger);
   }
-  float rest = moveToCenterTime - 0.08f * float(pieces.size());
+  float rest = moveToCenterTime - kCentringStagger * float(pieces.size());
   if (rest > 0)
     co_await wait::seconds(rest);
   else

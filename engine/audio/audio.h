@@ -120,8 +120,13 @@ class AudioSource : public Component {
   /// Holds the clip and the one-shots where they are; unPause() goes on from there.
   void pause();
   void unPause();
-  /// Plays `clip` once over whatever plays, at volume() x volumeScale.
+  /// Plays `clip` once over whatever plays, at volume() x volumeScale. The same clip started
+  /// again on this source in the same frame plays once, a little louder: each repeat adds
+  /// kRepeatBoost of the loudest start's scale, up to kRepeatBoostMax times it (five breaks at
+  /// once are one break, not a five-fold spike).
   void playOneShot(const Clip& clip, float volumeScale = 1.0f);
+  static constexpr float kRepeatBoost = 0.15f;
+  static constexpr float kRepeatBoostMax = 1.6f;
   /// The clip or a one-shot is sounding (not paused, not finished); mute does not matter.
   bool isPlaying() const;
   /// Seconds into the clip; 0 once finished; while stopped, where play() will start.
@@ -144,6 +149,9 @@ class AudioSource : public Component {
     double position = 0, anchorTime = 0;
     bool paused = false;
     uint64_t id = 0;
+    int startFrame = -1;     // the frame a one-shot was started in
+    int repeats = 0;         // further starts of it in that frame
+    float loudestScale = 0;  // the largest scale it was started at in that frame
   };
   double now() const;
   double positionOf(const Voice& v) const;

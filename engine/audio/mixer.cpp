@@ -1,10 +1,43 @@
-// The mixer: hand-over of voices and their linear-interpolated, summed rendering.
+// The mixer: hand-over of voices, their linear-interpolated, summed rendering and the limiter.
 #include "engine/audio/mixer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine::audio {
+
+Mixer::Mixer() {
+  setRate(44100);
+}
+
+void Mixer::setRate(int framesPerSecond) {
+  const double rate = std::max(1, framesPerSecond);
+  holdFrames_ = int(std::lround(kHoldSeconds * rate));
+  // The share of the way back to 1 covered per frame.
+  releaseStep_ = float(1 - std::exp(-1 / (kReleaseSeconds * rate)));
+}
+
+void Mixer::limit(float* out, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    float& left = out[2 * i];
+    float& right = out[2 * i + 1];
+    const float peak = std::max(std::fabs(left), std::fabs(right));
+    const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
+    if (needed < gain_) {
+      gain_ = needed;  // at once: this very sample must fit
+      holdLeft_ = holdFrames_;
+    } else if (holdLeft_ > 0) {
+      --holdLeft_;
+    } else {
+      gain_ = std::min(needed, gain_ + (1 - gain_) * releaseStep_);
+      if (1 - gain_ < 1e-6f) gain_ = 1;
+    }
+    if (gain_ < 1) {
+      left *= gain_;
+      right *= gain_;
+    }
+  }
+}
 
 void Mixer::publish(std::vector<MixVoice> voices) {
   std::vector<Playing> next;
@@ -73,7 +106,7 @@ void Mixer::render(float* out, int frames) {
     }
     p.cursor = cursor;
   }
-  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limit(out, frames);
 }
 
 }  // namespace engine::audio

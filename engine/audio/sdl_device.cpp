@@ -73,6 +73,7 @@ bool startDevice() {
     return false;
   }
   d.outputRate = have.freq;
+  d.mixer.setRate(have.freq);  // before the callback first runs (the device starts paused)
   d.mixer.publish({});
   SDL_PauseAudioDevice(d.output, 0);
   return true;

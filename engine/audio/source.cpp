@@ -137,9 +137,21 @@ void AudioSource::unPause() {
 
 void AudioSource::playOneShot(const Clip& clip, float volumeScale) {
   if (!clip || !allowedToPlay()) return;
+  volumeScale = std::max(0.0f, volumeScale);
+  const int frame = object().world().time().frameCount();
+  for (Voice& v : oneShots_)
+    if (v.clip == clip && v.startFrame == frame && !v.paused) {
+      ++v.repeats;
+      v.loudestScale = std::max(v.loudestScale, volumeScale);
+      v.volumeScale =
+          v.loudestScale * std::min(kRepeatBoostMax, 1 + kRepeatBoost * float(v.repeats));
+      return;
+    }
   Voice& v = oneShots_.emplace_back();
   v.clip = clip;
-  v.volumeScale = std::max(0.0f, volumeScale);
+  v.volumeScale = volumeScale;
+  v.loudestScale = volumeScale;
+  v.startFrame = frame;
   startVoice(v, 0);
 }
 

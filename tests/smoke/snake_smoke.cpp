@@ -1,9 +1,10 @@
 // Smoke test: the snake scene in a real window (SDL + OpenGL), played by its autoplayer. The
 // first screenshot shows the start menu (its green start button over the dark board); the
-// second a run: the head where the scene holds it, every numbered block on screen in its own
+// second a row of tokens laid ahead of the running snake, each violet (not the wallet's gold);
+// the third a run: the head where the scene holds it, every numbered block on screen in its own
 // palette colour, and the top bar over the board.
 //
-//   snake_smoke <screenshot-prefix>     (writes <prefix>-menu.png and <prefix>-run.png)
+//   snake_smoke <screenshot-prefix>     (writes <prefix>-menu.png, -tokens.png and -run.png)
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no DISPLAY to open a window on).
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "engine/platform/sdl/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/text_mesh.h"
 #include "scenes/registry.h"
 #include "snake/blocks.h"
 #include "snake/player_movment.h"
@@ -74,6 +76,36 @@ Seen look(engine::World& world) {
   return seen;
 }
 
+// Lays a row of tokens six units ahead of the head, in the row nearest that far ahead.
+void layTokens() {
+  snake::PlayerMovment* p = snake::player();
+  if (!p || !p->head()) return;
+  const float z = p->head()->transform().position().z;
+  snake::BlockScript* row = nullptr;
+  for (snake::BlockScript* r : snake::rows())
+    if (r->transform().position().z > z + 4 &&
+        (!row || r->transform().position().z < row->transform().position().z))
+      row = r;
+  if (!row) return;
+  engine::Vec3 at = row->transform().position();
+  row->transform().setPosition({at.x, at.y, z + 6});
+  for (auto& o : row->_BlockSet)
+    if (o) engine::world().destroyImmediate(o.get());
+  row->_BlockSet.clear();
+  const int counts[] = {2, 5, 9, 3, 4};
+  for (size_t i = 0; i < row->_SpwanPoint.size() && i < 5; ++i) {
+    engine::Object* t =
+        engine::instantiate(row->_CapBlock_Prefab, &row->_SpwanPoint[i]->transform());
+    t->transform().setLocalScale({0.320624f, 0.06637092f, 0.320624f});
+    t->transform().setRotation(engine::Quat::euler({180, 0, 0}));
+    t->transform().setLocalPosition({0, 0, 0});
+    auto* token = t->getComponent<snake::IncreseBlock>();
+    token->_Count = counts[i];
+    token->_TextCount->getComponent<engine::TextMesh>()->setText(std::to_string(counts[i]));
+    row->_BlockSet.push_back(t);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +114,9 @@ int main(int argc, char** argv) {
   if (start.exitCode != 0) return start.exitCode;
   const std::string prefix = start.prefix;
   const std::string menuPath = prefix + "-menu.png", runPath = prefix + "-run.png";
+  const std::string tokensPath = prefix + "-tokens.png";
   std::remove(menuPath.c_str());
+  std::remove(tokensPath.c_str());
   std::remove(runPath.c_str());
 
   engine::World world;
@@ -96,10 +130,19 @@ int main(int argc, char** argv) {
   engine::platform::WindowedRunOptions o;
   o.fixedStep = true;
   o.maxSeconds = 4.1;
-  o.screenshots = {{menuPath, 0.5}, {runPath, 4.0}};
+  o.screenshots = {{menuPath, 0.5}, {tokensPath, 1.6}, {runPath, 4.0}};
   Seen seen;
-  bool looked = false;
+  bool looked = false, laid = false;
+  std::vector<engine::Vec2> tokens;  // window points on each token's disc, off its number
   o.afterFrame = [&](const engine::render::FrameStats&) {
+    if (!laid && world.time().time() >= 1.0) {
+      layTokens();
+      laid = true;
+    }
+    if (laid && tokens.empty() && world.time().time() >= 1.6 - 1e-4)
+      for (snake::IncreseBlock* t : world.findObjectsOfType<snake::IncreseBlock>())
+        tokens.push_back(windowPoint(t->transform().position() + engine::Vec3{-0.18f, 0.5f, 0},
+                                     world.screen().height));
     if (!looked && world.time().time() >= 4.0 - 1e-4) {
       seen = look(world);
       looked = true;
@@ -114,7 +157,8 @@ int main(int argc, char** argv) {
   }
   auto menu = engine::assets::loadPng(menuPath);
   auto run = engine::assets::loadPng(runPath);
-  if (!menu || !run) {
+  auto tokenShot = engine::assets::loadPng(tokensPath);
+  if (!menu || !run || !tokenShot) {
     std::fprintf(stderr, "No screenshots at %s\n", prefix.c_str());
     return 1;
   }
@@ -135,6 +179,13 @@ int main(int argc, char** argv) {
   expect(runPath.c_str(), *run, "head", seen.head, whiteBall);
   expect(runPath.c_str(), *run, "top bar", {w * 0.2f, 20},
          [](Rgb c) { return c.r < 40 && c.b < 70; });
+  if (tokens.size() != 5) {
+    std::fprintf(stderr, "%zu tokens in view at 1.6 s, not 5\n", tokens.size());
+    ok = false;
+  }
+  for (engine::Vec2 at : tokens)
+    expect(tokensPath.c_str(), *tokenShot, "token", at,
+           [](Rgb c) { return c.b > c.r + 40 && c.b > c.g + 60; });
   if (seen.blocks.empty()) {
     std::fprintf(stderr, "No numbered block in view at 4 s\n");
     ok = false;

@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
       {"revive", 9.2, {{"offer panel", 150, 900, panel}, {"countdown ring", 707, 860, violet}}},
       {"gameover",
        12.2,
-       {{"game-over panel", 540, 700, panel}, {"restart button", 300, 1310, green}}},
+       // The panel's left margin, clear of its texts whatever the host offers.
+       {{"game-over panel", 150, 1000, panel}, {"restart button", 300, 1310, green}}},
       {"reward", 14.0, {{"counted coin", 540, 840, gold}}},
       {"character", 17.5, {{"sky", 60, 1000, sky}, {"select button", 300, 1440, green}}},
   };

@@ -46,7 +46,6 @@ TEST(SnakeAutoplayer, SteersToTheGapAndTheToken) {
 TEST(SnakeAutoplayer, PlaysOnThroughGameOver) {
   SnakeGame g;
   engine::application::setAutoplay(true);
-  auto* ap = g.sim.find("PlayerManager")->getComponent<snake::SnakeAutoplayer>();
   int best = 0;
   // Over 4 minutes the clock makes blocks bigger than any snake: runs end and start again.
   for (int s = 0; s < 240; ++s) {
@@ -56,6 +55,9 @@ TEST(SnakeAutoplayer, PlaysOnThroughGameOver) {
   engine::application::setAutoplay(false);
   EXPECT_GT(best, 20);
   EXPECT_GE(engine::store().getInt("_HighScore"), best);
-  EXPECT_GE(snake::player()->SoundOn(), true);
-  (void)ap;
+  // Its taps never hit the sound switch: the player's choice and the music carry on.
+  EXPECT_EQ(engine::store().getInt("SnakeSound", 1), 1);
+  auto* music = g.sim.find("Main Camera")->getComponent<engine::AudioSource>();
+  EXPECT_FALSE(music->mute());
+  EXPECT_TRUE(music->isPlaying());
 }

@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <set>
+
+#include "engine/assets/atlas.h"
+#include "engine/assets/image.h"
+#include "engine/render/catalogue.h"
+#include "engine/render/sprite_renderer.h"
 
 #include "engine/math/mathf.h"
 #include "engine/render/picture.h"
@@ -47,8 +55,9 @@ TEST(SnakeCourse, BlockNumbersAndTokensFollowTheClock) {
     int lo, hi;            // block numbers
     int tokenLo, tokenHi;  // token counts
   };
-  for (Case c : {Case{0, 1, 14, 2, 5}, Case{20, 1, 14, 2, 5}, Case{25, 10, 49, 1, 9},
-                 Case{30, 10, 49, 1, 9}, Case{35, 10, 149, 1, 9}}) {
+  for (Case c : {Case{0, 1, 14, 2, 5}, Case{20, 1, 14, 2, 5}, Case{20.5f, 10, 49, 1, 9},
+                 Case{25, 10, 49, 1, 9}, Case{30, 10, 49, 1, 9}, Case{30.5f, 10, 149, 1, 9},
+                 Case{40, 10, 149, 1, 9}}) {
     SCOPED_TRACE(c.clock);
     SnakeGame g;
     Drawn d = drawRows(g, c.clock, 120);
@@ -61,17 +70,49 @@ TEST(SnakeCourse, BlockNumbersAndTokensFollowTheClock) {
   }
 }
 
-TEST(SnakeCourse, LaterRowsHoldMoreBlocksAndFewerWalls) {
+TEST(SnakeCourse, RowsPastTwentyOnTheClockHoldMoreBlocksAndFewerWalls) {
+  struct Case {
+    float clock;
+    int blocks, walls, tokens;  // of 13
+  };
+  for (Case c :
+       {Case{0, 10, 2, 1}, Case{20, 10, 2, 1}, Case{20.5f, 11, 1, 1}, Case{40, 11, 1, 1}}) {
+    SCOPED_TRACE(c.clock);
+    SnakeGame g;
+    const Drawn d = drawRows(g, c.clock, 200);
+    const double n = 200 * 5;  // slots drawn
+    EXPECT_NEAR(d.blocks.size() / n, c.blocks / 13.0, 0.04);
+    EXPECT_NEAR(d.walls / n, c.walls / 13.0, 0.03);
+    EXPECT_NEAR(d.tokens.size() / n, c.tokens / 13.0, 0.03);
+  }
+}
+
+TEST(SnakeCourse, ARowLaysItsTokensFlatAndTurnedOverAndItsBlocksSquare) {
   SnakeGame g;
-  Drawn early = drawRows(g, 0, 200);
-  Drawn late = drawRows(g, 25, 200);
-  const double n = 200 * 5;
-  // 10/13, 2/13 and 1/13 early; 11/13, 1/13, 1/13 later (1000 slots each).
-  EXPECT_NEAR(early.blocks.size() / n, 10.0 / 13, 0.04);
-  EXPECT_NEAR(early.walls / n, 2.0 / 13, 0.03);
-  EXPECT_NEAR(late.blocks.size() / n, 11.0 / 13, 0.04);
-  EXPECT_NEAR(late.walls / n, 1.0 / 13, 0.03);
-  EXPECT_NEAR(late.tokens.size() / n, 1.0 / 13, 0.03);
+  g.p()._TimeCountSpeed = 0;
+  snake::BlockScript* row = g.rows()[0];
+  int tokens = 0, others = 0;
+  for (int i = 0; i < 40 && tokens < 3; ++i) {
+    row->RandomBlockType();
+    for (auto& o : row->_BlockSet) {
+      const engine::Transform& t = o->transform();
+      EXPECT_EQ(t.localPosition(), engine::Vec3(0, 0, 0));
+      if (o->getComponent<snake::IncreseBlock>()) {
+        ++tokens;
+        EXPECT_EQ(t.localScale(), engine::Vec3(0.320624f, 0.06637092f, 0.320624f));
+        // A half turn about x: up is down and forward is back.
+        EXPECT_NEAR(engine::Vec3::distance(t.up(), {0, -1, 0}), 0, 1e-4f);
+        EXPECT_NEAR(engine::Vec3::distance(t.forward(), {0, 0, -1}), 0, 1e-4f);
+      } else {
+        ++others;
+        EXPECT_EQ(t.localScale(), engine::Vec3(1, 1, 1));
+        EXPECT_NEAR(engine::Vec3::distance(t.forward(), {0, 0, 1}), 0, 1e-4f);
+      }
+    }
+    g.sim.frame();
+  }
+  EXPECT_GE(tokens, 3);
+  EXPECT_GT(others, 0);
 }
 
 TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {
@@ -82,8 +123,9 @@ TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {
       if (!b && o) b = o->getComponent<snake::NormalBlock>();
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->palette.size(), 10u);
-  std::set<int> seen;
-  for (int i = 0; i < 500; ++i) {
+  std::vector<int> seen(10, 0);
+  const int draws = 3000;
+  for (int i = 0; i < draws; ++i) {
     const int before = b->pre_random();
     const engine::Color c = b->getTargetColorBasedOnLife();
     auto at = std::find_if(b->palette.begin(), b->palette.end(), [&](const engine::Color& p) {
@@ -92,9 +134,10 @@ TEST(SnakeCourse, APaletteDrawNeverRepeatsTheLastIndex) {
     ASSERT_NE(at, b->palette.end());
     const int index = int(at - b->palette.begin());
     ASSERT_NE(index, before) << "draw " << i;
-    seen.insert(index);
+    ++seen[size_t(index)];
   }
-  EXPECT_EQ(seen.size(), 10u);
+  // Every index comes up about as often as any other.
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(seen[size_t(k)] / double(draws), 0.1, 0.04) << k;
 }
 
 TEST(SnakeCourse, ANewBlocksFirstColourIsNeverTheFirstOfThePalette) {
@@ -229,4 +272,90 @@ TEST(SnakeCourse, TheDataFileFallsBackPartByPart) {
   EXPECT_EQ(shipped.skins[0].price, 0);
   ASSERT_EQ(shipped.palette.size(), 10u);
   EXPECT_NEAR(shipped.palette[7].g, 216.0f / 255, 1e-6f);
+}
+
+namespace {
+
+struct Look {
+  float hue;       // degrees, of the picture's opaque pixels on average
+  float contrast;  // of a white number against the middle of the picture
+};
+
+float luminance(float r, float g, float b) {
+  auto lin = [](float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+
+float hueOf(float r, float g, float b) {
+  const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  if (hi - lo < 1e-6f) return 0;
+  float h = hi == r   ? (g - b) / (hi - lo)
+            : hi == g ? 2 + (b - r) / (hi - lo)
+                      : 4 + (r - g) / (hi - lo);
+  h *= 60;
+  return h < 0 ? h + 360 : h;
+}
+
+float hueDistance(float a, float b) {
+  const float d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+
+// Reads the packed picture back from its atlas page, as the renderer gets it.
+Look lookOf(const std::string& name) {
+  const engine::assets::AtlasSet& atlases = engine::render::pictureCatalogue();
+  const engine::assets::Picture* p = atlases.find(name);
+  EXPECT_NE(p, nullptr) << name;
+  if (!p) return {};
+  const engine::assets::AtlasPage& page = atlases.pages()[size_t(p->page)];
+  std::optional<engine::assets::Image> img = engine::assets::loadPng(page.file);
+  EXPECT_TRUE(img) << page.file;
+  if (!img) return {};
+  auto at = [&](int x, int y) {
+    const uint8_t* px = &img->rgba[size_t((p->y + y) * img->width + p->x + x) * 4];
+    const float a = px[3] / 255.0f, un = page.premultiplied && a > 0 ? 1 / a : 1;
+    return std::array<float, 4>{px[0] / 255.0f * un, px[1] / 255.0f * un, px[2] / 255.0f * un, a};
+  };
+  float r = 0, g = 0, b = 0, n = 0, mr = 0, mg = 0, mb = 0, mn = 0;
+  for (int y = 0; y < p->h; ++y)
+    for (int x = 0; x < p->w; ++x) {
+      const auto c = at(x, y);
+      if (c[3] < 0.8f) continue;
+      r += c[0], g += c[1], b += c[2], ++n;
+      // The middle fifth, where the number sits.
+      if (std::abs(2 * x - p->w) < p->w / 5 && std::abs(2 * y - p->h) < p->h / 5)
+        mr += c[0], mg += c[1], mb += c[2], ++mn;
+    }
+  EXPECT_GT(n, 0) << name;
+  EXPECT_GT(mn, 0) << name;
+  if (n == 0 || mn == 0) return {};
+  const float middle = luminance(mr / mn, mg / mn, mb / mn);
+  return {hueOf(r / n, g / n, b / n), 1.05f / (middle + 0.05f)};
+}
+
+}  // namespace
+
+TEST(SnakeCourse, ATokenLooksLikeATokenNotLikeTheCoin) {
+  SnakeGame g;
+  g.clearCourse();
+  g.setRow(g.rows()[0], {kEmpty, kEmpty, snaketest::token(4), kEmpty, kEmpty});
+  engine::Object* token = g.rows()[0]->_BlockSet[0].get();
+  const engine::Picture* picture = token->transform()
+                                       .find("Picture")
+                                       ->object()
+                                       .getComponent<engine::SpriteRenderer>()
+                                       ->picture();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture, engine::picture("coin"));
+  const Look tokenLook = lookOf(picture->name), coin = lookOf("coin");
+  EXPECT_GT(hueDistance(tokenLook.hue, coin.hue), 90)
+      << "token " << tokenLook.hue << " coin " << coin.hue;
+  EXPECT_GE(tokenLook.contrast, 4.5f) << "its white number reads at a glance";
+  EXPECT_EQ(token->transform().find("Count")->object().getComponent<engine::TextMesh>()->color(),
+            engine::Color::white());
+  // Its disc under the picture is not gold either.
+  const engine::Color disc = token->getComponent<engine::MeshRenderer>()->materialFor(0)->color();
+  EXPECT_GT(hueDistance(hueOf(disc.r, disc.g, disc.b), coin.hue), 90);
 }

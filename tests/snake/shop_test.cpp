@@ -2,6 +2,7 @@
 // stored "_UnlockSave" text and what a damaged one loads as.
 #include <gtest/gtest.h>
 
+#include "snake/tables.h"
 #include "snake/unlock_save.h"
 #include "snake_fixture.h"
 
@@ -57,20 +58,55 @@ TEST(SnakeShop, BuyingThroughTheConfirmationPaysStoresAndSelects) {
   EXPECT_EQ(tail->picture(), g.p()._TailTexture[1]);
 }
 
-TEST(SnakeShop, TooFewCoinsOnlyToasts) {
-  SnakeGame g([] { engine::store().setInt("Coin", 150); });
-  g.click("Canvas/MainMenu/ShopBtn");
-  g.click("ShopCanvas/Shop/Panel/Skin1/Buy");
-  ASSERT_TRUE(g.click("ShopCanvas/BuyPanel/Panel/Yes"));
-  ASSERT_EQ(g.host().count("showToast"), 1);
-  EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足！");
-  EXPECT_EQ(g.coins(), 150);
-  EXPECT_FALSE(engine::store().hasKey("_UnlockSave"));
-  EXPECT_EQ(g.p()._SelectedID, 0);
+TEST(SnakeShop, TheConfirmationShowsTheSkinAndItsPriceAndTooFewCoinsToastAndClose) {
+  struct Case {
+    int coins;
+    int skin;
+    bool bought;
+  };
+  for (Case c : {Case{150, 1, false}, Case{199, 1, false}, Case{200, 1, true}, Case{250, 2, false},
+                 Case{1200, 5, true}}) {
+    SCOPED_TRACE(std::to_string(c.coins) + " for skin " + std::to_string(c.skin));
+    SnakeGame g([&] { engine::store().setInt("Coin", c.coins); });
+    snake::PlayerMovment& p = g.p();
+    const size_t k = size_t(c.skin);
+    ASSERT_TRUE(g.click("Canvas/MainMenu/ShopBtn"));
+    ASSERT_TRUE(g.click("ShopCanvas/Shop/Panel/Skin" + std::to_string(c.skin) + "/Buy"));
+    ASSERT_TRUE(g.shown(p._BuyPanel)) << "the offer opens, affordable or not";
+    EXPECT_EQ(p.buyHeadImage->picture(), p._HeadTexture[k]);
+    EXPECT_EQ(p.buyBodyImage->picture(), p._BodyTexture[k]);
+    EXPECT_EQ(p.buyTailImage->picture(), p._TailTexture[k]);
+    EXPECT_EQ(p.buyNameText->text(), snake::tables().skins[k].name);
+    EXPECT_EQ(p.buyPriceText->text(), std::to_string(p._PriceOnShop[k]) + " 金币");
+    EXPECT_TRUE(g.shown(&p.buyPriceText->object()));
+
+    ASSERT_TRUE(g.click("ShopCanvas/BuyPanel/Panel/Yes"));
+    EXPECT_TRUE(g.sim.runUntil([&] { return !g.shown(p._BuyPanel); }, 1)) << "closed either way";
+    EXPECT_TRUE(g.shown(p.Shop)) << "back in the shop";
+    EXPECT_EQ(g.host().count("showToast"), c.bought ? 0 : 1);
+    if (!c.bought) EXPECT_EQ(g.host().callsTo("showToast")[0].textArg(0), "金币不足！");
+    EXPECT_EQ(g.coins(), c.bought ? c.coins - p._PriceOnShop[k] : c.coins);
+    EXPECT_EQ(p._UnlockItem[k], c.bought ? 1 : 0);
+    EXPECT_EQ(engine::store().hasKey("_UnlockSave"), c.bought);
+    EXPECT_EQ(p._SelectedID, c.bought ? c.skin : 0);
+  }
 }
 
 TEST(SnakeShop, TheStoredTextOfOwnedSkins) {
-  EXPECT_EQ(snake::unlock_save::Encode({1, 0, 0, 0, 0, 0}), "AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
+  // Standard Base64 of the type byte 1 and each value as 4 little-endian bytes; the last two
+  // show the alphabet's "+" and "/".
+  struct Text {
+    std::vector<int> values;
+    std::string text;
+  };
+  for (const Text& t : {Text{{1, 0, 0, 0, 0, 0}, "AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=="},
+                        Text{{-1, 1073741823, 1055916032}, "Af////////8/AADwPg=="},
+                        Text{{-4, 64495, 62}, "Afz////v+wAAPgAAAA=="}}) {
+    EXPECT_EQ(snake::unlock_save::Encode(t.values), t.text);
+    snake::unlock_save::Decoded d = snake::unlock_save::Decode("k", t.text);
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.values, t.values);
+  }
   struct Case {
     std::vector<int> values;
   };

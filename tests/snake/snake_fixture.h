@@ -75,6 +75,11 @@ class SnakeGame {
   void clearCourse() {
     for (snake::BlockScript* r : rows()) setRow(r, {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty});
   }
+  /// Empties every row for good: recycled rows come back empty too.
+  void openCourse() {
+    clearCourse();
+    for (snake::BlockScript* r : rows()) r->_SpwanPoint.clear();
+  }
   /// Replaces a row's contents, lane by lane from the left.
   void setRow(snake::BlockScript* row, const std::vector<Slot>& slots) {
     for (auto& o : row->_BlockSet)

@@ -37,7 +37,10 @@ TEST(ZigzagBall, LandingsAreDecidedByTheRayBelowTheBall) {
     float pieceX;  // where the piece the ball comes down on is moved to
     int score;
     bool fall;
+    float pieceY = -5;
   };
+  // The ray starts 0.5 above the ball's middle (-4.2 at the bottom of a bounce, so at -3.7) and
+  // is 2 long; the centre point's collider tops its piece by 0.38.
   const Case cases[] = {
       {"centre point under the ball", 0.0f, 2, false},
       {"inside the centre point's edge", 0.35f, 2, false},
@@ -45,6 +48,8 @@ TEST(ZigzagBall, LandingsAreDecidedByTheRayBelowTheBall) {
       {"on the piece's far edge", -1.45f, 1, false},
       {"just past the piece", 1.6f, 0, true},
       {"far from the piece", 3.5f, 0, true},
+      {"a centre point 1.9 below the ray's start", 0.0f, 2, false, -3.7f - 1.9f - 0.38f},
+      {"a centre point 2.1 below the ray's start", 0.0f, 0, true, -3.7f - 2.1f - 0.38f},
   };
   for (const Case& c : cases) {
     ZigzagGame g;
@@ -53,7 +58,7 @@ TEST(ZigzagBall, LandingsAreDecidedByTheRayBelowTheBall) {
     float z = std::floor(g.ball().transform().position().z / 5 + 1e-3f) * 5 + 5;
     zigzag::PathController* next = g.pieceAt(z);
     ASSERT_NE(next, nullptr);
-    next->transform().setPosition({c.pieceX, -5, z});
+    next->transform().setPosition({c.pieceX, c.pieceY, z});
     g.untilLanding();
     g.sim.frame();
     EXPECT_EQ(g.score().Score, c.score) << c.what;
@@ -136,7 +141,11 @@ TEST(ZigzagBall, AfterAFallTheBallIsBackAtTheMiddleHiddenOneSecondLater) {
   ASSERT_TRUE(g.ball().dying());
   EXPECT_FALSE(g.ball().body->isKinematic()) << "it drops under gravity";
   float fallZ = 5;  // where the ray found nothing
-  g.sim.runSeconds(0.5f);
+  // One physics step of a downward force of 1000 (0.02 s), then gravity alone.
+  g.sim.runSeconds(0.1f);
+  const float push = 1000 * 0.02f / g.ball().body->mass();
+  EXPECT_NEAR(g.ball().body->velocity().y, -push + engine::physics3d::gravity().y * 0.08f, 0.5f);
+  g.sim.runSeconds(0.4f);
   EXPECT_LT(g.ball().transform().position().y, g.ball().originalYPos - 1);
   g.sim.runSeconds(0.6f);
   EXPECT_EQ(g.ball().transform().position(), engine::Vec3(0, g.ball().originalYPos, fallZ));
@@ -173,30 +182,43 @@ TEST(ZigzagBall, ADragMovesByTheDifferenceOfDistancesFromTheMiddle) {
   }
 }
 
-TEST(ZigzagBall, SteeringKeysActLikeASteadyDragOnOneSide) {
-  ZigzagGame g;
-  g.straightLane();
-  ASSERT_TRUE(g.play());
-  g.sim.runFrames(2);
-  float x0 = g.ball().transform().position().x;
-  g.sim.keyDown(engine::Key::Right);
-  g.sim.runFrames(10);
-  g.sim.keyUp(engine::Key::Right);
-  g.sim.frame();
-  float right = g.ball().transform().position().x - x0;
-  // 12 world units a second of finger on one side: 12 x 30 x (1/60)^2 = 0.1 per frame.
-  EXPECT_NEAR(right, 1.0f, 0.11f);
-  g.sim.keyDown(engine::Key::A);
-  g.sim.runFrames(10);
-  g.sim.keyUp(engine::Key::A);
-  g.sim.frame();
-  EXPECT_NEAR(g.ball().transform().position().x - x0, 0, 0.11f);
-  // Holding both means no steering.
-  g.sim.keyDown(engine::Key::Left);
-  g.sim.keyDown(engine::Key::D);
-  float x1 = g.ball().transform().position().x;
-  g.sim.runFrames(10);
-  EXPECT_FLOAT_EQ(g.ball().transform().position().x, x1);
+// A held key moves the ball at one speed (the ball's keySteerSpeed, 9 units a second) at any
+// frame rate; the drag keeps its own formula.
+TEST(ZigzagBall, SteeringKeysMoveTheBallAtOneSpeedWhateverTheFrameRate) {
+  for (int rate : {30, 60, 120}) {
+    ZigzagGame g("VodUdid", {}, ZigzagGame::frames(1.0 / rate));
+    g.straightLane();
+    ASSERT_TRUE(g.play());
+    g.sim.runFrames(2);
+    const float speed = g.ball().keySteerSpeed;
+    ASSERT_FLOAT_EQ(speed, 9);
+    auto x = [&] { return g.ball().transform().position().x; };
+    // Right for 0.2 s, then left for 0.2 s, all inside the first bounce.
+    const struct {
+      engine::Key key;
+      float sign;
+    } holds[] = {{engine::Key::Right, 1}, {engine::Key::A, -1}};
+    for (const auto& h : holds) {
+      const float from = x();
+      g.sim.keyDown(h.key);
+      g.sim.frame();
+      const float before = x();
+      g.sim.frame();
+      EXPECT_NEAR(x() - before, h.sign * speed / float(rate), 1e-4f) << rate << " fps, one frame";
+      g.sim.runFrames(rate / 5 - 2);
+      g.sim.keyUp(h.key);
+      g.sim.frame();
+      EXPECT_NEAR(x() - from, h.sign * speed * 0.2f, speed / float(rate) + 1e-4f)
+          << rate << " fps, 0.2 s";
+    }
+    ASSERT_EQ(g.ball().PlayerState(), PlayerState::Living);
+    // Holding both means no steering.
+    g.sim.keyDown(engine::Key::Left);
+    g.sim.keyDown(engine::Key::D);
+    const float x1 = x();
+    g.sim.runFrames(rate / 6);
+    EXPECT_FLOAT_EQ(x(), x1) << rate << " fps";
+  }
 }
 
 TEST(ZigzagBall, TheOKeyEndsARunAtOnceWhileTheBallKeepsBouncing) {
@@ -272,4 +294,85 @@ TEST(ZigzagBall, TheShadowLiesOnThePieceBelowTheBallAndGoesWithTheBall) {
   ASSERT_TRUE(g.sim.runUntil([&] { return g.ball().dying(); }, 1));
   g.sim.runSeconds(0.2f);
   EXPECT_EQ(discsShown(), 0);
+}
+
+// The rise eases out (cubic) from the bottom to the top of the bounce while the ball goes half
+// a spacing forward; the fall is straight back down over the other half.
+TEST(ZigzagBall, TheRiseEasesOutCubicallyAndTheFallIsLinear) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  const float bottom = g.ball().originalYPos, top = g.ball().limitTop;
+  int rising = 0, falling = 0;
+  for (int n = 0; n < 40; ++n) {
+    const engine::Vec3 p = g.ball().transform().position();
+    // Forward travel is linear in time over each half, so it tells how far the half has gone.
+    if (p.z > 0 && p.z < 2.5f) {
+      const float f = p.z / 2.5f;
+      EXPECT_NEAR(p.y, bottom + (top - bottom) * (1 - std::pow(1 - f, 3.0f)), 1e-3f) << "z " << p.z;
+      ++rising;
+    } else if (p.z > 2.5f && p.z < 5) {
+      EXPECT_NEAR(p.y, top + (bottom - top) * (p.z - 2.5f) / 2.5f, 1e-3f) << "z " << p.z;
+      ++falling;
+    }
+    g.sim.frame();
+  }
+  EXPECT_GE(rising, 20);
+  EXPECT_GE(falling, 14);
+}
+
+// Every 2 s of a life each speed gains 0.1 while below its limit: after 130 steps (260 s) both
+// end at their limits plus a float hair and stay there.
+TEST(ZigzagBall, TheBounceSpeedsStepUpEveryTwoSecondsToTheirLimits) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  struct Check {
+    float seconds;  // from the start of the life
+    float up, down;
+  };
+  const Check checks[] = {{1.5f, 12, 17},         {2.5f, 12.1f, 17.1f}, {10.5f, 12.5f, 17.5f},
+                          {259.5f, 24.9f, 29.9f}, {260.5f, 25, 30},     {280, 25, 30}};
+  float elapsed = 0;
+  for (const Check& c : checks) {
+    g.sim.runSeconds(c.seconds - elapsed);
+    elapsed = c.seconds;
+    ASSERT_EQ(g.ball().PlayerState(), PlayerState::Living) << c.seconds;
+    EXPECT_NEAR(g.ball().bouncingUpSpeed, c.up, 2e-4f) << c.seconds << " s";
+    EXPECT_NEAR(g.ball().bouncingDownSpeed, c.down, 2e-4f) << c.seconds << " s";
+  }
+  EXPECT_GT(g.ball().bouncingUpSpeed, 25) << "float sums end a hair above";
+  EXPECT_GT(g.ball().bouncingDownSpeed, 30);
+}
+
+// Over each pair of bounces the ball turns half a turn one way and back, then the other way.
+TEST(ZigzagBall, TheBallTurnsHalfATurnAndBackEachWayInTurn) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  // Yaw at the end of each half bounce (every 2.5 forward), read back in 0..360.
+  const float yaws[] = {90, 180, 90, 0, 270, 180, 270, 0};
+  for (int half = 0; half < 8; ++half) {
+    const float z = 2.5f * float(half + 1);
+    ASSERT_TRUE(g.sim.runUntil([&] { return g.ball().transform().position().z >= z - 1e-4f; }, 2))
+        << "half " << half;
+    float yaw = g.ball().transform().eulerAngles().y;
+    if (yaw > 359.5f) yaw -= 360;
+    EXPECT_NEAR(yaw, yaws[half], 0.5f) << "half " << half;
+  }
+}
+
+// The camera follows the ball's x by the critically damped spring of 0.2 s: a step of 2 is
+// down to 2 (1 + 2) e^-2 after one smoothing time.
+TEST(ZigzagBall, TheCameraClosesOnTheBallWithAFifthOfASecondSpring) {
+  ZigzagGame g;
+  g.straightLane();
+  ASSERT_TRUE(g.play());
+  g.sim.runFrames(2);
+  auto& cam = *g.ball().camControl;
+  engine::Vec3 p = cam.transform().position();
+  cam.transform().setPosition({2, p.y, p.z});
+  cam.velocity = {};
+  g.sim.runSeconds(0.2f);
+  EXPECT_NEAR(cam.transform().position().x, 2 * 3 * std::exp(-2.0f), 0.03f);
 }

@@ -33,6 +33,7 @@ void landOnCentre(ZigzagGame& g) {
 TEST(ZigzagStates, TheFirstPrepareIsAnnouncedAndTheSameStateIsSilent) {
   StateLog log;
   ZigzagGame g("VodUdid", [&] { log.listen(); });
+  EXPECT_EQ(g.sim.world().time().targetFrameRate(), 60) << "the scene asks for 60 fps";
   ASSERT_EQ(log.seen, std::vector<GameState>{GameState::Prepare});
   g.game().SetGameState(GameState::Prepare);
   EXPECT_EQ(log.seen.size(), 1u);
@@ -149,6 +150,13 @@ TEST(ZigzagSounds, SevenCopiesOfASoundPlayTogetherAndAnEighthIsSilent) {
   // Each copy counts for 0.7 of the clip's length.
   g.sim.runSeconds(0.7f * s.coin.clip->length() + 0.05f);
   EXPECT_EQ(s.coin.simultaneousPlayCount, 0);
+  // The longest clip tells 0.7 of its length from a little more or less.
+  ASSERT_GT(s.rewarded.clip->length(), 0.5f);
+  s.PlaySound(s.rewarded, true, 1);
+  g.sim.runSeconds(0.7f * s.rewarded.clip->length() - 0.03f);
+  EXPECT_EQ(s.rewarded.simultaneousPlayCount, 1);
+  g.sim.runSeconds(0.06f);
+  EXPECT_EQ(s.rewarded.simultaneousPlayCount, 0);
   s.PlaySound(s.coin, true, 1);
   EXPECT_EQ(s.coin.simultaneousPlayCount, 1);
 }

@@ -15,6 +15,8 @@
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "scenes/shell_scenes.h"
 #include "scenes/zigzag_scenes.h"
 #include "tests/support/ui_click.h"
@@ -27,6 +29,46 @@
 namespace zigzagtest {
 
 using zigzag::GameState;
+
+/// What a UI object covers on the screen, in pixels (bottom-left origin).
+struct ScreenBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool overlaps(const ScreenBox& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+  bool inside(const ScreenBox& o) const {
+    return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1;
+  }
+};
+
+/// The screen box of an object's rect, when it is under a canvas.
+inline std::optional<ScreenBox> rectBox(engine::Object& o) {
+  engine::ui::RectTransform* r = engine::ui::rectOf(o);
+  std::optional<std::array<engine::Vec2, 4>> c = r ? r->screenCorners() : std::nullopt;
+  if (!c) return std::nullopt;
+  ScreenBox b{(*c)[0].x, (*c)[0].y, (*c)[0].x, (*c)[0].y};
+  for (engine::Vec2 p : *c) {
+    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+/// Where a text's glyphs are drawn (not its box), or nothing for an empty text.
+inline std::optional<ScreenBox> inkBox(engine::ui::Text& t) {
+  std::optional<ScreenBox> box = rectBox(t.object());
+  const engine::text::TextLayout& layout = t.layout();
+  if (!box || layout.quads.empty()) return std::nullopt;
+  engine::ui::Rect local = t.rectTransform()->rect();
+  const float sx = (box->x1 - box->x0) / local.width, sy = (box->y1 - box->y0) / local.height;
+  ScreenBox ink{box->x1, box->y1, box->x0, box->y0};
+  for (const engine::text::GlyphQuad& q : layout.quads) {
+    // Quads are laid from the rect's top-left corner, y down.
+    ink.x0 = std::min(ink.x0, box->x0 + q.x0 * sx), ink.x1 = std::max(ink.x1, box->x0 + q.x1 * sx);
+    ink.y0 = std::min(ink.y0, box->y1 - q.y1 * sy), ink.y1 = std::max(ink.y1, box->y1 - q.y0 * sy);
+  }
+  return ink;
+}
 
 class ZigzagGame {
  public:
@@ -41,6 +83,13 @@ class ZigzagGame {
     if (before) before();
     sim.loadScene(scene);
     sim.frame();
+  }
+
+  /// Options for a simulator whose frames last `seconds`.
+  static engine::Sim::Options frames(double seconds) {
+    engine::Sim::Options o;
+    o.frameSeconds = seconds;
+    return o;
   }
 
   zigzag::YGameManager& game() { return *zigzag::YGameManager::Instance(); }

@@ -1,6 +1,9 @@
 // What reaches the speakers: the mixer's rendering and the engine's hand-over to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio_fixture.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/mixer.h"
@@ -62,7 +65,7 @@ TEST(Mixer, SameIdCarriesOnAndANewIdStartsWhereTheEngineSays) {
   EXPECT_FLOAT_EQ(render(mixer, 1)[0], 0.0f) << "a finished voice does not start again";
 }
 
-TEST(Mixer, ResamplesByInterpolatingAndClampsLoudSums) {
+TEST(Mixer, ResamplesByInterpolating) {
   audio::Mixer mixer;
   Clip clip = ramp({0.0f, 0.4f, 0.8f, 0.8f});
   mixer.publish({{1, clip, 0, 0.5, 1.0f, false}});
@@ -71,10 +74,108 @@ TEST(Mixer, ResamplesByInterpolatingAndClampsLoudSums) {
   EXPECT_FLOAT_EQ(out[2], 0.2f);
   EXPECT_FLOAT_EQ(out[4], 0.4f);
   EXPECT_FLOAT_EQ(out[6], 0.6f);
+}
 
-  Clip loud = ramp({0.8f, 0.8f});
-  mixer.publish({{2, loud, 0, 1, 1.0f, false}, {3, loud, 0, 1, 1.0f, false}});
-  EXPECT_FLOAT_EQ(render(mixer, 1)[0], 1.0f);
+// --- the limiter ---------------------------------------------------------------------------------
+
+// A sine of `hz` at `amplitude`, `seconds` long; stereo clips carry `rightShare` of it on the
+// right.
+Clip sine(float hz, float amplitude, float seconds, float rightShare = -1) {
+  const int frames = int(seconds * 44100);
+  const int channels = rightShare < 0 ? 1 : 2;
+  std::vector<float> s;
+  for (int i = 0; i < frames; ++i) {
+    const float v = amplitude * std::sin(6.2831853f * hz * float(i) / 44100);
+    s.push_back(v);
+    if (channels == 2) s.push_back(v * rightShare);
+  }
+  return AudioClip::create("sine", std::move(s), channels, 44100);
+}
+
+// What the voices sum to before the limiter (the same rendering with every gain scaled far
+// down, then scaled back).
+std::vector<float> plainSum(std::vector<MixVoice> voices, int frames) {
+  for (MixVoice& v : voices) v.gain *= 1e-3f;
+  audio::Mixer quiet;
+  quiet.publish(std::move(voices));
+  std::vector<float> out = render(quiet, frames);
+  for (float& x : out) x *= 1e3f;
+  return out;
+}
+
+TEST(Mixer, LoudMixesAreTurnedDownNotCutOff) {
+  struct Case {
+    const char* name;
+    std::vector<MixVoice> voices;
+  };
+  Clip breakHit = sine(440, 0.9f, 0.3f);
+  Clip music = sine(110, 0.25f, 0.3f);
+  const std::vector<Case> cases = {
+      {"five equal hits at once",
+       {{1, breakHit, 0, 1, 1, false},
+        {2, breakHit, 0, 1, 1, false},
+        {3, breakHit, 0, 1, 1, false},
+        {4, breakHit, 0, 1, 1, false},
+        {5, breakHit, 0, 1, 1, false}}},
+      {"music under three hits",
+       {{1, music, 0, 1, 1, true},
+        {2, breakHit, 0, 1, 1, false},
+        {3, breakHit, 100, 1, 1, false},
+        {4, sine(660, 0.8f, 0.3f), 0, 1, 1, false}}},
+      {"one loud channel", {{1, sine(300, 1.0f, 0.3f, 0.1f), 0, 1, 2.5f, false}}},
+      {"a voice far over full scale", {{1, sine(880, 1.0f, 0.3f), 0, 1, 20, false}}},
+  };
+  const int frames = 44100 / 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> in = plainSum(c.voices, frames);
+    ASSERT_GT(*std::max_element(in.begin(), in.end()), 1.2f) << "a mix that would clip";
+    audio::Mixer mixer;
+    mixer.publish(c.voices);
+    const std::vector<float> out = render(mixer, frames);
+    float peak = 0;
+    for (float x : out) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, audio::Mixer::kCeiling + 1e-6f) << "no sample at or past full scale";
+    EXPECT_GT(peak, audio::Mixer::kCeiling * 0.95f) << "turned down only as far as needed";
+    // The shape survives: past the first loud moment, each channel is the sum scaled by one
+    // gain at a time (a cut-off top would flatten the peaks against the rest).
+    for (int ch = 0; ch < 2; ++ch) {
+      double xy = 0, xx = 0, yy = 0;
+      for (int i = frames / 4; i < frames; ++i) {
+        const double x = in[size_t(2 * i + ch)], y = out[size_t(2 * i + ch)];
+        xy += x * y;
+        xx += x * x;
+        yy += y * y;
+      }
+      if (xx > 0) {
+        EXPECT_GT(xy / std::sqrt(xx * yy), 0.995) << "channel " << ch;
+      }
+    }
+    // Both channels share the gain, so the picture does not lean.
+    if (std::string(c.name) == "one loud channel") {
+      for (int i = frames / 4; i < frames; i += 97) {
+        if (std::fabs(in[size_t(2 * i)]) > 0.1f) {
+          EXPECT_NEAR(out[size_t(2 * i + 1)] / out[size_t(2 * i)], 0.1f, 1e-3f) << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(Mixer, TheGainComesBackAfterTheLoudMomentAndQuietMixesPassUntouched) {
+  audio::Mixer mixer;
+  Clip quiet = sine(440, 0.5f, 2);
+  mixer.publish({{1, sine(440, 0.9f, 0.1f), 0, 1, 4, false}, {2, quiet, 0, 1, 1, false}});
+  const std::vector<float> out = render(mixer, 44100 * 3 / 2);
+  // Over a second after the burst (seven release times), the quiet voice is itself again.
+  for (int i = 44100 * 6 / 5; i < 44100 * 3 / 2; i += 101)
+    EXPECT_NEAR(out[size_t(2 * i)], quiet->data()[size_t(i)], 1e-3f) << i;
+
+  audio::Mixer fresh;
+  fresh.publish({{1, quiet, 0, 1, 1.9f, false}});  // peaks at 0.95, just under the ceiling
+  const std::vector<float> calm = render(fresh, 4410);
+  for (int i = 0; i < 4410; i += 7)
+    EXPECT_FLOAT_EQ(calm[size_t(2 * i)], 1.9f * quiet->data()[size_t(i)]) << i;
 }
 
 // --- the engine's voices as the speakers get them ------------------------------------------------
@@ -155,6 +256,44 @@ TEST_F(HandOverTest, ThreeDSoundFadesWithDistanceToTheListener) {
   EXPECT_FLOAT_EQ(v[1].gain, 0.1f) << "1 / distance beyond the near distance";
   camera->transform().setPosition({0, 0, -0.5f});
   EXPECT_FLOAT_EQ(voices()[1].gain, 1.0f) << "full volume within the near distance";
+}
+
+TEST_F(HandOverTest, TheSameClipStartedAgainInOneFramePlaysOnceALittleLouder) {
+  struct Start {
+    int frame;   // frames after the first start
+    bool other;  // another clip
+    float scale;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Start> starts;
+    std::vector<float> gains;  // of the voices handed over, in order
+  };
+  const std::vector<Case> cases = {
+      {"five at once",
+       {{0, false, 1}, {0, false, 1}, {0, false, 1}, {0, false, 1}, {0, false, 1}},
+       {1.6f}},
+      {"two at once", {{0, false, 1}, {0, false, 1}}, {1.15f}},
+      {"the loudest start leads",
+       {{0, false, 0.2f}, {0, false, 0.5f}, {0, false, 0.2f}},
+       {0.5f * 1.3f}},
+      {"a frame apart", {{0, false, 1}, {1, false, 1}}, {1, 1}},
+      {"different clips", {{0, false, 1}, {0, true, 1}}, {1, 1}},
+  };
+  Clip other = audio_test::toneClip(1.0f, "other");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioSource* s = make("hits");
+    int at = 0;
+    for (const Start& start : c.starts) {
+      for (; at < start.frame; ++at) sim.frame();
+      s->playOneShot(start.other ? other : clip, start.scale);
+    }
+    std::vector<MixVoice> v = voices();
+    ASSERT_EQ(v.size(), c.gains.size());
+    for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i].gain, c.gains[i], 1e-5f) << i;
+    sim.world().destroyImmediate(&s->object());
+  }
 }
 
 // The mix hears from the first listener that woke on an active object: it must follow a
