@@ -219,7 +219,10 @@ class KillTable : public ::testing::Test {
 
   // Compares the disk with what the run allows; counts what fails.
   void check(const Values& before, const Allowed& allowed, Figures& f, const std::string& row) {
-    OnDisk d = readStore(data / "settings.sqlite3");
+    // A kill before the program made its store leaves no file: a valid round as long as no key
+    // had a value to lose (the comparison below holds every key to what it may hold).
+    const bool stored = fs::exists(data / "settings.sqlite3");
+    OnDisk d = stored ? readStore(data / "settings.sqlite3") : OnDisk{"ok", {}};
     if (d.check != "ok") {
       ++f.integrityFailures;
       ADD_FAILURE() << row << ": integrity check: " << d.check;
@@ -243,11 +246,12 @@ class KillTable : public ::testing::Test {
                       << "', which no write left; allowed:" << want;
       }
     }
-    for (const auto& e : fs::directory_iterator(data))
-      if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
-        ++f.integrityFailures;
-        ADD_FAILURE() << row << ": the program found its store damaged: " << e.path();
-      }
+    if (fs::exists(data))
+      for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
+          ++f.integrityFailures;
+          ADD_FAILURE() << row << ": the program found its store damaged: " << e.path();
+        }
   }
 
   void report(const std::string& row, const Figures& f) {
@@ -261,17 +265,20 @@ class KillTable : public ::testing::Test {
   // One game run killed either at a random moment or just as it writes one of `watched` (the
   // first such write, or one of the first `spread` picked at random). Returns the trace line
   // of the write it was killed at ("" for a kill at a random moment or a run that ended).
+  // `atOnce`: killed as soon as it starts, before it can have written anything.
   std::string gameRound(const std::vector<std::string>& args, const std::set<std::string>& watched,
-                        double maxSeconds, Figures& f, const std::string& row, int spread = 1) {
+                        double maxSeconds, Figures& f, const std::string& row, int spread = 1,
+                        bool atOnce = false) {
     Values before = readStore(data / "settings.sqlite3").values;
     Allowed allowed;
     Child c(args);
     Clock::time_point start = Clock::now();
-    bool inWrite = rng() % 2 == 0;
+    bool inWrite = !atOnce && rng() % 2 == 0;
     int skip = inWrite ? int(rng() % unsigned(spread)) : 0;
     std::string killedAt;
-    auto killAt = start + std::chrono::microseconds(
-                              std::uniform_int_distribution<int>(0, int(maxSeconds * 1e6))(rng));
+    auto killAt = atOnce ? start
+                         : start + std::chrono::microseconds(std::uniform_int_distribution<int>(
+                                       0, int(maxSeconds * 1e6))(rng));
     std::string l;
     while (true) {
       Clock::time_point until = inWrite ? start + std::chrono::seconds(60) : killAt;
@@ -304,10 +311,12 @@ class KillTable : public ::testing::Test {
 
 TEST_F(KillTable, CreditsAndBestScoresOfAGameSurviveKills) {
   Figures f;
-  for (int i = 0; i < rounds; ++i)
+  // The first round is killed at once, on a data folder the program has not made yet; the
+  // rounds after it at random moments and in writes.
+  for (int i = 0; i <= rounds; ++i)
     gameRound({"--headless", "--scene", "1.Game", "--autoplay", "--seed", std::to_string(i + 1),
                "--seconds", "120", "--data-dir", data.string(), "--trace-writes"},
-              {"Coin", "Player's HighScore"}, 1.5, f, "game");
+              {"Coin", "Player's HighScore"}, 1.5, f, "game", 1, i == 0);
   report("wallet credit and best score (knife game, autoplay)", f);
   EXPECT_GT(f.kills, 0);
 }

@@ -59,9 +59,11 @@ bool haveSox() {
 
 // Tone bursts made with sox: 0.3 s of a 440 Hz tone at half scale, 0.4 s of silence, five times
 // (with 0.4 s of silence first), as 32-bit float at 44.1 kHz.
-bool makeBursts(const std::filesystem::path& wav) {
+// `bursts` bursts of 0.3 s, each after 0.4 s of silence.
+bool makeBursts(const std::filesystem::path& wav, int bursts = 5) {
   const std::string cmd = "sox -n -r 44100 -c 1 -e floating-point -b 32 '" + wav.string() +
-                          "' synth 0.3 sine 440 vol 0.5 pad 0.4 0 repeat 4 2>/dev/null";
+                          "' synth 0.3 sine 440 vol 0.5 pad 0.4 0 repeat " +
+                          std::to_string(bursts - 1) + " 2>/dev/null";
   return std::system(cmd.c_str()) == 0;
 }
 bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
@@ -70,19 +72,19 @@ bool toRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
   return std::system(cmd.c_str()) == 0;
 }
 // Whether file time `t` lies in one of the bursts.
-bool inBurst(double t) {
+bool inBurst(double t, int bursts = 5) {
   const double into = std::fmod(t, 0.7);
-  return t >= 0 && t < 3.5 && into >= 0.4 && into < 0.7;
+  return t >= 0 && t < 0.7 * bursts && into >= 0.4 && into < 0.7;
 }
 
 // What a frame that read the recording from sample `from` to `to` heard: each sample it reads
 // also draws on the rumble window before it.
 enum class Heard { Loud, Quiet, Edge };
-Heard heard(int from, int to) {
+Heard heard(int from, int to, int bursts = 5) {
   const double first = double(from - bird::MicrophoneLevel::kRumbleWindow) / kRate;
   const double last = double(to - 1) / kRate;
-  if (inBurst(first) && inBurst(last) && last - first < 0.3) return Heard::Loud;
-  if (!inBurst(first) && !inBurst(last) && last - first < 0.3) return Heard::Quiet;
+  if (inBurst(first, bursts) && inBurst(last, bursts) && last - first < 0.3) return Heard::Loud;
+  if (!inBurst(first, bursts) && !inBurst(last, bursts) && last - first < 0.3) return Heard::Quiet;
   return Heard::Edge;
 }
 
@@ -298,7 +300,10 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
   audio_test::ScratchDir dir;
   const auto wav = dir.path() / "bursts.wav";
   const auto raw = dir.path() / "mic.raw";
-  ASSERT_TRUE(makeBursts(wav));
+  // Long enough for a loaded machine, which runs fewer frames a second of recording: the frames
+  // are counted until there are enough, not for a fixed time.
+  constexpr int kBursts = 40;
+  ASSERT_TRUE(makeBursts(wav, kBursts));
   ASSERT_TRUE(toRaw(wav, raw));
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
@@ -316,18 +321,19 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
     ASSERT_EQ(g.state(), SGameState::Playing);
     // The device delivers in real time: run frames as the clock passes.
     int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
       const int before = g.bird().lifts();
       const int from = engine::Microphone::getPosition("");
       g.sim.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(8));
       const int to = engine::Microphone::getPosition("");
-      if (to > 3.4 * kRate) break;
+      if (to > (0.7 * kBursts - 0.1) * kRate) break;
+      if (to > 3.4 * kRate && loudFrames > 20 && quietFrames > 20) break;
       const bool lifted = g.bird().lifts() > before;
       // A frame to which the device delivered nothing keeps the reading before it.
       if (to == from) continue;
-      switch (heard(from, to)) {
+      switch (heard(from, to, kBursts)) {
         case Heard::Loud:
           ++loudFrames;
           loudLifts += lifted;

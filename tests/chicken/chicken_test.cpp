@@ -297,6 +297,7 @@ TEST_F(ChickenScene, AnEggCracksThenAChickHatchesWhereItWasAndWalksOffToTheLeft)
 
   ASSERT_TRUE(sim.runUntil([&] { return !chicks().empty(); }, 0.5f));
   Ref<CGameManager> chick = chicks()[0];
+  EXPECT_EQ(chick->object().name(), "Chicken(Clone)");  // the name that makes it a walking chick
   EXPECT_TRUE(soundPlaying("chicken/hatch"));
   EXPECT_EQ(chick->object().transform().parent(), nullptr);  // not counted as an egg
   EXPECT_NEAR(chick->transform().position().y, eggAt.y, 1e-4f);
@@ -382,6 +383,23 @@ TEST_F(ChickenScene, EachLegDipsForAMomentAtItsOwnPace) {
   EXPECT_NEAR(legs->left->transform().localPosition().y, rest, 1e-4f);
   EXPECT_NEAR(legs->right->transform().localPosition().y, rest, 1e-4f);
   EXPECT_GT(legs->left->transform().localPosition().y, CGameManager::kLeftLegDownY);
+}
+
+TEST_F(ChickenScene, ALegDipsAFifthOfItsOneSecondTweenTowardsItsOwnDepth) {
+  auto* legs = hen()->getComponent<CGameManager>();
+  ASSERT_TRUE(legs->left && legs->right);
+  const float rest = legs->left->transform().localPosition().y;
+  ASSERT_NEAR(legs->right->transform().localPosition().y, rest, 1e-4f);
+  // Each leg's tween runs towards its depth (-1.35 left, -1.3 right) over 1 s and is turned
+  // back after 0.2 s: the lowest point is the eased fifth of the way, 1 - 0.8^2 = 0.36.
+  float lowestLeft = rest, lowestRight = rest;
+  for (float t = 0; t < 2.0f; t += kFrame) {
+    sim.frame();
+    lowestLeft = std::min(lowestLeft, legs->left->transform().localPosition().y);
+    lowestRight = std::min(lowestRight, legs->right->transform().localPosition().y);
+  }
+  EXPECT_NEAR((rest - lowestLeft) / (rest + 1.35f), 0.36f, 0.03f) << "lowest " << lowestLeft;
+  EXPECT_NEAR((rest - lowestRight) / (rest + 1.3f), 0.36f, 0.03f) << "lowest " << lowestRight;
 }
 
 // --- back to the hub -----------------------------------------------------------------------------

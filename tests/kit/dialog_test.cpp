@@ -275,6 +275,15 @@ TEST_F(Dialogs, PanelGrowsInWithAnOvershootAndLeavesFaster) {
   EXPECT_FLOAT_EQ(panel->localScale().x, 1.0f);
   EXPECT_NEAR(framesToRest / 60.0f, 0.25f, 0.04f);
   EXPECT_LT(win->hidingAnimation->length(), 0.25f);
+  // Closing plays the hiding clip (the trigger "hide"): the panel shrinks before it goes.
+  win->Close();
+  float smallest = 1;
+  for (int i = 0; i < 30 && win; ++i) {
+    smallest = std::min(smallest, panel->localScale().x);
+    sim.frame();
+  }
+  EXPECT_FALSE(win);
+  EXPECT_LT(smallest, 0.95f);
 }
 
 TEST_F(Dialogs, OverlayClearsWhenItOutlivesTheController) {

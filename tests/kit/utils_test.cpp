@@ -105,6 +105,9 @@ TEST_F(ActionTime, StampsAndDeltas) {
   EXPECT_EQ(KCUtils::GetActionDeltaTime("spin"), 0);
   KCUtils::SetActionTime("later", 1'700'000'100.25);  // a stamp ahead of the clock
   EXPECT_FALSE(KCUtils::IsActionAvailable("later", 0, true));
+  // The time since is truncated toward zero: half a second ahead counts as no time at all.
+  KCUtils::SetActionTime("soon", 1'700'000'090.75);
+  EXPECT_TRUE(KCUtils::IsActionAvailable("soon", 0, false));
 }
 
 TEST(KCUtils, GetRandomPicksEveryElementAndSurvivesAnEmptyArray) {

@@ -185,7 +185,9 @@ TEST(KnifeFlow, AnAppleOnThePathPaysTwoApplesOnce) {
   ASSERT_EQ(apples, 1);
   ASSERT_TRUE(g.throwAndSettle()->isHitted);
   EXPECT_EQ(g.apples(), 2);
-  g.sim.runSeconds(3.2f);
+  g.sim.runSeconds(2.8f);
+  EXPECT_NE(g.sim.world().findWithTag("Apple"), nullptr) << "the cut apple stays 3 s";
+  g.sim.runSeconds(0.4f);
   EXPECT_EQ(g.apples(), 2);
   EXPECT_EQ(g.sim.world().findWithTag("Apple"), nullptr) << "the cut apple is removed after 3 s";
 }
@@ -233,22 +235,20 @@ TEST(KnifeLevels, WheelsComeFromTheTableUpToFiftyAndAtRandomAbove) {
     g.sim.frame();
     EXPECT_EQ(g.wheel()->totalKnife, 49);
   }
+  // Above 50 the draw is from index 11 to the one before the last: with 14 templates, 11 or 12.
   std::set<int> drawn;
-  for (uint64_t seed = 1; seed <= 40; ++seed) {
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
     KnifeGame g("1.Game", seed);
     knife::GamePlayManager& game = g.game();
     game.circlePrefabs.clear();
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 14; ++i)
       game.circlePrefabs.push_back(playbox::knife_scenes::wheelTemplate(testWheel(i + 1), false));
     game.isDebug = true;
-    game.cLevel = 51;
+    game.cLevel = 51 + int(seed % 3);  // 51, 52, 53: all normal levels
     g.sim.frame();
-    int index = game.currentCircle->totalKnife - 1;
-    EXPECT_GE(index, 11);
-    EXPECT_LE(index, 58) << "the last template is never drawn";
-    drawn.insert(index);
+    drawn.insert(game.currentCircle->totalKnife - 1);
   }
-  EXPECT_GT(drawn.size(), 15u);
+  EXPECT_EQ(drawn, (std::set<int>{11, 12})) << "the last template is never drawn";
 }
 
 TEST(KnifeLevels, TheTablesHoldFiftyWheelsBossesAndShopKnives) {
@@ -499,6 +499,25 @@ TEST(KnifeWheel, SplintersAreBlueOnBlueLevelsAndWoodForEveryBoss) {
   }
 }
 
+TEST(KnifeGameOver, ThePanelShowsTheVideoAndRatingButtonsOnlyForSwitchesAtOne) {
+  struct Case {
+    int videoAppear, commentAppear;
+  };
+  for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{1, 0}, Case{0, 1}}) {
+    SCOPED_TRACE(std::to_string(c.videoAppear) + " " + std::to_string(c.commentAppear));
+    KnifeGame g;
+    g.useWheels(testWheel(5));
+    engine::store().setInt("videoAppear", c.videoAppear);
+    engine::store().setInt("commentAppear", c.commentAppear);
+    failOnce(g);
+    ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+    g.sim.runSeconds(0.3f);
+    ASSERT_TRUE(g.game().gameOverShowing());
+    EXPECT_EQ(g.game().videoBtn->object().activeSelf(), c.videoAppear == 1);
+    EXPECT_EQ(g.game().starBtn->object().activeSelf(), c.commentAppear == 1);
+  }
+}
+
 TEST(KnifeGameOver, ThePanelOffersAVideoAndTheRatingWhenTheHostDoes) {
   KnifeGame g;
   g.useWheels(testWheel(5));
@@ -629,4 +648,181 @@ TEST(KnifeLevels, BossBannersPlayAClipOtherThanTheLastOrTheOnlyOne) {
     }
     EXPECT_EQ(played, c.played);
   }
+}
+
+// --- placing, sizing and throwing ------------------------------------------------------------
+
+namespace {
+// The difference of two angles in degrees, folded into [-180, 180).
+float angleBetween(float a, float b) {
+  return std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f;
+}
+}  // namespace
+
+TEST(KnifeWheel, ApplesAndPreStuckKnivesSitOnTheRimAtTheirAngle) {
+  struct Case {
+    const char* tag;
+    float space;   // outside the rim
+    float offset;  // added to the turn of minus the angle
+    float scale;
+  };
+  const std::vector<float> angles = {0, 90, 200, 270};
+  for (Case c : {Case{"Apple", 0.28f, -90, 1}, Case{"Knife", 0.12f, 90, 0.65f}}) {
+    SCOPED_TRACE(c.tag);
+    KnifeGame g;
+    bool apples = std::string(c.tag) == "Apple";
+    g.useWheels(testWheel(5, 0, apples ? std::vector<float>{} : angles,
+                          apples ? angles : std::vector<float>{}));
+    g.sim.frame();
+    knife::Circle* wheel = g.wheel();
+    ASSERT_NE(wheel, nullptr);
+    const engine::Vec3 centre = wheel->transform().localPosition();
+    const float r = wheel->colliderRadius();
+    size_t next = 0;
+    for (int i = 0; i < wheel->transform().childCount(); ++i) {
+      engine::Transform& t = *wheel->transform().child(i);
+      if (!t.object().compareTag(c.tag)) continue;
+      ASSERT_LT(next, angles.size());
+      const float angle = angles[next++];
+      // 0 is the right-hand side of the wheel, 90 the bottom, 180 the left, 270 the top.
+      const float a = (angle + 90) * 3.14159265f / 180;
+      const engine::Vec3 want = centre + engine::Vec3{std::sin(a), std::cos(a), 0} * (r + c.space);
+      EXPECT_NEAR(t.localPosition().x, want.x, 1e-3f) << angle;
+      EXPECT_NEAR(t.localPosition().y, want.y, 1e-3f) << angle;
+      EXPECT_NEAR(angleBetween(t.localEulerAngles().z, -angle + c.offset), 0, 1e-2f) << angle;
+      EXPECT_NEAR(t.localScale().x, c.scale, 1e-4f) << angle;
+      EXPECT_NEAR(t.localScale().y, c.scale, 1e-4f) << angle;
+    }
+    EXPECT_EQ(next, angles.size());
+  }
+}
+
+TEST(KnifeWheel, AHitJoltsTheWheelATenthUpAndBack) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  ASSERT_TRUE(g.knifeReady());
+  const float rest = g.wheel()->transform().localPosition().y;
+  g.tapScreen();
+  ASSERT_TRUE(g.sim.runUntil([&] { return !g.wheel()->hitedKnife.empty(); }, 2));
+  float highest = rest;
+  for (int frame = 0; frame < 20; ++frame) {
+    highest = std::max(highest, g.wheel()->transform().localPosition().y);
+    g.sim.frame();
+  }
+  EXPECT_NEAR(highest, 0.1f, 0.01f) << "rest " << rest;
+  EXPECT_NEAR(g.wheel()->transform().localPosition().y, rest, 1e-4f);
+}
+
+TEST(KnifeWheel, ANewWheelGrowsFromAFifthToHalfTheVisibleWidth) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  float smallest = 1e9f;
+  engine::Ref<knife::Circle> wheel;
+  for (float t = 0; t < 0.5f; t += 1.0f / 60) {
+    g.sim.frame();
+    if (!wheel) wheel = g.wheel();
+    if (wheel) smallest = std::min(smallest, wheel->transform().localScale().x);
+  }
+  ASSERT_TRUE(wheel);
+  EXPECT_NEAR(smallest, 0.2f, 0.02f);
+  const engine::SpriteRenderer* s = wheel->sprite();
+  ASSERT_TRUE(s && s->picture());
+  EXPECT_NEAR(s->picture()->worldSize().x * wheel->transform().lossyScale().x,
+              0.5f * knife::Game2Manager::ScreenWidth(), 1e-3f);
+}
+
+TEST(KnifeFlow, ANewKnifeSlidesUpTwoUnitsIntoTheSpawnPointAtATenthOfTheHeight) {
+  KnifeGame g;
+  g.useWheels(testWheel(5, 90));
+  ASSERT_TRUE(g.knifeReady());
+  const float spawnY = g.game().KnifeSpawnPoint->transform().position().y;
+  knife::Knife* first = g.waiting();
+  auto* pic = first->object().getComponentInChildren<engine::SpriteRenderer>(true);
+  ASSERT_TRUE(pic && pic->picture());
+  EXPECT_NEAR(pic->picture()->worldSize().y * first->transform().lossyScale().y,
+              0.1f * knife::Game2Manager::ScreenHeight(), 1e-3f);
+  g.tapScreen();
+  // The next one appears 2 below the spawn point and slides up within 0.1 s.
+  engine::Ref<knife::Knife> next;
+  ASSERT_TRUE(g.sim.runUntil([&] { return (next = g.waiting()) && next.get() != first; }, 2));
+  const float lowest = next->transform().position().y;
+  EXPECT_LT(lowest, spawnY - 1.2f) << "it starts 2 below and has moved at most a frame";
+  EXPECT_GT(lowest, spawnY - 2.01f);
+  g.sim.runSeconds(0.12f);
+  EXPECT_NEAR(next->transform().position().y, spawnY, 1e-3f);
+}
+
+TEST(KnifeFlow, AFailedKnifeIsKnockedDownSpinningAndFadesForTwoSeconds) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  ASSERT_TRUE(g.knifeReady());
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  ASSERT_TRUE(g.knifeReady());
+  engine::Ref<knife::Knife> k = g.throwAndSettle();
+  ASSERT_TRUE(k && k->failed());
+  g.sim.frame();
+  engine::Rigidbody2D* body = k->rb.get();
+  ASSERT_NE(body, nullptr);
+  EXPECT_LT(body->velocity().y, 0) << "knocked down";
+  // 20 to 50 times 25 degrees a second.
+  EXPECT_GE(std::abs(body->angularVelocity()), 20 * 25 - 1);
+  EXPECT_LE(std::abs(body->angularVelocity()), 50 * 25 + 1);
+  g.sim.runSeconds(1.85f);
+  EXPECT_TRUE(k) << "still fading";
+  g.sim.runSeconds(0.25f);
+  EXPECT_FALSE(k) << "gone after its 2 s fade";
+}
+
+TEST(KnifeFlow, KnivesFallingOffABrokenWheelAreThrownUpAndAllPiecesDrawnOverIt) {
+  KnifeGame g;
+  g.useWheels(testWheel(1, 0, {200, 330}, {30, 150}));
+  ASSERT_TRUE(g.knifeReady());
+  engine::Ref<knife::Circle> wheel = g.wheel();
+  const int order = wheel->sprite()->sortingOrder();
+  ASSERT_TRUE(g.throwAndSettle()->isHitted);
+  ASSERT_TRUE(wheel->broken());
+  // The pieces fly once the wheel has vanished (0.02 s after the last hit), the knives up at
+  // first.
+  std::vector<engine::Object*> pieces;
+  auto body = [](engine::Object* o) {
+    return o->getComponentInChildren<engine::Rigidbody2D>(true);
+  };
+  ASSERT_TRUE(g.sim.runUntil(
+      [&] {
+        pieces.clear();
+        bool knivesLoose = true;
+        for (int i = 0; i < wheel->transform().childCount(); ++i) {
+          engine::Object& o = wheel->transform().child(i)->object();
+          if (!o.compareTag("Knife") && !o.compareTag("Apple")) continue;
+          pieces.push_back(&o);
+          if (o.compareTag("Knife"))
+            knivesLoose = knivesLoose && body(&o)->bodyType() == engine::RigidbodyType2D::Dynamic;
+        }
+        return knivesLoose;
+      },
+      1));
+  ASSERT_EQ(pieces.size(), 5u) << "three knives and two apples";
+  for (engine::Object* o : pieces) {
+    EXPECT_EQ(body(o)->bodyType(), engine::RigidbodyType2D::Dynamic) << o->name();
+    if (o->compareTag("Knife")) EXPECT_GT(body(o)->velocity().y, 0) << o->name();
+    auto* s = o->getComponentInChildren<engine::SpriteRenderer>(true);
+    ASSERT_NE(s, nullptr) << o->name();
+    EXPECT_EQ(s->sortingOrder(), order + 1) << o->name();
+  }
+}
+
+TEST(KnifeGameOver, TheShareTakesTheFrameAsScreenshot) {
+  KnifeGame g;
+  g.useWheels(testWheel(5));
+  failOnce(g);
+  ASSERT_TRUE(g.click("OfferCanvas/AdsShowView/Panel/Skip"));
+  g.sim.runSeconds(0.4f);
+  ASSERT_TRUE(g.click("GameOverCanvas/GameOverView/Panel/Share"));
+  g.sim.runFrames(3);
+  // Headless, nothing is drawn: the platform says which picture it could not take.
+  bool asked = false;
+  for (const std::string& line : g.sim.logLines())
+    asked = asked ||
+            (line.find("Screenshot ") == 0 && line.find("/screenshot.png ") != std::string::npos);
+  EXPECT_TRUE(asked) << "no screenshot named screenshot.png was asked for";
 }

@@ -96,6 +96,28 @@ TEST(KnifeGift, EachGiftIsFortyToSixtyNineApplesAndHoldsAtTheIntRange) {
   kit::clock::release();
 }
 
+TEST(KnifeGift, TheNextGiftIsStoredAsAFileTimeCountedFrom1601) {
+  // In UTC the local clock is the file time's own: 100 ns ticks since 1 January 1601.
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  {
+    Home h;
+    kit::clock::freeze(1'800'000'000);
+    h.menu().refreshGift();
+    ASSERT_TRUE(h.click("HomeCanvas/Gift/Box"));
+    // 1 800 007 200 s after 1970 (two hours on), plus the 11 644 473 600 s from 1601 to 1970.
+    EXPECT_EQ(engine::store().getString("LastBonusTime"), "134444808000000000");
+    kit::clock::release();
+  }
+  if (zone)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 TEST(KnifeGift, AStoredTimeInThePastMakesItAvailableAtOnce) {
   engine::Sim sim;
   kit::clock::freeze(1'800'000'000);
@@ -162,6 +184,29 @@ TEST(KnifeShop, TooFewApplesOrAnOwnedKnifeOnlyToastOneAfterAnother) {
   EXPECT_EQ(h.toastText(), "它已经被解锁了!");
   h.sim.runSeconds(2.6f);
   EXPECT_EQ(h.toastText(), "");
+}
+
+TEST(KnifeShop, TooFewApplesForARandomKnifeToastHereAndOnTheHost) {
+  Home h;
+  engine::store().setInt("apple", 249);
+  h.openShop();
+  ASSERT_TRUE(h.click(std::string(kShop) + "UnlockRandom"));
+  EXPECT_EQ(h.toastText(), "哟! 苹果不够了");
+  ASSERT_EQ(h.host().count("showToast"), 1);
+  EXPECT_EQ(h.host().callsTo("showToast")[0].textArg(0), "苹果不足");
+  h.sim.runSeconds(1);
+  EXPECT_EQ(h.apples(), 249);
+  EXPECT_EQ(h.owned(), 1);
+}
+
+TEST(KnifeHome, TheRatingButtonShowsOnlyWhileTheHostOffersRatings) {
+  for (int commentAppear : {0, 1, 2}) {
+    KnifeGame g("1.Home");
+    engine::store().setInt("commentAppear", commentAppear);
+    g.sim.frame();
+    EXPECT_EQ(knife::MainMenu2::intance()->starBtn->activeSelf(), commentAppear == 1)
+        << commentAppear;
+  }
 }
 
 TEST(KnifeShop, TheRouletteOverThreeLockedKnivesHighlightsSixTimesThenUnlocksTheLast) {

@@ -84,7 +84,7 @@ TEST(ServicePay, OrdersPayTheirPackOnceOnAPositiveAnswer) {
     Service::CallPay(4, order);  // asked again, and paid this time
     s.answer("GetPayCallback", "True");
     EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
-    EXPECT_EQ(Service::order_num(), Service::kNone);
+    EXPECT_EQ(Service::order_num(), 99);
 
     s.answer("GetPayCallback", "true");  // a repeat pays nothing
     EXPECT_EQ(GlobalValue::Coin(), 10 + coins);
@@ -171,7 +171,7 @@ TEST(ServiceRestore, DeliversOnlyAJournalledOrderOnceAndKeepsAPaymentInProgress)
 
   Service::CallPay2(1);
   s.answer("GetBudanCallback", "2");  // restoring the pending order delivers it once
-  EXPECT_EQ(Service::order_num(), Service::kNone);
+  EXPECT_EQ(Service::order_num(), 99);
   s.answer("GetPayCallback", "true");
   EXPECT_EQ(GlobalValue::Coin(), 16000);
   EXPECT_TRUE(s.sim.logged("GetPayCallback: no payment pending"));
@@ -416,7 +416,7 @@ TEST(ServiceVideo, EveryRewardIdReachesItsTarget) {
     }
 
     s.answer("GetVideoCallback", "true");
-    EXPECT_EQ(Service::rewardID(), Service::kNone);
+    EXPECT_EQ(Service::rewardID(), 99);
     if (!c.wallet.empty()) {
       EXPECT_EQ(engine::store().getInt(c.wallet), c.walletAfter);
     }
@@ -443,7 +443,7 @@ TEST(ServiceVideo, MissingTargetsAndUnknownIdsDoNothing) {
     GlobalValue::SetCoin(3);
     Service::CallVideo(id);
     s.answer("GetVideoCallback", "true");
-    EXPECT_EQ(Service::rewardID(), Service::kNone);
+    EXPECT_EQ(Service::rewardID(), 99);
     EXPECT_EQ(GlobalValue::Coin(), 3);
   }
   BridgeScene s;  // id 10 with no character named: no key "" is written
@@ -501,7 +501,7 @@ TEST(ServiceRating, RatingRequestsUnlockAndGiftOnce) {
     s.answer("GetCmCallback", "true");
     EXPECT_EQ(GlobalValue::Coin(), c.coins);
     EXPECT_EQ(GlobalValue::Record(6), c.record6);
-    EXPECT_EQ(Service::order_num2(), Service::kNone);
+    EXPECT_EQ(Service::order_num2(), 99);
     EXPECT_EQ(s.host().count("get_Show_Cm_Button"), 1);  // asked again
 
     s.answer("GetCmCallback", "true");

@@ -123,9 +123,10 @@ void firstFrameWaitsOnlyForWhatItDraws(int drawn, int popup) {
 void backgroundPagesGoUpOverTheNextFrames(int drawn, int popup) {
   Textures t;
   firstFrame(t, {"coin", "shell_reward_bg", "shell_hub_bg"}, drawn);
-  int frames = 0;
-  // A frame cap, not a timing: on a slow machine the decode takes longer, and more frames.
-  for (int before = t.residentCount(); t.residentCount() < 3 && frames < 2000; ++frames) {
+  // On a slow machine the decode takes longer, and more frames: a minute of them at most.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int before = t.residentCount();
+       t.residentCount() < 3 && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     t.frameDone();
     t.uploadAskedPages();

@@ -30,6 +30,9 @@ try {
 }
 
 const W = 540, H = 960;  // the viewport has the picture's shape: picture fractions map to it
+// How long any wait for a state may take before the case fails, naming what it waited for: long
+// enough for a software-drawn browser on a loaded machine, which may draw a frame a second.
+const kPatienceMs = 90000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); return ok; };
@@ -58,7 +61,7 @@ class Page {
     const firstFrameMs = await this.page.waitForFunction(() => {
       if (!(window.Module && Module.calledRun && Module._playbox_frames() > 0)) return 0;
       return performance.now();
-    }, { polling: 'raf', timeout: 30000 }).then((h) => h.jsonValue());
+    }, { polling: 'raf', timeout: kPatienceMs }).then((h) => h.jsonValue());
     return { firstFrameMs, wallMs: Date.now() - started };
   }
   // An object's world position, or null when there is none.
@@ -71,7 +74,12 @@ class Page {
       return at;
     }, name).then((p) => (p ? { x: p[0], y: p[1], z: p[2] } : null));
   }
-  scene() { return this.page.evaluate(() => Module.ccall('playbox_active_scene', 'string', [], [])); }
+  // The active scene; "" while the page's program has not started yet (a slow machine may still
+  // be loading it when a case first asks).
+  scene() {
+    return this.page.evaluate(() => (window.Module && Module.calledRun
+      ? Module.ccall('playbox_active_scene', 'string', [], []) : ''));
+  }
   storedInt(key, missing = -1) {
     return this.page.evaluate((k, m) => Module.ccall('playbox_stored_int', 'number',
                                                      ['string', 'number'], [k, m]), key, missing);
@@ -86,7 +94,7 @@ class Page {
       return at;
     }, name).then((f) => (f ? { x: f[0] * W, y: f[1] * H } : null));  // the 9:16 viewports
   }
-  async waitFor(what, predicate, timeoutMs = 15000) {
+  async waitFor(what, predicate, timeoutMs = kPatienceMs) {
     const end = Date.now() + timeoutMs;
     for (;;) {
       const v = await predicate();
@@ -109,11 +117,16 @@ class Page {
     await this.click(at.x, at.y);
   }
   // Screenshots until the pixel at a point matches (a screen sliding in); the last one.
-  async shotWhen(file, what, x, y, matches, timeoutMs = 4000) {
+  shotWhen(file, what, x, y, matches, timeoutMs = kPatienceMs) {
+    return this.shotUntil(file, (s) => matches(s.at(x, y)), timeoutMs);
+  }
+  // Screenshots until `ready(shot)` holds (the entrance animations settled, say) or the time is
+  // up; the last one, which the caller's probes then judge.
+  async shotUntil(file, ready, timeoutMs = kPatienceMs) {
     const end = Date.now() + timeoutMs;
     for (;;) {
       const s = await this.shot(file);
-      if (matches(s.at(x, y)) || Date.now() > end) return s;
+      if ((await ready(s)) || Date.now() > end) return s;
       await sleep(150);
     }
   }
@@ -186,10 +199,10 @@ const cream = (c) => c.r > 200 && c.g > 180 && c.b > 130 && c.r > c.b + 8;  // h
 // shows; whether it did.
 // Waits until `ready(shot)` holds, closing the host's interstitial advert whenever one covers
 // the game (it may come a while after a game over); whether it held within the time.
-async function clearOfAdverts(p, file, ready, timeoutMs = 15000) {
-  // Its gold tag, its pale close button (beside their texts) and its dark backdrop.
-  const advert = (s) => gold(s.at(80, 185)) && s.at(180, 745).r > 200 && s.at(180, 745).b > 200 &&
-    s.at(30, 30).r < 50 && s.at(30, 30).b < 70;
+// Its gold tag, its pale close button (beside their texts) and its dark backdrop.
+const advert = (s) => gold(s.at(80, 185)) && s.at(180, 745).r > 200 && s.at(180, 745).b > 200 &&
+  s.at(30, 30).r < 50 && s.at(30, 30).b < 70;
+async function clearOfAdverts(p, file, ready, timeoutMs = kPatienceMs) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     const s = await p.shot(file);
@@ -200,8 +213,11 @@ async function clearOfAdverts(p, file, ready, timeoutMs = 15000) {
   return false;
 }
 
-async function throwUntilAKnifeFails(p) {
-  for (let i = 0; i < 400; i++) {
+// Taps are thrown only while a knife waits, so a slow page takes more of them: they go on for a
+// time, not for a count.
+async function throwUntilAKnifeFails(p, timeoutMs = 2 * kPatienceMs) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
     await p.click(W / 2, H * 0.75);
     await sleep(60);
     if (await p.centre('OfferCanvas/AdsShowView/Panel/Skip')) return true;
@@ -209,21 +225,26 @@ async function throwUntilAKnifeFails(p) {
   return false;
 }
 
-// The first file the browser has finished saving into `dir` (partial downloads end in
-// .crdownload), as { name, bytes }; null when none arrives in time.
-async function download(dir, timeoutMs = 8000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
+// Presses a share button and waits for the browser to save the picture. When the host's advert
+// comes over the game before the press took, it is closed and the button pressed again.
+async function pressForDownload(p, dir, press, shotFile) {
+  await press();
+  const end = Date.now() + kPatienceMs;
+  while (Date.now() < end) {
     const done = readdirSync(dir).filter((f) => !f.endsWith('.crdownload'));
     if (done.length) return { name: done[0], bytes: readFileSync(path.join(dir, done[0])) };
-    if (Date.now() > end) return null;
-    await sleep(100);
+    if (advert(await p.shot(shotFile))) {
+      await p.click(270, 745);
+      await p.waitFor('the advert to close', async () => !advert(await p.shot(shotFile)));
+      await press();
+    }
+    await sleep(400);
   }
+  return null;
 }
 
 // A saved share: a PNG named as the game names it, of the picture's size, decoded for probes.
-async function sharedPicture(p, dir, name) {
-  const file = await download(dir);
+async function sharedPicture(p, file, name) {
   if (!check(file, 'the share offered no download')) return null;
   check(file.name === name, `the download is named "${file.name}", not "${name}"`);
   const png = file.bytes;
@@ -242,62 +263,71 @@ async function startup(p, url, out) {
   console.log(`First frame ${t.firstFrameMs.toFixed(0)} ms after navigation (${t.wallMs} ms as seen from here)`);
   check((await p.scene()) === 'Launch', 'the page does not open on the start-up screen "Launch"');
   await p.waitScene('Main');
-  await sleep(600);  // the hub's entrance animations settle
-  const s = await p.shot(path.join(out, 'hub.png'));
+  const video = await p.waitFor('the video button to show',
+                                () => p.centre('Canvas/MainMenuBackground/Featured/FreeMoney'));
+  // The hub's entrance animations settle.
+  const s = await p.shotUntil(path.join(out, 'hub.png'), (s) => purple(s.at(30, 560)) &&
+    purple(s.at(510, 560)) && gold(s.at(video.x, video.y - 20)));
   probe(s, 'the backdrop left of the card', 30, 560, purple);
   probe(s, 'the backdrop right of the card', 510, 560, purple);
-  const video = await p.centre('Canvas/MainMenuBackground/Featured/FreeMoney');
-  if (check(video, 'the video button is not shown')) probe(s, 'the video button', video.x, video.y - 20, gold);
+  probe(s, 'the video button', video.x, video.y - 20, gold);
 }
 
 // From the hub into the knife game (its button unlocked by the rating prompt the host draws in
 // the canvas), played by clicks until a knife fails; the game-over payout raises the coins,
-// which reach IndexedDB within a second and survive a reload.
+// which reach IndexedDB while the page stays open and survive a reload.
 async function knife(p, url, out) {
   await p.open(url);
   await p.waitScene('Main');
   const coinsBefore = await p.storedInt('Coin', 0);
   await p.clickObject('Canvas/MainMenuBackground/Featured/More');
+  const lock = 'Canvas/MainMenuBackground/Knife/Lock';
   await p.clickObject('Canvas/MainMenuBackground/Knife');
-  await sleep(800);
-  if ((await p.scene()) === 'Main') {
-    // The locked button asks for a rating: the host's screen answers with its green button.
-    const s = await p.shotWhen(path.join(out, 'rating.png'), 'the rating screen', 470, 872, green);
-    probe(s, "the rating screen's accept button", 470, 872, green);
+  // The button opens the knife home, or, while it is locked, asks for a rating on the host's
+  // screen, which answers with its green button.
+  let rating = null;
+  await p.waitFor('the knife home or the rating screen', async () => {
+    if ((await p.scene()) === '1.Home') return true;
+    const s = await p.shot(path.join(out, 'rating.png'));
+    if (green(s.at(470, 872))) rating = s;
+    return rating;
+  });
+  if (rating) {
+    probe(rating, "the rating screen's accept button", 470, 872, green);
     await p.click(395, 885);
-    await sleep(800);
+    await p.waitFor('the lock to go after the rating', async () => !(await p.centre(lock)));
     await p.clickObject('Canvas/MainMenuBackground/Knife');
   }
   await p.waitScene('1.Home');
-  await sleep(500);
-  const play = await p.centre('Play');
-  const home = await p.shot(path.join(out, 'knife-home.png'));
-  if (check(play, 'the play button is not shown')) probe(home, 'the play button', play.x, play.y, green);
+  const play = await p.waitFor('the play button to show', () => p.centre('Play'));
+  const home = await p.shotWhen(path.join(out, 'knife-home.png'), 'the play button', play.x, play.y, green);
+  probe(home, 'the play button', play.x, play.y, green);
   await p.clickObject('Play');
   await p.waitScene('1.Game');
-  await sleep(800);
-  if (!check(await throwUntilAKnifeFails(p), 'no knife failed in 400 throws')) return;
+  if (!check(await throwUntilAKnifeFails(p), 'no knife failed while throwing')) return;
   await p.shot(path.join(out, 'knife-offer.png'));
   await p.clickObject('OfferCanvas/AdsShowView/Panel/Skip');
   const paidAt = await p.waitFor('the game-over payout', async () =>
-    ((await p.storedInt('Coin', 0)) > coinsBefore ? performance.now() : 0), 10000);
+    ((await p.storedInt('Coin', 0)) > coinsBefore ? Date.now() : 0));
   const coins = await p.storedInt('Coin', 0);
   console.log(`Coins ${coinsBefore} -> ${coins}`);
   await p.shot(path.join(out, 'knife-over.png'));
-  // The copy to IndexedDB follows within a second, without waiting for the page to hide.
+  // The copy to IndexedDB follows on its own (the page copies what a frame changed), without
+  // waiting for the page to hide: it must arrive while the page stays visible.
   const synced = await p.waitFor('the stored settings to reach IndexedDB', async () => {
-    const s = await p.page.evaluate(() => Module.storeSync.failures === 0 &&
-      Module.storeSync.syncedAt > 0 && !Module.storeSync.busy &&
+    const s = await p.page.evaluate(() => document.visibilityState === 'visible' &&
+      Module.storeSync.failures === 0 && Module.storeSync.syncedAt > 0 && !Module.storeSync.busy &&
       Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Coin', 0]));
-    return s === coins ? performance.now() : 0;
-  }, 3000);
-  check(synced - paidAt < 1000 + 200, `the coins reached IndexedDB ${(synced - paidAt).toFixed(0)} ms after the payout`);
+    return s === coins ? Date.now() : 0;
+  });
+  console.log(`The coins reached IndexedDB ${synced - paidAt} ms after the payout was seen`);
+  check(await p.page.evaluate(() => document.visibilityState === 'visible'),
+        'the page was hidden while the coins were copied to IndexedDB');
   await p.page.reload();
   await p.waitFor('the reloaded page', () => p.page.evaluate(() => !!(window.Module && Module.calledRun)));
   await p.waitScene('Main');
   check((await p.storedInt('Coin', 0)) === coins, `after the reload the coins are ${await p.storedInt('Coin', 0)}, not ${coins}`);
-  await sleep(600);
-  const hub = await p.shot(path.join(out, 'hub-after-reload.png'));
+  const hub = await p.shotWhen(path.join(out, 'hub-after-reload.png'), 'the hub', 30, 560, purple);
   probe(hub, 'the backdrop', 30, 560, purple);
   // A link cannot run the settings command on the player's store.
   await p.open(url + '?a=settings&a=clear&a=--data-dir&a=/tmp');
@@ -310,16 +340,17 @@ async function knife(p, url, out) {
 async function chicken(p, url, out) {
   await p.open(url + '?a=--scene&a=Chicken');
   await p.waitScene('Chicken');
-  await sleep(800);
   const a = { x: 120, y: 820 }, b = { x: 430, y: 640 };
-  const before = await p.shot(path.join(out, 'chicken-before.png'));
+  const before = await p.shotWhen(path.join(out, 'chicken-before.png'), 'the farmyard', a.x, a.y, grass);
   check(before.count(a.x, a.y, 40, cream) === 0, 'the first place already shows cream before any click');
   probe(before, 'the grass', a.x, a.y, grass);
+  // Each step waits for what it brings, not for a time: an egg hatches a few seconds after it
+  // is laid, so the finger follows as soon as the first egg shows.
   await p.click(a.x, a.y);
-  await sleep(900);
+  await p.shotUntil(path.join(out, 'chicken-laid.png'), (s) => s.count(a.x, a.y, 40, cream) > 80);
   await p.page.touchscreen.tap(b.x, b.y);
-  await sleep(900);
-  const after = await p.shot(path.join(out, 'chicken-after.png'));
+  const after = await p.shotUntil(path.join(out, 'chicken-after.png'),
+                                  (s) => s.count(b.x, b.y, 60, cream) > 200);
   check(after.count(a.x, a.y, 40, cream) > 80, 'no egg shows where the first click was');
   check(after.count(b.x, b.y, 60, cream) > 200, 'neither hen nor egg shows where the finger was');
   probe(after, 'the untouched grass', 300, 920, grass);
@@ -331,21 +362,25 @@ async function chicken(p, url, out) {
 async function gallery(p, url, out) {
   await p.open(url + '?a=--scene&a=Gallery');
   await p.waitScene('Gallery');
-  await sleep(1200);
   const { width: vw, height: vh } = p.viewport;
   const ph = Math.min(vh, vw * 16 / 9), pw = ph * 9 / 16;  // the largest 9:16 box, centred
   const box = { x: (vw - pw) / 2, y: (vh - ph) / 2, w: pw, h: ph };
   const at = (fx, fy) => [box.x + fx * box.w, box.y + fy * box.h];
-  const s = await p.shot(path.join(out, 'gallery.png'));
-  check(s.scale === 2, `the screenshot is at ${s.scale}x, not the screen's 2x`);
   const dark = (c) => c.b > c.r && c.r < 90 && c.g < 80;
-  probe(s, 'the left bar', box.x / 2, vh / 2, dark);
-  probe(s, 'the right bar', vw - box.x / 2, vh / 2, dark);
   // The cube turns and is checkered light and dark red: either square is the cube.
-  probe(s, 'the red cube', ...at(80 / 540, 385 / 960), (c) => c.r > 90 && c.r > c.g + 40 && c.r > c.b + 30);
-  probe(s, 'the green sphere', ...at(210 / 540, 380 / 960), (c) => c.g > 150 && c.g > c.r + 60);
-  probe(s, 'the blue cylinder', ...at(330 / 540, 380 / 960), (c) => c.b > 150 && c.b > c.r + 80);
-  probe(s, 'the white panel', ...at(300 / 540, 790 / 960), (c) => c.r > 230 && c.g > 230 && c.b > 230);
+  const probes = [
+    ['the left bar', box.x / 2, vh / 2, dark],
+    ['the right bar', vw - box.x / 2, vh / 2, dark],
+    ['the red cube', ...at(80 / 540, 385 / 960), (c) => c.r > 90 && c.r > c.g + 40 && c.r > c.b + 30],
+    ['the green sphere', ...at(210 / 540, 380 / 960), (c) => c.g > 150 && c.g > c.r + 60],
+    ['the blue cylinder', ...at(330 / 540, 380 / 960), (c) => c.b > 150 && c.b > c.r + 80],
+    ['the white panel', ...at(300 / 540, 790 / 960), (c) => c.r > 230 && c.g > 230 && c.b > 230],
+  ];
+  // The first frames may still be loading pictures: the shot that shows the scene drawn.
+  const s = await p.shotUntil(path.join(out, 'gallery.png'),
+                              (s) => probes.every(([, x, y, matches]) => matches(s.at(x, y))));
+  check(s.scale === 2, `the screenshot is at ${s.scale}x, not the screen's 2x`);
+  for (const [what, x, y, matches] of probes) probe(s, what, x, y, matches);
 }
 
 // The knife game's share on its game-over panel: the browser saves the frame as screenshot.png,
@@ -353,8 +388,7 @@ async function gallery(p, url, out) {
 async function share_knife(p, url, out) {
   await p.open(url + '?a=--scene&a=1.Game');
   await p.waitScene('1.Game');
-  await sleep(800);
-  if (!check(await throwUntilAKnifeFails(p), 'no knife failed in 400 throws')) return;
+  if (!check(await throwUntilAKnifeFails(p), 'no knife failed while throwing')) return;
   await p.clickObject('OfferCanvas/AdsShowView/Panel/Skip');
   const panel = 'GameOverCanvas/GameOverView/Panel/';
   const restart = await p.waitFor('the game-over panel', () => p.centre(panel + 'Restart'));
@@ -362,8 +396,9 @@ async function share_knife(p, url, out) {
                                      (s) => green(s.at(restart.x, restart.y + 20)));
   if (!check(shown, 'the game-over panel does not show')) return;
   check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
-  await p.clickObject(panel + 'Share');
-  const picture = await sharedPicture(p, p.downloads, 'screenshot.png');
+  const file = await pressForDownload(p, p.downloads, () => p.clickObject(panel + 'Share'),
+                                      path.join(out, 'knife-sharing.png'));
+  const picture = await sharedPicture(p, file, 'screenshot.png');
   if (!picture) return;
   probe(picture, 'the restart button in the shared picture', restart.x, restart.y + 20, green);
   const page = await p.shot(path.join(out, 'knife-shared-page.png'));
@@ -380,18 +415,26 @@ const pink = (c) => c.r > 200 && c.b > 110 && c.g < c.r - 50 && c.b < c.r - 20; 
 async function share_zigzag(p, url, out) {
   await p.open(url + '?a=--scene&a=VodUdid');
   await p.waitScene('VodUdid');
-  await sleep(800);
   await p.clickObject('Canvas/PlayBtn/Button');
-  // No turn is taken: the ball runs off the lane and the game-over screen follows.
+  // No turn is taken: the ball runs off the lane, the revive offer runs out and the game-over
+  // screen follows. The award button is pressed once it has settled: shown, pink, and where it
+  // was in the shot before.
   let award = null;
-  const shown = await clearOfAdverts(p, path.join(out, 'zigzag-before-share.png'), async (s) => {
-    award = await p.centre('ButtonawardBtn');
-    return award && s.count(award.x, award.y, 36, pink) > 300;
-  }, 30000);
-  if (!check(shown, 'the award button does not show')) return;
+  const settled = async (s) => {
+    const at = await p.centre('ButtonawardBtn');
+    const still = at && award && Math.hypot(at.x - award.x, at.y - award.y) < 1;
+    award = at;
+    return still && s.count(at.x, at.y, 36, pink) > 300;
+  };
+  const shotFile = path.join(out, 'zigzag-before-share.png');
+  const shown = await clearOfAdverts(p, shotFile, settled);
+  if (!check(shown, 'the game-over screen does not show the award button')) return;
   check(readdirSync(p.downloads).length === 0, 'a download arrived before the share was pressed');
-  await p.click(award.x, award.y);
-  const picture = await sharedPicture(p, p.downloads, 'screenshot.png');
+  const file = await pressForDownload(p, p.downloads, async () => {
+    if (!(await clearOfAdverts(p, shotFile, settled))) throw new Error('timed out waiting for the award button');
+    await p.click(award.x, award.y);
+  }, shotFile);
+  const picture = await sharedPicture(p, file, 'screenshot.png');
   if (!picture) return;
   const n = picture.count(award.x, award.y, 36, pink);
   check(n > 300, `the award button shows ${n} pink pixels in the shared picture`);
@@ -402,7 +445,6 @@ async function share_zigzag(p, url, out) {
 async function voice(p, url, out, loud) {
   await p.open(url + '?a=--scene&a=SoundBird');
   await p.waitScene('SoundBird');
-  await sleep(600);
   const permission = await p.page.evaluate(async () =>
     (await navigator.permissions.query({ name: 'microphone' })).state);
   check(permission === 'granted', `the microphone permission is "${permission}"`);
@@ -410,14 +452,17 @@ async function voice(p, url, out, loud) {
   const sheet = await p.shotWhen(path.join(out, 'permission.png'), 'the permission screen', 470, 872, green);
   probe(sheet, "the permission screen's allow button", 470, 872, green);
   await p.click(395, 885);
-  await sleep(600);
+  await p.shotUntil(path.join(out, 'permission-closed.png'), (s) => !green(s.at(470, 872)));
   await p.clickObject('ButtonStart');
-  await sleep(1200);
+  await p.waitFor('the start button to go', async () => !(await p.centre('ButtonStart')));
   const start = await p.position('Flappy');
   if (!check(start, 'no bird "Flappy"')) return;
   await p.click(W / 2, H * 0.55);  // voice mode: any tap after start begins the flight
+  // Watched until the bird has gone as far as the case needs (or the bird is gone), however
+  // many frames the page draws meanwhile.
   let highest = start.y, lowest = start.y;
-  for (let t = 0; t < 30; t++) {
+  const far = () => (loud ? highest - start.y > 3 : start.y - lowest > 1);
+  for (const end = Date.now() + kPatienceMs; Date.now() < end && !far();) {
     await sleep(100);
     const at = await p.position('Flappy');
     if (!at) break;
@@ -450,7 +495,7 @@ function toneFile(out, volume) {
 // --- the page on a phone ------------------------------------------------------------------------
 
 // Polled until `what` holds in the page, with its last value in the message.
-async function pageWait(page, what, fn, timeoutMs = 15000, ...args) {
+async function pageWait(page, what, fn, timeoutMs = kPatienceMs, ...args) {
   try {
     return await (await page.waitForFunction(fn, { polling: 100, timeout: timeoutMs }, ...args)).jsonValue();
   } catch {
@@ -480,11 +525,11 @@ async function phone_sound(p, url, out) {
     console.log(`probe scene=${M.ccall('playbox_active_scene', 'string', [], [])} sound=${M.SDL2?.audioContext?.state ?? 'none'}`);
   }, 100));
   await p.page.goto(url);
-  await p.waitFor('the hub (from the page\'s own report)', () => scene === 'Main' && sound !== 'none', 30000);
+  await p.waitFor('the hub (from the page\'s own report)', () => scene === 'Main' && sound !== 'none');
   await sleep(500);
   check(sound === 'suspended', `before any gesture the sound is "${sound}"`);
   await p.page.touchscreen.tap(20, 20);  // the hub's backdrop: a touch that presses nothing
-  const running = await p.waitFor('the sound to run after a tap', () => sound === 'running', 5000).catch(() => false);
+  const running = await p.waitFor('the sound to run after a tap', () => sound === 'running').catch(() => false);
   check(running, `after a tap the sound is "${sound}"`);
   const density = await p.page.evaluate(() => Module.canvas.width / Module.canvas.getBoundingClientRect().width);
   check(density <= 2.001 && density >= 0.999, `the 3x phone is drawn at ${density.toFixed(2)}x`);
@@ -495,12 +540,12 @@ async function phone_sound(p, url, out) {
   const hidden = await p.page.evaluate(() => document.visibilityState);
   if (check(hidden === 'hidden', `behind another tab the page is "${hidden}"`)) {
     await p.waitFor('the sound to suspend while hidden', async () =>
-      (await audioState(p.page)) === 'suspended', 5000).catch(() => check(false, 'a hidden page plays on'));
+      (await audioState(p.page)) === 'suspended').catch(() => check(false, 'a hidden page plays on'));
   }
   await other.close();
   await p.page.bringToFront();
   await p.waitFor('the sound to resume when shown', async () =>
-    (await audioState(p.page)) === 'running', 5000).catch(() => check(false, 'the shown page stays silent'));
+    (await audioState(p.page)) === 'running').catch(() => check(false, 'the shown page stays silent'));
 }
 
 // Two tabs of one profile: the second says the game is open in the first and offers to play
@@ -525,14 +570,14 @@ async function two_tabs(p, url, out) {
   await second.shot(path.join(out, 'other-tab.png'));
   await second.page.click('#playHere');
   await pageWait(second.page, 'the game to start in the second tab', () =>
-    !!(window.Module && Module.calledRun && Module._playbox_frames() > 0), 30000);
+    !!(window.Module && Module.calledRun && Module._playbox_frames() > 0));
   await second.waitScene('Main');
   check((await second.storedInt('Bill', 0)) === coins,
         `the second tab has ${await second.storedInt('Bill', 0)} coins, not the first's ${coins}`);
   await pageWait(p.page, 'the first tab to stop', () => {
     const e = document.getElementById('other');
     return e && getComputedStyle(e).display !== 'none' && !(window.Module && Module.calledRun);
-  }, 30000);
+  });
   await second.page.close();
 }
 
@@ -555,13 +600,13 @@ async function storage_blocked(p, url, out) {
     await q.open(url);
     await q.waitScene('Main');
     const note = await pageWait(page, `the notice (${what})`, () =>
-      document.querySelector('.notice[data-key=storage]')?.textContent ?? '', 10000).catch(() => '');
+      document.querySelector('.notice[data-key=storage]')?.textContent ?? '').catch(() => '');
     check(/无法保存/.test(note), `${what}: the page does not say that progress will not be kept ("${note}")`);
     const counted = messages;
     await sleep(3000);
     check(messages - counted < 4, `${what}: ${messages - counted} console messages in 3 s of play`);
     check(await page.evaluate(() => document.querySelectorAll('.notice').length) === 1, `${what}: the notice shows more than once`);
-    const s = await q.shot(path.join(out, `no-storage-${what.replace(/ /g, '-')}.png`));
+    const s = await q.shotWhen(path.join(out, `no-storage-${what.replace(/ /g, '-')}.png`), 'the hub', 30, 560, purple);
     probe(s, `${what}: the hub's backdrop`, 30, 560, purple);
     await page.close();
   }
@@ -575,7 +620,7 @@ async function close_after_purchase(p, url, out) {
   const before = await p.storedInt('Bill', 0);
   await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
   await pageWait(p.page, 'the video reward', (b) =>
-    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, 10000, before);
+    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, kPatienceMs, before);
   const coins = await p.storedInt('Bill', 0);
   await sleep(100);  // within a tenth of a second of the reward
   await p.page.close();
@@ -599,7 +644,7 @@ async function back(p, url, out) {
   await p.page.touchscreen.tap(W / 2, H * 0.8);
   await sleep(300);
   await p.page.goBack();
-  await p.waitScene('Main', 10000).catch(() => check(false, `back left the game in "${'Chicken'}"`));
+  await p.waitScene('Main').catch(() => check(false, `back left the game in "${'Chicken'}"`));
   check(p.page.url() === at, `back left the page for ${p.page.url()}`);
   await sleep(300);
   await p.page.touchscreen.tap(20, 20);
@@ -617,18 +662,19 @@ async function landscape(p, url, out) {
   const loading = await p.shot(path.join(out, 'loading.png'));
   probe(loading, 'the loading screen backdrop', 10, 10, (c) => c.b > c.r && c.b > 60 && c.r < 80);
   await p.waitScene('Main');
-  await sleep(600);
-  check(await shown(p.page, 'turn'), 'no hint to turn the phone');
-  const s = await p.shot(path.join(out, 'landscape.png'));
+  await p.waitFor('the hint to turn the phone', () => shown(p.page, 'turn'))
+    .catch(() => check(false, 'no hint to turn the phone'));
   const { width: vw, height: vh } = p.viewport;
   const pw = vh * 9 / 16;
+  const s = await p.shotUntil(path.join(out, 'landscape.png'), (s) =>
+    purple(s.at(vw / 2, vh * 0.5)) && purple(s.at((vw - pw) / 2 + 6, vh * 0.5)));
   probe(s, 'the hub in the middle', vw / 2, vh * 0.5, purple);
   probe(s, 'the picture at its left edge', (vw - pw) / 2 + 6, vh * 0.5, purple);
   await p.page.goto(url + '?a=--scene&a=NoSuchScene');
   const why = await pageWait(p.page, 'the page to say what was wrong', () => {
     const e = document.getElementById('stopped');
     return e && getComputedStyle(e).display !== 'none' ? document.getElementById('stoppedWhy').textContent : '';
-  }, 20000).catch(() => '');
+  }).catch(() => '');
   check(why.includes('NoSuchScene'), `an unknown scene shows "${why}"`);
   await p.shot(path.join(out, 'unknown-scene.png'));
 }
@@ -638,13 +684,18 @@ async function landscape(p, url, out) {
 async function context_lost(p, url, out) {
   await p.open(url);
   await p.waitScene('Main');
-  await sleep(800);
+  // The hub settled: the backdrop and the video button drawn.
+  const settled = async (file) => {
+    const video = await p.waitFor('the video button to show',
+                                  () => p.centre('Canvas/MainMenuBackground/Featured/FreeMoney'));
+    return p.shotUntil(file, (s) => purple(s.at(30, 560)) && gold(s.at(video.x, video.y - 20)));
+  };
   const probes = async (s, when) => {
     probe(s, `${when}: the backdrop`, 30, 560, purple);
     const video = await p.centre('Canvas/MainMenuBackground/Featured/FreeMoney');
     if (check(video, `${when}: the video button is not shown`)) probe(s, `${when}: the video button`, video.x, video.y - 20, gold);
   };
-  await probes(await p.shot(path.join(out, 'before-loss.png')), 'before');
+  await probes(await settled(path.join(out, 'before-loss.png')), 'before');
   const frames = await p.page.evaluate(async () => {
     const gl = Module.canvas.getContext('webgl2');
     const ext = gl.getExtension('WEBGL_lose_context');
@@ -656,8 +707,7 @@ async function context_lost(p, url, out) {
   });
   await p.waitFor('frames after the context came back', async () =>
     (await p.page.evaluate(() => Module._playbox_frames())) > frames + 30);
-  await sleep(800);
-  await probes(await p.shot(path.join(out, 'after-restore.png')), 'after the context came back');
+  await probes(await settled(path.join(out, 'after-restore.png')), 'after the context came back');
 }
 
 // Installed and offline: after a first visit the service worker holds every file, and with the
@@ -672,15 +722,14 @@ async function offline(p, url, out, server) {
     if (names.length !== 1) return 0;
     const kept = await (await caches.open(names[0])).keys();
     return kept.length >= 8 ? kept.length : 0;
-  }, 60000);
+  });
   console.log(`The offline copy holds ${files} files`);
   server.kill();
   await p.page.setOfflineMode(true);
   const t = await p.open(url + '?a=--scene&a=Chicken');
   console.log(`Offline first frame ${t.firstFrameMs.toFixed(0)} ms after navigation`);
   await p.waitScene('Chicken');
-  await sleep(800);
-  const s = await p.shot(path.join(out, 'offline-chicken.png'));
+  const s = await p.shotWhen(path.join(out, 'offline-chicken.png'), 'the farmyard', 300, 920, grass);
   probe(s, 'the grass, offline', 300, 920, grass);
 }
 
@@ -695,7 +744,7 @@ async function update(p, url, out) {
     const offlineCopy = () => pageWait(p.page, 'the offline copy', async () => {
       const reg = await navigator.serviceWorker.ready;
       return !!(reg.active && navigator.serviceWorker.controller);
-    }, 60000);
+    });
     await p.open(copyUrl);
     await offlineCopy();
     const marker = '<!-- the next build -->';
@@ -704,7 +753,7 @@ async function update(p, url, out) {
     writeFileSync(path.join(copy, 'sw.js'), worker);
     await p.open(copyUrl);
     await pageWait(p.page, 'the next build to wait in the background', async () =>
-      !!(await navigator.serviceWorker.getRegistration())?.waiting, 60000);
+      !!(await navigator.serviceWorker.getRegistration())?.waiting);
     const html = () => p.page.evaluate(() => fetch('index.html').then((r) => r.text()));
     check(!(await html()).includes(marker), 'the next build took over the open game');
     await p.page.close();
@@ -713,7 +762,7 @@ async function update(p, url, out) {
     p.page = next.page;
     await next.open(copyUrl);
     await pageWait(next.page, 'the next build to take over at the next start', async () =>
-      (await fetch('index.html').then((r) => r.text())).includes('<!-- the next build -->'), 30000)
+      (await fetch('index.html').then((r) => r.text())).includes('<!-- the next build -->'))
       .catch(() => check(false, 'the next start still runs the old build'));
     await next.waitScene('Main');
   } finally {

@@ -22,11 +22,11 @@ void useDriver(const char* name) {
   setenv("SDL_AUDIODRIVER", name, 1);
 }
 
-// Runs frames (with real time passing, as the devices work in real time) until `done` or
-// five wall-clock seconds.
+// Runs frames (with real time passing, as the devices work in real time) until `done`, or a
+// minute of wall-clock time on a machine too busy to feed the device thread.
 template <class Done>
 bool runUntil(Sim& sim, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     sim.frame();
@@ -38,7 +38,7 @@ bool runUntil(Sim& sim, Done done) {
 std::vector<float> readFloats(const std::filesystem::path& path) {
   std::string bytes = audio_test::ScratchDir::slurp(path);
   std::vector<float> out(bytes.size() / sizeof(float));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
   return out;
 }
 
@@ -97,8 +97,15 @@ TEST_F(DiskDriverTest, SpeakersGetTheSourceAtItsVolume) {
   source->setVolume(0.8f);
   AudioListener::setVolume(0.5f);
   source->play();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-  runUntil(sim, [&] { return std::chrono::steady_clock::now() > until; });
+  // Until the speakers have had enough of the clip to find it in them, however slowly the
+  // device thread runs.
+  auto heardEnough = [&] {
+    std::vector<float> out = readFloats(dir.path() / "speakers.raw");
+    size_t first = 0;
+    while (2 * first < out.size() && out[2 * first] == 0.0f) ++first;
+    return 2 * (first + 512) < out.size();
+  };
+  ASSERT_TRUE(runUntil(sim, heardEnough)) << "the speakers got too little of the clip";
   audio::stopDevice();
 
   // Stereo frames; silence until the first hand-over, then the clip from where the engine
@@ -131,8 +138,8 @@ TEST(DummyDriver, PlaysAndRecordsSilenceWithoutComplaint) {
   audio::playClipAtPoint(audio_test::toneClip(0.05f), {1, 2, 3});
   Clip clip = Microphone::start("", true, 999, kRate);
   ASSERT_NE(clip, nullptr);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  runUntil(sim, [&] { return std::chrono::steady_clock::now() > until; });
+  ASSERT_TRUE(runUntil(sim, [&] { return Microphone::getPosition("") >= 512; }))
+      << "the dummy microphone recorded nothing";
 
   EXPECT_TRUE(source->isPlaying());
   const int p = Microphone::getPosition("");
