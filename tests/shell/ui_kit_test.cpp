@@ -53,7 +53,7 @@ TEST(PanelExit, APanelLeavesFasterThanItCameAndTakesNoTapsMeanwhile) {
   engine::Object* view = engine::ui::build::fill(canvas, "View");
   engine::ui::build::dim(view);
   engine::Object* panel = engine::ui::build::node(view, "Panel", {0.5f, 0.5f}, {0, 0}, {800, 600});
-  auto* grow = panel->addComponent<shell::ui::PopupGrow>();
+  panel->addComponent<shell::ui::PopupGrow>();
   int taps = 0;
   shell::ui::button(panel, "Ok", "OK", {0.5f, 0.5f}, {0, 0}, {400, 160}, [&] { ++taps; });
 

@@ -483,10 +483,13 @@ async function voice(p, url, out, loud) {
 const voice_loud = (p, url, out) => voice(p, url, out, true);
 const voice_quiet = (p, url, out) => voice(p, url, out, false);
 
-// A tone of 20 s for the fake microphone (chromium loops it), made with sox.
-function toneFile(out, volume) {
+// A tone of 20 s for the fake microphone (chromium loops it), made with sox, after `quiet`
+// seconds of silence: the game measures the room while its start screen shows, and a tone
+// already sounding then is the room's own hum, which a voice must rise above.
+function toneFile(out, volume, quiet = 0) {
   const file = path.join(out, `tone-${volume}.wav`);
-  const r = spawnSync('sox', ['-n', '-r', '48000', '-c', '1', '-b', '16', file, 'synth', '20', 'sine', '440', 'vol', String(volume)]);
+  const r = spawnSync('sox', ['-n', '-r', '48000', '-c', '1', '-b', '16', file, 'synth', '20', 'sine', '440',
+                              'vol', String(volume), 'pad', String(quiet), '0']);
   if (r.error || r.status !== 0) skip('no sox to make the microphone recording');
   return file;
 }
@@ -794,9 +797,10 @@ const profile = path.join(out, 'profile');  // a fresh browser: empty IndexedDB
 const downloads = path.join(out, 'downloads');
 mkdirSync(downloads);
 // The fake microphone: chromium's prompt answered yes, the device playing a sox recording.
-const microphone = (volume) => ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-                                `--use-file-for-fake-audio-capture=${toneFile(out, volume)}`];
-const caseArgs = { voice_loud: () => microphone(0.8), voice_quiet: () => microphone(0.001) };
+const microphone = (volume, quiet) => ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+                                       `--use-file-for-fake-audio-capture=${toneFile(out, volume, quiet)}`];
+// The loud tone starts 2.5 s after the microphone opens, once the start screen has gone.
+const caseArgs = { voice_loud: () => microphone(0.8, 2.5), voice_quiet: () => microphone(0.001) };
 const extraArgs = caseArgs[which] ? caseArgs[which]() : [];
 const { server, url } = await serve();
 const browser = await puppeteer.launch({
