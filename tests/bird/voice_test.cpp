@@ -88,6 +88,20 @@ Heard heard(int from, int to, int bursts = 5) {
   return Heard::Edge;
 }
 
+// Frames counted by what they heard, and how many of each lifted the bird.
+struct LiftTally {
+  int loudFrames = 0, loudLifts = 0, quietFrames = 0, quietLifts = 0;
+  void add(Heard h, bool lifted) {
+    if (h == Heard::Loud) {
+      ++loudFrames;
+      loudLifts += lifted;
+    } else if (h == Heard::Quiet) {
+      ++quietFrames;
+      quietLifts += lifted;
+    }
+  }
+};
+
 }  // namespace
 
 TEST(BirdVoice, ALoudnessOfExactly400DoesNotLiftAnd400Point1Does) {
@@ -267,32 +281,21 @@ TEST(BirdVoice, SoxBurstsThroughTheMicrophoneFileLiftInTheLoudPartsOnly) {
   g.pressStart();
   g.tapScreen();
   ASSERT_EQ(g.state(), SGameState::Playing);
-  int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
+  LiftTally tally;
   while (g.sim.world().time().unscaledTime() < 3.4f) {
     const int before = g.bird().lifts();
     const int from = engine::Microphone::getPosition("");
     g.sim.frame();
     const int to = engine::Microphone::getPosition("");
     const bool lifted = g.bird().lifts() > before;
-    switch (heard(from, to)) {
-      case Heard::Loud:
-        ++loudFrames;
-        loudLifts += lifted;
-        break;
-      case Heard::Quiet:
-        ++quietFrames;
-        quietLifts += lifted;
-        break;
-      case Heard::Edge:
-        break;
-    }
+    tally.add(heard(from, to), lifted);
     ASSERT_NE(g.state(), SGameState::Dead);
   }
-  EXPECT_GT(loudFrames, 60);
-  EXPECT_GT(quietFrames, 60);
+  EXPECT_GT(tally.loudFrames, 60);
+  EXPECT_GT(tally.quietFrames, 60);
   // Every frame inside a burst hears it, none between them does.
-  EXPECT_EQ(loudLifts, loudFrames);
-  EXPECT_EQ(quietLifts, 0);
+  EXPECT_EQ(tally.loudLifts, tally.loudFrames);
+  EXPECT_EQ(tally.quietLifts, 0);
 }
 
 TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
@@ -320,7 +323,7 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
     g.tapScreen();
     ASSERT_EQ(g.state(), SGameState::Playing);
     // The device delivers in real time: run frames as the clock passes.
-    int loudLifts = 0, quietLifts = 0, loudFrames = 0, quietFrames = 0;
+    LiftTally tally;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
       const int before = g.bird().lifts();
@@ -329,29 +332,18 @@ TEST(BirdVoice, SoxBurstsThroughTheRealCaptureDeviceLiftInTheLoudPartsOnly) {
       std::this_thread::sleep_for(std::chrono::milliseconds(8));
       const int to = engine::Microphone::getPosition("");
       if (to > (0.7 * kBursts - 0.1) * kRate) break;
-      if (to > 3.4 * kRate && loudFrames > 20 && quietFrames > 20) break;
+      if (to > 3.4 * kRate && tally.loudFrames > 20 && tally.quietFrames > 20) break;
       const bool lifted = g.bird().lifts() > before;
       // A frame to which the device delivered nothing keeps the reading before it.
       if (to == from) continue;
-      switch (heard(from, to, kBursts)) {
-        case Heard::Loud:
-          ++loudFrames;
-          loudLifts += lifted;
-          break;
-        case Heard::Quiet:
-          ++quietFrames;
-          quietLifts += lifted;
-          break;
-        case Heard::Edge:
-          break;
-      }
+      tally.add(heard(from, to, kBursts), lifted);
       if (g.state() == SGameState::Dead) break;
     }
     engine::audio::stopDevice();
-    EXPECT_GT(loudFrames, 20);
-    EXPECT_GT(quietFrames, 20);
-    EXPECT_EQ(loudLifts, loudFrames);
-    EXPECT_EQ(quietLifts, 0);
+    EXPECT_GT(tally.loudFrames, 20);
+    EXPECT_GT(tally.quietFrames, 20);
+    EXPECT_EQ(tally.loudLifts, tally.loudFrames);
+    EXPECT_EQ(tally.quietLifts, 0);
   }
   unsetenv("SDL_DISKAUDIOFILEIN");
   unsetenv("SDL_DISKAUDIOFILE");

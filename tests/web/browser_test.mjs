@@ -551,18 +551,30 @@ async function phone_sound(p, url, out) {
     (await audioState(p.page)) === 'running').catch(() => check(false, 'the shown page stays silent'));
 }
 
+// The hub's video reward under a host that answers at once: the coins it pays, read as soon as
+// the page has them (polled in the page, so a case can act within a frame or two).
+async function earnVideoReward(p) {
+  const before = await p.storedInt('Bill', 0);
+  await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
+  await pageWait(p.page, 'the video reward', (b) =>
+    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, kPatienceMs, before);
+  return p.storedInt('Bill', 0);
+}
+// Another tab of the same browser (the same profile), of the same size.
+async function anotherPage(p) {
+  const page = await p.page.browser().newPage();
+  await page.setViewport(p.viewport);
+  return new Page(page, p.viewport);
+}
+
 // Two tabs of one profile: the second says the game is open in the first and offers to play
 // there; taking over, the first saves and stops, and the second starts with the first's coins.
 async function two_tabs(p, url, out) {
   const link = url + '?a=--host&a=auto-yes';
   await p.open(link);
   await p.waitScene('Main');
-  const before = await p.storedInt('Bill', 0);
-  await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
-  await p.waitFor('the video reward in the first tab', async () => (await p.storedInt('Bill', 0)) > before);
-  const coins = await p.storedInt('Bill', 0);
-  const second = new Page(await p.page.browser().newPage(), p.viewport);
-  await second.page.setViewport(p.viewport);
+  const coins = await earnVideoReward(p);
+  const second = await anotherPage(p);
   await second.page.goto(link);
   await pageWait(second.page, 'the other-tab screen', () => {
     const e = document.getElementById('other');
@@ -593,13 +605,12 @@ async function storage_blocked(p, url, out) {
     }],
     ['no IndexedDB', () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); }],
   ]) {
-    const page = await p.page.browser().newPage();
-    await page.setViewport(p.viewport);
+    const q = await anotherPage(p);
+    const page = q.page;
     let messages = 0;
     page.on('console', () => messages++);
     page.on('pageerror', (e) => failures.push(`${what}: page error: ${e.message}`));
     await page.evaluateOnNewDocument(block);
-    const q = new Page(page, p.viewport);
     await q.open(url);
     await q.waitScene('Main');
     const note = await pageWait(page, `the notice (${what})`, () =>
@@ -620,15 +631,10 @@ async function close_after_purchase(p, url, out) {
   const link = url + '?a=--host&a=auto-yes';
   await p.open(link);
   await p.waitScene('Main');
-  const before = await p.storedInt('Bill', 0);
-  await p.clickObject('Canvas/MainMenuBackground/Featured/FreeMoney');
-  await pageWait(p.page, 'the video reward', (b) =>
-    Module.ccall('playbox_stored_int', 'number', ['string', 'number'], ['Bill', 0]) > b, kPatienceMs, before);
-  const coins = await p.storedInt('Bill', 0);
+  const coins = await earnVideoReward(p);
   await sleep(100);  // within a tenth of a second of the reward
   await p.page.close();
-  const again = new Page(await p.page.browser().newPage(), p.viewport);
-  await again.page.setViewport(p.viewport);
+  const again = await anotherPage(p);
   await again.open(url);
   await again.waitScene('Main');
   check((await again.storedInt('Bill', 0)) === coins,
@@ -760,8 +766,7 @@ async function update(p, url, out) {
     const html = () => p.page.evaluate(() => fetch('index.html').then((r) => r.text()));
     check(!(await html()).includes(marker), 'the next build took over the open game');
     await p.page.close();
-    const next = new Page(await p.page.browser().newPage(), p.viewport);
-    await next.page.setViewport(p.viewport);
+    const next = await anotherPage(p);
     p.page = next.page;
     await next.open(copyUrl);
     await pageWait(next.page, 'the next build to take over at the next start', async () =>
