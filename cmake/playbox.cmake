@@ -1,7 +1,7 @@
 # Shared helpers for the project's CMake files.
 
-# playbox_module(NAME SOURCES... [DEPS libs...])
-# A static library engine_<NAME> or <NAME>, include root at the project top.
+# playbox_library(NAME SOURCES... [DEPS libs...])
+# A static library NAME whose include root is the project top (#include "engine/ui/ui.h").
 function(playbox_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -18,7 +18,6 @@
 // A start runs before a component's first physics or frame step.
 #pragma once
 
-#include <deque>  // kept for callers that had it from here
 #include <functional>
 #include <map>
 #include <memory>
