@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev fonts-noto-cjk
   libbox2d-dev libbullet-dev libsqlite3-dev libstb-dev libpng-dev nlohmann-json3-dev libcli11-dev
   librsvg2-bin sox espeak-ng libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick python3
+  xvfb xauth x11-utils xdotool imagemagick python3 graphviz
 )
 # The performance report (tools/perf_report) also plots and measures a reference game.
 if [ "${1:-}" = "--report" ]; then
