@@ -20,6 +20,9 @@ PAGES = ["README.md", "docs/architecture.md"]
 SOURCE_ENDINGS = (".h", ".cpp", ".mjs", ".js", ".py", ".sh", ".cmake", ".dot", ".md")
 TOKEN = re.compile(r'(?<![\w./<>~$"\'-])([A-Za-z_][\w.-]*(?:/[\w.{},*<>-]+)+/?)')
 LINK = re.compile(r"\]\(([^)#\s]+)\)")
+# A source file named without its folder (service.h); run-time files (window.txt) are not.
+BARE = re.compile(r"(?<![\w/.<>{$-])([A-Za-z_][\w-]*(?:%s))(?![\w/])"
+                  % "|".join(re.escape(e) for e in SOURCE_ENDINGS))
 
 
 def tracked(root):
@@ -58,6 +61,7 @@ def check_paths(root):
     files, folders = tracked(root)
     tops = {f.split("/")[0] for f in files if "/" in f}
     known = files | folders
+    basenames = {f.split("/")[-1] for f in files}
     faults = []
     for page in PAGES:
         text = open(os.path.join(root, page), encoding="utf-8").read()
@@ -68,6 +72,9 @@ def check_paths(root):
                 target = os.path.normpath(os.path.join(os.path.dirname(page), link))
                 if target not in known:
                     faults.append(f"{page}:{n}: the link {link} leads nowhere")
+            for m in BARE.finditer(line):
+                if m.group(1) not in basenames:
+                    faults.append(f"{page}:{n}: no file {m.group(1)} in the tree")
             for m in TOKEN.finditer(line):
                 token = m.group(1).rstrip(".,;:")
                 if any(c in token for c in "<>*"):
