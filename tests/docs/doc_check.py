@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the project's pages say what is true of the tree.
 
-  doc_check.py paths ROOT          every file or folder the pages name exists
+  doc_check.py paths ROOT          every file or folder the pages name exists, and every link
+                                   within a page leads to one of its headings
   doc_check.py diagram ROOT        docs/layers.dot shows every engine module and top folder
   doc_check.py svg ROOT RENDERED   docs/layers.svg was rendered from docs/layers.dot as it is
 
@@ -20,6 +21,7 @@ PAGES = ["README.md", "docs/architecture.md"]
 SOURCE_ENDINGS = (".h", ".cpp", ".mjs", ".js", ".py", ".sh", ".cmake", ".dot", ".md")
 TOKEN = re.compile(r'(?<![\w./<>~$"\'-])([A-Za-z_][\w.-]*(?:/[\w.{},*<>-]+)+/?)')
 LINK = re.compile(r"\]\(([^)#\s]+)\)")
+ANCHOR = re.compile(r"\]\(#([^)\s]+)\)")
 # A source file named without its folder (service.h); run-time files (window.txt) are not.
 BARE = re.compile(r"(?<![\w/.<>{$-])([A-Za-z_][\w-]*(?:%s))(?![\w/])"
                   % "|".join(re.escape(e) for e in SOURCE_ENDINGS))
@@ -57,6 +59,12 @@ def prose(text):
     return kept
 
 
+def slug(heading):
+    """The anchor a heading gets on the code host's page: lower case, spaces to hyphens, no
+    punctuation but hyphens and underscores."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
 def check_paths(root):
     files, folders = tracked(root)
     tops = {f.split("/")[0] for f in files if "/" in f}
@@ -65,7 +73,11 @@ def check_paths(root):
     faults = []
     for page in PAGES:
         text = open(os.path.join(root, page), encoding="utf-8").read()
+        anchors = {slug(line.lstrip("#")) for _, line in prose(text) if line.startswith("#")}
         for n, line in prose(text):
+            for anchor in ANCHOR.findall(line):
+                if anchor not in anchors:
+                    faults.append(f"{page}:{n}: the link #{anchor} leads to no heading")
             for link in LINK.findall(line):
                 if "://" in link or link.startswith("mailto:"):
                     continue
