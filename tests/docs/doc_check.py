@@ -3,7 +3,9 @@
 
   doc_check.py paths ROOT          every file or folder the pages name exists, and every link
                                    within a page leads to one of its headings
-  doc_check.py diagram ROOT        docs/layers.dot shows every engine module and top folder
+  doc_check.py diagram ROOT        docs/layers.dot shows every engine module and top folder, and
+                                   each arrow it draws between modules is a dependency the
+                                   build has
   doc_check.py svg ROOT RENDERED   docs/layers.svg was rendered from docs/layers.dot as it is
 
 Exit 0 when it holds, 1 with one line per fault, 77 (skipped) when there is nothing to compare.
@@ -110,10 +112,34 @@ def dot_labels(dot_text):
     return labels
 
 
+def engine_deps(root):
+    """engine_<module> -> the engine libraries it links, from the modules' CMakeLists.txt."""
+    deps = {}
+    for folder, _, names in os.walk(os.path.join(root, "engine")):
+        if "CMakeLists.txt" not in names:
+            continue
+        text = open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read()
+        for m in re.finditer(r"playbox_library\(\s*(engine_\w+)(.*?)\)", text, re.S):
+            listed = m.group(2).split("DEPS", 1)[1] if "DEPS" in m.group(2) else ""
+            deps[m.group(1)] = set(re.findall(r"engine_\w+", listed))
+    return deps
+
+
 def check_diagram(root):
     dot = open(os.path.join(root, "docs/layers.dot"), encoding="utf-8").read()
-    firsts = {label.split("\\n")[0] for label in dot_labels(dot).values()}
+    labels = dot_labels(dot)
+    firsts = {label.split("\\n")[0] for label in labels.values()}
     faults = []
+    # An arrow between two engine modules must be a link the build makes.
+    library = {node: "engine_" + label.split("\\n")[0].replace("/", "_")
+               for node, label in labels.items()
+               if os.path.isfile(os.path.join(root, "engine", label.split("\\n")[0], "CMakeLists.txt"))}
+    deps = engine_deps(root)
+    code = re.sub(r"//[^\n]*", "", dot)
+    for a, b in re.findall(r"\b(\w+)\s*->\s*(\w+)\b", code):
+        if a in library and b in library and library[b] not in deps.get(library[a], set()):
+            faults.append(f"docs/layers.dot draws {library[a]} -> {library[b]}, "
+                          f"which the build does not link")
     engine = os.path.join(root, "engine")
     for folder, _, names in os.walk(engine):
         if folder != engine and "CMakeLists.txt" in names:
