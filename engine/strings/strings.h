@@ -4,7 +4,7 @@
 // for any language without tables; the program picks the language once at start.
 //
 //   label->setText(engine::tr("knife.home.play"));
-//   engine::tr("shell.pay.body", {{"order", "3"}});   // "{order}" in the text is replaced
+//   engine::tr("engine.host.pay.body", {{"order", "3"}});   // "{order}" in the text is replaced
 //
 // A key no table holds reads as the key itself (so the screen shows what is missing) and logs
 // one line; missingKeys() lists them for tests. Tables are read on the first lookup.
