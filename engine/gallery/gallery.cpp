@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/render.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 
 namespace engine {
@@ -119,7 +120,8 @@ class GalleryDriver : public Component {
     if (ParticleSystem* b = burst.get()) b->emit(28);
     if (Pop* p = starPop.get()) p->pop();
     ++score;
-    if (ui::Text* t = scoreText.get()) t->setText("历史最高分：" + std::to_string(score));
+    if (ui::Text* t = scoreText.get())
+      t->setText(tr("engine.gallery.best", {{"n", std::to_string(score)}}));
   }
   void setSound(bool on) {
     soundOn = on;
