@@ -253,8 +253,10 @@ Object* buildDialog(const DialogLook& look) {
 
   if (look.switches) {
     auto* switches = root->addComponent<KitSwitches>();
-    switches->sound = switchRow(panel, "SoundSwitch", "音效", -184, look.size.x - 128);
-    switches->music = switchRow(panel, "MusicSwitch", "音乐", -328, look.size.x - 128);
+    switches->sound =
+        switchRow(panel, "SoundSwitch", engine::tr("kit.settings.sound"), -184, look.size.x - 128);
+    switches->music =
+        switchRow(panel, "MusicSwitch", engine::tr("kit.settings.music"), -328, look.size.x - 128);
   }
 
   if (look.shop) {
@@ -267,7 +269,8 @@ Object* buildDialog(const DialogLook& look) {
       build::addSliced(row, {"kit_row", 32});
       Object* amount = child("Amount", row);
       engine::ui::rectOf(*amount)->place({0, 0.5f}, {40, 0}, {360, 104});
-      Text* a = build::addText(amount, std::string(amounts[i]) + " 宝石", 44, kTitleColour, true);
+      Text* a = build::addText(amount, engine::tr("kit.gems.amount", {{"n", amounts[i]}}), 44,
+                               kTitleColour, true);
       a->setAlignment(Text::Anchor::MiddleLeft);
       Object* price = child("Price", row);
       engine::ui::rectOf(*price)->place({1, 0.5f}, {-40, 0}, {200, 104});

@@ -298,16 +298,18 @@ void DesktopHost::buildScreen(const Pending& p) {
   switch (p.request->screen) {
     case Screen::Video: {
       dim->setColor(kAdBack);
-      label(s, "Title", "激励视频", 80, Color::white(), true, {0.5f, 1}, {0, -260}, {900, 120});
-      label(s, "Note", "桌面模拟：看完可领取奖励", 40, kNote, false, {0.5f, 1}, {0, -380},
+      label(s, "Title", tr("engine.host.video.title"), 80, Color::white(), true, {0.5f, 1},
+            {0, -260}, {900, 120});
+      label(s, "Note", tr("engine.host.video.note"), 40, kNote, false, {0.5f, 1}, {0, -380},
             {900, 80});
       circle(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, gold);
       circle(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, kAdFrame);
       countdownText_ = &label(s, "Countdown", std::to_string(int(std::ceil(kVideoSeconds))), 160,
                               Color::white(), true, {0.5f, 0.5f}, {0, 160}, {320, 320})
                             ->object();
-      button(s, "Closed", "关闭", false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
-      watchedButton_ = button(s, "Watched", "看完了", true, {0.5f, 0}, {250, 360}, {420, 140}, yes);
+      button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
+      watchedButton_ = button(s, "Watched", tr("engine.host.video.watched"), true, {0.5f, 0},
+                              {250, 360}, {420, 140}, yes);
       watchedButton_->getComponent<ui::Button>()->setInteractable(false);
       videoLeft_ = kVideoSeconds;
       break;
@@ -316,12 +318,15 @@ void DesktopHost::buildScreen(const Pending& p) {
       dim->setColor(kAdBack);
       box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, kAdFrame);
       box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, gold);
-      label(s, "TagText", "广告", 36, ink, true, {0.5f, 0.5f}, {-330, 575}, {140, 64});
+      label(s, "TagText", tr("engine.host.video.tag"), 36, ink, true, {0.5f, 0.5f}, {-330, 575},
+            {140, 64});
       circle(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, ui::style::violet);
       label(s, "Play", "▶", 120, Color::white(), true, {0.5f, 0.5f}, {12, 260}, {300, 300});
-      label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, -30}, {900, 120});
-      label(s, "Note", "桌面模拟", 40, kNote, false, {0.5f, 0.5f}, {0, -140}, {900, 80});
-      button(s, "Closed", "关闭", false, {0.5f, 0}, {0, 360}, {480, 140}, no);
+      label(s, "Title", tr("engine.host.inter.title"), 80, Color::white(), true, {0.5f, 0.5f},
+            {0, -30}, {900, 120});
+      label(s, "Note", tr("engine.host.inter.note"), 40, kNote, false, {0.5f, 0.5f}, {0, -140},
+            {900, 80});
+      button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
     }
     default: {

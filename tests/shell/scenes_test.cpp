@@ -594,7 +594,7 @@ TEST_F(ShellScenes, EveryPlaceholderSaysNotInThisVersionAndGoesBackToTheStoredHu
       sim.frame();
       ASSERT_NE(Service::Find(), nullptr);
       EXPECT_EQ(textOf(sim, "Canvas/Card/Notice"), "本版本暂未开放");
-      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), g.title);
+      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), engine::tr(g.title));
       host().clear();
       tapObject(sim, "Canvas/BackBtn");
       EXPECT_EQ(host().count("get_UI_Type"), 1);
