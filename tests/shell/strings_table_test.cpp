@@ -1,5 +1,5 @@
-// The string tables: each key in both languages with the same placeholders, each key the code
-// and the data tables name held by the tables, and each text of every screen, the host's
+// The string tables: each key in both languages with the same placeholders, the code and the
+// data tables naming exactly the keys the tables hold, and each text of every screen, the host's
 // screens included, inside its box in both languages, measured with the real font under the
 // label's own rules (wrapping at its width, or one line shrunk to fit).
 #include <gtest/gtest.h>
@@ -74,9 +74,10 @@ std::string readFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Every key named in the program's sources (tr("...")) and in the data tables (a string value
-// that starts with a table's name and a dot) is held by the Chinese tables.
-TEST(StringTables, EveryKeyTheCodeOrTheDataNamesIsInTheTables) {
+// The keys the program names: every string literal of its sources and every string of its data
+// tables that starts with a table's name and a dot. Each is held by the tables, and each key of
+// the tables is named somewhere (a key nothing names is a text no screen shows any more).
+TEST(StringTables, TheCodeAndTheDataNameExactlyTheKeysOfTheTables) {
   engine::testing::Sim sim;
   const auto zh = engine::strings::loadTables(Language::Chinese);
   std::set<std::string> known, tables;
@@ -86,38 +87,31 @@ TEST(StringTables, EveryKeyTheCodeOrTheDataNamesIsInTheTables) {
   }
   const std::filesystem::path root = PLAYBOX_SOURCE_DIR;
   std::set<std::string> named;
-  static const std::regex call(R"(\btr\(\s*"([^"]+)\")");
-  for (const char* folder : {"engine", "shell", "kit", "scenes", "app", "knife", "chicken", "bird",
-                             "snake", "gunman", "zigzag"}) {
-    if (!std::filesystem::is_directory(root / folder)) continue;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext != ".cpp" && ext != ".h") continue;
-      const std::string text = readFile(entry.path());
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
-           it != std::sregex_iterator(); ++it) {
-        named.insert((*it)[1].str());
-        EXPECT_TRUE(known.count((*it)[1].str()))
-            << entry.path().lexically_relative(root).string() << " names " << (*it)[1].str();
-      }
-    }
-  }
-  static const std::regex value(R"x("([a-z]+)\.([A-Za-z0-9_.]+)")x");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "assets/data")) {
-    if (entry.path().filename().string().rfind("strings.", 0) == 0) continue;
-    if (entry.path().extension() != ".json") continue;
-    const std::string text = readFile(entry.path());
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), value);
+  static const std::regex literal(R"x("([a-z]+)\.([A-Za-z0-9_.]+)")x");
+  auto scan = [&](const std::filesystem::path& file) {
+    const std::string text = readFile(file);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
          it != std::sregex_iterator(); ++it) {
       if (!tables.count((*it)[1].str())) continue;
       const std::string key = (*it)[1].str() + "." + (*it)[2].str();
       named.insert(key);
-      EXPECT_TRUE(known.count(key)) << entry.path().filename().string() << " names " << key;
+      EXPECT_TRUE(known.count(key))
+          << file.lexically_relative(root).string() << " names " << key << ", which no table holds";
     }
+  };
+  for (const char* folder : {"engine", "shell", "kit", "scenes", "app", "knife", "chicken", "bird",
+                             "snake", "gunman", "zigzag"}) {
+    if (!std::filesystem::is_directory(root / folder)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
+      if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
+        scan(entry.path());
   }
-  // The scan itself works: the start-up screen's title and a knife's name are found.
-  EXPECT_TRUE(named.count("shell.start.product"));
-  EXPECT_TRUE(named.count("knife.blade.0"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "assets/data"))
+    if (entry.path().extension() == ".json" &&
+        entry.path().filename().string().rfind("strings.", 0) != 0)
+      scan(entry.path());
+  for (const std::string& key : known)
+    EXPECT_TRUE(named.count(key)) << key << " is in the tables but nothing names it";
 }
 
 std::string pathOf(const engine::Object& o) {
