@@ -4,6 +4,8 @@
 // label's own rules (wrapping at its width, or one line shrunk to fit).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -151,10 +153,54 @@ std::string misfit(const engine::ui::Text& t) {
   return "";
 }
 
+struct Bounds {
+  float left, bottom, right, top;
+};
+Bounds boundsOf(const std::array<engine::Vec3, 4>& c) {
+  return {std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+          std::max(c[0].y, c[2].y)};
+}
+
+// The name of a control beside `t` (a switch, a button under the same parent) that its letters
+// run into, or "": a label's box may reach under a control where its own text stays clear.
+std::string controlItRunsInto(const engine::ui::Text& t) {
+  const engine::Transform* parent = t.object().transform().parent();
+  if (!parent || t.text().empty() || t.fitsOneLine()) return "";
+  const engine::text::TextLayout& layout = t.layout();
+  if (layout.lines.empty()) return "";
+  const auto box = t.rectTransform()->rect();
+  const Bounds world = boundsOf(t.rectTransform()->worldCorners());
+  if (box.width <= 0 || box.height <= 0) return "";
+  const float sx = (world.right - world.left) / box.width;
+  const float sy = (world.top - world.bottom) / box.height;
+  float inkLeft = box.width, inkRight = 0, inkTop = box.height, inkBottom = 0;
+  for (const engine::text::TextLine& l : layout.lines) {
+    inkLeft = std::min(inkLeft, l.x);
+    inkRight = std::max(inkRight, l.x + l.width);
+    inkTop = std::min(inkTop, l.y);
+    inkBottom = std::max(inkBottom, l.y + t.drawnFontSize() * 1.25f);
+  }
+  const Bounds ink{world.left + inkLeft * sx, world.top - inkBottom * sy,
+                   world.left + inkRight * sx, world.top - inkTop * sy};
+  for (int i = 0; i < parent->childCount(); ++i) {
+    const engine::Object& other = parent->child(i)->object();
+    if (&other == &t.object() || !other.getComponent<engine::ui::Selectable>()) continue;
+    const engine::ui::RectTransform* r = other.getComponent<engine::ui::RectTransform>();
+    if (!r) continue;
+    const Bounds b = boundsOf(r->worldCorners());
+    const float overlapX = std::min(ink.right, b.right) - std::max(ink.left, b.left);
+    const float overlapY = std::min(ink.top, b.top) - std::max(ink.bottom, b.bottom);
+    if (overlapX > 1 && overlapY > 1) return other.name();
+  }
+  return "";
+}
+
 // Every text under the scene (shown or hidden) that does not fit, one line each.
 void checkTexts(engine::Sim& sim, const std::string& where, std::vector<std::string>& faults) {
   for (engine::ui::Text* t : sim.world().findObjectsOfType<engine::ui::Text>(true)) {
-    const std::string why = misfit(*t);
+    std::string why = misfit(*t);
+    if (const std::string control = controlItRunsInto(*t); why.empty() && !control.empty())
+      why = "runs into " + control;
     if (why.empty()) continue;
     const std::string line = pathOf(t->object()) + " \"" + t->text() + "\" " + why;
     bool seen = false;
