@@ -218,21 +218,4 @@ void InfoPopup1::OpenPopup() {
   if (engine::ui::Canvas* c = m_canvas.get()) copy->transform().setParent(&c->transform(), false);
 }
 
-// --- the knife scenes' keeper --------------------------------------------------------------------
-
-void GameMaster::awake() {
-  GameMaster* live = instance();
-  if (live && live != this) {
-    engine::world().destroy(&object());
-    return;
-  }
-  state->instance = this;
-  engine::world().dontDestroyOnLoad(&object());
-}
-
-void GameMaster::update() {
-  const std::string& scene = engine::world().activeSceneName();
-  if (scene != "1.Home" && scene != "1.Game") engine::world().destroy(&object());
-}
-
 }  // namespace shell

@@ -115,17 +115,4 @@ class InfoPopup1 : public engine::Component {
   virtual void OpenPopup();
 };
 
-/// The knife-throw scenes' keeper: the first one lives on across scene loads while "1.Home"
-/// or "1.Game" is shown; later copies destroy themselves at once.
-class GameMaster : public engine::Component {
- public:
-  struct State {
-    engine::Ref<GameMaster> instance;
-  };
-  static inline engine::Static<State> state;
-  static GameMaster* instance() { return state->instance.get(); }
-  void awake() override;
-  void update() override;
-};
-
 }  // namespace shell

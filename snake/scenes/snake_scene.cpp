@@ -25,8 +25,7 @@
 #include "engine/ui/build.h"
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
-#include "knife/scenes/knife_parts.h"
-#include "knife/sound.h"
+#include "kit/audio_controller.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -416,11 +415,11 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   eui::Button* shop = sui::button(menu, "ShopBtn", "皮肤商店", {0.5f, 0}, {0, 230}, {460, 140},
                                   call(p, &snake::PlayerMovment::OpenShop), violet);
   (void)shop;
-  knife_scenes::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
-                           style::violetEdge, call(p, &snake::PlayerMovment::Back));
-  eui::Button* sound = knife_scenes::iconButton(menu, "SoundBtn", "snake_sound_on", {0, 1},
-                                                {204, -48}, 132, style::violet, style::violetEdge,
-                                                call(p, &snake::PlayerMovment::FlipSound));
+  sui::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
+                  style::violetEdge, call(p, &snake::PlayerMovment::Back));
+  eui::Button* sound =
+      sui::iconButton(menu, "SoundBtn", "snake_sound_on", {0, 1}, {204, -48}, 132, style::violet,
+                      style::violetEdge, call(p, &snake::PlayerMovment::FlipSound));
   p->soundSwitchImage =
       build::face(sound)->transform().find("Icon")->object().getComponent<eui::Image>();
   p->soundOnPicture = engine::picture("snake_sound_on");
@@ -506,8 +505,8 @@ void buildGameOver(snake::PlayerMovment* p) {
   build::ButtonStyle green{kAccent, kAccentEdge, Color::white(), 60};
   sui::button(panel, "Restart", "再来一次", {0.5f, 0}, {0, 420}, {600, 170},
               call(p, &snake::PlayerMovment::BackToMap), green);
-  knife_scenes::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
-                           style::violetEdge, call(p, &snake::PlayerMovment::Back));
+  sui::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
+                  style::violetEdge, call(p, &snake::PlayerMovment::Back));
   p->VideoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80}, {380, 120},
                             call(p, &snake::PlayerMovment::OnVideoBtnClick),
                             {style::gold, style::goldRim, style::ink, 40});
@@ -640,7 +639,7 @@ void buildSoundPlayer() {
   Object* a = engine::world().createObject("AudioController");
   auto* src = a->addComponent<engine::AudioSource>();
   src->setPlayOnAwake(false);
-  auto* audio = a->addComponent<knife::AudioController>();
+  auto* audio = a->addComponent<kit::AudioController>();
   audio->bgm4 = clip("bgm4");
   audio->_Sound = {clip("pop"), clip("break"), clip("buy")};
   audio->timeSfx = engine::audio::clip("knife/tick");
