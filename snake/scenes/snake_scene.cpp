@@ -26,6 +26,7 @@
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
 #include "kit/audio_controller.h"
+#include "kit/game.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -675,8 +676,7 @@ void buildSnake() {
 }  // namespace
 
 void registerSnakeScenes() {
-  const engine::SceneInfo* placeholder = engine::findScene("Snake");
-  engine::registerScene({"Snake", placeholder ? placeholder->buildIndex : -1, buildSnake});
+  engine::registerScene({"Snake", kit::buildIndexOf("Snake"), buildSnake});
 }
 
 }  // namespace playbox
