@@ -9,7 +9,7 @@ const kit::GameDescriptor& descriptor() {
   using Target = kit::Reward::Target;
   static const kit::GameDescriptor game{
       .name = "bird",
-      .face = {"声控小鸟", "shell_game_bird"},
+      .face = {"shell.game.bird", "shell_game_bird"},
       .scenes = {{"SoundBird", 6}},
       .cards = {{.hub = "Main",
                  .page = 1,

@@ -7,7 +7,7 @@ const kit::GameDescriptor& descriptor() {
   using Card = kit::HubCard;
   static const kit::GameDescriptor game{
       .name = "chicken",
-      .face = {"小鸡下蛋", "shell_game_chicken"},
+      .face = {"shell.game.chicken", "shell_game_chicken"},
       .scenes = {{"Chicken", 5}},
       .cards = {{.hub = "Main",
                  .page = 2,

@@ -7,7 +7,7 @@ const kit::GameDescriptor& descriptor() {
   using Target = kit::Reward::Target;
   static const kit::GameDescriptor game{
       .name = "gunman",
-      .face = {"楼梯枪手", "shell_game_gunman"},
+      .face = {"shell.game.gunman", "shell_game_gunman"},
       .scenes = {{"chiji", 7}},
       .cards = {{.hub = "Main", .page = 2, .button = "Chiji", .at = {0, 330}, .scene = "chiji"}},
       .rewards = {{3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", "", ""},

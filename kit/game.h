@@ -18,7 +18,7 @@ namespace kit {
 
 /// A picture and a name: a game's card face, and what a placeholder scene shows.
 struct Face {
-  const char* title = nullptr;
+  const char* title = nullptr;  // a string-table key
   const char* picture = nullptr;
   explicit operator bool() const { return title && picture; }
 };

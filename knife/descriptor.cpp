@@ -7,7 +7,7 @@ const kit::GameDescriptor& descriptor() {
   using Target = kit::Reward::Target;
   static const kit::GameDescriptor game{
       .name = "knife",
-      .face = {"飞刀达人", "shell_game_knife"},
+      .face = {"shell.game.knife", "shell_game_knife"},
       // Index 1 is the play scene, which the home opens through the screen fader.
       .scenes = {{"1.Game", 1}, {"1.Home", 2}},
       .cards = {{.hub = "Main",

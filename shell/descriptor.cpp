@@ -11,9 +11,9 @@ const kit::GameDescriptor& descriptor() {
       .scenes = {{"Launch", 0},
                  {"Main", 3},
                  {"Main1", 4},
-                 {"Loading", 11, {"跑酷侠", "shell_game_runner"}},
-                 {"Block", 12, {"方块消消", "shell_game_block"}},
-                 {"2.StartJump", 13, {"跳一跳", "shell_game_jump"}}},
+                 {"Loading", 11, {"shell.game.runner", "shell_game_runner"}},
+                 {"Block", 12, {"shell.game.block", "shell_game_block"}},
+                 {"2.StartJump", 13, {"shell.game.jump", "shell_game_jump"}}},
       .cards =
           {{.hub = "Main1", .page = 1, .button = "Paokuxia", .at = {-350, 200}, .scene = "Loading"},
            {.hub = "Main1", .page = 1, .button = "Block", .at = {350, 200}, .scene = "Block"},

@@ -7,7 +7,7 @@ const kit::GameDescriptor& descriptor() {
   using Target = kit::Reward::Target;
   static const kit::GameDescriptor game{
       .name = "snake",
-      .face = {"蛇与方块", "shell_game_snake"},
+      .face = {"shell.game.snake", "shell_game_snake"},
       .scenes = {{"Snake", 10}},
       .cards = {{.hub = "Main", .page = 2, .button = "Snake", .at = {175, -110}, .scene = "Snake"},
                 {.hub = "Main1",

@@ -7,7 +7,7 @@ const kit::GameDescriptor& descriptor() {
   using Target = kit::Reward::Target;
   static const kit::GameDescriptor game{
       .name = "zigzag",
-      .face = {"之字球球", "shell_game_zigzag"},
+      .face = {"shell.game.zigzag", "shell_game_zigzag"},
       .scenes = {{"VodUdid", 8}, {"Character", 9}},
       .cards =
           {{.hub = "Main", .page = 2, .button = "Qiuqiu", .at = {350, 330}, .scene = "VodUdid"}},

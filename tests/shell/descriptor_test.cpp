@@ -29,7 +29,7 @@ GameDescriptor fixtureShell() {
 }
 GameDescriptor fixtureGame() {
   return {.name = "toy",
-          .face = {"玩具", "shell_game_toy"},
+          .face = {"shell.game.toy", "shell_game_toy"},
           .scenes = {{"Toy", 2}, {"ToyShop", 3}},
           .cards = {{.hub = "Main", .page = 2, .button = "Toy", .at = {0, 0}, .scene = "Toy"}},
           .rewards = {{2, "", 0, Target::Object, "ToyManager", "Continue", "", "", "", ""}}};
@@ -82,9 +82,9 @@ TEST(GameDescriptors, TheCheckNamesEachFaultAndPassesASoundSet) {
 
 TEST(GameDescriptors, AScenesFaceIsItsOwnElseItsGames) {
   GameDescriptor shell = fixtureShell(), game = fixtureGame();
-  shell.scenes.push_back({"Later", 4, {"以后", "shell_game_later"}});
+  shell.scenes.push_back({"Later", 4, {"shell.game.later", "shell_game_later"}});
   const std::vector<const GameDescriptor*> set = {&shell, &game};
-  EXPECT_STREQ(kit::faceOf("ToyShop", set).title, "玩具");
+  EXPECT_STREQ(kit::faceOf("ToyShop", set).title, "shell.game.toy");
   EXPECT_STREQ(kit::faceOf("Later", set).picture, "shell_game_later");
   EXPECT_FALSE(kit::faceOf("Launch", set)) << "the shell's own scenes have no placeholder";
   EXPECT_FALSE(kit::faceOf("Nowhere", set));
