@@ -21,6 +21,8 @@ PAGES = ["README.md", "docs/architecture.md"]
 # place under some folder (gl/batch.h under engine/render); anything else may be a built file,
 # a scene-object path or a clip name.
 SOURCE_ENDINGS = (".h", ".cpp", ".mjs", ".js", ".py", ".sh", ".cmake", ".dot", ".md")
+# The name the recipes give the game they add, whose files do not exist.
+EXAMPLE = re.compile(r"(^|/)toy(/|_|$)")
 TOKEN = re.compile(r'(?<![\w./<>~$"\'-])([A-Za-z_][\w.-]*(?:/[\w.{},*<>-]+)+/?)')
 LINK = re.compile(r"\]\(([^)#\s]+)\)")
 ANCHOR = re.compile(r"\]\(#([^)\s]+)\)")
@@ -95,6 +97,8 @@ def check_paths(root):
                     continue
                 for name in expand(token):
                     name = name.rstrip("/")
+                    if EXAMPLE.search(name):
+                        continue
                     if name.split("/")[0] in tops:
                         if name not in known:
                             faults.append(f"{page}:{n}: {name} does not exist")
