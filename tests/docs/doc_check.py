@@ -111,7 +111,8 @@ def check_paths(root):
 def dot_labels(dot_text):
     """node id -> label, for nodes with an explicit label."""
     labels = {}
-    for m in re.finditer(r'(\w+)\s*\[label="((?:[^"\\]|\\.)*)"', dot_text):
+    # A node statement starts a line or follows a semicolon or brace; an edge's label is not one.
+    for m in re.finditer(r'(?:^|[;{])\s*(\w+)\s*\[label="((?:[^"\\]|\\.)*)"', dot_text, re.M):
         labels[m.group(1)] = m.group(2).replace('\\"', '"')
     return labels
 
