@@ -5,9 +5,9 @@
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
-#include "engine/store/store.h"
 #include "knife/bridge.h"
 #include "knife/game2_manager.h"
+#include "knife/stored_values.h"
 
 namespace knife {
 
@@ -69,8 +69,7 @@ void AudioController::start() {
   engine::world().dontDestroyOnLoad(&object());
   audioSource_ = getComponent<engine::AudioSource>();
   bridge::setAllSoundPlay(true);
-  if (engine::world().activeSceneName() == "3.Start")
-    isSound = engine::store().getInt("IsSound", 1) == 1;
+  if (engine::world().activeSceneName() == "3.Start") isSound = stored::isSound.get();
 }
 
 void AudioController::update() {
