@@ -14,8 +14,6 @@
 
 namespace TarvikGames {
 
-namespace {}  // namespace
-
 // --- ScoreManager ---------------------------------------------------------------------------
 
 void ScoreManager::awake() {
