@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/stored_cases.h"
+#include "tests/zigzag/zigzag_fixture.h"
 #include "zigzag/stored_values.h"
 
 using playbox::testing::text;
@@ -59,4 +60,24 @@ TEST(ZigzagStoredValues, ReadAndWriteTheRowsTheGameAlwaysStored) {
        "CANDY=int:1\nGEM=int:2\n"},
   };
   playbox::testing::expectStoredCases(stored::table(), cases);
+}
+
+// The screen's characters are owned under the keys the table claims, and buying one on the
+// screen stores its flag and the price as the game always did.
+TEST(ZigzagStoredValues, BuyingOnTheScreenStoresAFlagUnderAKeyTheTableClaims) {
+  zigzagtest::ZigzagGame screen("Character", [] { engine::store().setInt("TARVIK_COINS", 100); });
+  const engine::StoredTable table = stored::table();
+  auto* row = screen.sim.get<zigzag::CharacterScroller>("CharacterScroller");
+  ASSERT_NE(row, nullptr);
+  zigzag::CharacterInfo* bought = nullptr;
+  for (const engine::Ref<engine::Object>& o : row->listCharacter) {
+    auto* info = o->getComponent<zigzag::CharacterInfo>();
+    EXPECT_EQ(engine::ownerOf({table}, info->characterName), "zigzag") << info->characterName;
+    if (!bought && !info->isFree && info->characterPrice <= 100) bought = info;
+  }
+  ASSERT_NE(bought, nullptr) << "a character the wallet can pay for";
+  ASSERT_TRUE(bought->Unlock());
+  screen.sim.reopenStore();
+  EXPECT_EQ(engine::store().getInt(bought->characterName, 0), 1);
+  EXPECT_EQ(engine::store().getInt("TARVIK_COINS"), 100 - bought->characterPrice);
 }
