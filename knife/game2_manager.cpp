@@ -9,6 +9,7 @@
 #include "engine/core/statics.h"
 #include "engine/render/camera.h"
 #include "kit/clock.h"
+#include "kit/sound_switches.h"
 #include "knife/bridge.h"
 #include "knife/game_play_manager.h"
 #include "knife/home.h"
@@ -89,17 +90,18 @@ int Game2Manager::SelectedKnifeIndex() {
 void Game2Manager::setSelectedKnifeIndex(int value) {
   stored::selectedKnifeIndex.set(value);
 }
+// The switches live in the kit: the shared sound player obeys them in both games.
 bool Game2Manager::Sound() {
-  return stored::sound.get();
+  return kit::GameSound();
 }
 void Game2Manager::setSound(bool on) {
-  stored::sound.set(on);
+  kit::SetGameSound(on);
 }
 bool Game2Manager::Vibration() {
-  return stored::vibration.get();
+  return kit::GameVibration();
 }
 void Game2Manager::setVibration(bool on) {
-  stored::vibration.set(on);
+  kit::SetGameVibration(on);
 }
 
 // Whole seconds and the fraction apart, so the 100 ns ticks stay exact (they pass 2^53).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/store/stored_value.h"
+#include "kit/stored_values.h"
 
 namespace knife::stored {
 
@@ -10,19 +11,16 @@ inline const engine::StoredBest highScore{"Player's HighScore", 0, true};
 /// Kept for old saves; the apples the game shows are the shared ones.
 inline const engine::StoredCounter playerApple{"Player's Apple"};
 inline const engine::StoredInt selectedKnifeIndex{"SelectedKnifeIndex", 0};
-inline const engine::StoredFlag sound{"GameSound", true};
-inline const engine::StoredFlag vibration{"GameVibration", true};
 /// Decimal Windows file time of the next gift.
 inline const engine::StoredText lastBonusTime{"LastBonusTime"};
 /// Knife k > 0 is owned when its flag is 1 (knife 0 always is).
 inline const engine::StoredFlagFamily knifeUnlock{"KnifeUnlock_"};
-/// The sound player's switch, read in the start scene.
-inline const engine::StoredFlag isSound{"IsSound", true};
 
 inline engine::StoredTable table() {
   return {"knife",
-          {highScore.claim(), playerApple.claim(), selectedKnifeIndex.claim(), sound.claim(),
-           vibration.claim(), lastBonusTime.claim(), knifeUnlock.claim(), isSound.claim()}};
+          {highScore.claim(), playerApple.claim(), selectedKnifeIndex.claim(),
+           kit::stored::gameSound.claim(), kit::stored::gameVibration.claim(),
+           lastBonusTime.claim(), knifeUnlock.claim()}};
 }
 
 }  // namespace knife::stored

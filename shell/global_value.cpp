@@ -69,10 +69,10 @@ void GlobalValue::SetHutuiAppear(int v) {
   stored::hutuiAppear.set(v);
 }
 bool GlobalValue::AllSoundPlay() {
-  return stored::allSoundPlay.get();
+  return kit::AllSoundPlay();
 }
 void GlobalValue::SetAllSoundPlay(bool v) {
-  stored::allSoundPlay.set(v);
+  kit::SetAllSoundPlay(v);
 }
 int GlobalValue::GetNoTest_BL() {
   return stored::getNoTest_BL.get();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/statics.h"
+#include "kit/sound_switches.h"
 #include "shell/stored_values.h"
 
 namespace shell {
@@ -17,14 +18,15 @@ using DateTime = std::chrono::time_point<std::chrono::system_clock, std::chrono:
 
 class GlobalValue {
  public:
-  // Stored keys (declared with their defaults and rules in shell/stored_values.h).
+  // Stored keys (declared with their defaults and rules in shell/stored_values.h; the sound
+  // switch in kit/stored_values.h).
   static inline const std::string& coin = stored::coin.key;
   static inline const std::string& apple = stored::apple.key;
   static inline const std::string& videoAppear = stored::videoAppear.key;
   static inline const std::string& commentAppear = stored::commentAppear.key;
   static inline const std::string& uiTpyeAppear = stored::uiTpyeAppear.key;
   static inline const std::string& hutuiAppear = stored::hutuiAppear.key;
-  static inline const std::string& allSoundPlay = stored::allSoundPlay.key;
+  static inline const std::string& allSoundPlay = kit::stored::allSoundPlay.key;
   static inline const std::string& getNoTest_BL = stored::getNoTest_BL.key;
   static inline const std::string& getShowAdsLevel = stored::getShowAdsLevel.key;
   static inline const std::string& sevenDayValue = stored::sevenDayValue.key;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/store/stored_value.h"
+#include "kit/stored_values.h"
 
 namespace shell::stored {
 
@@ -15,7 +16,6 @@ inline const engine::StoredInt videoAppear{"videoAppear", 0};
 inline const engine::StoredInt commentAppear{"commentAppear", 0};
 inline const engine::StoredInt uiTpyeAppear{"uiTpyeAppear", 1};
 inline const engine::StoredInt hutuiAppear{"hutuiAppear", 0};
-inline const engine::StoredFlag allSoundPlay{"allSoundPlay", false};
 inline const engine::StoredInt getNoTest_BL{"getNoTest_BL", 100};
 inline const engine::StoredInt getShowAdsLevel{"getShowAdsLevel", 0};
 // Declared for old saves; nothing reads or writes them.
@@ -35,10 +35,10 @@ inline const engine::StoredText payJournal{"PayJournal"};
 inline engine::StoredTable table() {
   return {"shared",
           {coin.claim(), apple.claim(), videoAppear.claim(), commentAppear.claim(),
-           uiTpyeAppear.claim(), hutuiAppear.claim(), allSoundPlay.claim(), getNoTest_BL.claim(),
-           getShowAdsLevel.claim(), sevenDayValue.claim(), budan.claim(), item1.claim(),
-           item2.claim(), item3.claim(), theRecordNumber.claim(), lastChoujiangTime.claim(),
-           lastAutoOpenChoujiangTime.claim(), payJournal.claim()}};
+           uiTpyeAppear.claim(), hutuiAppear.claim(), kit::stored::allSoundPlay.claim(),
+           getNoTest_BL.claim(), getShowAdsLevel.claim(), sevenDayValue.claim(), budan.claim(),
+           item1.claim(), item2.claim(), item3.claim(), theRecordNumber.claim(),
+           lastChoujiangTime.claim(), lastAutoOpenChoujiangTime.claim(), payJournal.claim()}};
 }
 
 }  // namespace shell::stored

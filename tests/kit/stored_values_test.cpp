@@ -38,6 +38,15 @@ TEST(KitStoredValues, ReadAndWriteTheRowsTheKitAlwaysStored) {
        [] { return text(kit::KSound::IsEnabled()) + text(kit::KMusic::IsEnabled()); },
        "falsefalse",
        "music_enabled=int:0\nsound_enabled=int:2\n"},
+      {"the sound player's own switch is on when nothing is stored, off for a stored 0",
+       {},
+       [] {
+         const bool before = kit::stored::isSound.get();
+         engine::store().setInt("IsSound", 0);
+         return text(before) + text(kit::stored::isSound.get());
+       },
+       "truefalse",
+       "IsSound=int:0\n"},
       {"a bought item is stored as 1",
        {},
        [] {

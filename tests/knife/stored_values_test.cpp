@@ -83,16 +83,6 @@ TEST(KnifeStoredValues, ReadAndWriteTheRowsTheGameAlwaysStored) {
        },
        "true",
        "KnifeUnlock_3=int:1\nKnifeUnlock_4=int:0\n"},
-      {"the sound player's switch is off for a stored 0",
-       {{"IsSound", 0}},
-       [] { return text(stored::isSound.get()); },
-       "false",
-       "IsSound=int:0\n"},
-      {"the sound player's switch is on when nothing is stored",
-       {},
-       [] { return text(stored::isSound.get()); },
-       "true",
-       ""},
   };
   playbox::testing::expectStoredCases(stored::table(), cases);
 }
