@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "app/stored_tables.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "kit/game.h"
 
 namespace playbox {
 namespace {
@@ -99,7 +99,7 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   if (verb == "list") {
     // A known key is led by its owner and a tab (a tab in a key prints escaped, so the owner
     // cannot be forged); any other key is listed alone.
-    const std::vector<engine::StoredTable> tables = storedTables();
+    const std::vector<engine::StoredTable> tables = kit::storedTables();
     for (const std::string& key : store->keys()) {
       const std::string owner = engine::ownerOf(tables, key);
       if (!owner.empty()) out << owner << "\t";

@@ -19,7 +19,7 @@ inline const engine::StoredText characterName1{"characterName1"};
 inline const engine::StoredFlagFamily characterUnlocked{"", false, 1, 0, false};
 
 /// The claims above, the unlock flags as one claim per character of the character table
-/// (data/zigzag_characters.json; none when it cannot be read).
+/// (data/zigzag_characters.json; none when it cannot be read). In zigzag/descriptor.cpp.
 engine::StoredTable table();
 
 }  // namespace zigzag::stored

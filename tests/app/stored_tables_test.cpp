@@ -2,12 +2,12 @@
 // default or owner, and each stored key is put down to the right game.
 #include <gtest/gtest.h>
 
-#include "app/stored_tables.h"
+#include "kit/game.h"
 
 using engine::StoredTable;
 
 TEST(StoredTables, NoTwoDeclarationsOfOneKeyDisagree) {
-  EXPECT_EQ(engine::claimClashes(playbox::storedTables()), std::vector<std::string>{});
+  EXPECT_EQ(engine::claimClashes(kit::storedTables()), std::vector<std::string>{});
 }
 
 // The check itself: what it must report and what it must let pass.
@@ -76,9 +76,12 @@ TEST(StoredTables, EachStoredKeyBelongsToTheGameThatDeclaresIt) {
       {"CANDY", "zigzag"},
       {"Candy", ""},
       {"ratio", ""},
+      {"GameSound", "knife"},
+      {"allSoundPlay", "shared"},
+      {"IsSound", "kit"},
       {"LastBonusTime", "knife"},
       {"UnClickBirdKey", "bird"},
   };
-  const std::vector<StoredTable> tables = playbox::storedTables();
+  const std::vector<StoredTable> tables = kit::storedTables();
   for (const Case& c : cases) EXPECT_EQ(engine::ownerOf(tables, c.key), c.owner) << c.key;
 }
