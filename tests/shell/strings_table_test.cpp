@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/world.h"
 #include "engine/gallery/gallery.h"
 #include "engine/host/desktop_host.h"
@@ -161,7 +162,7 @@ Bounds boundsOf(const std::array<engine::Vec3, 4>& c) {
           std::max(c[0].y, c[2].y)};
 }
 
-// The name of a control beside `t` (a switch, a button under the same parent) that its letters
+// The name of a control beside `t` (a button or a switch under the same parent) that its letters
 // run into, or "": a label's box may reach under a control where its own text stays clear.
 std::string controlItRunsInto(const engine::ui::Text& t) {
   const engine::Transform* parent = t.object().transform().parent();
@@ -184,7 +185,9 @@ std::string controlItRunsInto(const engine::ui::Text& t) {
                    world.left + inkRight * sx, world.top - inkTop * sy};
   for (int i = 0; i < parent->childCount(); ++i) {
     const engine::Object& other = parent->child(i)->object();
-    if (&other == &t.object() || !other.getComponent<engine::ui::Selectable>()) continue;
+    if (&other == &t.object()) continue;
+    if (!other.getComponent<engine::ui::Button>() && !other.getComponent<engine::ui::Toggle>())
+      continue;
     const engine::ui::RectTransform* r = other.getComponent<engine::ui::RectTransform>();
     if (!r) continue;
     const Bounds b = boundsOf(r->worldCorners());
@@ -239,6 +242,27 @@ TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
   checkTexts(sim, "loaded", faults);
   sim.runSeconds(1.5f);
   checkTexts(sim, "after 1.5 s", faults);
+  EXPECT_TRUE(faults.empty()) << join(faults);
+  EXPECT_TRUE(engine::strings::missingKeys().empty()) << join(engine::strings::missingKeys());
+}
+
+// The texts a game sets as it goes (a level, a boss's name, the continue offer, game over), read
+// while its autoplayer plays.
+TEST_P(ScreenTexts, FitTheirBoxesThroughPlay) {
+  const auto& [scene, language] = GetParam();
+  engine::testing::Sim sim;
+  playbox::registerAllScenes();
+  engine::registerGalleryScene();
+  engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
+                                                             engine::host::Reports{}));
+  engine::application::setAutoplay(true);
+  engine::strings::setLanguage(language);
+  std::vector<std::string> faults;
+  sim.loadScene(scene);
+  for (int i = 0; i < 60 && sim.world().activeSceneName() == scene; ++i) {
+    sim.runSeconds(0.5f);
+    checkTexts(sim, "at " + std::to_string(0.5f * float(i + 1)) + " s of play", faults);
+  }
   EXPECT_TRUE(faults.empty()) << join(faults);
   EXPECT_TRUE(engine::strings::missingKeys().empty()) << join(engine::strings::missingKeys());
 }
