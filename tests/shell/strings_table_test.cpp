@@ -174,12 +174,15 @@ std::string controlItRunsInto(const engine::ui::Text& t) {
   if (box.width <= 0 || box.height <= 0) return "";
   const float sx = (world.right - world.left) / box.width;
   const float sy = (world.top - world.bottom) / box.height;
+  // Each line's em sits centred in its line box.
+  const float lineHeight = layout.height / float(layout.lines.size());
+  const float emGap = (lineHeight - t.drawnFontSize()) / 2;
   float inkLeft = box.width, inkRight = 0, inkTop = box.height, inkBottom = 0;
   for (const engine::text::TextLine& l : layout.lines) {
     inkLeft = std::min(inkLeft, l.x);
     inkRight = std::max(inkRight, l.x + l.width);
-    inkTop = std::min(inkTop, l.y);
-    inkBottom = std::max(inkBottom, l.y + t.drawnFontSize() * 1.25f);
+    inkTop = std::min(inkTop, l.y + emGap);
+    inkBottom = std::max(inkBottom, l.y + lineHeight - emGap);
   }
   const Bounds ink{world.left + inkLeft * sx, world.top - inkBottom * sy,
                    world.left + inkRight * sx, world.top - inkTop * sy};
