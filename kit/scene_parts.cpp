@@ -147,7 +147,7 @@ engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pi
   auto* button = o->addComponent<engine::ui::Button>();
   Object* l = child("Label", o);
   engine::ui::rectOf(*l)->stretch({0, 6}, {0, 0});  // above the darker bottom edge
-  build::addText(l, text, 52, textColour, true);
+  build::addText(l, {.text = text, .size = 52, .colour = textColour, .bold = true});
   return button;
 }
 
@@ -184,7 +184,11 @@ engine::ui::Toggle* switchRow(Object* panel, const char* name, const std::string
   build::addSliced(row, {"kit_row", 32});
   Object* caption = child("Label", row);
   engine::ui::rectOf(*caption)->place({0, 0.5f}, {40, 0}, {400, 120});
-  build::addText(caption, text, 48, kTitleColour, true)->setAlignment(Text::Anchor::MiddleLeft);
+  build::addText(caption, {.text = text,
+                           .size = 48,
+                           .colour = kTitleColour,
+                           .bold = true,
+                           .align = engine::text::Anchor::MiddleLeft});
   Object* o = child(name, row);
   engine::ui::rectOf(*o)->place({1, 0.5f}, {-36, 0}, {160, 88});
   o->addComponent<engine::ui::Image>()->setPicture(engine::picture("kit_switch_off"));
@@ -219,13 +223,15 @@ Object* buildDialog(const DialogLook& look) {
 
   Object* title = child("Title", panel);
   engine::ui::rectOf(*title)->place({0.5f, 1}, {0, -40}, {look.size.x - 96, 112});
-  dialog->title = build::addText(title, look.title, 76, kTitleColour, true);
+  dialog->title =
+      build::addText(title, {.text = look.title, .size = 76, .colour = kTitleColour, .bold = true});
 
   float buttonsTop = look.buttons == DialogLook::Buttons::None ? 48 : 64 + kButtonHeight;
   float messageHeight = look.size.y - 152 - buttonsTop - 32;
   Object* message = child("Message", panel);
   engine::ui::rectOf(*message)->place({0.5f, 1}, {0, -152}, {look.size.x - 128, messageHeight});
-  dialog->message = build::addText(message, look.message, 40, kBodyColour, false);
+  dialog->message =
+      build::addText(message, {.text = look.message, .size = 40, .colour = kBodyColour});
 
   engine::Ref<KDialog> self(dialog);
   if (look.buttons == DialogLook::Buttons::YesNo) {
@@ -266,12 +272,18 @@ Object* buildDialog(const DialogLook& look) {
       build::addSliced(row, {"kit_row", 32});
       Object* amount = child("Amount", row);
       engine::ui::rectOf(*amount)->place({0, 0.5f}, {40, 0}, {360, 104});
-      Text* a = build::addText(amount, std::string(amounts[i]) + " 宝石", 44, kTitleColour, true);
-      a->setAlignment(Text::Anchor::MiddleLeft);
+      Text* a = build::addText(amount, {.text = std::string(amounts[i]) + " 宝石",
+                                        .size = 44,
+                                        .colour = kTitleColour,
+                                        .bold = true,
+                                        .align = engine::text::Anchor::MiddleLeft});
       Object* price = child("Price", row);
       engine::ui::rectOf(*price)->place({1, 0.5f}, {-40, 0}, {200, 104});
-      Text* p = build::addText(price, prices[i], 44, engine::ui::style::gold, true);
-      p->setAlignment(Text::Anchor::MiddleRight);
+      Text* p = build::addText(price, {.text = prices[i],
+                                       .size = 44,
+                                       .colour = engine::ui::style::gold,
+                                       .bold = true,
+                                       .align = engine::text::Anchor::MiddleRight});
       shop->numRubyTexts.emplace_back(a);
       shop->priceTexts.emplace_back(p);
     }
@@ -340,7 +352,7 @@ KToast* buildToast() {
 
   Object* message = child("Message", root);
   engine::ui::rectOf(*message)->place({0.5f, 0.5f}, {0, 0}, {1000, kToastHeight});
-  Text* text = build::addText(message, "", 40, kToastTextColour, false);
+  Text* text = build::addText(message, {.size = 40, .colour = kToastTextColour});
   text->setHorizontalOverflow(Text::HorizontalOverflow::Overflow);
 
   auto* toast = root->addComponent<KToast>();

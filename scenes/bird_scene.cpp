@@ -580,7 +580,13 @@ eui::Toggle* modeToggle(Object* parent, const std::string& name, const char* pic
       build::panel(o, "Disc", {0.5f, 0.5f}, {-90, 0}, {130, 130}, kAccent, {"gallery_round", 32});
   disc->setRaycastTarget(false);
   icon(&disc->object(), "Icon", picture, {0.5f, 0.5f}, {0, 0}, {96, 96});
-  build::label(o, "Title", title, 56, style::ink, true, {0.5f, 0.5f}, {70, 0}, {170, 80});
+  build::label(o, {.name = "Title",
+                   .text = title,
+                   .size = 56,
+                   .colour = style::ink,
+                   .bold = true,
+                   .position = {70, 0},
+                   .box = {170, 80}});
   auto* t = o->addComponent<eui::Toggle>();
   t->setTargetGraphic(card);
   t->setGraphic(ring);
@@ -603,14 +609,25 @@ void buildStartScreen(Object* canvas, Refs& r) {
   start->logo_Shine = shine;
   Object* logo = build::node(screen, "logo", {0.5f, 1}, {0, -260}, {840, 300});
   icon(logo, "Ribbon", "bird_logo", {0.5f, 0.5f}, {0, 0}, {840, 300});
-  build::label(logo, "Title", "声控小鸟", 104, Color::white(), true, {0.5f, 0.5f}, {0, 8},
-               {760, 140});
+  build::label(logo, {.name = "Title",
+                      .text = "声控小鸟",
+                      .size = 104,
+                      .bold = true,
+                      .position = {0, 8},
+                      .box = {760, 140}});
   start->logo = logo;
 
   // The mode card: voice or touch, with the hint of the chosen one.
   Object* card = build::node(screen, "Canvesn", {0.5f, 0}, {0, 420}, {900, 400});
   build::panel(card, "Back", {0.5f, 0.5f}, {0, 0}, {900, 400}, Color(1, 1, 1, 0.9f));
-  build::label(card, "Title", "选择玩法", 48, kCardInk, true, {0.5f, 1}, {0, -22}, {600, 64});
+  build::label(card, {.name = "Title",
+                      .text = "选择玩法",
+                      .size = 48,
+                      .colour = kCardInk,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -22},
+                      .box = {600, 64}});
   auto* group = card->addComponent<eui::ToggleGroup>();
   group->setAllowSwitchOff(true);
   eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic", "声控", {-200, 0}, group);
@@ -628,10 +645,20 @@ void buildStartScreen(Object* canvas, Refs& r) {
   });
   r.bird->VoiceButton = voice;
   r.bird->TouchButton = touch;
-  eui::Text* soundHint = build::label(card, "SoundText", "对着麦克风发出声音，小鸟就会飞起来", 38,
-                                      kCardInk, false, {0.5f, 0}, {0, 24}, {840, 56});
-  eui::Text* clickHint = build::label(card, "ClickText", "点击屏幕，小鸟就会飞起来", 38, kCardInk,
-                                      false, {0.5f, 0}, {0, 24}, {840, 56});
+  eui::Text* soundHint = build::label(card, {.name = "SoundText",
+                                             .text = "对着麦克风发出声音，小鸟就会飞起来",
+                                             .size = 38,
+                                             .colour = kCardInk,
+                                             .anchor = {0.5f, 0},
+                                             .position = {0, 24},
+                                             .box = {840, 56}});
+  eui::Text* clickHint = build::label(card, {.name = "ClickText",
+                                             .text = "点击屏幕，小鸟就会飞起来",
+                                             .size = 38,
+                                             .colour = kCardInk,
+                                             .anchor = {0.5f, 0},
+                                             .position = {0, 24},
+                                             .box = {840, 56}});
   r.bird->SoundText = &soundHint->object();
   r.bird->ClickText = &clickHint->object();
   start->Canvesn = card;
@@ -651,8 +678,8 @@ void buildStartScreen(Object* canvas, Refs& r) {
                                      },
                                      {style::violet, style::violetEdge, Color::white(), 52});
   icon(build::face(shopBtn), "Bag", "bird_icon_shop", {0, 0.5f}, {22, 0}, {76, 76});
-  build::label(build::face(shopBtn), "Label", "商店", 52, Color::white(), true, {0.5f, 0.5f},
-               {40, 0}, {150, 80});
+  build::label(build::face(shopBtn),
+               {.text = "商店", .size = 52, .bold = true, .position = {40, 0}, .box = {150, 80}});
 
   eui::Button* back =
       kit::button(screen, "BackBtn", "", {0, 1}, {48, -48}, {132, 132}, goBack, accent());
@@ -672,9 +699,15 @@ void buildFlightUi(Object* canvas, Refs& r) {
   eui::Image* pill =
       kit::panel(canvas, "Wallet", {0, 1}, {200, -54}, {330, 120}, Color(1, 1, 1, 0.92f));
   icon(&pill->object(), "Coin", "bird_icon_coin", {0, 0.5f}, {18, 0}, {88, 88});
-  eui::Text* bill = build::label(&pill->object(), "Bill", "0", 60, style::ink, true, {1, 0.5f},
-                                 {-28, 0}, {200, 90});
-  bill->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* bill = build::label(&pill->object(), {.name = "Bill",
+                                                   .text = "0",
+                                                   .size = 60,
+                                                   .colour = style::ink,
+                                                   .bold = true,
+                                                   .anchor = {1, 0.5f},
+                                                   .position = {-28, 0},
+                                                   .box = {200, 90},
+                                                   .align = engine::text::Anchor::MiddleRight});
   bill->setTabularDigits(true);
   canvas->addComponent<bird::MoneyManger>()->text = bill;
 
@@ -683,8 +716,12 @@ void buildFlightUi(Object* canvas, Refs& r) {
   build::panel(intro, "Back", {0.5f, 0.5f}, {0, 0}, {620, 100}, Color(0.17f, 0.17f, 0.23f, 0.55f))
       ->setRaycastTarget(false);
   icon(intro, "Hand", "bird_icon_hand", {0, 0.5f}, {30, 0}, {80, 80});
-  build::label(intro, "Text", "点击屏幕起飞", 48, Color::white(), true, {0.5f, 0.5f}, {40, 0},
-               {440, 80});
+  build::label(intro, {.name = "Text",
+                       .text = "点击屏幕起飞",
+                       .size = 48,
+                       .bold = true,
+                       .position = {40, 0},
+                       .box = {440, 80}});
   r.bird->IntroGUI = intro;
 
   // The in-flight sound button (the start screen has its own).
@@ -725,8 +762,12 @@ void buildFlightUi(Object* canvas, Refs& r) {
   build::panel(notice, "Back", {0.5f, 0.5f}, {0, 0}, {940, 120}, Color::hex(0x2b2b3a, 0.9f))
       ->setRaycastTarget(false);
   icon(notice, "Mic", "bird_icon_mic", {0, 0.5f}, {24, 0}, {80, 80});
-  build::label(notice, "Text", "没有可用的麦克风，已改用点击控制", 40, Color::white(), true,
-               {0.5f, 0.5f}, {50, 0}, {800, 90});
+  build::label(notice, {.name = "Text",
+                        .text = "没有可用的麦克风，已改用点击控制",
+                        .size = 40,
+                        .bold = true,
+                        .position = {50, 0},
+                        .box = {800, 90}});
   r.bird->NoMicNotice = notice;
   notice->setActive(false);
 }
@@ -735,11 +776,24 @@ void buildFlightUi(Object* canvas, Refs& r) {
 
 void statRow(Object* panel, const std::string& name, const std::string& caption, float y,
              eui::Text** value, float size = 72) {
-  build::label(panel, name + "Caption", caption, 44, kCardInk, true, {0.5f, 1}, {-170, y},
-               {300, 100})
-      ->setAlignment(eui::Text::Anchor::MiddleLeft);
-  *value = build::label(panel, name, "0", size, style::ink, true, {0.5f, 1}, {170, y}, {300, 100});
-  (*value)->setAlignment(eui::Text::Anchor::MiddleRight);
+  build::label(panel, {.name = name + "Caption",
+                       .text = caption,
+                       .size = 44,
+                       .colour = kCardInk,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {-170, y},
+                       .box = {300, 100},
+                       .align = engine::text::Anchor::MiddleLeft});
+  *value = build::label(panel, {.name = name,
+                                .text = "0",
+                                .size = size,
+                                .colour = style::ink,
+                                .bold = true,
+                                .anchor = {0.5f, 1},
+                                .position = {170, y},
+                                .box = {300, 100},
+                                .align = engine::text::Anchor::MiddleRight});
   (*value)->setTabularDigits(true);
 }
 
@@ -749,7 +803,14 @@ void buildGameOver(Object* canvas, Refs& r) {
   Object* panel = build::node(dead, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1120});
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1120}, style::panel);
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "游戏结束", 92, style::ink, true, {0.5f, 1}, {0, -70}, {760, 130});
+  build::label(panel, {.name = "Title",
+                       .text = "游戏结束",
+                       .size = 92,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -70},
+                       .box = {760, 130}});
   auto* score = dead->addComponent<bird::Score>();
   eui::Text* final = nullptr;
   eui::Text* best = nullptr;
@@ -763,8 +824,12 @@ void buildGameOver(Object* canvas, Refs& r) {
   // The new-record tag sits in the score row, between its caption and the score.
   eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {20, -242}, {240, 76}, style::gold);
   mark->object().transform().setLocalEulerAngles({0, 0, -8});
-  build::label(&mark->object(), "Text", "新纪录！", 40, style::ink, true, {0.5f, 0.5f}, {0, 0},
-               {220, 60});
+  build::label(&mark->object(), {.name = "Text",
+                                 .text = "新纪录！",
+                                 .size = 40,
+                                 .colour = style::ink,
+                                 .bold = true,
+                                 .box = {220, 60}});
   score->NewScore = &mark->object();
   mark->object().setActive(false);
 
@@ -802,16 +867,34 @@ Object* buildShop() {
   Object* panel = build::node(shop, "Panel", {0.5f, 0.5f}, {0, 0}, {1010, 1800});
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {1010, 1800}, style::panel);
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "小鸟商店", 84, style::ink, true, {0.5f, 1}, {0, -50}, {700, 110});
-  eui::Text* wallet = build::label(panel, "Money", "已拥有 0 金币", 44, kCardInk, true, {0.5f, 1},
-                                   {0, -150}, {700, 60});
+  build::label(panel, {.name = "Title",
+                       .text = "小鸟商店",
+                       .size = 84,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -50},
+                       .box = {700, 110}});
+  eui::Text* wallet = build::label(panel, {.name = "Money",
+                                           .text = "已拥有 0 金币",
+                                           .size = 44,
+                                           .colour = kCardInk,
+                                           .bold = true,
+                                           .anchor = {0.5f, 1},
+                                           .position = {0, -150},
+                                           .box = {700, 60}});
   panel->addComponent<bird::Money>()->text = wallet;
   Ref<Object> self = shop;
   eui::Button* close = kit::button(panel, "CloseBtn", "", {1, 1}, {-30, -30}, {120, 120},
                                    [self] { kit::hidePanel(self.get()); },
                                    {style::grey, style::greyEdge, style::ink, 52});
-  build::label(build::face(close), "X", "×", 80, style::ink, true, {0.5f, 0.5f}, {0, 4},
-               {100, 100});
+  build::label(build::face(close), {.name = "X",
+                                    .text = "×",
+                                    .size = 80,
+                                    .colour = style::ink,
+                                    .bold = true,
+                                    .position = {0, 4},
+                                    .box = {100, 100}});
 
   auto* labels = panel->addComponent<bird::BirdsText>();
   labels->BirdUseColor = Color::white();
@@ -847,8 +930,11 @@ Object* buildShop() {
     select->onClick.add([selectRef] {
       if (selectRef) selectRef->OnClickButton();
     });
-    eui::Text* use = build::label(build::face(select), "B" + std::to_string(k + 1) + "T", "使用",
-                                  48, Color::white(), true, {0.5f, 0.5f}, {0, 0}, {180, 80});
+    eui::Text* use = build::label(build::face(select), {.name = "B" + std::to_string(k + 1) + "T",
+                                                        .text = "使用",
+                                                        .size = 48,
+                                                        .bold = true,
+                                                        .box = {180, 80}});
     labels->BT.push_back(use);
     if (k == 0) continue;
     labels->birdsButtonShop.push_back(&select->object());
@@ -860,9 +946,14 @@ Object* buildShop() {
                                    {style::violet, style::violetEdge, Color::white(), 48});
     Object* price = build::node(build::face(buy), "Price", {0.5f, 0.5f}, {0, 0}, {190, 90});
     icon(price, "Coin", "bird_icon_coin", {0, 0.5f}, {4, 0}, {60, 60});
-    eui::Text* amount = build::label(price, "Amount", std::to_string(table[size_t(k)].price), 48,
-                                     Color::white(), true, {1, 0.5f}, {-8, 0}, {120, 70});
-    amount->setAlignment(eui::Text::Anchor::MiddleRight);
+    eui::Text* amount = build::label(price, {.name = "Amount",
+                                             .text = std::to_string(table[size_t(k)].price),
+                                             .size = 48,
+                                             .bold = true,
+                                             .anchor = {1, 0.5f},
+                                             .position = {-8, 0},
+                                             .box = {120, 70},
+                                             .align = engine::text::Anchor::MiddleRight});
     amount->setTabularDigits(true);
     auto* panel1 = buy->object().addComponent<bird::ShopPanelOne>();
     panel1->BirdPrice = table[size_t(k)].price;

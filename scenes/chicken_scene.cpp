@@ -207,12 +207,24 @@ Pill counterPill(Object* canvas, const std::string& name, float left, float widt
                  const std::string& caption, const std::string& counterName) {
   Object* pill =
       &kit::panel(canvas, name, {0, 1}, {left, -54}, {width, 120}, Color(1, 1, 1, 0.92f))->object();
-  eui::Text* label =
-      build::label(pill, "Caption", caption, 40, kCaption, true, {0, 0.5f}, {132, 0}, {124, 80});
-  label->setAlignment(eui::Text::Anchor::MiddleLeft);
-  eui::Text* counter =
-      build::label(pill, counterName, "0", 64, style::ink, true, {1, 0.5f}, {-24, 0}, {120, 100});
-  counter->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* label = build::label(pill, {.name = "Caption",
+                                         .text = caption,
+                                         .size = 40,
+                                         .colour = kCaption,
+                                         .bold = true,
+                                         .anchor = {0, 0.5f},
+                                         .position = {132, 0},
+                                         .box = {124, 80},
+                                         .align = engine::text::Anchor::MiddleLeft});
+  eui::Text* counter = build::label(pill, {.name = counterName,
+                                           .text = "0",
+                                           .size = 64,
+                                           .colour = style::ink,
+                                           .bold = true,
+                                           .anchor = {1, 0.5f},
+                                           .position = {-24, 0},
+                                           .box = {120, 100},
+                                           .align = engine::text::Anchor::MiddleRight});
   counter->setTabularDigits(true);
   return {pill, counter};
 }

@@ -308,7 +308,7 @@ engine::Template damageTextTemplate() {
             auto* t = root->addComponent<engine::TextMesh>();
             t->setSize(0.5f);
             t->setBold(true);
-            t->setAnchor(engine::TextMesh::Anchor::MiddleCenter);
+            t->setAnchor(engine::text::Anchor::MiddleCenter);
             t->setColor(Color::hex(0xff5a4d));
             t->setSortingOrder(kDamageText);
             root->addComponent<gunman::DamageText>()->textMesh = t;

@@ -99,19 +99,18 @@ Object* panelRoot(Object* canvas, const std::string& name, bool dim) {
   return root;
 }
 
-eui::Text* text(Object* parent, const std::string& name, const std::string& s, float size,
-                Color colour, Vec2 anchor, Vec2 at, Vec2 box, bool bold = true) {
-  eui::Text* t = build::label(parent, name, s, size, colour, bold, anchor, at, box);
-  t->setRaycastTarget(false);
-  return t;
-}
-
 // A coin icon and its counter in a dark pill.
 eui::Text* coinPill(Object* parent, const std::string& name, Vec2 anchor, Vec2 at) {
   Object* pill = &sui::panel(parent, name, anchor, at, {300, 110}, Color(0, 0, 0, 0.35f))->object();
   build::image(pill, "Coin", "gunman_coin", {0, 0.5f}, {18, 0}, {76, 76})->setRaycastTarget(false);
-  eui::Text* t = text(pill, "Count", "0", 56, Color::white(), {1, 0.5f}, {-26, 0}, {190, 90});
-  t->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* t = build::label(pill, {.name = "Count",
+                                     .text = "0",
+                                     .size = 56,
+                                     .bold = true,
+                                     .anchor = {1, 0.5f},
+                                     .position = {-26, 0},
+                                     .box = {190, 90},
+                                     .align = engine::text::Anchor::MiddleRight});
   t->setTabularDigits(true);
   return t;
 }
@@ -324,7 +323,7 @@ void lockBadge(Object* item, gunman::ShopItem& shopItem) {
   auto* text = amount->addComponent<engine::TextMesh>();
   text->setSize(0.32f);
   text->setBold(true);
-  text->setAnchor(engine::TextMesh::Anchor::MiddleLeft);
+  text->setAnchor(engine::text::Anchor::MiddleLeft);
   text->setColor(style::gold);
   text->setSortingOrder(12);
   Object* video = piece(badge, "Video", "gunman_icon_video", {0.14f, 0}, 0.36f, 12);
@@ -391,15 +390,34 @@ void buildMenu(Object* canvas, Managers& m) {
   m.gui->mainMenuGUI = root;
 
   Object* title = build::node(root, "Title", {0.5f, 1}, {0, -250}, {900, 300});
-  text(title, "Name", "楼梯枪手", 150, Color::white(), {0.5f, 0.5f}, {0, 30}, {900, 180});
-  text(title, "Tagline", "一枪一层 · 爬到顶端", 44, kMuted, {0.5f, 0.5f}, {0, -95}, {900, 60},
-       false);
+  build::label(title, {.name = "Name",
+                       .text = "楼梯枪手",
+                       .size = 150,
+                       .bold = true,
+                       .position = {0, 30},
+                       .box = {900, 180}});
+  build::label(title, {.name = "Tagline",
+                       .text = "一枪一层 · 爬到顶端",
+                       .size = 44,
+                       .colour = kMuted,
+                       .position = {0, -95},
+                       .box = {900, 60}});
   growIn(title, 0, 0.08f);
 
-  menu->highscoreText =
-      text(root, "HighScore", "最高分：", 48, Color::white(), {0.5f, 1}, {0, -640}, {800, 70});
-  menu->gamesPlayedText =
-      text(root, "GamesPlayed", "游戏次数：", 38, kMuted, {0.5f, 1}, {0, -720}, {800, 60}, false);
+  menu->highscoreText = build::label(root, {.name = "HighScore",
+                                            .text = "最高分：",
+                                            .size = 48,
+                                            .bold = true,
+                                            .anchor = {0.5f, 1},
+                                            .position = {0, -640},
+                                            .box = {800, 70}});
+  menu->gamesPlayedText = build::label(root, {.name = "GamesPlayed",
+                                              .text = "游戏次数：",
+                                              .size = 38,
+                                              .colour = kMuted,
+                                              .anchor = {0.5f, 1},
+                                              .position = {0, -720},
+                                              .box = {800, 60}});
   menu->coinText = coinPill(root, "Coins", {1, 1}, {-48, -48});
 
   eui::Button* play = sui::button(root, "PlayButton", "开始游戏", {0.5f, 0}, {0, 640}, {620, 170},
@@ -432,8 +450,13 @@ void buildMenu(Object* canvas, Managers& m) {
   build::image(build::face(like->getComponent<eui::Button>()), "Icon", "gunman_icon_thumb",
                {0, 0.5f}, {34, 0}, {60, 60})
       ->setRaycastTarget(false);
-  eui::Text* caption = text(build::face(like->getComponent<eui::Button>()), "Caption", "点个赞", 42,
-                            Color::white(), {0.5f, 0.5f}, {30, 0}, {240, 80});
+  eui::Text* caption =
+      build::label(build::face(like->getComponent<eui::Button>()), {.name = "Caption",
+                                                                    .text = "点个赞",
+                                                                    .size = 42,
+                                                                    .bold = true,
+                                                                    .position = {30, 0},
+                                                                    .box = {240, 80}});
   auto* likeButton = like->addComponent<gunman::LikeUsButton>();
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
@@ -459,12 +482,22 @@ void buildHud(Object* canvas, Managers& m) {
   m.game->coinWallet = &hud->specialPointsText->transform().parent()->find("Coin")->object();
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
-  m.levels->levelText =
-      text(level, "LevelText", "第1关", 56, Color::white(), {0.5f, 1}, {0, -30}, {500, 70});
+  m.levels->levelText = build::label(level, {.name = "LevelText",
+                                             .text = "第1关",
+                                             .size = 56,
+                                             .bold = true,
+                                             .anchor = {0.5f, 1},
+                                             .position = {0, -30},
+                                             .box = {500, 70}});
   m.bosses->slider = bar(level, "Progress", {0.5f, 1}, {0, -105}, {460, 30}, style::gold);
   m.bosses->levelLabel = level;
 
-  eui::Text* score = text(root, "Score", "", 120, Color::white(), {0.5f, 1}, {0, -380}, {700, 150});
+  eui::Text* score = build::label(root, {.name = "Score",
+                                         .size = 120,
+                                         .bold = true,
+                                         .anchor = {0.5f, 1},
+                                         .position = {0, -380},
+                                         .box = {700, 150}});
   score->setTabularDigits(true);
   hud->scoreText = score;
 }
@@ -487,7 +520,13 @@ void buildPause(Object* canvas, Managers& m) {
   m.gui->pauseGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {760, 760}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "暂停", 96, Color::white(), {0.5f, 1}, {0, -110}, {600, 120});
+  build::label(card, {.name = "Title",
+                      .text = "暂停",
+                      .size = 96,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -110},
+                      .box = {600, 120}});
   sui::button(card, "ResumeButton", "继续游戏", {0.5f, 0.5f}, {0, 40}, {520, 150},
               on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {140, 140},
@@ -505,17 +544,32 @@ void buildTutorial(Object* canvas, Managers& m) {
   m.gui->tutorialGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {880, 1120}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "玩法", 96, Color::white(), {0.5f, 1}, {0, -110}, {600, 120});
+  build::label(card, {.name = "Title",
+                      .text = "玩法",
+                      .size = 96,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -110},
+                      .box = {600, 120}});
   const char* lines[] = {"枪口会上下摆动", "瞄准敌人时点击屏幕开火", "打中脑袋伤害翻倍，还能拿金币",
                          "没打中敌人，就会被反击", "每关最后有首领，打败它进入下一关"};
   for (int i = 0; i < 5; ++i) {
-    eui::Text* t = text(card, "Line" + std::to_string(i), lines[i], 44, Color::white(), {0.5f, 1},
-                        {0, -250 - 100.0f * float(i)}, {780, 90}, false);
+    eui::Text* t = build::label(card, {.name = "Line" + std::to_string(i),
+                                       .text = lines[i],
+                                       .size = 44,
+                                       .anchor = {0.5f, 1},
+                                       .position = {0, -250 - 100.0f * float(i)},
+                                       .box = {780, 90}});
     if (i == 1) t->setColor(style::gold);
   }
-  Object* hint =
-      &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 290}, {600, 60}, false)
-           ->object();
+  Object* hint = &build::label(card, {.name = "Hint",
+                                      .text = "点击关闭继续",
+                                      .size = 36,
+                                      .colour = kMuted,
+                                      .anchor = {0.5f, 0},
+                                      .position = {0, 290},
+                                      .box = {600, 60}})
+                      ->object();
   hint->addComponent<gunman::FadeText>();
   sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-150, 120}, {340, 140},
               on(tutorial, &gunman::TutorialGUI::OnCloseButtonClick), kPrimary);
@@ -534,14 +588,56 @@ void buildGameOver(Object* canvas, Managers& m) {
   m.gui->gameOverGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 180}, {860, 1000}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "游戏结束", 96, Color::white(), {0.5f, 1}, {0, -60}, {700, 120});
-  text(card, "ScoreCaption", "得分", 40, kMuted, {0.5f, 1}, {0, -200}, {400, 60}, false);
-  over->scoreText = text(card, "Score", "0", 140, Color::white(), {0.5f, 1}, {0, -260}, {600, 160});
-  text(card, "BestCaption", "最高分", 38, kMuted, {0.5f, 1}, {-200, -450}, {300, 60}, false);
-  over->highScoreText =
-      text(card, "HighScore", "0", 64, Color::white(), {0.5f, 1}, {-200, -510}, {300, 80});
-  text(card, "CoinCaption", "金币", 38, kMuted, {0.5f, 1}, {200, -450}, {300, 60}, false);
-  over->diamondText = text(card, "Coins", "0", 64, style::gold, {0.5f, 1}, {200, -510}, {300, 80});
+  build::label(card, {.name = "Title",
+                      .text = "游戏结束",
+                      .size = 96,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -60},
+                      .box = {700, 120}});
+  build::label(card, {.name = "ScoreCaption",
+                      .text = "得分",
+                      .size = 40,
+                      .colour = kMuted,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -200},
+                      .box = {400, 60}});
+  over->scoreText = build::label(card, {.name = "Score",
+                                        .text = "0",
+                                        .size = 140,
+                                        .bold = true,
+                                        .anchor = {0.5f, 1},
+                                        .position = {0, -260},
+                                        .box = {600, 160}});
+  build::label(card, {.name = "BestCaption",
+                      .text = "最高分",
+                      .size = 38,
+                      .colour = kMuted,
+                      .anchor = {0.5f, 1},
+                      .position = {-200, -450},
+                      .box = {300, 60}});
+  over->highScoreText = build::label(card, {.name = "HighScore",
+                                            .text = "0",
+                                            .size = 64,
+                                            .bold = true,
+                                            .anchor = {0.5f, 1},
+                                            .position = {-200, -510},
+                                            .box = {300, 80}});
+  build::label(card, {.name = "CoinCaption",
+                      .text = "金币",
+                      .size = 38,
+                      .colour = kMuted,
+                      .anchor = {0.5f, 1},
+                      .position = {200, -450},
+                      .box = {300, 60}});
+  over->diamondText = build::label(card, {.name = "Coins",
+                                          .text = "0",
+                                          .size = 64,
+                                          .colour = style::gold,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {200, -510},
+                                          .box = {300, 80}});
   over->coinText = over->diamondText;
   sui::button(card, "PlayButton", "再来一局", {0.5f, 0}, {0, 70}, {560, 160},
               on(over, &gunman::GameOverGUI::OnPlayButtonClick), kPrimary);
@@ -577,22 +673,39 @@ void buildShopPanel(Object* canvas, Managers& m) {
   root->setActive(false);
   auto* shop = root->addComponent<gunman::ShopGUI>();
   m.gui->shopGUI = root;
-  text(root, "Title", "枪械商店", 88, Color::white(), {0.5f, 1}, {0, -250}, {800, 120});
+  build::label(root, {.name = "Title",
+                      .text = "枪械商店",
+                      .size = 88,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -250},
+                      .box = {800, 120}});
   shop->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
              on(shop, &gunman::ShopGUI::OnBackButtonClick));
-  text(root, "Hint", "左右滑动挑选", 36, kMuted, {0.5f, 0.5f}, {0, 420}, {600, 60}, false)
+  build::label(root, {.name = "Hint",
+                      .text = "左右滑动挑选",
+                      .size = 36,
+                      .colour = kMuted,
+                      .position = {0, 420},
+                      .box = {600, 60}})
       ->object()
       .addComponent<gunman::FadeText>();
   Object* info = build::node(root, "Info", {0.5f, 0}, {0, 600}, {800, 200});
-  shop->selectedItemText =
-      text(info, "Name", "", 72, Color::white(), {0.5f, 0.5f}, {0, 50}, {700, 100});
+  shop->selectedItemText = build::label(
+      info, {.name = "Name", .size = 72, .bold = true, .position = {0, 50}, .box = {700, 100}});
   eui::Image* coin =
       build::image(info, "CoinIcon", "gunman_coin", {0.5f, 0.5f}, {-70, -50}, {64, 64});
   coin->setRaycastTarget(false);
   shop->bottomSpecialPointImage = &coin->object();
-  eui::Text* price = text(info, "Price", "0", 60, style::gold, {0.5f, 0.5f}, {110, -50}, {200, 80});
-  price->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* price = build::label(info, {.name = "Price",
+                                         .text = "0",
+                                         .size = 60,
+                                         .colour = style::gold,
+                                         .bold = true,
+                                         .position = {110, -50},
+                                         .box = {200, 80},
+                                         .align = engine::text::Anchor::MiddleLeft});
   shop->selectedItemPriceText = price;
   shop->unlockButton = &sui::button(root, "UnlockButton", "解锁", {0.5f, 0}, {0, 330}, {520, 160},
                                     on(shop, &gunman::ShopGUI::onUnlockButtonClick), kSecondary)
@@ -611,9 +724,21 @@ void buildBossSign(Object* canvas, Managers& m) {
   Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 180},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
-  text(banner, "Caption", "首领来袭", 40, style::gold, {0.5f, 1}, {0, -10}, {700, 50});
+  build::label(banner, {.name = "Caption",
+                        .text = "首领来袭",
+                        .size = 40,
+                        .colour = style::gold,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -10},
+                        .box = {700, 50}});
   auto* sign = root->addComponent<gunman::BossSign>();
-  sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -52}, {760, 76});
+  sign->bossName = build::label(banner, {.name = "BossName",
+                                         .size = 64,
+                                         .bold = true,
+                                         .anchor = {0.5f, 1},
+                                         .position = {0, -52},
+                                         .box = {760, 76}});
   eui::Slider* health =
       bar(banner, "HealthBar", {0.5f, 0}, {0, 22}, {640, 30}, Color::hex(0xff4d4d));
   sign->healthBar = &health->object();
@@ -634,8 +759,12 @@ void buildHeadshot(Object* canvas, Managers& m) {
   // follows without overshooting), the next enemy stands above him and the in-game panel has
   // no buttons there, so the banner hides neither character while the player climbs on.
   Object* root = build::node(canvas, "Headshot", {0.5f, 0}, {0, 230}, {1000, 200});
-  eui::Text* t =
-      text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
+  eui::Text* t = build::label(root, {.name = "Text",
+                                     .text = "HEADSHOT",
+                                     .size = 120,
+                                     .colour = style::gold,
+                                     .bold = true,
+                                     .box = {1000, 180}});
   // A dark rim and a drop keep the gold letters readable over any flight colour.
   t->setEffects({.outlineColor = Color::hex(0x5a3a00),
                  .outlineWidth = 5,

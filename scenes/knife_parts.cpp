@@ -282,8 +282,13 @@ engine::Template shopCellTemplate() {
             eui::Image* silhouette = build::image(&k->object(), "Silhouette", "knife_blade_0",
                                                   {0.5f, 0.5f}, {0, 0}, {40, 150});
             silhouette->setRaycastTarget(false);
-            eui::Text* name =
-                build::label(cell, "Name", "", 26, style::ink, true, {0.5f, 0}, {0, 22}, {190, 36});
+            eui::Text* name = build::label(cell, {.name = "Name",
+                                                  .size = 26,
+                                                  .colour = style::ink,
+                                                  .bold = true,
+                                                  .anchor = {0.5f, 0},
+                                                  .position = {0, 22},
+                                                  .box = {190, 36}});
             eui::Image* frame = build::image(cell, "Frame", "knife_frame", {0.5f, 0.5f}, {0, 0},
                                              {216, 216}, kAccent);
             frame->setRaycastTarget(false);
@@ -316,9 +321,14 @@ void buildGeneralFunction() {
       ->setRaycastTarget(false);
   build::image(corner, "Apple", "knife_apple", {0, 0.5f}, {14, 4}, {84, 84})
       ->setRaycastTarget(false);
-  eui::Text* count =
-      build::label(corner, "Text", "0", 60, Color::white(), true, {1, 0.5f}, {-26, 0}, {180, 90});
-  count->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* count = build::label(corner, {.name = "Text",
+                                           .text = "0",
+                                           .size = 60,
+                                           .bold = true,
+                                           .anchor = {1, 0.5f},
+                                           .position = {-26, 0},
+                                           .box = {180, 90},
+                                           .align = engine::text::Anchor::MiddleRight});
   count->setTabularDigits(true);
   corner->setActive(false);
 
@@ -329,7 +339,14 @@ void buildGeneralFunction() {
       sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, style::panel);
   Object* parent = &bg->object();
   knifePanelGrow(parent);
-  build::label(parent, "Title", "飞刀商店", 80, style::ink, true, {0.5f, 1}, {0, -40}, {600, 110});
+  build::label(parent, {.name = "Title",
+                        .text = "飞刀商店",
+                        .size = 80,
+                        .colour = style::ink,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -40},
+                        .box = {600, 110}});
   auto* shop = root->addComponent<knife::KnifeShop>();
   iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge, [] {
     if (knife::AudioController* a = knife::AudioController::instance()) a->PlaybtnSfx();
@@ -347,10 +364,21 @@ void buildGeneralFunction() {
   eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -150}, 300);
   bigLocked->object().transform().setLocalEulerAngles({0, 0, -30});
   bigLocked->setColor(Color::hex(0x3a3558));
-  eui::Text* name =
-      build::label(parent, "KnifeName", "", 56, style::ink, true, {0.5f, 1}, {0, -470}, {800, 80});
-  eui::Text* counter = build::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
-                                    {0.5f, 1}, {0, -540}, {400, 60});
+  eui::Text* name = build::label(parent, {.name = "KnifeName",
+                                          .size = 56,
+                                          .colour = style::ink,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -470},
+                                          .box = {800, 80}});
+  eui::Text* counter = build::label(parent, {.name = "Counter",
+                                             .text = "1/12",
+                                             .size = 40,
+                                             .colour = Color::hex(0x6b6790),
+                                             .bold = true,
+                                             .anchor = {0.5f, 1},
+                                             .position = {0, -540},
+                                             .box = {400, 60}});
   Object* content = build::node(parent, "Content", {0.5f, 1}, {0, -600}, {940, 660});
 
   // Each unlock button: its face, then the price tag (the first child), then its title.
@@ -361,9 +389,19 @@ void buildGeneralFunction() {
     Object* tag = build::node(b, "Price", {0.5f, 0.5f}, {0, -30}, {300, 60});
     build::image(tag, "Apple", "knife_apple", {0.5f, 0.5f}, {-60, 0}, {52, 52})
         ->setRaycastTarget(false);
-    build::label(tag, "Value", "250", 44, Color::white(), true, {0.5f, 0.5f}, {30, 0}, {140, 60})
+    build::label(tag, {.name = "Value",
+                       .text = "250",
+                       .size = 44,
+                       .bold = true,
+                       .position = {30, 0},
+                       .box = {140, 60}})
         ->setTabularDigits(true);
-    build::label(b, "Title", title, 46, Color::white(), true, {0.5f, 0.5f}, {0, 28}, {380, 60});
+    build::label(b, {.name = "Title",
+                     .text = title,
+                     .size = 46,
+                     .bold = true,
+                     .position = {0, 28},
+                     .box = {380, 60}});
     return b->addComponent<eui::Button>();
   };
   eui::Button* now = priceButton("UnlockNow", "解锁", -230, style::green);
@@ -411,10 +449,23 @@ void buildSettings() {
   Object* panelObj = build::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
   knifePanelGrow(panelObj);
   sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, style::panel);
-  build::label(panelObj, "Title", "设置", 80, style::ink, true, {0.5f, 1}, {0, -50}, {500, 110});
+  build::label(panelObj, {.name = "Title",
+                          .text = "设置",
+                          .size = 80,
+                          .colour = style::ink,
+                          .bold = true,
+                          .anchor = {0.5f, 1},
+                          .position = {0, -50},
+                          .box = {500, 110}});
   auto toggleRow = [&](const std::string& name, const std::string& title, float y) {
-    build::label(panelObj, name + "Label", title, 56, style::ink, true, {0, 1}, {230, y},
-                 {300, 90});
+    build::label(panelObj, {.name = name + "Label",
+                            .text = title,
+                            .size = 56,
+                            .colour = style::ink,
+                            .bold = true,
+                            .anchor = {0, 1},
+                            .position = {230, y},
+                            .box = {300, 90}});
     Object* t = build::node(panelObj, name, {1, 1}, {-200, y}, {200, 100});
     auto* off = t->addComponent<eui::Image>();
     off->setPicture(engine::picture("knife_toggle_off"));

@@ -48,9 +48,14 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
       &kit::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
            ->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
-  eui::Text* text =
-      build::label(pill, "CoinText", "0", 52, Color::white(), true, {0, 0.5f}, {110, 0}, {170, 90});
-  text->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* text = build::label(pill, {.name = "CoinText",
+                                        .text = "0",
+                                        .size = 52,
+                                        .bold = true,
+                                        .anchor = {0, 0.5f},
+                                        .position = {110, 0},
+                                        .box = {170, 90},
+                                        .align = engine::text::Anchor::MiddleLeft});
   text->setTabularDigits(true);
   if (openShop)
     kit::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
@@ -59,7 +64,13 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
 }
 
 void title(Object* parent, const char* text, float y) {
-  build::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
+  build::label(parent, {.name = "Title",
+                        .text = text,
+                        .size = 96,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, y},
+                        .box = {900, 130}});
 }
 
 // --- "Launch" ------------------------------------------------------------------------------------
@@ -69,10 +80,20 @@ void buildLaunch() {
   Object* canvas = kit::canvas();
   background(canvas, "Background", "shell_splash_bg");
   build::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
-  build::label(canvas, "ProductName", "游戏盒子", 120, Color::white(), true, kCentre, {0, -40},
-               {900, 160});
-  build::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
-               {900, 70});
+  build::label(canvas, {.name = "ProductName",
+                        .text = "游戏盒子",
+                        .size = 120,
+                        .bold = true,
+                        .anchor = kCentre,
+                        .position = {0, -40},
+                        .box = {900, 160}});
+  build::label(canvas, {.name = "Tagline",
+                        .text = "六款小游戏 · 一个盒子",
+                        .size = 40,
+                        .colour = kSoftText,
+                        .anchor = kCentre,
+                        .position = {0, -150},
+                        .box = {900, 70}});
   kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
   // Anchored at the track's left end, so it grows to the right.
   eui::Image* bar =
@@ -81,8 +102,13 @@ void buildLaunch() {
   bar->setBorder({24, 24, 24, 24});
   eui::rectOf(bar->object())->setPivot({0, 0.5f});
   bar->object().addComponent<shell::LoadingBar>();
-  build::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640},
-               {600, 60});
+  build::label(canvas, {.name = "LoadingText",
+                        .text = "加载中…",
+                        .size = 36,
+                        .colour = kSoftText,
+                        .anchor = kCentre,
+                        .position = {0, -640},
+                        .box = {600, 60}});
   engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();
 }
 
@@ -101,7 +127,14 @@ shell::CoinShop* buildShop(Object* menuBackground) {
       &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
            ->object();
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "金币商店", 80, ink, true, {0.5f, 1}, {0, -50}, {860, 110});
+  build::label(panel, {.name = "Title",
+                       .text = "金币商店",
+                       .size = 80,
+                       .colour = ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -50},
+                       .box = {860, 110}});
   std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
   for (size_t i = 0; i < packs.size(); ++i) {
     const shell::ShopPack& pack = packs[i];
@@ -110,13 +143,24 @@ shell::CoinShop* buildShop(Object* menuBackground) {
                               {880, 160}, Color::white())
                        ->object();
     build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
-    eui::Text* name = build::label(row, "Name", pack.title, 40, Color::hex(0x6b6880), false,
-                                   {0, 0.5f}, {170, 28}, {420, 56});
-    name->setAlignment(eui::Text::Anchor::MiddleLeft);
+    eui::Text* name = build::label(row, {.name = "Name",
+                                         .text = pack.title,
+                                         .size = 40,
+                                         .colour = Color::hex(0x6b6880),
+                                         .anchor = {0, 0.5f},
+                                         .position = {170, 28},
+                                         .box = {420, 56},
+                                         .align = engine::text::Anchor::MiddleLeft});
     eui::Text* coins = build::label(
-        row, "Coins", std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币", 52, ink,
-        true, {0, 0.5f}, {170, -26}, {420, 64});
-    coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+        row, {.name = "Coins",
+              .text = std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币",
+              .size = 52,
+              .colour = ink,
+              .bold = true,
+              .anchor = {0, 0.5f},
+              .position = {170, -26},
+              .box = {420, 64},
+              .align = engine::text::Anchor::MiddleLeft});
     int order = pack.order, product = pack.product;
     kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
                 [shopRef, order, product] {
@@ -146,19 +190,33 @@ const engine::Template& infoPopupTemplate() {
                                    style::panel)
                             ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
-        build::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440},
-                     {820, 100});
-        eui::Text* body =
-            build::label(card, "Body",
-                         "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
-                         "回到大厅都能看到。\n部分游戏在评分后解锁。",
-                         40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
+        build::label(card, {.name = "Title",
+                            .text = "关于游戏盒子",
+                            .size = 72,
+                            .colour = ink,
+                            .bold = true,
+                            .anchor = {0.5f, 1},
+                            .position = {0, -440},
+                            .box = {820, 100}});
+        eui::Text* body = build::label(
+            card, {.name = "Body",
+                   .text = "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
+                           "回到大厅都能看到。\n部分游戏在评分后解锁。",
+                   .size = 40,
+                   .colour = ink,
+                   .anchor = {0.5f, 1},
+                   .position = {0, -570},
+                   .box = {780, 300}});
         body->setLineSpacing(1.2f);
         if (keys)
-          build::label(card, "Keys",
-                       "键盘操作\n空格、回车、↑：点击　←/A、→/D：转向\n"
-                       "M：声音开关　Esc：返回　F11、Alt+回车：全屏",
-                       34, ink, false, {0.5f, 1}, {0, -890}, {820, 200})
+          build::label(card, {.name = "Keys",
+                              .text = "键盘操作\n空格、回车、↑：点击 ←/A、→/D：转向\n"
+                                      "M：声音开关 Esc：返回 F11、Alt+回车：全屏",
+                              .size = 34,
+                              .colour = ink,
+                              .anchor = {0.5f, 1},
+                              .position = {0, -890},
+                              .box = {820, 200}})
               ->setLineSpacing(1.3f);
         Ref<Object> rootRef = root;
         kit::button(card, "Close", "知道了", {0.5f, 0}, {0, 90}, {440, 130}, [rootRef] {
@@ -218,7 +276,13 @@ Object* lockMark(eui::Button* card) {
   kit::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
   build::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
-  build::label(lock, "Hint", "评分解锁", 38, Color::white(), true, kCentre, {0, -50}, {260, 56});
+  build::label(lock, {.name = "Hint",
+                      .text = "评分解锁",
+                      .size = 38,
+                      .bold = true,
+                      .anchor = kCentre,
+                      .position = {0, -50},
+                      .box = {260, 56}});
   return lock;
 }
 
@@ -238,7 +302,14 @@ void buildMain() {
   // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
   Object* page1 = build::fill(bg, "Featured");
   manager->sound = page1;
-  build::label(page1, "Pick", "今日推荐", 44, kSoftText, true, kCentre, {0, 540}, {600, 70});
+  build::label(page1, {.name = "Pick",
+                       .text = "今日推荐",
+                       .size = 44,
+                       .colour = kSoftText,
+                       .bold = true,
+                       .anchor = kCentre,
+                       .position = {0, 540},
+                       .box = {600, 70}});
   eui::Button* bird = kit::gameButton(page1, "Sound", "shell_game_bird", "声控小鸟", {0, 160},
                                       call(manager, &shell::MainManager::Brid));
   bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
@@ -254,7 +325,12 @@ void buildMain() {
   // "other": the hint beside the way in, gone once the player has looked.
   Object* hint =
       &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
-  build::label(hint, "Text", "5款游戏", 36, Color::white(), true, kCentre, {0, 0}, {200, 70});
+  build::label(hint, {.name = "Text",
+                      .text = "5款游戏",
+                      .size = 36,
+                      .bold = true,
+                      .anchor = kCentre,
+                      .box = {200, 70}});
   manager->other = hint;
 
   // Page two: the other five games and the way back.
@@ -368,8 +444,13 @@ void buildMain1() {
 
   // The reward panel, shown instead of the background.
   Object* reward = background(canvas, "Reward", "shell_reward_bg");
-  build::label(reward, "Title", "福利中心", 96, Color::white(), true, {0.5f, 1}, {0, -200},
-               {900, 130});
+  build::label(reward, {.name = "Title",
+                        .text = "福利中心",
+                        .size = 96,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -200},
+                        .box = {900, 130}});
   build::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
   Object* free = &kit::button(reward, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -40},
                               {640, 140}, {}, {gold, style::goldRim, ink, 48})
@@ -401,11 +482,29 @@ void buildPlaceholder(const PlaceholderGame& game) {
   Object* card =
       &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
   build::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
-  build::label(card, "Game", game.title, 72, ink, true, {0.5f, 1}, {0, -500}, {800, 100});
-  build::label(card, "Notice", "本版本暂未开放", 56, style::violet, true, {0.5f, 1}, {0, -640},
-               {800, 90});
-  build::label(card, "More", "敬请期待下个版本", 40, Color::hex(0x6b6880), false, {0.5f, 1},
-               {0, -740}, {800, 70});
+  build::label(card, {.name = "Game",
+                      .text = game.title,
+                      .size = 72,
+                      .colour = ink,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -500},
+                      .box = {800, 100}});
+  build::label(card, {.name = "Notice",
+                      .text = "本版本暂未开放",
+                      .size = 56,
+                      .colour = style::violet,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -640},
+                      .box = {800, 90}});
+  build::label(card, {.name = "More",
+                      .text = "敬请期待下个版本",
+                      .size = 40,
+                      .colour = Color::hex(0x6b6880),
+                      .anchor = {0.5f, 1},
+                      .position = {0, -740},
+                      .box = {800, 70}});
   auto* back = canvas->addComponent<shell::BackManager>();
   back->service = shell::Service::Find();
   kit::button(canvas, "BackBtn", "返回大厅", kCentre, {0, -640}, {520, 150},

@@ -309,13 +309,6 @@ zigzag::UIManager* ui() {
   return zigzag::UIManager::Instance();
 }
 
-eui::Text* shadowedLabel(Object* parent, const std::string& name, const std::string& text,
-                         float size, Vec2 anchor, Vec2 pos, Vec2 box) {
-  eui::Text* t = build::label(parent, name, text, size, kScoreInk, true, anchor, pos, box);
-  t->setEffects({.shadowColor = Color(1, 1, 1, 0.7f), .shadowOffset = {0, 6}});
-  return t;
-}
-
 engine::ClipRef slide(const std::string& name, Object& group, float from, float to) {
   auto clip = std::make_shared<engine::AnimationClip>(name);
   float y = eui::rectOf(group)->anchoredPosition().y;
@@ -330,9 +323,21 @@ engine::ClipRef slide(const std::string& name, Object& group, float from, float 
 
 void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   Object* title = build::node(canvas, "GameName", {0.5f, 1}, {0, -430}, {1000, 360});
-  shadowedLabel(title, "Title", "之字球球", 150, {0.5f, 0.5f}, {0, 40}, {1000, 200});
-  build::label(title, "Hint", "拖动屏幕 让球落在方块上", 44, kScoreInk.withAlpha(0.85f), true,
-               {0.5f, 0.5f}, {0, -110}, {1000, 70});
+  build::label(title, {.name = "Title",
+                       .text = "之字球球",
+                       .size = 150,
+                       .colour = kScoreInk,
+                       .bold = true,
+                       .position = {0, 40},
+                       .box = {1000, 200}})
+      ->setEffects({.shadowColor = Color(1, 1, 1, 0.7f), .shadowOffset = {0, 6}});
+  build::label(title, {.name = "Hint",
+                       .text = "拖动屏幕 让球落在方块上",
+                       .size = 44,
+                       .colour = kScoreInk.withAlpha(0.85f),
+                       .bold = true,
+                       .position = {0, -110},
+                       .box = {1000, 70}});
   u.gameName = title;
 
   // Below the ball, which waits on the first piece.
@@ -378,16 +383,35 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
 
 void buildPlaying(Object* canvas, zigzag::UIManager& u) {
   Object* hud = build::fill(canvas, "GameplayUI");
-  eui::Text* score =
-      build::label(hud, "Score", "0", 150, kScoreInk, true, {0.5f, 1}, {0, -230}, {700, 180});
+  eui::Text* score = build::label(hud, {.name = "Score",
+                                        .text = "0",
+                                        .size = 150,
+                                        .colour = kScoreInk,
+                                        .bold = true,
+                                        .anchor = {0.5f, 1},
+                                        .position = {0, -230},
+                                        .box = {700, 180}});
   score->setTabularDigits(true);
   u.scoreTxt = score;
   // The label ends 12 left of the middle and the value starts 12 right of it.
-  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-82, -415}, {140, 60})
-      ->setAlignment(eui::Text::Anchor::MiddleRight);
-  eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {122, -415}, {220, 60});
-  best->setAlignment(eui::Text::Anchor::MiddleLeft);
+  build::label(hud, {.name = "BestTitle",
+                     .text = "最高",
+                     .size = 44,
+                     .colour = kScoreInk,
+                     .bold = true,
+                     .anchor = {0.5f, 1},
+                     .position = {-82, -415},
+                     .box = {140, 60},
+                     .align = engine::text::Anchor::MiddleRight});
+  eui::Text* best = build::label(hud, {.name = "Best",
+                                       .text = "0",
+                                       .size = 44,
+                                       .colour = kScoreInk,
+                                       .bold = true,
+                                       .anchor = {0.5f, 1},
+                                       .position = {122, -415},
+                                       .box = {220, 60},
+                                       .align = engine::text::Anchor::MiddleLeft});
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
   u.gameplayUI = hud;
@@ -399,7 +423,14 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1000});
   panel->addComponent<shell::ui::PopupGrow>();
   build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1000}, style::panel);
-  build::label(panel, "Title", "继续挑战?", 84, kInk, true, {0.5f, 1}, {0, -90}, {760, 120});
+  build::label(panel, {.name = "Title",
+                       .text = "继续挑战?",
+                       .size = 84,
+                       .colour = kInk,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -90},
+                       .box = {760, 120}});
   build::image(panel, "RingBack", "zigzag_ring", {0.5f, 0.5f}, {0, 60}, {380, 380},
                Color::hex(0xe3e0f7))
       ->setRaycastTarget(false);
@@ -429,22 +460,52 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   panel->addComponent<shell::ui::PopupGrow>();
   eui::rectOf(build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 805}, style::panel)->object())
       ->stretch();
-  build::label(panel, "Title", "游戏结束", 84, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
-  build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -185},
-               {400, 60});
-  eui::Text* score =
-      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -240}, {600, 170});
+  build::label(panel, {.name = "Title",
+                       .text = "游戏结束",
+                       .size = 84,
+                       .colour = kInk,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -60},
+                       .box = {760, 120}});
+  build::label(panel, {.name = "ScoreTitle",
+                       .text = "得分",
+                       .size = 40,
+                       .colour = Color::hex(0x6b6790),
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -185},
+                       .box = {400, 60}});
+  eui::Text* score = build::label(panel, {.name = "Score",
+                                          .text = "0",
+                                          .size = 150,
+                                          .colour = kAccent,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -240},
+                                          .box = {600, 170}});
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
-  eui::Text* best =
-      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -415}, {700, 64});
+  eui::Text* best = build::label(panel, {.name = "Best",
+                                         .text = "最高分 0",
+                                         .size = 44,
+                                         .colour = kInk,
+                                         .bold = true,
+                                         .anchor = {0.5f, 1},
+                                         .position = {0, -415},
+                                         .box = {700, 64}});
   u.finalBestTxt = best;
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -505}, {500, 80});
   // The coin and a two-digit count sit centred together.
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-40, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* coins =
-      build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {95, 0}, {180, 70});
-  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* coins = build::label(wallet, {.name = "Coins",
+                                           .text = "0",
+                                           .size = 52,
+                                           .colour = kInk,
+                                           .bold = true,
+                                           .position = {95, 0},
+                                           .box = {180, 70},
+                                           .align = engine::text::Anchor::MiddleLeft});
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
   u.VideoBtn = textButton(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 60}, {380, 120},
@@ -489,8 +550,13 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   Object* face = build::face(daily);
   build::image(face, "Gift", "zigzag_gift", {0.5f, 0.5f}, {-115, 4}, {100, 100})
       ->setRaycastTarget(false);
-  eui::Text* caption =
-      build::label(face, "Caption", "领取", 48, kInk, true, {0.5f, 0.5f}, {50, 0}, {240, 70});
+  eui::Text* caption = build::label(face, {.name = "Caption",
+                                           .text = "领取",
+                                           .size = 48,
+                                           .colour = kInk,
+                                           .bold = true,
+                                           .position = {50, 0},
+                                           .box = {240, 70}});
   caption->setTabularDigits(true);
   caption->setHorizontalOverflow(eui::Text::HorizontalOverflow::Overflow);  // one line
   u.rewardText = caption;
@@ -510,10 +576,19 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   rays->getComponent<eui::Image>()->setRaycastTarget(false);
   build::image(content, "Coin", "coin", {0.5f, 0.5f}, {0, 100}, {280, 280})
       ->setRaycastTarget(false);
-  build::label(content, "Title", "获得金币", 80, Color::white(), true, {0.5f, 0.5f}, {0, 600},
-               {700, 110});
-  eui::Text* count = build::label(content, "Count", "0", 150, style::gold, true, {0.5f, 0.5f},
-                                  {0, -260}, {600, 180});
+  build::label(content, {.name = "Title",
+                         .text = "获得金币",
+                         .size = 80,
+                         .bold = true,
+                         .position = {0, 600},
+                         .box = {700, 110}});
+  eui::Text* count = build::label(content, {.name = "Count",
+                                            .text = "0",
+                                            .size = 150,
+                                            .colour = style::gold,
+                                            .bold = true,
+                                            .position = {0, -260},
+                                            .box = {600, 180}});
   count->setTabularDigits(true);
   auto* r = view->addComponent<zigzag::RewardedCoinsController>();
   r->sunbrust = rays;

@@ -280,7 +280,7 @@ void DesktopHost::showToast(const std::string& text) {
   Object* t = node(root, "HostToast", {0.5f, 0.0f}, {0, 360}, {width, 120});
   t->addComponent<ui::CanvasGroup>()->setBlocksRaycasts(false);
   box(t, "Back", {0.5f, 0.5f}, {0, 0}, {width, 120}, Color::hex(0x2b2b3a, 0.92f));
-  label(t, "Text", text, 40, Color::white(), false, {0.5f, 0.5f}, {0, 0}, {width - 48, 110});
+  label(t, {.name = "Text", .text = text, .size = 40, .box = {width - 48, 110}});
   toast_ = t;
   toastText_ = text;
   toastLeft_ = kToastSeconds;
@@ -297,13 +297,28 @@ void DesktopHost::buildScreen(const Pending& p) {
   switch (p.request->screen) {
     case Screen::Video: {
       dim->setColor(kAdBack);
-      label(s, "Title", "激励视频", 80, Color::white(), true, {0.5f, 1}, {0, -260}, {900, 120});
-      label(s, "Note", "桌面模拟：看完可领取奖励", 40, kNote, false, {0.5f, 1}, {0, -380},
-            {900, 80});
+      label(s, {.name = "Title",
+                .text = "激励视频",
+                .size = 80,
+                .bold = true,
+                .anchor = {0.5f, 1},
+                .position = {0, -260},
+                .box = {900, 120}});
+      label(s, {.name = "Note",
+                .text = "桌面模拟：看完可领取奖励",
+                .size = 40,
+                .colour = kNote,
+                .anchor = {0.5f, 1},
+                .position = {0, -380},
+                .box = {900, 80}});
       circle(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, gold);
       circle(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, kAdFrame);
-      countdownText_ = &label(s, "Countdown", std::to_string(int(std::ceil(kVideoSeconds))), 160,
-                              Color::white(), true, {0.5f, 0.5f}, {0, 160}, {320, 320})
+      countdownText_ = &label(s, {.name = "Countdown",
+                                  .text = std::to_string(int(std::ceil(kVideoSeconds))),
+                                  .size = 160,
+                                  .bold = true,
+                                  .position = {0, 160},
+                                  .box = {320, 320}})
                             ->object();
       button(s, "Closed", "关闭", false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
       watchedButton_ = button(s, "Watched", "看完了", true, {0.5f, 0}, {250, 360}, {420, 140}, yes);
@@ -315,11 +330,32 @@ void DesktopHost::buildScreen(const Pending& p) {
       dim->setColor(kAdBack);
       box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, kAdFrame);
       box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, gold);
-      label(s, "TagText", "广告", 36, ink, true, {0.5f, 0.5f}, {-330, 575}, {140, 64});
+      label(s, {.name = "TagText",
+                .text = "广告",
+                .size = 36,
+                .colour = ink,
+                .bold = true,
+                .position = {-330, 575},
+                .box = {140, 64}});
       circle(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, ui::style::violet);
-      label(s, "Play", "▶", 120, Color::white(), true, {0.5f, 0.5f}, {12, 260}, {300, 300});
-      label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, -30}, {900, 120});
-      label(s, "Note", "桌面模拟", 40, kNote, false, {0.5f, 0.5f}, {0, -140}, {900, 80});
+      label(s, {.name = "Play",
+                .text = "▶",
+                .size = 120,
+                .bold = true,
+                .position = {12, 260},
+                .box = {300, 300}});
+      label(s, {.name = "Title",
+                .text = "插屏广告",
+                .size = 80,
+                .bold = true,
+                .position = {0, -30},
+                .box = {900, 120}});
+      label(s, {.name = "Note",
+                .text = "桌面模拟",
+                .size = 40,
+                .colour = kNote,
+                .position = {0, -140},
+                .box = {900, 80}});
       button(s, "Closed", "关闭", false, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
     }
@@ -345,11 +381,31 @@ void DesktopHost::buildScreen(const Pending& p) {
         yesText = "允许";
         noText = "拒绝";
       }
-      label(sheet, "Title", title, 72, ink, true, {0.5f, 1}, {0, -90}, {980, 110});
+      label(sheet, {.name = "Title",
+                    .text = title,
+                    .size = 72,
+                    .colour = ink,
+                    .bold = true,
+                    .anchor = {0.5f, 1},
+                    .position = {0, -90},
+                    .box = {980, 110}});
       bool rating = p.request->screen == Screen::Rating;
-      label(sheet, "Body", body, 40, ink, false, {0.5f, 1}, {0, rating ? -320.0f : -250.0f},
-            {980, 160});
-      if (rating) label(sheet, "Stars", "★★★★★", 96, gold, true, {0.5f, 1}, {0, -200}, {980, 120});
+      label(sheet, {.name = "Body",
+                    .text = body,
+                    .size = 40,
+                    .colour = ink,
+                    .anchor = {0.5f, 1},
+                    .position = {0, rating ? -320.0f : -250.0f},
+                    .box = {980, 160}});
+      if (rating)
+        label(sheet, {.name = "Stars",
+                      .text = "★★★★★",
+                      .size = 96,
+                      .colour = gold,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -200},
+                      .box = {980, 120}});
       button(sheet, "No", noText, false, {0.5f, 0}, {-250, 120}, {420, 140}, no);
       button(sheet, "Yes", yesText, true, {0.5f, 0}, {250, 120}, {420, 140}, yes);
       break;
