@@ -27,6 +27,12 @@ void setWorld(World* w) {
   gWorld = w;
 }
 
+Object* makeChild(Object* parent, std::string name, Vec3 localPosition) {
+  Object* o = world().createObject(std::move(name), parent ? &parent->transform() : nullptr);
+  o->transform().setLocalPosition(localPosition);
+  return o;
+}
+
 namespace detail {
 double gameTime() {
   return world().time().preciseTime();

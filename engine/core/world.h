@@ -230,6 +230,9 @@ class World {
 World& world();
 void setWorld(World* w);
 
+/// A new object `name` under `parent` (null: at the root), at `localPosition`.
+Object* makeChild(Object* parent, std::string name, Vec3 localPosition = {});
+
 // Short forms for game code.
 inline Object* find(std::string_view name) {
   return world().find(name);

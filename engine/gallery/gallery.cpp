@@ -136,14 +136,13 @@ class GalleryDriver : public Component {
 
 Object* spriteObject(const char* name, const char* pictureName, Vec3 position, float scale,
                      int order, Color color = Color::white()) {
-  Object* o = world().createObject(name);
-  o->transform().setPosition(position);
-  o->transform().setLocalScale({scale, scale, 1});
-  auto* s = o->addComponent<SpriteRenderer>();
-  s->setPicture(picture(pictureName));
-  s->setColor(color);
-  s->setSortingOrder(order);
-  return o;
+  return &makeSprite(nullptr, {.name = name,
+                               .picture = pictureName,
+                               .position = position,
+                               .scale = {scale, scale},
+                               .order = order,
+                               .colour = color})
+              ->object();
 }
 
 // A soft drop shadow (look: a 6-12 % black ellipse under objects).

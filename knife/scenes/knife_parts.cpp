@@ -28,31 +28,16 @@ namespace {
 constexpr float kSpriteOffsetY = -0.74f;
 constexpr float kWheelRadius = 2.92f;
 
-engine::ParticleSystem* burst(Object* o, int count, float radius, engine::FloatRange speed,
-                              engine::FloatRange life, engine::FloatRange size,
-                              engine::ColorRange colour, const std::string& picture,
-                              float gravity) {
-  auto* ps = o->addComponent<engine::ParticleSystem>();
-  ps->looping = false;
-  ps->playOnAwake = false;
-  ps->duration = 0.05f;
-  ps->startLifetime = life;
-  ps->startSpeed = speed;
-  ps->startSize = size;
-  ps->startColor = colour;
-  ps->startRotation = {0, 360};
-  ps->angularVelocity = {-400, 400};
-  ps->gravityModifier = gravity;
-  ps->simulationSpace = engine::SimulationSpace::World;
-  ps->emission.rateOverTime = 0;
-  ps->emission.bursts = {{.time = 0, .minCount = count, .maxCount = count}};
-  ps->shape = {.type = engine::ParticleShape::Circle, .radius = radius};
-  ps->picture = engine::picture(picture);
-  ps->sortingOrder = 30;
-  ps->colorOverLifetime.keys = {
-      {0, Color::white()}, {0.7f, Color::white()}, {1, Color::white().withAlpha(0)}};
-  ps->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.4f);
-  return ps;
+// Every knife burst is spinning pieces the game plays on a hit, fading late; a call gives what
+// differs.
+engine::ParticleSystem* burst(Object* o, engine::BurstDesc desc) {
+  desc.rotation = {0, 360};
+  desc.spin = {-400, 400};
+  desc.fadeFrom = 0.7f;
+  desc.endSize = 0.4f;
+  desc.order = 30;
+  desc.playOnAwake = false;
+  return engine::makeBurst(o, desc);
 }
 
 eui::Image* knifePicture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos,
@@ -216,8 +201,14 @@ engine::Template wheelTemplate(const knife::WheelData& data, bool boss) {
 engine::Template chipsEffect(Color colour) {
   return {"HitChips", [colour] {
             Object* o = engine::world().createObject("HitChips");
-            burst(o, 9, 0.15f, {2, 5}, {0.25f, 0.45f}, {0.12f, 0.2f},
-                  {colour, colour * 0.8f + Color(0, 0, 0, 0.2f)}, "knife_chip", 1.5f);
+            burst(o, {.count = 9,
+                      .radius = 0.15f,
+                      .speed = {2, 5},
+                      .life = {0.25f, 0.45f},
+                      .size = {0.12f, 0.2f},
+                      .colour = {colour, colour * 0.8f + Color(0, 0, 0, 0.2f)},
+                      .picture = "knife_chip",
+                      .gravity = 1.5f});
             return o;
           }};
 }
@@ -225,32 +216,59 @@ engine::Template chipsEffect(Color colour) {
 engine::Template dustEffect() {
   return {"HitDust", [] {
             Object* o = engine::world().createObject("HitDust");
-            burst(o, 14, 1.35f, {0.6f, 1.4f}, {0.25f, 0.4f}, {0.08f, 0.14f},
-                  {Color(1, 1, 1, 0.7f), Color(1, 0.9f, 0.7f, 0.5f)}, "knife_dot", 0);
+            burst(o, {.count = 14,
+                      .radius = 1.35f,
+                      .speed = {0.6f, 1.4f},
+                      .life = {0.25f, 0.4f},
+                      .size = {0.08f, 0.14f},
+                      .colour = {Color(1, 1, 1, 0.7f), Color(1, 0.9f, 0.7f, 0.5f)},
+                      .picture = "knife_dot"});
             return o;
           }};
 }
 
 engine::Template splinterEffect(const std::string& name, Color light, Color dark) {
-  return {
-      name, [name, light, dark] {
-        Object* o = engine::world().createObject(name);
-        burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.1f, 0.26f}, {light, dark}, "knife_chip", 1.4f);
-        Object* flash = engine::world().createObject("Flash", &o->transform());
-        burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.25f, 0.5f},
-              {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)}, "knife_spark", 0);
-        return o;
-      }};
+  return {name, [name, light, dark] {
+            Object* o = engine::world().createObject(name);
+            burst(o, {.count = 36,
+                      .radius = 1.2f,
+                      .speed = {2, 7},
+                      .life = {0.7f, 1.2f},
+                      .size = {0.1f, 0.26f},
+                      .colour = {light, dark},
+                      .picture = "knife_chip",
+                      .gravity = 1.4f});
+            Object* flash = engine::world().createObject("Flash", &o->transform());
+            burst(flash, {.count = 10,
+                          .radius = 0.6f,
+                          .speed = {1, 3},
+                          .life = {0.3f, 0.5f},
+                          .size = {0.25f, 0.5f},
+                          .colour = {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)},
+                          .picture = "knife_spark"});
+            return o;
+          }};
 }
 
 engine::Template juiceEffect() {
   return {"Juice", [] {
             Object* o = engine::world().createObject("Juice");
-            burst(o, 14, 0.2f, {1.5f, 4.5f}, {0.3f, 0.6f}, {0.08f, 0.18f},
-                  {style::apple, Color::hex(0xfff4d6)}, "knife_dot", 1.2f);
+            burst(o, {.count = 14,
+                      .radius = 0.2f,
+                      .speed = {1.5f, 4.5f},
+                      .life = {0.3f, 0.6f},
+                      .size = {0.08f, 0.18f},
+                      .colour = {style::apple, Color::hex(0xfff4d6)},
+                      .picture = "knife_dot",
+                      .gravity = 1.2f});
             Object* halves = engine::world().createObject("Halves", &o->transform());
-            burst(halves, 2, 0.1f, {1.5f, 2.5f}, {0.6f, 0.8f}, {0.35f, 0.4f}, Color::white(),
-                  "knife_apple_half", 2.0f);
+            burst(halves, {.count = 2,
+                           .radius = 0.1f,
+                           .speed = {1.5f, 2.5f},
+                           .life = {0.6f, 0.8f},
+                           .size = {0.35f, 0.4f},
+                           .picture = "knife_apple_half",
+                           .gravity = 2.0f});
             return o;
           }};
 }
@@ -258,8 +276,14 @@ engine::Template juiceEffect() {
 engine::Template sparkleEffect() {
   return {"Sparkle", [] {
             Object* o = engine::world().createObject("Sparkle");
-            burst(o, 40, 0.5f, {2, 6}, {0.6f, 1.2f}, {0.15f, 0.35f}, {style::gold, Color::white()},
-                  "knife_spark", 0.5f);
+            burst(o, {.count = 40,
+                      .radius = 0.5f,
+                      .speed = {2, 6},
+                      .life = {0.6f, 1.2f},
+                      .size = {0.15f, 0.35f},
+                      .colour = {style::gold, Color::white()},
+                      .picture = "knife_spark",
+                      .gravity = 0.5f});
             return o;
           }};
 }

@@ -90,15 +90,13 @@ engine::MaterialRef unlit(Color c) {
 engine::SpriteRenderer* flatSprite(Object* parent, const std::string& name, const char* picture,
                                    Vec3 local, Vec2 scale, int order,
                                    Color colour = Color::white()) {
-  Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition(local);
-  o->transform().setLocalRotation(kFaceUp);
-  o->transform().setLocalScale({scale.x, scale.y, 1});
-  auto* s = o->addComponent<engine::SpriteRenderer>();
-  s->setPicture(engine::picture(picture));
-  s->setColor(colour);
-  s->setSortingOrder(order);
-  return s;
+  return engine::makeSprite(parent, {.name = name,
+                                     .picture = picture,
+                                     .position = local,
+                                     .rotation = kFaceUp,
+                                     .scale = scale,
+                                     .order = order,
+                                     .colour = colour});
 }
 
 engine::TextMesh* flatText(Object* parent, const std::string& name, Vec3 local, Quat rotation,

@@ -178,24 +178,17 @@ engine::Template burstTemplate(const std::string& name, int count, engine::Color
                                float speed, float life) {
   return {name, [=] {
             Object* o = engine::world().createObject(name);
-            auto* ps = o->addComponent<engine::ParticleSystem>();
-            ps->looping = false;
-            ps->playOnAwake = false;
-            ps->duration = 0.05f;
-            ps->startLifetime = {life * 0.6f, life};
-            ps->startSpeed = {speed * 0.5f, speed};
-            ps->startSize = {0.18f, 0.34f};
-            ps->startColor = colours;
-            ps->gravityModifier = 0.35f;
-            ps->simulationSpace = engine::SimulationSpace::World;
-            ps->emission.rateOverTime = 0;
-            ps->emission.bursts = {{.time = 0, .minCount = count, .maxCount = count}};
-            ps->shape = {.type = engine::ParticleShape::Sphere, .radius = 0.25f};
-            ps->picture = engine::picture("zigzag_spark");
-            ps->sortingOrder = 20;
-            ps->colorOverLifetime.keys = {
-                {0, Color::white()}, {0.6f, Color::white()}, {1, Color::white().withAlpha(0)}};
-            ps->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.3f);
+            engine::makeBurst(o, {.count = count,
+                                  .shape = engine::ParticleShape::Sphere,
+                                  .radius = 0.25f,
+                                  .speed = {speed * 0.5f, speed},
+                                  .life = {life * 0.6f, life},
+                                  .size = {0.18f, 0.34f},
+                                  .colour = colours,
+                                  .picture = "zigzag_spark",
+                                  .gravity = 0.35f,
+                                  .order = 20,
+                                  .playOnAwake = false});
             return o;
           }};
 }
