@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/store/store.h"
 #include "engine/ui/number_label.h"
@@ -17,7 +18,6 @@ namespace knife {
 
 namespace {
 struct Instances {
-  engine::Ref<KnifeShop> shop;
   engine::Ref<KnifeShopItem> selectedItem;
 };
 engine::Static<Instances> live;
@@ -104,7 +104,7 @@ void KnifeShopItem::OnClick() {
 // --- KnifeShop ---------------------------------------------------------------------------------
 
 KnifeShop* KnifeShop::intance() {
-  return live->shop.get();
+  return engine::SceneInstance<KnifeShop>::get();
 }
 KnifeShopItem* KnifeShop::selectedItem() {
   return live->selectedItem.get();
@@ -119,8 +119,7 @@ const engine::Picture* KnifeShop::pictureOf(int knife) const {
 }
 
 void KnifeShop::start() {
-  if (!live->shop) {
-    live->shop = this;
+  if (engine::SceneInstance<KnifeShop>::claimIfNone(this)) {
     expose("VideoUnlock", [this](const std::string&) { VideoUnlock(); });
     auto priceText = [](engine::ui::Button* b, int price) {
       if (!b) return;
@@ -157,7 +156,7 @@ void KnifeShop::start() {
 }
 
 void KnifeShop::onDestroy() {
-  if (live->shop.get() == this) live->shop.reset();
+  engine::SceneInstance<KnifeShop>::release(this);
 }
 
 void KnifeShop::update() {

@@ -2,6 +2,7 @@
 #include "knife/sound.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -12,12 +13,6 @@
 namespace knife {
 
 namespace {
-struct Instances {
-  engine::Ref<AudioController> audio;
-  engine::Ref<Sound2Manager> sound2;
-};
-engine::Static<Instances> players;
-
 bool knifeScene(const std::string& name) {
   return name == "1.Home" || name == "1.Game";
 }
@@ -35,7 +30,7 @@ void vibrateOnce() {
 // --- AudioController ---------------------------------------------------------------------------
 
 AudioController* AudioController::instance() {
-  return players->audio.get();
+  return engine::SceneInstance<AudioController>::get();
 }
 
 // A later copy leaves, but first hands the survivor the clips it lacks: each game's scene
@@ -60,12 +55,12 @@ void AudioController::adoptMissingClips(const AudioController& from) {
 }
 
 void AudioController::start() {
-  if (players->audio && players->audio.get() != this) {
-    players->audio->adoptMissingClips(*this);
+  if (AudioController* first = instance(); first && first != this) {
+    first->adoptMissingClips(*this);
     engine::destroy(&object());
     return;
   }
-  players->audio = this;
+  engine::SceneInstance<AudioController>::claim(this);
   engine::world().dontDestroyOnLoad(&object());
   audioSource_ = getComponent<engine::AudioSource>();
   bridge::setAllSoundPlay(true);
@@ -171,15 +166,14 @@ void AudioController::StopLineIncreaseSound() {
 // --- Sound2Manager -----------------------------------------------------------------------------
 
 Sound2Manager* Sound2Manager::instance() {
-  return players->sound2.get();
+  return engine::SceneInstance<Sound2Manager>::get();
 }
 
 void Sound2Manager::awake() {
-  if (players->sound2 && players->sound2.get() != this) {
+  if (!engine::SceneInstance<Sound2Manager>::claimIfNone(this)) {
     engine::destroy(&object());
     return;
   }
-  players->sound2 = this;
   engine::world().dontDestroyOnLoad(&object());
 }
 

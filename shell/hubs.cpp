@@ -2,6 +2,7 @@
 #include "shell/hubs.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -226,7 +227,7 @@ void GameMaster::awake() {
     engine::world().destroy(&object());
     return;
   }
-  state->instance = this;
+  engine::SceneInstance<GameMaster>::claim(this);
   engine::world().dontDestroyOnLoad(&object());
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -119,11 +120,7 @@ class InfoPopup1 : public engine::Component {
 /// or "1.Game" is shown; later copies destroy themselves at once.
 class GameMaster : public engine::Component {
  public:
-  struct State {
-    engine::Ref<GameMaster> instance;
-  };
-  static inline engine::Static<State> state;
-  static GameMaster* instance() { return state->instance.get(); }
+  static GameMaster* instance() { return engine::SceneInstance<GameMaster>::get(); }
   void awake() override;
   void update() override;
 };

@@ -22,7 +22,7 @@ const std::string kMute = "MutePreference";
 // --- ScoreManager ---------------------------------------------------------------------------
 
 void ScoreManager::awake() {
-  if (claimInstance(statics->instance, this)) Reset();
+  if (claimInstance(this)) Reset();
 }
 
 void ScoreManager::Reset() {
@@ -50,7 +50,7 @@ void ScoreManager::UpdateHighScore(int newHighScore) {
 // --- CoinManager ----------------------------------------------------------------------------
 
 void CoinManager::awake() {
-  if (claimInstance(statics->instance, this)) Reset();
+  if (claimInstance(this)) Reset();
 }
 
 void CoinManager::Reset() {
@@ -69,7 +69,7 @@ void CoinManager::RemoveCoins(int amount) {
 // --- SoundManager ---------------------------------------------------------------------------
 
 void SoundManager::awake() {
-  claimInstance(statics->instance, this);
+  claimInstance(this);
 }
 
 void SoundManager::start() {
@@ -111,7 +111,7 @@ void playSound(SoundManager::Sound SoundManager::*which) {
 // --- DailyRewardManager ---------------------------------------------------------------------
 
 void DailyRewardManager::awake() {
-  claimInstance(statics->instance, this);
+  claimInstance(this);
 }
 
 double DailyRewardManager::ZoneOffset() {

@@ -143,24 +143,23 @@ shell::CoinShop* buildShop(Object* menuBackground) {
                               {880, 160}, Color::white())
                        ->object();
     build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
-    eui::Text* name = build::label(row, {.name = "Name",
-                                         .text = pack.title,
-                                         .size = 40,
-                                         .colour = Color::hex(0x6b6880),
-                                         .anchor = {0, 0.5f},
-                                         .position = {170, 28},
-                                         .box = {420, 56},
-                                         .align = engine::text::Anchor::MiddleLeft});
-    eui::Text* coins = build::label(
-        row, {.name = "Coins",
-              .text = std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币",
-              .size = 52,
-              .colour = ink,
-              .bold = true,
-              .anchor = {0, 0.5f},
-              .position = {170, -26},
-              .box = {420, 64},
-              .align = engine::text::Anchor::MiddleLeft});
+    build::label(row, {.name = "Name",
+                       .text = pack.title,
+                       .size = 40,
+                       .colour = Color::hex(0x6b6880),
+                       .anchor = {0, 0.5f},
+                       .position = {170, 28},
+                       .box = {420, 56},
+                       .align = engine::text::Anchor::MiddleLeft});
+    build::label(row, {.name = "Coins",
+                       .text = std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币",
+                       .size = 52,
+                       .colour = ink,
+                       .bold = true,
+                       .anchor = {0, 0.5f},
+                       .position = {170, -26},
+                       .box = {420, 64},
+                       .align = engine::text::Anchor::MiddleLeft});
     int order = pack.order, product = pack.product;
     kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
                 [shopRef, order, product] {
