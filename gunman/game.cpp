@@ -14,6 +14,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/events.h"
 #include "engine/ui/number_label.h"
 #include "gunman/characters.h"
@@ -263,7 +264,7 @@ void ExpLevelManager::onDestroy() {
   engine::SceneInstance<ExpLevelManager>::release(this);
 }
 void ExpLevelManager::update() {
-  engine::ui::setCount(levelText.get(), level(), "第", "关");
+  engine::ui::setCountIn(levelText.get(), level(), engine::tr("gunman.hud.level"));
 }
 
 // --- BossManager and BossSign ----------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
 #include "shell/main_camera.h"
 #include "shell/navigation.h"
@@ -630,7 +631,7 @@ void buildStartScreen(Object* canvas, Refs& r) {
   Object* logo = build::node(screen, "logo", {0.5f, 1}, {0, -260}, {840, 300});
   icon(logo, "Ribbon", "bird_logo", {0.5f, 0.5f}, {0, 0}, {840, 300});
   build::label(logo, {.name = "Title",
-                      .text = "声控小鸟",
+                      .text = engine::tr("bird.menu.title"),
                       .size = 104,
                       .bold = true,
                       .position = {0, 8},
@@ -641,7 +642,7 @@ void buildStartScreen(Object* canvas, Refs& r) {
   Object* card = build::node(screen, "Canvesn", {0.5f, 0}, {0, 420}, {900, 400});
   build::panel(card, "Back", {0.5f, 0.5f}, {0, 0}, {900, 400}, Color(1, 1, 1, 0.9f));
   build::label(card, {.name = "Title",
-                      .text = "选择玩法",
+                      .text = engine::tr("bird.menu.mode"),
                       .size = 48,
                       .colour = kCardInk,
                       .bold = true,
@@ -650,8 +651,10 @@ void buildStartScreen(Object* canvas, Refs& r) {
                       .box = {600, 64}});
   auto* group = card->addComponent<eui::ToggleGroup>();
   group->setAllowSwitchOff(true);
-  eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic", "声控", {-200, 0}, group);
-  eui::Toggle* touch = modeToggle(card, "TouchButton", "bird_icon_hand", "点击", {200, 0}, group);
+  eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic",
+                                  engine::tr("bird.menu.voice"), {-200, 0}, group);
+  eui::Toggle* touch = modeToggle(card, "TouchButton", "bird_icon_hand",
+                                  engine::tr("bird.menu.touch"), {200, 0}, group);
   Ref<bird::BirdManager> b = r.bird;
   Ref<eui::Toggle> voiceRef = voice, touchRef = touch;
   // A click on the mode that is on keeps it on: the card always shows one mode.
@@ -666,14 +669,14 @@ void buildStartScreen(Object* canvas, Refs& r) {
   r.bird->VoiceButton = voice;
   r.bird->TouchButton = touch;
   eui::Text* soundHint = build::label(card, {.name = "SoundText",
-                                             .text = "对着麦克风发出声音，小鸟就会飞起来",
+                                             .text = engine::tr("bird.menu.voice_hint"),
                                              .size = 38,
                                              .colour = kCardInk,
                                              .anchor = {0.5f, 0},
                                              .position = {0, 24},
                                              .box = {840, 56}});
   eui::Text* clickHint = build::label(card, {.name = "ClickText",
-                                             .text = "点击屏幕，小鸟就会飞起来",
+                                             .text = engine::tr("bird.menu.touch_hint"),
                                              .size = 38,
                                              .colour = kCardInk,
                                              .anchor = {0.5f, 0},
@@ -684,12 +687,12 @@ void buildStartScreen(Object* canvas, Refs& r) {
   start->Canvesn = card;
 
   Ref<bird::StartScreen> s = start;
-  eui::Button* go =
-      kit::button(screen, "ButtonStart", "开始游戏", {0.5f, 0}, {-130, 230}, {540, 160},
-                  [s] {
-                    if (s) s->GameStarting();
-                  },
-                  {style::green, style::greenEdge, Color::white(), 64});
+  eui::Button* go = kit::button(screen, "ButtonStart", engine::tr("bird.menu.start"), {0.5f, 0},
+                                {-130, 230}, {540, 160},
+                                [s] {
+                                  if (s) s->GameStarting();
+                                },
+                                {style::green, style::greenEdge, Color::white(), 64});
   start->ButtonStart = &go->object();
   Ref<Object> shop = r.shop;
   eui::Button* shopBtn = kit::button(screen, "ShopBtn", "", {0.5f, 0}, {290, 230}, {260, 160},
@@ -698,8 +701,11 @@ void buildStartScreen(Object* canvas, Refs& r) {
                                      },
                                      {style::violet, style::violetEdge, Color::white(), 52});
   icon(build::face(shopBtn), "Bag", "bird_icon_shop", {0, 0.5f}, {22, 0}, {76, 76});
-  build::label(build::face(shopBtn),
-               {.text = "商店", .size = 52, .bold = true, .position = {40, 0}, .box = {150, 80}});
+  build::label(build::face(shopBtn), {.text = engine::tr("bird.menu.shop"),
+                                      .size = 52,
+                                      .bold = true,
+                                      .position = {40, 0},
+                                      .box = {150, 80}});
 
   eui::Button* back =
       kit::button(screen, "BackBtn", "", {0, 1}, {48, -48}, {132, 132}, goBack, accent());
@@ -737,7 +743,7 @@ void buildFlightUi(Object* canvas, Refs& r) {
       ->setRaycastTarget(false);
   icon(intro, "Hand", "bird_icon_hand", {0, 0.5f}, {30, 0}, {80, 80});
   build::label(intro, {.name = "Text",
-                       .text = "点击屏幕起飞",
+                       .text = engine::tr("bird.intro"),
                        .size = 48,
                        .bold = true,
                        .position = {40, 0},
@@ -783,7 +789,7 @@ void buildFlightUi(Object* canvas, Refs& r) {
       ->setRaycastTarget(false);
   icon(notice, "Mic", "bird_icon_mic", {0, 0.5f}, {24, 0}, {80, 80});
   build::label(notice, {.name = "Text",
-                        .text = "没有可用的麦克风，已改用点击控制",
+                        .text = engine::tr("bird.no_mic"),
                         .size = 40,
                         .bold = true,
                         .position = {50, 0},
@@ -824,7 +830,7 @@ void buildGameOver(Object* canvas, Refs& r) {
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1120}, style::panel);
   panel->addComponent<kit::PopupGrow>();
   build::label(panel, {.name = "Title",
-                       .text = "游戏结束",
+                       .text = engine::tr("bird.over.title"),
                        .size = 92,
                        .colour = style::ink,
                        .bold = true,
@@ -835,9 +841,9 @@ void buildGameOver(Object* canvas, Refs& r) {
   eui::Text* final = nullptr;
   eui::Text* best = nullptr;
   eui::Text* money = nullptr;
-  statRow(panel, "FinalScore", "得分", -230, &final, 96);
-  statRow(panel, "BestScore", "最高分", -360, &best);
-  statRow(panel, "YourMoney", "金币", -470, &money);
+  statRow(panel, "FinalScore", engine::tr("bird.over.score"), -230, &final, 96);
+  statRow(panel, "BestScore", engine::tr("bird.over.best"), -360, &best);
+  statRow(panel, "YourMoney", engine::tr("bird.over.coins"), -470, &money);
   score->FinalScore = final;
   score->BestScore = best;
   score->YourMoney = money;
@@ -845,7 +851,7 @@ void buildGameOver(Object* canvas, Refs& r) {
   eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {20, -242}, {240, 76}, style::gold);
   mark->object().transform().setLocalEulerAngles({0, 0, -8});
   build::label(&mark->object(), {.name = "Text",
-                                 .text = "新纪录！",
+                                 .text = engine::tr("bird.over.record"),
                                  .size = 40,
                                  .colour = style::ink,
                                  .bold = true,
@@ -855,7 +861,8 @@ void buildGameOver(Object* canvas, Refs& r) {
 
   Ref<bird::StartScreen> s = r.start;
   Ref<bird::BirdManager> b = r.bird;
-  eui::Button* again = kit::button(panel, "RestartBtn", "再来一次", {0.5f, 0}, {0, 330}, {600, 160},
+  eui::Button* again = kit::button(panel, "RestartBtn", engine::tr("bird.over.again"), {0.5f, 0},
+                                   {0, 330}, {600, 160},
                                    [s, b] {
                                      if (s) s->GameRestart();
                                      if (b) b->RestartGame();
@@ -867,13 +874,13 @@ void buildGameOver(Object* canvas, Refs& r) {
   r.bird->DieSoundButton = click;
   r.restart = again;
   Ref<Object> shop = r.shop;
-  kit::button(panel, "ShopBtn", "商店", {0.5f, 0}, {-150, 140}, {280, 130},
+  kit::button(panel, "ShopBtn", engine::tr("bird.menu.shop"), {0.5f, 0}, {-150, 140}, {280, 130},
               [shop] {
                 if (shop) shop->setActive(true);
               },
               {style::violet, style::violetEdge, Color::white(), 50});
-  kit::button(panel, "BackBtn", "返回", {0.5f, 0}, {150, 140}, {280, 130}, goBack,
-              {style::grey, style::greyEdge, style::ink, 50});
+  kit::button(panel, "BackBtn", engine::tr("bird.over.back"), {0.5f, 0}, {150, 140}, {280, 130},
+              goBack, {style::grey, style::greyEdge, style::ink, 50});
   r.bird->Dead = dead;
   dead->setActive(false);
 }
@@ -888,7 +895,7 @@ Object* buildShop() {
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {1010, 1800}, style::panel);
   panel->addComponent<kit::PopupGrow>();
   build::label(panel, {.name = "Title",
-                       .text = "小鸟商店",
+                       .text = engine::tr("bird.shop.title"),
                        .size = 84,
                        .colour = style::ink,
                        .bold = true,
@@ -896,7 +903,7 @@ Object* buildShop() {
                        .position = {0, -50},
                        .box = {700, 110}});
   eui::Text* wallet = build::label(panel, {.name = "Money",
-                                           .text = "已拥有 0 金币",
+                                           .text = engine::tr("bird.shop.wallet", {{"n", "0"}}),
                                            .size = 44,
                                            .colour = kCardInk,
                                            .bold = true,
@@ -951,7 +958,7 @@ Object* buildShop() {
       if (selectRef) selectRef->OnClickButton();
     });
     eui::Text* use = build::label(build::face(select), {.name = "B" + std::to_string(k + 1) + "T",
-                                                        .text = "使用",
+                                                        .text = engine::tr("bird.shop.use"),
                                                         .size = 48,
                                                         .bold = true,
                                                         .box = {180, 80}});

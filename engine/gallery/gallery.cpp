@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/render.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 
 namespace engine {
@@ -119,7 +120,8 @@ class GalleryDriver : public Component {
     if (ParticleSystem* b = burst.get()) b->emit(28);
     if (Pop* p = starPop.get()) p->pop();
     ++score;
-    if (ui::Text* t = scoreText.get()) t->setText("历史最高分：" + std::to_string(score));
+    if (ui::Text* t = scoreText.get())
+      t->setText(tr("engine.gallery.best", {{"n", std::to_string(score)}}));
   }
   void setSound(bool on) {
     soundOn = on;
@@ -300,10 +302,10 @@ void buildWorld(GalleryDriver& driver) {
   meshObject("Cylinder", Mesh::Primitive::Cylinder, {1.2f, meshY, 0}, 0.75f, Material::make(kBlue));
   meshObject("Capsule", Mesh::Primitive::Capsule, {3.6f, meshY, 0}, 0.75f, Material::make(kGold));
   const float labelY = worldY(905);
-  worldLabel("立方体", {-3.6f, labelY, 0});
-  worldLabel("球体", {-1.2f, labelY, 0});
-  worldLabel("圆柱", {1.2f, labelY, 0});
-  worldLabel("胶囊", {3.6f, labelY, 0});
+  worldLabel(tr("engine.gallery.cube").c_str(), {-3.6f, labelY, 0});
+  worldLabel(tr("engine.gallery.sphere").c_str(), {-1.2f, labelY, 0});
+  worldLabel(tr("engine.gallery.cylinder").c_str(), {1.2f, labelY, 0});
+  worldLabel(tr("engine.gallery.capsule").c_str(), {3.6f, labelY, 0});
 }
 
 void buildUi(GalleryDriver& driver) {
@@ -312,14 +314,14 @@ void buildUi(GalleryDriver& driver) {
   const Vec2 top{0.5f, 1};
 
   label(root, {.name = "Title",
-               .text = "欢迎来到游戏盒子",
+               .text = tr("engine.gallery.title"),
                .size = 80,
                .bold = true,
                .anchor = top,
                .position = {0, -110},
                .box = {1000, 110}});
   label(root, {.name = "Subtitle",
-               .text = "引擎展示：图片、模型、文字、控件与粒子",
+               .text = tr("engine.gallery.subtitle"),
                .size = 30,
                .colour = kSoftInk,
                .anchor = top,
@@ -327,14 +329,14 @@ void buildUi(GalleryDriver& driver) {
                .box = {1000, 50}});
 
   label(root, {.name = "Level",
-               .text = "关卡 12",
+               .text = tr("engine.gallery.level"),
                .size = 96,
                .bold = true,
                .anchor = top,
                .position = {0, -1000},
                .box = {1000, 120}});
   driver.scoreText = label(root, {.name = "Score",
-                                  .text = "历史最高分：345",
+                                  .text = tr("engine.gallery.best", {{"n", "345"}}),
                                   .size = 48,
                                   .colour = kGold,
                                   .bold = true,
@@ -342,7 +344,7 @@ void buildUi(GalleryDriver& driver) {
                                   .position = {0, -1095},
                                   .box = {1000, 70}});
   label(root, {.name = "Body",
-               .text = "正文 36：每个控件都会回应玩家",
+               .text = tr("engine.gallery.body"),
                .size = 36,
                .colour = Color::hex(0xe8e4ff),
                .anchor = top,
@@ -354,7 +356,8 @@ void buildUi(GalleryDriver& driver) {
   Object* p = &card->object();
 
   // Button: face over a darker bottom edge that goes while pressed.
-  ui::Button* b = ui::build::button(p, "Button", "开始游戏", {0, 1}, {48 + 210, -110}, {420, 132},
+  ui::Button* b = ui::build::button(p, "Button", tr("engine.gallery.button"), {0, 1},
+                                    {48 + 210, -110}, {420, 132},
                                     [d = Ref<GalleryDriver>(&driver)] {
                                       if (GalleryDriver* g = d.get()) g->click();
                                     },
@@ -363,7 +366,7 @@ void buildUi(GalleryDriver& driver) {
 
   // Switch: a pill track, its knob slides and the track turns green when on.
   label(p, {.name = "SoundLabel",
-            .text = "音效",
+            .text = tr("engine.gallery.sound"),
             .size = 40,
             .colour = kInk,
             .anchor = {1, 1},
@@ -386,7 +389,7 @@ void buildUi(GalleryDriver& driver) {
 
   // Slider: drives the ring's fill below.
   label(p, {.name = "VolumeLabel",
-            .text = "音量",
+            .text = tr("engine.gallery.volume"),
             .size = 40,
             .colour = kInk,
             .anchor = {0, 1},
@@ -440,7 +443,7 @@ void buildUi(GalleryDriver& driver) {
 
   // Linear fill: a bar that fills over and over.
   label(p, {.name = "LoadingLabel",
-            .text = "加载中",
+            .text = tr("engine.gallery.loading"),
             .size = 36,
             .colour = kInk,
             .anchor = {0, 0},
@@ -463,7 +466,7 @@ void buildUi(GalleryDriver& driver) {
   roundImage(badge, "Coin", "circle", {0.5f, 0.5f}, {0, 0}, 140, ui::style::goldRim);
   roundImage(badge, "CoinFace", "circle", {0.5f, 0.5f}, {0, 3}, 120, kGold);
   label(badge, {.name = "New",
-                .text = "新",
+                .text = tr("engine.gallery.new"),
                 .size = 64,
                 .colour = kInk,
                 .bold = true,
@@ -471,7 +474,7 @@ void buildUi(GalleryDriver& driver) {
                 .box = {120, 120}});
   badge->addComponent<GroupPulse>();
   label(p, {.name = "FadeLabel",
-            .text = "渐隐",
+            .text = tr("engine.gallery.fade"),
             .size = 30,
             .colour = kInk,
             .anchor = {1, 0},
@@ -479,7 +482,7 @@ void buildUi(GalleryDriver& driver) {
             .box = {150, 44}});
 
   label(root, {.name = "Footer",
-               .text = "点击按钮：声音、粒子与分数",
+               .text = tr("engine.gallery.footer"),
                .size = 30,
                .colour = kSoftInk,
                .anchor = {0.5f, 0},

@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 
 namespace engine::host {
@@ -129,7 +130,7 @@ void DesktopHost::call(const Call& call) {
       showToast(call.textArg(0));
       return;
     case Screen::Notice:
-      showToast(call.method == "JD_MoreGame" ? "（模拟）打开更多游戏" : "（模拟）打开推广应用");
+      showToast(tr(call.method == "JD_MoreGame" ? "engine.host.more_games" : "engine.host.promo"));
       return;
     case Screen::Exit:
       application::quit();
@@ -298,14 +299,14 @@ void DesktopHost::buildScreen(const Pending& p) {
     case Screen::Video: {
       dim->setColor(kAdBack);
       label(s, {.name = "Title",
-                .text = "激励视频",
+                .text = tr("engine.host.video.title"),
                 .size = 80,
                 .bold = true,
                 .anchor = {0.5f, 1},
                 .position = {0, -260},
                 .box = {900, 120}});
       label(s, {.name = "Note",
-                .text = "桌面模拟：看完可领取奖励",
+                .text = tr("engine.host.video.note"),
                 .size = 40,
                 .colour = kNote,
                 .anchor = {0.5f, 1},
@@ -320,8 +321,9 @@ void DesktopHost::buildScreen(const Pending& p) {
                                   .position = {0, 160},
                                   .box = {320, 320}})
                             ->object();
-      button(s, "Closed", "关闭", false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
-      watchedButton_ = button(s, "Watched", "看完了", true, {0.5f, 0}, {250, 360}, {420, 140}, yes);
+      button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
+      watchedButton_ = button(s, "Watched", tr("engine.host.video.watched"), true, {0.5f, 0},
+                              {250, 360}, {420, 140}, yes);
       watchedButton_->getComponent<ui::Button>()->setInteractable(false);
       videoLeft_ = kVideoSeconds;
       break;
@@ -331,7 +333,7 @@ void DesktopHost::buildScreen(const Pending& p) {
       box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, kAdFrame);
       box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, gold);
       label(s, {.name = "TagText",
-                .text = "广告",
+                .text = tr("engine.host.video.tag"),
                 .size = 36,
                 .colour = ink,
                 .bold = true,
@@ -345,18 +347,18 @@ void DesktopHost::buildScreen(const Pending& p) {
                 .position = {12, 260},
                 .box = {300, 300}});
       label(s, {.name = "Title",
-                .text = "插屏广告",
+                .text = tr("engine.host.inter.title"),
                 .size = 80,
                 .bold = true,
                 .position = {0, -30},
                 .box = {900, 120}});
       label(s, {.name = "Note",
-                .text = "桌面模拟",
+                .text = tr("engine.host.inter.note"),
                 .size = 40,
                 .colour = kNote,
                 .position = {0, -140},
                 .box = {900, 80}});
-      button(s, "Closed", "关闭", false, {0.5f, 0}, {0, 360}, {480, 140}, no);
+      button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
     }
     default: {
@@ -365,21 +367,21 @@ void DesktopHost::buildScreen(const Pending& p) {
           &box(s, "Sheet", {0.5f, 0}, {0, -40}, {1080, 740}, ui::style::panel)->object();
       std::string title, body, yesText, noText;
       if (p.request->screen == Screen::Pay) {
-        title = "确认支付";
-        body = "订单 " + std::to_string(p.call.intArg(1)) + " · 商品 " +
-               std::to_string(p.call.intArg(0)) + "\n桌面模拟，不会扣款";
-        yesText = "确认支付";
-        noText = "取消";
+        title = tr("engine.host.pay.title");
+        body = tr("engine.host.pay.body", {{"order", std::to_string(p.call.intArg(1))},
+                                           {"product", std::to_string(p.call.intArg(0))}});
+        yesText = tr("engine.host.pay.yes");
+        noText = tr("engine.host.pay.no");
       } else if (p.request->screen == Screen::Rating) {
-        title = "喜欢这个游戏吗？";
-        body = "给我们一个好评吧";
-        yesText = "去评分";
-        noText = "以后再说";
+        title = tr("engine.host.rate.title");
+        body = tr("engine.host.rate.body");
+        yesText = tr("engine.host.rate.yes");
+        noText = tr("engine.host.rate.no");
       } else {
-        title = "麦克风权限";
-        body = "允许“游戏盒子”录音，\n用声音控制小鸟";
-        yesText = "允许";
-        noText = "拒绝";
+        title = tr("engine.host.mic.title");
+        body = tr("engine.host.mic.body");
+        yesText = tr("engine.host.mic.yes");
+        noText = tr("engine.host.mic.no");
       }
       label(sheet, {.name = "Title",
                     .text = title,

@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
 #include "gunman/autoplayer.h"
 #include "gunman/characters.h"
@@ -391,13 +392,13 @@ void buildMenu(Object* canvas, Managers& m) {
 
   Object* title = build::node(root, "Title", {0.5f, 1}, {0, -250}, {900, 300});
   build::label(title, {.name = "Name",
-                       .text = "楼梯枪手",
+                       .text = engine::tr("gunman.menu.title"),
                        .size = 150,
                        .bold = true,
                        .position = {0, 30},
                        .box = {900, 180}});
   build::label(title, {.name = "Tagline",
-                       .text = "一枪一层 · 爬到顶端",
+                       .text = engine::tr("gunman.menu.tagline"),
                        .size = 44,
                        .colour = kMuted,
                        .position = {0, -95},
@@ -405,14 +406,14 @@ void buildMenu(Object* canvas, Managers& m) {
   growIn(title, 0, 0.08f);
 
   menu->highscoreText = build::label(root, {.name = "HighScore",
-                                            .text = "最高分：",
+                                            .text = engine::tr("gunman.menu.best"),
                                             .size = 48,
                                             .bold = true,
                                             .anchor = {0.5f, 1},
                                             .position = {0, -640},
                                             .box = {800, 70}});
   menu->gamesPlayedText = build::label(root, {.name = "GamesPlayed",
-                                              .text = "游戏次数：",
+                                              .text = engine::tr("gunman.menu.games"),
                                               .size = 38,
                                               .colour = kMuted,
                                               .anchor = {0.5f, 1},
@@ -420,8 +421,9 @@ void buildMenu(Object* canvas, Managers& m) {
                                               .box = {800, 60}});
   menu->coinText = coinPill(root, "Coins", {1, 1}, {-48, -48});
 
-  eui::Button* play = sui::button(root, "PlayButton", "开始游戏", {0.5f, 0}, {0, 640}, {620, 170},
-                                  on(menu, &gunman::MainMenuGUI::OnPlayButtonClick), kPrimary);
+  eui::Button* play =
+      sui::button(root, "PlayButton", engine::tr("gunman.menu.play"), {0.5f, 0}, {0, 640},
+                  {620, 170}, on(menu, &gunman::MainMenuGUI::OnPlayButtonClick), kPrimary);
   growIn(&play->object(), 0.1f);
   // Its face breathes once the button has grown in.
   Object* face = build::face(play);
@@ -432,11 +434,12 @@ void buildMenu(Object* canvas, Managers& m) {
   faceElement->secondsToWaitToStart = 0.8f;
   faceElement->spawnEffects = {breathe};
   eui::Button* shop =
-      sui::button(root, "ShopButton", "枪械商店", {0.5f, 0}, {-160, 440}, {300, 140},
-                  on(menu, &gunman::MainMenuGUI::OnShopButtonClick), kSecondary);
+      sui::button(root, "ShopButton", engine::tr("gunman.menu.shop"), {0.5f, 0}, {-160, 440},
+                  {300, 140}, on(menu, &gunman::MainMenuGUI::OnShopButtonClick), kSecondary);
   growIn(&shop->object(), 0.18f);
-  eui::Button* rate = sui::button(root, "RateButton", "评分", {0.5f, 0}, {160, 440}, {300, 140},
-                                  on(menu, &gunman::MainMenuGUI::OnRateButtonClick), kQuiet);
+  eui::Button* rate =
+      sui::button(root, "RateButton", engine::tr("gunman.menu.rate"), {0.5f, 0}, {160, 440},
+                  {300, 140}, on(menu, &gunman::MainMenuGUI::OnRateButtonClick), kQuiet);
   growIn(&rate->object(), 0.24f);
 
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
@@ -450,13 +453,13 @@ void buildMenu(Object* canvas, Managers& m) {
   build::image(build::face(like->getComponent<eui::Button>()), "Icon", "gunman_icon_thumb",
                {0, 0.5f}, {34, 0}, {60, 60})
       ->setRaycastTarget(false);
-  eui::Text* caption =
-      build::label(build::face(like->getComponent<eui::Button>()), {.name = "Caption",
-                                                                    .text = "点个赞",
-                                                                    .size = 42,
-                                                                    .bold = true,
-                                                                    .position = {30, 0},
-                                                                    .box = {240, 80}});
+  eui::Text* caption = build::label(build::face(like->getComponent<eui::Button>()),
+                                    {.name = "Caption",
+                                     .text = engine::tr("gunman.menu.like"),
+                                     .size = 42,
+                                     .bold = true,
+                                     .position = {30, 0},
+                                     .box = {240, 80}});
   auto* likeButton = like->addComponent<gunman::LikeUsButton>();
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
@@ -483,7 +486,7 @@ void buildHud(Object* canvas, Managers& m) {
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
   m.levels->levelText = build::label(level, {.name = "LevelText",
-                                             .text = "第1关",
+                                             .text = engine::tr("gunman.hud.level", {{"n", "1"}}),
                                              .size = 56,
                                              .bold = true,
                                              .anchor = {0.5f, 1},
@@ -521,14 +524,14 @@ void buildPause(Object* canvas, Managers& m) {
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {760, 760}, kPanel)->object();
   growIn(card, 0);
   build::label(card, {.name = "Title",
-                      .text = "暂停",
+                      .text = engine::tr("gunman.pause.title"),
                       .size = 96,
                       .bold = true,
                       .anchor = {0.5f, 1},
                       .position = {0, -110},
                       .box = {600, 120}});
-  sui::button(card, "ResumeButton", "继续游戏", {0.5f, 0.5f}, {0, 40}, {520, 150},
-              on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
+  sui::button(card, "ResumeButton", engine::tr("gunman.pause.resume"), {0.5f, 0.5f}, {0, 40},
+              {520, 150}, on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {140, 140},
                                   on(pause, &gunman::PauseGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {84, 84})
@@ -545,17 +548,17 @@ void buildTutorial(Object* canvas, Managers& m) {
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {880, 1120}, kPanel)->object();
   growIn(card, 0);
   build::label(card, {.name = "Title",
-                      .text = "玩法",
+                      .text = engine::tr("gunman.help.title"),
                       .size = 96,
                       .bold = true,
                       .anchor = {0.5f, 1},
                       .position = {0, -110},
                       .box = {600, 120}});
-  const char* lines[] = {"枪口会上下摆动", "瞄准敌人时点击屏幕开火", "打中脑袋伤害翻倍，还能拿金币",
-                         "没打中敌人，就会被反击", "每关最后有首领，打败它进入下一关"};
+  const char* lines[] = {"gunman.help.1", "gunman.help.2", "gunman.help.3", "gunman.help.4",
+                         "gunman.help.5"};
   for (int i = 0; i < 5; ++i) {
     eui::Text* t = build::label(card, {.name = "Line" + std::to_string(i),
-                                       .text = lines[i],
+                                       .text = engine::tr(lines[i]),
                                        .size = 44,
                                        .anchor = {0.5f, 1},
                                        .position = {0, -250 - 100.0f * float(i)},
@@ -563,7 +566,7 @@ void buildTutorial(Object* canvas, Managers& m) {
     if (i == 1) t->setColor(style::gold);
   }
   Object* hint = &build::label(card, {.name = "Hint",
-                                      .text = "点击关闭继续",
+                                      .text = engine::tr("gunman.help.hint"),
                                       .size = 36,
                                       .colour = kMuted,
                                       .anchor = {0.5f, 0},
@@ -571,8 +574,8 @@ void buildTutorial(Object* canvas, Managers& m) {
                                       .box = {600, 60}})
                       ->object();
   hint->addComponent<gunman::FadeText>();
-  sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-150, 120}, {340, 140},
-              on(tutorial, &gunman::TutorialGUI::OnCloseButtonClick), kPrimary);
+  sui::button(card, "CloseButton", engine::tr("gunman.help.close"), {0.5f, 0}, {-150, 120},
+              {340, 140}, on(tutorial, &gunman::TutorialGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0}, {110, 120}, {140, 140},
                                   on(tutorial, &gunman::TutorialGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {80, 80})
@@ -589,14 +592,14 @@ void buildGameOver(Object* canvas, Managers& m) {
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 180}, {860, 1000}, kPanel)->object();
   growIn(card, 0);
   build::label(card, {.name = "Title",
-                      .text = "游戏结束",
+                      .text = engine::tr("gunman.over.title"),
                       .size = 96,
                       .bold = true,
                       .anchor = {0.5f, 1},
                       .position = {0, -60},
                       .box = {700, 120}});
   build::label(card, {.name = "ScoreCaption",
-                      .text = "得分",
+                      .text = engine::tr("gunman.over.score"),
                       .size = 40,
                       .colour = kMuted,
                       .anchor = {0.5f, 1},
@@ -610,7 +613,7 @@ void buildGameOver(Object* canvas, Managers& m) {
                                         .position = {0, -260},
                                         .box = {600, 160}});
   build::label(card, {.name = "BestCaption",
-                      .text = "最高分",
+                      .text = engine::tr("gunman.over.best"),
                       .size = 38,
                       .colour = kMuted,
                       .anchor = {0.5f, 1},
@@ -624,7 +627,7 @@ void buildGameOver(Object* canvas, Managers& m) {
                                             .position = {-200, -510},
                                             .box = {300, 80}});
   build::label(card, {.name = "CoinCaption",
-                      .text = "金币",
+                      .text = engine::tr("gunman.over.coins"),
                       .size = 38,
                       .colour = kMuted,
                       .anchor = {0.5f, 1},
@@ -639,12 +642,12 @@ void buildGameOver(Object* canvas, Managers& m) {
                                           .position = {200, -510},
                                           .box = {300, 80}});
   over->coinText = over->diamondText;
-  sui::button(card, "PlayButton", "再来一局", {0.5f, 0}, {0, 70}, {560, 160},
+  sui::button(card, "PlayButton", engine::tr("gunman.over.again"), {0.5f, 0}, {0, 70}, {560, 160},
               on(over, &gunman::GameOverGUI::OnPlayButtonClick), kPrimary);
 
-  eui::Button* video =
-      sui::button(root, "VideoButton", "看视频 +30", {0.5f, 0.5f}, {0, -480}, {560, 140},
-                  on(m.gui, &gunman::GUIManager::OnGameOverVideoIsRewardBtnClick), kSecondary);
+  eui::Button* video = sui::button(
+      root, "VideoButton", engine::tr("gunman.over.video"), {0.5f, 0.5f}, {0, -480}, {560, 140},
+      on(m.gui, &gunman::GUIManager::OnGameOverVideoIsRewardBtnClick), kSecondary);
   growIn(&video->object(), 0.15f);
   m.gui->GameOverVideoIsReward = &video->object();
 
@@ -674,7 +677,7 @@ void buildShopPanel(Object* canvas, Managers& m) {
   auto* shop = root->addComponent<gunman::ShopGUI>();
   m.gui->shopGUI = root;
   build::label(root, {.name = "Title",
-                      .text = "枪械商店",
+                      .text = engine::tr("gunman.menu.shop"),
                       .size = 88,
                       .bold = true,
                       .anchor = {0.5f, 1},
@@ -684,7 +687,7 @@ void buildShopPanel(Object* canvas, Managers& m) {
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
              on(shop, &gunman::ShopGUI::OnBackButtonClick));
   build::label(root, {.name = "Hint",
-                      .text = "左右滑动挑选",
+                      .text = engine::tr("gunman.shop.hint"),
                       .size = 36,
                       .colour = kMuted,
                       .position = {0, 420},
@@ -707,12 +710,14 @@ void buildShopPanel(Object* canvas, Managers& m) {
                                          .box = {200, 80},
                                          .align = engine::text::Anchor::MiddleLeft});
   shop->selectedItemPriceText = price;
-  shop->unlockButton = &sui::button(root, "UnlockButton", "解锁", {0.5f, 0}, {0, 330}, {520, 160},
-                                    on(shop, &gunman::ShopGUI::onUnlockButtonClick), kSecondary)
-                            ->object();
-  shop->playButton = &sui::button(root, "UseButton", "使用", {0.5f, 0}, {0, 330}, {520, 160},
-                                  on(shop, &gunman::ShopGUI::onPlayButtonClick), kPrimary)
-                          ->object();
+  shop->unlockButton =
+      &sui::button(root, "UnlockButton", engine::tr("gunman.shop.unlock"), {0.5f, 0}, {0, 330},
+                   {520, 160}, on(shop, &gunman::ShopGUI::onUnlockButtonClick), kSecondary)
+           ->object();
+  shop->playButton =
+      &sui::button(root, "UseButton", engine::tr("gunman.shop.use"), {0.5f, 0}, {0, 330},
+                   {520, 160}, on(shop, &gunman::ShopGUI::onPlayButtonClick), kPrimary)
+           ->object();
 }
 
 // The boss banner: slides down with the name, then shows the health bar.
@@ -725,7 +730,7 @@ void buildBossSign(Object* canvas, Managers& m) {
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
   build::label(banner, {.name = "Caption",
-                        .text = "首领来袭",
+                        .text = engine::tr("gunman.boss.caption"),
                         .size = 40,
                         .colour = style::gold,
                         .bold = true,

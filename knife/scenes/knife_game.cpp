@@ -3,6 +3,7 @@
 // panel and the settings panel.
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "kit/scene_parts.h"
 #include "knife/autoplayer.h"
 #include "knife/game_play_manager.h"
@@ -57,7 +58,7 @@ void buildHud(knife::GamePlayManager& game) {
   score->setTabularDigits(true);
   game.lblScore = score;
   eui::Text* stage = build::label(hud, {.name = "Stage",
-                                        .text = "关卡 1",
+                                        .text = engine::tr("knife.game.stage", {{"n", "1"}}),
                                         .size = 52,
                                         .colour = kIconNormal,
                                         .bold = true,
@@ -99,7 +100,7 @@ void buildOffer(knife::GamePlayManager& game) {
   knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, style::panel);
   build::label(panel, {.name = "Title",
-                       .text = "继续游戏?",
+                       .text = engine::tr("knife.continue.title"),
                        .size = 88,
                        .colour = style::ink,
                        .bold = true,
@@ -107,7 +108,7 @@ void buildOffer(knife::GamePlayManager& game) {
                        .position = {0, -60},
                        .box = {760, 120}});
   build::label(panel, {.name = "ScoreTitle",
-                       .text = "得分",
+                       .text = engine::tr("knife.continue.score"),
                        .size = 40,
                        .colour = Color::hex(0x6b6790),
                        .bold = true,
@@ -159,16 +160,17 @@ void buildOffer(knife::GamePlayManager& game) {
   coins->setAlignment(engine::text::Anchor::MiddleLeft);
   game.coinText = coins;
   game.continueHint = build::label(panel, {.name = "Price",
-                                           .text = "200 金币继续",
+                                           .text = engine::tr("knife.continue.coins"),
                                            .size = 36,
                                            .colour = Color::hex(0x6b6790),
                                            .bold = true,
                                            .anchor = {0.5f, 0},
                                            .position = {0, 190},
                                            .box = {500, 50}});
-  eui::Button* skip = sui::button(panel, "Skip", "不了，谢谢", {0.5f, 0}, {0, 60}, {440, 120},
-                                  [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
-                                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44});
+  eui::Button* skip =
+      sui::button(panel, "Skip", engine::tr("knife.continue.skip"), {0.5f, 0}, {0, 60}, {440, 120},
+                  [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
+                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44});
   (void)skip;
   view->setActive(false);
   game.adsShowView = view;
@@ -182,7 +184,7 @@ void buildGameOver(knife::GamePlayManager& game) {
   knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, style::panel);
   build::label(panel, {.name = "Title",
-                       .text = "游戏结束",
+                       .text = engine::tr("knife.over.title"),
                        .size = 88,
                        .colour = style::ink,
                        .bold = true,
@@ -190,7 +192,7 @@ void buildGameOver(knife::GamePlayManager& game) {
                        .position = {0, -60},
                        .box = {760, 120}});
   eui::Text* stage = build::label(panel, {.name = "Stage",
-                                          .text = "关卡 1",
+                                          .text = engine::tr("knife.game.stage", {{"n", "1"}}),
                                           .size = 48,
                                           .colour = Color::hex(0x6b6790),
                                           .bold = true,
@@ -212,14 +214,14 @@ void buildGameOver(knife::GamePlayManager& game) {
   best->transform().setLocalEulerAngles({0, 0, 12});
   sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, style::gold)->setRaycastTarget(false);
   build::label(best, {.name = "Text",
-                      .text = "新纪录!",
+                      .text = engine::tr("knife.over.best_mark"),
                       .size = 44,
                       .colour = style::ink,
                       .bold = true,
                       .box = {220, 70}});
   game.newBestScore = best;
   game.gameoverHighScore = build::label(panel, {.name = "HighScore",
-                                                .text = "历史最高分：0",
+                                                .text = engine::tr("knife.over.best", {{"n", "0"}}),
                                                 .size = 44,
                                                 .colour = style::ink,
                                                 .bold = true,
@@ -228,19 +230,20 @@ void buildGameOver(knife::GamePlayManager& game) {
                                                 .box = {800, 64}});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -540}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-190, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* rewardText = build::label(reward, {.name = "Text",
-                                                .text = "获得奖励：0金币",
-                                                .size = 44,
-                                                .colour = style::ink,
-                                                .bold = true,
-                                                .position = {60, 0},
-                                                .box = {420, 70},
-                                                .align = engine::text::Anchor::MiddleLeft});
+  eui::Text* rewardText =
+      build::label(reward, {.name = "Text",
+                            .text = engine::tr("knife.over.reward", {{"n", "0"}}),
+                            .size = 44,
+                            .colour = style::ink,
+                            .bold = true,
+                            .position = {60, 0},
+                            .box = {420, 70},
+                            .align = engine::text::Anchor::MiddleLeft});
   game.gameOverCoinReward = rewardText;
 
   build::ButtonStyle green{style::green, style::greenEdge, Color::white(), 60};
   sui::button(
-      panel, "Restart", "再来一次", {0.5f, 0}, {0, 430}, {600, 170},
+      panel, "Restart", engine::tr("knife.over.restart"), {0.5f, 0}, {0, 430}, {600, 170},
       [] { callGame(&knife::GamePlayManager::RestartGame); }, green);
   float y = 250;
   iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, style::violet,
@@ -251,10 +254,11 @@ void buildGameOver(knife::GamePlayManager& game) {
              style::violetEdge, [] { callGame(&knife::GamePlayManager::ShareClick); });
   iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, style::violet,
              style::violetEdge, [] { callGame(&knife::GamePlayManager::SettingClick); });
-  game.videoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80},
-                              {380, 120}, [] {}, {style::gold, style::goldRim, style::ink, 40});
-  game.starBtn = sui::button(panel, "StarBtn", "给个好评", {0.5f, 0}, {205, 80}, {380, 120}, [] {},
-                             {kAccent, kAccentEdge, Color::white(), 40});
+  game.videoBtn =
+      sui::button(panel, "VideoBtn", engine::tr("knife.over.video"), {0.5f, 0}, {-205, 80},
+                  {380, 120}, [] {}, {style::gold, style::goldRim, style::ink, 40});
+  game.starBtn = sui::button(panel, "StarBtn", engine::tr("knife.over.rate"), {0.5f, 0}, {205, 80},
+                             {380, 120}, [] {}, {kAccent, kAccentEdge, Color::white(), 40});
   view->setActive(false);
   game.gameOverView = view;
 }
@@ -296,8 +300,10 @@ void buildGame() {
 
   buildHud(*game);
   Object* banners = build::canvas("BannerCanvas", 70);
-  game->bossFightStart = banner(banners, "BossFightStart", "首领来袭!", "小心它的节奏");
-  game->bossFightEnd = banner(banners, "BossFightEnd", "击败首领!", "继续前进");
+  game->bossFightStart = banner(banners, "BossFightStart", engine::tr("knife.boss.start"),
+                                engine::tr("knife.boss.start_sub"));
+  game->bossFightEnd = banner(banners, "BossFightEnd", engine::tr("knife.boss.end"),
+                              engine::tr("knife.boss.end_sub"));
   buildOffer(*game);
   buildGameOver(*game);
   buildSettings();

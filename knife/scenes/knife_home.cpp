@@ -4,6 +4,7 @@
 
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "engine/tween/tween.h"
 #include "kit/scene_parts.h"
 #include "knife/button_effect.h"
@@ -62,14 +63,14 @@ void buildHome() {
   auto* menu = canvas->addComponent<knife::MainMenu2>();
 
   build::label(canvas, {.name = "Title",
-                        .text = "飞刀大师",
+                        .text = engine::tr("knife.home.title"),
                         .size = 110,
                         .bold = true,
                         .anchor = {0.5f, 1},
                         .position = {0, -190},
                         .box = {900, 150}});
   build::label(canvas, {.name = "Subtitle",
-                        .text = "瞄准时机，一击即中",
+                        .text = engine::tr("knife.home.subtitle"),
                         .size = 40,
                         .colour = Color::hex(0xa59ee0),
                         .bold = true,
@@ -83,9 +84,10 @@ void buildHome() {
   chosen->setRaycastTarget(false);
   menu->selectedKnifeImage = chosen;
 
-  eui::Button* play = sui::button(canvas, "Play", "开始游戏", {0.5f, 0}, {0, 470}, {640, 190},
-                                  [] { callMenu(&knife::MainMenu2::OnPlayClick); },
-                                  {style::green, style::greenEdge, Color::white(), 72});
+  eui::Button* play =
+      sui::button(canvas, "Play", engine::tr("knife.home.play"), {0.5f, 0}, {0, 470}, {640, 190},
+                  [] { callMenu(&knife::MainMenu2::OnPlayClick); },
+                  {style::green, style::greenEdge, Color::white(), 72});
   play->object().setTag("ButtonScale2");
   play->setPressedScale(1);
   play->object().addComponent<knife::ButtonEffect>();
@@ -102,7 +104,7 @@ void buildHome() {
   sui::panel(labelObj, "Back", {0.5f, 0.5f}, {0, 0}, {260, 70}, Color(0, 0, 0, 0.3f))
       ->setRaycastTarget(false);
   eui::Text* giftText = build::label(labelObj, {.name = "Text",
-                                                .text = "可领取!",
+                                                .text = engine::tr("knife.home.gift_ready"),
                                                 .size = 40,
                                                 .colour = style::gold,
                                                 .bold = true,
@@ -115,7 +117,7 @@ void buildHome() {
   iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, style::violet,
              style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenShopUI); });
   build::label(canvas, {.name = "ShopLabel",
-                        .text = "商店",
+                        .text = engine::tr("knife.home.shop"),
                         .size = 40,
                         .bold = true,
                         .anchor = {1, 0},

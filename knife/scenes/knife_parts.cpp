@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "kit/base_controller.h"
 #include "kit/scene_parts.h"
 #include "knife/home.h"
@@ -364,7 +365,7 @@ void buildGeneralFunction() {
   Object* parent = &bg->object();
   knifePanelGrow(parent);
   build::label(parent, {.name = "Title",
-                        .text = "飞刀商店",
+                        .text = engine::tr("knife.shop.title"),
                         .size = 80,
                         .colour = style::ink,
                         .bold = true,
@@ -428,10 +429,12 @@ void buildGeneralFunction() {
                      .box = {380, 60}});
     return b->addComponent<eui::Button>();
   };
-  eui::Button* now = priceButton("UnlockNow", "解锁", -230, style::green);
-  eui::Button* random = priceButton("UnlockRandom", "随机解锁", 230, style::violet);
-  eui::Button* ads = sui::button(parent, "AdsBtn", "看视频 +100", {0.5f, 0}, {0, 50}, {560, 110},
-                                 [] {}, {style::gold, style::goldRim, style::ink, 44});
+  eui::Button* now = priceButton("UnlockNow", engine::tr("knife.shop.unlock"), -230, style::green);
+  eui::Button* random =
+      priceButton("UnlockRandom", engine::tr("knife.shop.random"), 230, style::violet);
+  eui::Button* ads =
+      sui::button(parent, "AdsBtn", engine::tr("knife.shop.video"), {0.5f, 0}, {0, 50}, {560, 110},
+                  [] {}, {style::gold, style::goldRim, style::ink, 44});
 
   shop->shopUIParent = shopUI;
   shop->AdsBtn = &ads->object();
@@ -474,7 +477,7 @@ void buildSettings() {
   knifePanelGrow(panelObj);
   sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, style::panel);
   build::label(panelObj, {.name = "Title",
-                          .text = "设置",
+                          .text = engine::tr("knife.settings.title"),
                           .size = 80,
                           .colour = style::ink,
                           .bold = true,
@@ -501,9 +504,9 @@ void buildSettings() {
     return toggle;
   };
   auto* settings = canvas->addComponent<knife::SettingUI>();
-  settings->soundToggle = toggleRow("Sound", "音效", -240);
-  settings->vibrationToggle = toggleRow("Vibration", "振动", -400);
-  sui::button(panelObj, "Close", "好的", {0.5f, 0}, {0, 60}, {420, 140},
+  settings->soundToggle = toggleRow("Sound", engine::tr("knife.settings.sound"), -240);
+  settings->vibrationToggle = toggleRow("Vibration", engine::tr("knife.settings.vibration"), -400);
+  sui::button(panelObj, "Close", engine::tr("knife.settings.ok"), {0.5f, 0}, {0, 60}, {420, 140},
               [] {
                 if (knife::SettingUI* s = knife::SettingUI::intance()) s->hideUI();
               },

@@ -22,6 +22,7 @@
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
@@ -352,7 +353,7 @@ eui::Text* coinPill(Object* parent, const std::string& name, Vec2 anchor, Vec2 a
   Object* pill = &sui::panel(parent, name, anchor, at, {360, 104}, Color(0, 0, 0, 0.35f))->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {20, 0}, {72, 72})->setRaycastTarget(false);
   eui::Text* t = build::label(pill, {.name = "Text",
-                                     .text = "金币 : 0",
+                                     .text = engine::tr("snake.hud.coins", {{"n", "0"}}),
                                      .size = 40,
                                      .bold = true,
                                      .anchor = {1, 0.5f},
@@ -401,14 +402,14 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   build::image(menu, "Shade", "", {0.5f, 0.5f}, {0, 0}, {1080, 1920},
                Color(0.03f, 0.04f, 0.12f, 0.55f));
   build::label(menu, {.name = "Title",
-                      .text = "蛇与方块",
+                      .text = engine::tr("snake.menu.title"),
                       .size = 110,
                       .bold = true,
                       .anchor = {0.5f, 1},
                       .position = {0, -240},
                       .box = {900, 150}});
   eui::Text* sub = build::label(menu, {.name = "Subtitle",
-                                       .text = "拖动手指，穿过方块",
+                                       .text = engine::tr("snake.menu.subtitle"),
                                        .size = 40,
                                        .colour = Color::hex(0xc9d2ff),
                                        .bold = true,
@@ -424,11 +425,12 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   sway->maximum = 24;
   skinPreview(menu, p, {0, 60});
   build::ButtonStyle go{kAccent, kAccentEdge, Color::white(), 64};
-  sui::button(menu, "StartBtn", "开始游戏", {0.5f, 0}, {0, 420}, {620, 180},
+  sui::button(menu, "StartBtn", engine::tr("snake.menu.start"), {0.5f, 0}, {0, 420}, {620, 180},
               call(p, &snake::PlayerMovment::_StartGame), go);
   build::ButtonStyle violet{style::violet, style::violetEdge, Color::white(), 48};
-  eui::Button* shop = sui::button(menu, "ShopBtn", "皮肤商店", {0.5f, 0}, {0, 230}, {460, 140},
-                                  call(p, &snake::PlayerMovment::OpenShop), violet);
+  eui::Button* shop =
+      sui::button(menu, "ShopBtn", engine::tr("snake.shop.title"), {0.5f, 0}, {0, 230}, {460, 140},
+                  call(p, &snake::PlayerMovment::OpenShop), violet);
   (void)shop;
   knife_scenes::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
                            style::violetEdge, call(p, &snake::PlayerMovment::Back));
@@ -459,7 +461,7 @@ void buildRelife(snake::PlayerMovment* p) {
   Object* panel = nullptr;
   Object* view = panelView("RelifeCanvas", "Relife", 80, {900, 1240}, &panel);
   build::label(panel, {.name = "Title",
-                       .text = "复活继续?",
+                       .text = engine::tr("snake.revive.title"),
                        .size = 88,
                        .colour = style::ink,
                        .bold = true,
@@ -467,7 +469,7 @@ void buildRelife(snake::PlayerMovment* p) {
                        .position = {0, -60},
                        .box = {760, 120}});
   build::label(panel, {.name = "ScoreTitle",
-                       .text = "得分",
+                       .text = engine::tr("snake.revive.score"),
                        .size = 40,
                        .colour = kSoft,
                        .bold = true,
@@ -485,7 +487,7 @@ void buildRelife(snake::PlayerMovment* p) {
   score->setTabularDigits(true);
   p->showRelifeScore = score;
   p->showRelifeHighScore = build::label(panel, {.name = "HighScore",
-                                                .text = "历史最高分 : 0",
+                                                .text = engine::tr("snake.over.best", {{"n", "0"}}),
                                                 .size = 40,
                                                 .colour = kSoft,
                                                 .bold = true,
@@ -531,7 +533,7 @@ void buildRelife(snake::PlayerMovment* p) {
   coins->setTabularDigits(true);
   p->showRelifeCoin = coins;
   p->reviveHint = build::label(panel, {.name = "Price",
-                                       .text = "200 金币复活一次",
+                                       .text = engine::tr("snake.revive.coins", {{"n", "200"}}),
                                        .size = 36,
                                        .colour = kSoft,
                                        .bold = true,
@@ -545,7 +547,7 @@ void buildGameOver(snake::PlayerMovment* p) {
   Object* panel = nullptr;
   Object* view = panelView("GameOverCanvas", "GameOver", 81, {920, 1340}, &panel);
   build::label(panel, {.name = "Title",
-                       .text = "游戏结束",
+                       .text = engine::tr("snake.over.title"),
                        .size = 88,
                        .colour = style::ink,
                        .bold = true,
@@ -563,7 +565,7 @@ void buildGameOver(snake::PlayerMovment* p) {
   score->setTabularDigits(true);
   p->_ScoreTextOnOver = score;
   p->_HighScoreTextOver = build::label(panel, {.name = "HighScore",
-                                               .text = "历史最高分 : 0",
+                                               .text = engine::tr("snake.over.best", {{"n", "0"}}),
                                                .size = 44,
                                                .colour = style::ink,
                                                .bold = true,
@@ -571,7 +573,7 @@ void buildGameOver(snake::PlayerMovment* p) {
                                                .position = {0, -400},
                                                .box = {800, 64}});
   p->RankText = build::label(panel, {.name = "RankText",
-                                     .text = "超越了全国0% 的玩家",
+                                     .text = engine::tr("snake.over.rank", {{"n", "0"}}),
                                      .size = 44,
                                      .colour = Color::hex(0xb8326f),
                                      .bold = true,
@@ -581,7 +583,7 @@ void buildGameOver(snake::PlayerMovment* p) {
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -570}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-170, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* got = build::label(reward, {.name = "Text",
-                                         .text = "获得金币 : 0",
+                                         .text = engine::tr("snake.over.got", {{"n", "0"}}),
                                          .size = 44,
                                          .colour = style::ink,
                                          .bold = true,
@@ -590,16 +592,17 @@ void buildGameOver(snake::PlayerMovment* p) {
                                          .align = engine::text::Anchor::MiddleLeft});
   p->_GetCoin = got;
   build::ButtonStyle green{kAccent, kAccentEdge, Color::white(), 60};
-  sui::button(panel, "Restart", "再来一次", {0.5f, 0}, {0, 420}, {600, 170},
+  sui::button(panel, "Restart", engine::tr("snake.over.restart"), {0.5f, 0}, {0, 420}, {600, 170},
               call(p, &snake::PlayerMovment::BackToMap), green);
   knife_scenes::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
                            style::violetEdge, call(p, &snake::PlayerMovment::Back));
-  p->VideoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80}, {380, 120},
-                            call(p, &snake::PlayerMovment::OnVideoBtnClick),
+  p->VideoBtn = sui::button(panel, "VideoBtn", engine::tr("snake.over.video"), {0.5f, 0},
+                            {-205, 80}, {380, 120}, call(p, &snake::PlayerMovment::OnVideoBtnClick),
                             {style::gold, style::goldRim, style::ink, 40});
-  p->CommentBtn = sui::button(panel, "CommentBtn", "给个好评", {0.5f, 0}, {205, 80}, {380, 120},
-                              call(p, &snake::PlayerMovment::OnCommentBtnClick),
-                              {style::violet, style::violetEdge, Color::white(), 40});
+  p->CommentBtn =
+      sui::button(panel, "CommentBtn", engine::tr("snake.over.rate"), {0.5f, 0}, {205, 80},
+                  {380, 120}, call(p, &snake::PlayerMovment::OnCommentBtnClick),
+                  {style::violet, style::violetEdge, Color::white(), 40});
   p->_GameOver = view;
 }
 
@@ -611,7 +614,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   panel->addComponent<sui::PopupGrow>();
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {980, 1640}, style::panel);
   build::label(panel, {.name = "Title",
-                       .text = "皮肤商店",
+                       .text = engine::tr("snake.shop.title"),
                        .size = 80,
                        .colour = style::ink,
                        .bold = true,
@@ -621,7 +624,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -170}, {500, 70});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {60, 60})->setRaycastTarget(false);
   eui::Text* coins = build::label(wallet, {.name = "Text",
-                                           .text = "金币 : 0",
+                                           .text = engine::tr("snake.hud.coins", {{"n", "0"}}),
                                            .size = 44,
                                            .colour = style::ink,
                                            .bold = true,
@@ -646,7 +649,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
       img->setRaycastTarget(false);
     }
     build::label(cell, {.name = "Name",
-                        .text = skin.name,
+                        .text = engine::tr(skin.name),
                         .size = 38,
                         .colour = style::ink,
                         .bold = true,
@@ -656,14 +659,15 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
     const int index = int(i);
     build::ButtonStyle buy{style::gold, style::goldRim, style::ink, 40};
     eui::Button* buyBtn = sui::button(
-        cell, "Buy", std::to_string(skin.price) + " 金币", {0.5f, 0}, {0, 28}, {320, 120},
+        cell, "Buy", engine::tr("snake.shop.price", {{"n", std::to_string(skin.price)}}), {0.5f, 0},
+        {0, 28}, {320, 120},
         [ref, index] {
           if (auto* m = ref.get()) m->AskToBuy(index);
         },
         buy);
     build::ButtonStyle select{kAccent, kAccentEdge, Color::white(), 40};
     eui::Button* selectBtn = sui::button(
-        cell, "Select", "选择", {0.5f, 0}, {0, 28}, {320, 120},
+        cell, "Select", engine::tr("snake.shop.select"), {0.5f, 0}, {0, 28}, {320, 120},
         [ref, index] {
           if (auto* m = ref.get()) m->_SelectedPicture(index);
         },
@@ -678,11 +682,11 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   }
   build::ButtonStyle video{style::gold, style::goldRim, style::ink, 40};
   eui::Button* videoBtn =
-      sui::button(panel, "ShopVideoBtn", "看视频 +500金币", {0.5f, 0}, {-210, 60}, {400, 120},
-                  call(p, &snake::PlayerMovment::OnVideoBtnClick), video);
+      sui::button(panel, "ShopVideoBtn", engine::tr("snake.over.video"), {0.5f, 0}, {-210, 60},
+                  {400, 120}, call(p, &snake::PlayerMovment::OnVideoBtnClick), video);
   p->ShopVideoBtn = &videoBtn->object();
   build::ButtonStyle close{Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44};
-  sui::button(panel, "Close", "返回", {0.5f, 0}, {210, 60}, {400, 120},
+  sui::button(panel, "Close", engine::tr("snake.shop.close"), {0.5f, 0}, {210, 60}, {400, 120},
               call(p, &snake::PlayerMovment::ExitShop), close);
 
   // The purchase confirmation.
@@ -692,7 +696,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   ask->addComponent<sui::PopupGrow>();
   sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 900}, style::panel);
   build::label(ask, {.name = "Title",
-                     .text = "购买这个皮肤?",
+                     .text = engine::tr("snake.buy.title"),
                      .size = 64,
                      .colour = style::ink,
                      .bold = true,
@@ -721,7 +725,7 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   Object* price = build::node(ask, "Price", {0.5f, 1}, {0, -540}, {500, 90});
   build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {80, 80})->setRaycastTarget(false);
   eui::Text* cost = build::label(price, {.name = "Text",
-                                         .text = "0 金币",
+                                         .text = engine::tr("snake.shop.price", {{"n", "0"}}),
                                          .size = 56,
                                          .colour = style::ink,
                                          .bold = true,
@@ -730,12 +734,12 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
                                          .align = engine::text::Anchor::MiddleLeft});
   cost->setTabularDigits(true);
   p->buyPriceText = cost;
-  sui::button(ask, "Yes", "购买", {0.5f, 0}, {-190, 60}, {320, 130},
+  sui::button(ask, "Yes", engine::tr("snake.buy.yes"), {0.5f, 0}, {-190, 60}, {320, 130},
               [ref] {
                 if (auto* m = ref.get()) m->_BuyThis(m->_BuyId);
               },
               {style::gold, style::goldRim, style::ink, 48});
-  sui::button(ask, "No", "取消", {0.5f, 0}, {190, 60}, {320, 130},
+  sui::button(ask, "No", engine::tr("snake.buy.no"), {0.5f, 0}, {190, 60}, {320, 130},
               call(p, &snake::PlayerMovment::CloseBuyPanel), close);
   buyView->setActive(false);
   p->_BuyPanel = buyView;

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/strings/strings.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "zigzag/characters.h"
@@ -63,7 +64,7 @@ void buildCharacter() {
 
   Object* canvas = shell::ui::canvas(10);
   build::label(canvas, {.name = "Title",
-                        .text = "选择角色",
+                        .text = engine::tr("zigzag.characters.title"),
                         .size = 80,
                         .colour = kScoreInk,
                         .bold = true,
@@ -71,7 +72,7 @@ void buildCharacter() {
                         .position = {0, -250},
                         .box = {900, 110}});
   build::label(canvas, {.name = "Hint",
-                        .text = "左右滑动 挑选角色",
+                        .text = engine::tr("zigzag.characters.hint"),
                         .size = 40,
                         .colour = kScoreInk.withAlpha(0.75f),
                         .bold = true,
@@ -103,13 +104,15 @@ void buildCharacter() {
   row->characterPriceUI = price;
   row->characterPriceTxt = priceText;
 
-  row->selectButon = &textButton(canvas, "SelectBtn", "选择", {0.5f, 0}, {0, 400}, {560, 160},
-                                 style::green, style::greenEdge, Color::white(), 60,
-                                 [] {
-                                   if (auto* s = scroller()) s->SelectBtn();
-                                 })
-                          ->object();
-  eui::Button* unlock = build::button(canvas, "UnlockBtn", "解锁", {0.5f, 0}, {0, 400}, {560, 160},
+  row->selectButon =
+      &textButton(canvas, "SelectBtn", engine::tr("zigzag.characters.select"), {0.5f, 0}, {0, 400},
+                  {560, 160}, style::green, style::greenEdge, Color::white(), 60,
+                  [] {
+                    if (auto* s = scroller()) s->SelectBtn();
+                  })
+           ->object();
+  eui::Button* unlock = build::button(canvas, "UnlockBtn", engine::tr("zigzag.characters.unlock"),
+                                      {0.5f, 0}, {0, 400}, {560, 160},
                                       [] {
                                         if (auto* s = scroller()) s->UnlockBtn();
                                       },
@@ -117,12 +120,13 @@ void buildCharacter() {
   build::image(build::face(unlock), "Lock", "zigzag_lock", {0.5f, 0.5f}, {-150, 4}, {70, 70}, kInk)
       ->setRaycastTarget(false);
   row->unlockButton = &unlock->object();
-  row->VideoIsReward = &textButton(canvas, "VideoIsReward", "看视频 +30金币", {0.5f, 0}, {0, 210},
-                                   {480, 120}, Color::white(), style::cardEdge, kInk, 40,
-                                   [] {
-                                     if (auto* s = scroller()) s->OnVideoIsRewardBtnClick();
-                                   })
-                            ->object();
+  row->VideoIsReward =
+      &textButton(canvas, "VideoIsReward", engine::tr("zigzag.characters.video"), {0.5f, 0},
+                  {0, 210}, {480, 120}, Color::white(), style::cardEdge, kInk, 40,
+                  [] {
+                    if (auto* s = scroller()) s->OnVideoIsRewardBtnClick();
+                  })
+           ->object();
   canvas->addComponent<shell::ui::BackKey>()->onBack = [] {
     if (auto* s = scroller()) s->BackBtn();
   };

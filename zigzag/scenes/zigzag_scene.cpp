@@ -19,6 +19,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture.h"
+#include "engine/strings/strings.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "zigzag/ads.h"
@@ -317,7 +318,7 @@ engine::ClipRef slide(const std::string& name, Object& group, float from, float 
 void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   Object* title = build::node(canvas, "GameName", {0.5f, 1}, {0, -430}, {1000, 360});
   build::label(title, {.name = "Title",
-                       .text = "之字球球",
+                       .text = engine::tr("zigzag.menu.title"),
                        .size = 150,
                        .colour = kScoreInk,
                        .bold = true,
@@ -325,7 +326,7 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
                        .box = {1000, 200}})
       ->setEffects({.shadowColor = Color(1, 1, 1, 0.7f), .shadowOffset = {0, 6}});
   build::label(title, {.name = "Hint",
-                       .text = "拖动屏幕 让球落在方块上",
+                       .text = engine::tr("zigzag.menu.hint"),
                        .size = 44,
                        .colour = kScoreInk.withAlpha(0.85f),
                        .bold = true,
@@ -388,7 +389,7 @@ void buildPlaying(Object* canvas, zigzag::UIManager& u) {
   u.scoreTxt = score;
   // The label ends 12 left of the middle and the value starts 12 right of it.
   build::label(hud, {.name = "BestTitle",
-                     .text = "最高",
+                     .text = engine::tr("zigzag.hud.best"),
                      .size = 44,
                      .colour = kScoreInk,
                      .bold = true,
@@ -417,7 +418,7 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   panel->addComponent<shell::ui::PopupGrow>();
   build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1000}, style::panel);
   build::label(panel, {.name = "Title",
-                       .text = "继续挑战?",
+                       .text = engine::tr("zigzag.revive.title"),
                        .size = 84,
                        .colour = kInk,
                        .bold = true,
@@ -437,10 +438,10 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   u.reviveCoverImg = ring;
   build::image(panel, "Heart", "zigzag_heart", {0.5f, 0.5f}, {0, 60}, {190, 190})
       ->setRaycastTarget(false);
-  textButton(panel, "ReviveBtn", "看视频复活", {0.5f, 0}, {0, 250}, {560, 140}, style::gold,
-             style::goldRim, kInk, 52, [] { ui()->ReviveBtn(); });
-  textButton(panel, "SkipBtn", "跳过", {0.5f, 0}, {0, 90}, {360, 120}, style::grey, style::greyEdge,
-             kInk, 44, [] { ui()->SkipReviveBtn(); });
+  textButton(panel, "ReviveBtn", engine::tr("zigzag.revive.video"), {0.5f, 0}, {0, 250}, {560, 140},
+             style::gold, style::goldRim, kInk, 52, [] { ui()->ReviveBtn(); });
+  textButton(panel, "SkipBtn", engine::tr("zigzag.revive.skip"), {0.5f, 0}, {0, 90}, {360, 120},
+             style::grey, style::greyEdge, kInk, 44, [] { ui()->SkipReviveBtn(); });
   u.reviveUI = view;
 }
 
@@ -454,7 +455,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   eui::rectOf(build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 805}, style::panel)->object())
       ->stretch();
   build::label(panel, {.name = "Title",
-                       .text = "游戏结束",
+                       .text = engine::tr("zigzag.over.title"),
                        .size = 84,
                        .colour = kInk,
                        .bold = true,
@@ -462,7 +463,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
                        .position = {0, -60},
                        .box = {760, 120}});
   build::label(panel, {.name = "ScoreTitle",
-                       .text = "得分",
+                       .text = engine::tr("zigzag.over.score"),
                        .size = 40,
                        .colour = Color::hex(0x6b6790),
                        .bold = true,
@@ -480,7 +481,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
   eui::Text* best = build::label(panel, {.name = "Best",
-                                         .text = "最高分 0",
+                                         .text = engine::tr("zigzag.over.best", {{"n", "0"}}),
                                          .size = 44,
                                          .colour = kInk,
                                          .bold = true,
@@ -501,10 +502,10 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
                                            .align = engine::text::Anchor::MiddleLeft});
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
-  u.VideoBtn = textButton(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 60}, {380, 120},
-                          style::gold, style::goldRim, kInk, 40, [] {});
-  u.CommentBtn = textButton(panel, "CommentBtn", "给个好评", {0.5f, 0}, {205, 60}, {380, 120},
-                            kAccent, kAccentEdge, Color::white(), 40, [] {});
+  u.VideoBtn = textButton(panel, "VideoBtn", engine::tr("zigzag.over.video"), {0.5f, 0}, {-205, 60},
+                          {380, 120}, style::gold, style::goldRim, kInk, 40, [] {});
+  u.CommentBtn = textButton(panel, "CommentBtn", engine::tr("zigzag.over.rate"), {0.5f, 0},
+                            {205, 60}, {380, 120}, kAccent, kAccentEdge, Color::white(), 40, [] {});
   auto* layout = panel->addComponent<zigzag::GameOverPanelLayout>();
   layout->row = {&u.VideoBtn->object(), &u.CommentBtn->object()};
   layout->heightWithRow = 805;
@@ -515,10 +516,10 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   u.gameOverUI = view;
 
   // The game-over buttons sit below the panel, on the canvas.
-  Object* restart =
-      &textButton(canvas, "RestartBtn", "再来一次", {0.5f, 0}, {0, 520}, {620, 170}, style::green,
-                  style::greenEdge, Color::white(), 64, [] { ui()->RestartBtn(0.1f); })
-           ->object();
+  Object* restart = &textButton(canvas, "RestartBtn", engine::tr("zigzag.over.restart"), {0.5f, 0},
+                                {0, 520}, {620, 170}, style::green, style::greenEdge,
+                                Color::white(), 64, [] { ui()->RestartBtn(0.1f); })
+                         ->object();
   u.restartBtn = restart;
   u.backgamestartBtn =
       &iconButton(canvas, "BackgamestartBtn", "zigzag_back", {0.5f, 0}, {-330, 300}, 150, kAccent,
@@ -544,7 +545,7 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   build::image(face, "Gift", "zigzag_gift", {0.5f, 0.5f}, {-115, 4}, {100, 100})
       ->setRaycastTarget(false);
   eui::Text* caption = build::label(face, {.name = "Caption",
-                                           .text = "领取",
+                                           .text = engine::tr("zigzag.daily.claim"),
                                            .size = 48,
                                            .colour = kInk,
                                            .bold = true,
@@ -570,7 +571,7 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   build::image(content, "Coin", "coin", {0.5f, 0.5f}, {0, 100}, {280, 280})
       ->setRaycastTarget(false);
   build::label(content, {.name = "Title",
-                         .text = "获得金币",
+                         .text = engine::tr("zigzag.daily.title"),
                          .size = 80,
                          .bold = true,
                          .position = {0, 600},
