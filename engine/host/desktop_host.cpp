@@ -81,8 +81,10 @@ std::string screenName(Screen s) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
-    : reports_(reports),
+DesktopHost::DesktopHost(const Protocol& protocol, Reports reports,
+                         std::filesystem::path memoryFile)
+    : protocol_(&protocol),
+      reports_(reports),
       memoryFile_(std::move(memoryFile)),
       memory_(HostMemory::load(memoryFile_)) {
   // A player who rated is not offered the prompt again, in this run or any later one.
@@ -111,7 +113,7 @@ Object* DesktopHost::overlay() {
 // --- requests ------------------------------------------------------------------------------------
 
 void DesktopHost::call(const Call& call) {
-  const Request* request = findRequest(call.method);
+  const Request* request = protocol_->find(call.method);
   if (!request) {
     log("Host: no method '" + call.method + "'");
     return;
@@ -129,8 +131,11 @@ void DesktopHost::call(const Call& call) {
     case Screen::Toast:
       showToast(call.textArg(0));
       return;
-    case Screen::Notice:
-      showToast(tr(call.method == "JD_MoreGame" ? "engine.host.more_games" : "engine.host.promo"));
+    case Screen::MoreGames:
+      showToast(tr("engine.host.more_games"));
+      return;
+    case Screen::Promo:
+      showToast(tr("engine.host.promo"));
       return;
     case Screen::Exit:
       application::quit();
@@ -166,12 +171,12 @@ float DesktopHost::videoSecondsLeft() const {
 
 void DesktopHost::restore() {
   // One answer per payment the game never took, each handed over once; "0" for none.
+  const std::string answer(protocol_->firstOf(AnswerKind::Restore)->answer);
   if (memory_.undelivered.empty()) {
-    postAnswer(std::string(findRequest("check_Budan_Now")->answer), "0");
+    postAnswer(answer, "0");
     return;
   }
-  for (int order : memory_.undelivered)
-    postAnswer(std::string(findRequest("check_Budan_Now")->answer), std::to_string(order));
+  for (int order : memory_.undelivered) postAnswer(answer, std::to_string(order));
   memory_.undelivered.clear();
   delivering_.clear();
   memory_.save(memoryFile_);
