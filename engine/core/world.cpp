@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/core/lifecycle.h"
-#include "engine/core/messages.h"
-#include "engine/core/scheduler.h"
+#include "engine/core/internal/lifecycle.h"
+#include "engine/core/internal/messages.h"
+#include "engine/core/internal/scheduler.h"
 
 namespace engine {
 
