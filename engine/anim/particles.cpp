@@ -252,6 +252,8 @@ ParticleSystem* makeBurst(Object* o, const BurstDesc& desc) {
   if (desc.fadeFrom > 0) keys.push_back({desc.fadeFrom, Color::white()});
   keys.push_back({1, Color::white().withAlpha(0)});
   ps->sizeOverLifetime = Curve::linear(0, 1, 1, desc.endSize);
+  // On an active object the component started playing as it was added.
+  if (!desc.playOnAwake && ps->isPlaying()) ps->stop(true);
   return ps;
 }
 
