@@ -4,12 +4,12 @@
 #include "engine/audio/audio.h"
 #include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
-#include "engine/store/store.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "gunman/game.h"
 #include "gunman/shop.h"
 #include "gunman/sound.h"
+#include "gunman/stored_values.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 
@@ -223,7 +223,7 @@ void TutorialGUI::onDestroy() {
   engine::SceneInstance<TutorialGUI>::release(this);
 }
 void TutorialGUI::Activate() {
-  engine::store().setInt("TUTORIALSHOWN", 1);
+  stored::tutorialShown.set(true);
   engine::time().setTimeScale(0);
   object().setActive(true);
 }
