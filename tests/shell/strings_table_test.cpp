@@ -23,6 +23,7 @@
 #include "engine/testing/sim.h"
 #include "engine/ui/ui.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -236,8 +237,8 @@ TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::registerGalleryScene();
-  engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
-                                                             engine::host::Reports{}));
+  engine::host::set(std::make_unique<engine::host::AutoHost>(
+      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
   engine::strings::setLanguage(language);
   std::vector<std::string> faults;
   sim.loadScene(scene);
@@ -288,8 +289,8 @@ TEST_P(HostScreenTexts, FitTheirBoxes) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::strings::setLanguage(GetParam());
-  auto owned = std::make_unique<engine::host::DesktopHost>(engine::host::Reports{},
-                                                           sim.dataDir() / "desktop_host.json");
+  auto owned = std::make_unique<engine::host::DesktopHost>(
+      shell::hostProtocol(), engine::host::Reports{}, sim.dataDir() / "desktop_host.json");
   engine::host::DesktopHost* host = owned.get();
   engine::host::set(std::move(owned));
   sim.loadScene("Main");
