@@ -257,8 +257,8 @@ TEST_P(ScreenTexts, FitTheirBoxesThroughPlay) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::registerGalleryScene();
-  engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
-                                                             engine::host::Reports{}));
+  engine::host::set(std::make_unique<engine::host::AutoHost>(
+      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
   engine::application::setAutoplay(true);
   engine::strings::setLanguage(language);
   std::vector<std::string> faults;
