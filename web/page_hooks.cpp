@@ -1,5 +1,6 @@
 // What the page's scripts (and its browser tests) may ask the running program: a stored int,
-// the active scene, the frame count, where a UI object shows and where an object stands. Read-only;
+// the active scene, the frame count, where a UI object shows, where an object stands and what a
+// label says. Read-only;
 // they change nothing.
 #include <emscripten.h>
 
@@ -8,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/store/store.h"
 #include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
 
 extern "C" {
 
@@ -47,5 +49,14 @@ EMSCRIPTEN_KEEPALIVE int playbox_object_position(const char* name, float* out) {
   out[1] = p.y;
   out[2] = p.z;
   return 1;
+}
+
+/// The text of a UI label by name or path; "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* playbox_object_text(const char* name) {
+  static std::string text;
+  const engine::Object* o = engine::world().find(name);
+  const engine::ui::Text* t = o ? o->getComponent<engine::ui::Text>() : nullptr;
+  text = t ? t->text() : "";
+  return text.c_str();
 }
 }

@@ -25,11 +25,11 @@ function linkArguments(given) {
   }
   return kept;
 }
-// The screens speak the browser's language unless a link names one: English for any "en",
-// Chinese for every other, as the desktop program reads LANG.
+// The screens speak the page's language (index.html: the browser's) unless a link names one.
 function browserLanguage() {
-  return /^en([-_]|$)/i.test(navigator.language || '') ? 'en' : 'zh';
+  return typeof pageLanguage === 'function' ? pageLanguage() : 'zh';
 }
+function say(zh, en) { return browserLanguage() === 'en' ? en : zh; }
 var kLinkArguments = linkArguments(new URLSearchParams(location.search).getAll('a'));
 Module['arguments'] = ['--data-dir', '/data'].concat(
   kLinkArguments.indexOf('--lang') >= 0 ? [] : ['--lang', browserLanguage()], kLinkArguments);
@@ -44,13 +44,14 @@ function notice(key, text) { if (page().notice) page().notice(key, text); }
 // Storage that cannot be had (site data blocked, no IndexedDB, the quota full): the game plays
 // on in memory, and the player is told once why progress will not be kept.
 function storageLost(why) {
-  notice('storage', '本次进度无法保存：' + why + '。刷新或关闭页面后，金币和购买将会丢失。');
+  notice('storage', say('本次进度无法保存：' + why + '。刷新或关闭页面后，金币和购买将会丢失。',
+                        'Progress is not being kept: ' + why + '. Reloading or closing the page loses coins and purchases.'));
 }
 function storageReason(err) {
   var text = String((err && (err.name || err.message)) || err || '');
-  if (/Quota/i.test(text)) return '浏览器的存储空间已满';
-  if (/Security|NotAllowed|denied|blocked/i.test(text)) return '浏览器不允许本站保存数据';
-  return '浏览器的存储不可用（' + text + '）';
+  if (/Quota/i.test(text)) return say('浏览器的存储空间已满', "the browser's storage is full");
+  if (/Security|NotAllowed|denied|blocked/i.test(text)) return say('浏览器不允许本站保存数据', 'the browser does not let this site keep data');
+  return say('浏览器的存储不可用（' + text + '）', "the browser's storage cannot be used (" + text + ')');
 }
 
 Module['storeSync'] = { busy: false, again: false, seen: '', syncedAt: 0, failures: 0, retryAt: 0, kept: true };
@@ -172,7 +173,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
       FS.mount(IDBFS, {}, '/data');
     } catch (e) {
       s.kept = false;
-      storageLost(storageReason(e.message === 'no IndexedDB' ? '这个浏览器没有 IndexedDB' : e));
+      storageLost(storageReason(e.message === 'no IndexedDB' ? say('这个浏览器没有 IndexedDB', 'this browser has no IndexedDB') : e));
       started();
       return;
     }

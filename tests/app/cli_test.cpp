@@ -29,10 +29,12 @@ struct RunResult {
 };
 
 // Runs the program with arguments that are ours (no user text reaches the shell), under a time
-// limit so that a run that never ends fails the test; `withErrors` keeps stderr in the output.
-RunResult runPlaybox(const std::string& args, bool withErrors = false) {
-  std::string cmd = "timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) + " " + args +
-                    (withErrors ? " 2>&1" : " 2>/dev/null");
+// limit so that a run that never ends fails the test; `withErrors` keeps stderr in the output;
+// `environment` is put before it as `env` takes it ("-u LC_ALL LANG=en_US.UTF-8").
+RunResult runPlaybox(const std::string& args, bool withErrors = false,
+                     const std::string& environment = "") {
+  std::string cmd = "env " + environment + " timeout -s KILL 60 " + std::string(PLAYBOX_BINARY) +
+                    " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -283,6 +285,45 @@ TEST_F(Cli, ScreenshotsReplaceAPlantedLinkInsteadOfFollowingIt) {
   // No temporary file is left behind.
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// The screens' language: --lang, else the first of LC_ALL, LC_MESSAGES and LANG that is set;
+// English only for English. Told apart by the start-up screen's picture in each language.
+TEST_F(Cli, TheScreensSpeakTheLanguageOfLangOrOfTheSystem) {
+  EXPECT_EQ(runPlaybox("--lang fr --headless --frames 1").code, 2);
+  EXPECT_EQ(runPlaybox("--lang EN --headless --frames 1").code, 2);
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  int run = 0;
+  auto shot = [&](const std::string& environment, const std::string& args) {
+    const fs::path file = dir / ("shot" + std::to_string(run++) + ".png");
+    const RunResult r = runPlaybox("--scene Launch --seed 1 --window 270x480 --data-dir " +
+                                       (dir / ("d" + std::to_string(run))).string() + " " + args +
+                                       " --screenshot " + file.string() + " --at 0.3 --seconds 0.4",
+                                   false, environment);
+    EXPECT_EQ(r.code, 0) << environment << " " << args;
+    return readFile(file);
+  };
+  const std::string chinese = shot("LC_ALL=C.UTF-8", "--lang zh");
+  const std::string english = shot("LC_ALL=C.UTF-8", "--lang en");
+  ASSERT_FALSE(chinese.empty());
+  ASSERT_NE(chinese, english);
+  struct Case {
+    const char* environment;
+    const char* args;
+    bool english;
+  };
+  const Case cases[] = {
+      {"-u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8", "", true},
+      {"-u LC_ALL LC_MESSAGES=en_GB.UTF-8 LANG=zh_CN.UTF-8", "", true},
+      {"LC_ALL=zh_CN.UTF-8 LANG=en_US.UTF-8", "", false},
+      {"-u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8", "", false},
+      {"-u LC_ALL -u LC_MESSAGES -u LANG", "", false},
+      {"LC_ALL=en_US.UTF-8", "--lang zh", false},
+      {"LC_ALL=zh_CN.UTF-8", "--lang en", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shot(c.environment, c.args), c.english ? english : chinese)
+        << c.environment << " " << c.args;
 }
 
 TEST_F(Cli, SettingsCommandWorksOnTheDataDir) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/world.h"
 #include "engine/gallery/gallery.h"
 #include "engine/host/desktop_host.h"
@@ -22,6 +23,7 @@
 #include "engine/testing/sim.h"
 #include "engine/ui/ui.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -161,7 +163,7 @@ Bounds boundsOf(const std::array<engine::Vec3, 4>& c) {
           std::max(c[0].y, c[2].y)};
 }
 
-// The name of a control beside `t` (a switch, a button under the same parent) that its letters
+// The name of a control beside `t` (a button or a switch under the same parent) that its letters
 // run into, or "": a label's box may reach under a control where its own text stays clear.
 std::string controlItRunsInto(const engine::ui::Text& t) {
   const engine::Transform* parent = t.object().transform().parent();
@@ -173,18 +175,23 @@ std::string controlItRunsInto(const engine::ui::Text& t) {
   if (box.width <= 0 || box.height <= 0) return "";
   const float sx = (world.right - world.left) / box.width;
   const float sy = (world.top - world.bottom) / box.height;
+  // Each line's em sits centred in its line box.
+  const float lineHeight = layout.height / float(layout.lines.size());
+  const float emGap = (lineHeight - t.drawnFontSize()) / 2;
   float inkLeft = box.width, inkRight = 0, inkTop = box.height, inkBottom = 0;
   for (const engine::text::TextLine& l : layout.lines) {
     inkLeft = std::min(inkLeft, l.x);
     inkRight = std::max(inkRight, l.x + l.width);
-    inkTop = std::min(inkTop, l.y);
-    inkBottom = std::max(inkBottom, l.y + t.drawnFontSize() * 1.25f);
+    inkTop = std::min(inkTop, l.y + emGap);
+    inkBottom = std::max(inkBottom, l.y + lineHeight - emGap);
   }
   const Bounds ink{world.left + inkLeft * sx, world.top - inkBottom * sy,
                    world.left + inkRight * sx, world.top - inkTop * sy};
   for (int i = 0; i < parent->childCount(); ++i) {
     const engine::Object& other = parent->child(i)->object();
-    if (&other == &t.object() || !other.getComponent<engine::ui::Selectable>()) continue;
+    if (&other == &t.object()) continue;
+    if (!other.getComponent<engine::ui::Button>() && !other.getComponent<engine::ui::Toggle>())
+      continue;
     const engine::ui::RectTransform* r = other.getComponent<engine::ui::RectTransform>();
     if (!r) continue;
     const Bounds b = boundsOf(r->worldCorners());
@@ -230,8 +237,8 @@ TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::registerGalleryScene();
-  engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
-                                                             engine::host::Reports{}));
+  engine::host::set(std::make_unique<engine::host::AutoHost>(
+      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
   engine::strings::setLanguage(language);
   std::vector<std::string> faults;
   sim.loadScene(scene);
@@ -239,6 +246,27 @@ TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
   checkTexts(sim, "loaded", faults);
   sim.runSeconds(1.5f);
   checkTexts(sim, "after 1.5 s", faults);
+  EXPECT_TRUE(faults.empty()) << join(faults);
+  EXPECT_TRUE(engine::strings::missingKeys().empty()) << join(engine::strings::missingKeys());
+}
+
+// The texts a game sets as it goes (a level, a boss's name, the continue offer, game over), read
+// while its autoplayer plays.
+TEST_P(ScreenTexts, FitTheirBoxesThroughPlay) {
+  const auto& [scene, language] = GetParam();
+  engine::testing::Sim sim;
+  playbox::registerAllScenes();
+  engine::registerGalleryScene();
+  engine::host::set(std::make_unique<engine::host::AutoHost>(
+      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
+  engine::application::setAutoplay(true);
+  engine::strings::setLanguage(language);
+  std::vector<std::string> faults;
+  sim.loadScene(scene);
+  for (int i = 0; i < 60 && sim.world().activeSceneName() == scene; ++i) {
+    sim.runSeconds(0.5f);
+    checkTexts(sim, "at " + std::to_string(0.5f * float(i + 1)) + " s of play", faults);
+  }
   EXPECT_TRUE(faults.empty()) << join(faults);
   EXPECT_TRUE(engine::strings::missingKeys().empty()) << join(engine::strings::missingKeys());
 }
@@ -261,8 +289,8 @@ TEST_P(HostScreenTexts, FitTheirBoxes) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::strings::setLanguage(GetParam());
-  auto owned = std::make_unique<engine::host::DesktopHost>(engine::host::Reports{},
-                                                           sim.dataDir() / "desktop_host.json");
+  auto owned = std::make_unique<engine::host::DesktopHost>(
+      shell::hostProtocol(), engine::host::Reports{}, sim.dataDir() / "desktop_host.json");
   engine::host::DesktopHost* host = owned.get();
   engine::host::set(std::move(owned));
   sim.loadScene("Main");

@@ -6,7 +6,7 @@
 //   node browser_test.mjs SITE_DIR CASE
 //   CASE: startup | knife | chicken | gallery | share_knife | share_zigzag | voice_loud | voice_quiet
 //         | phone_sound | two_tabs | storage_blocked | close_after_purchase | back | landscape
-//         | context_lost | offline | update
+//         | context_lost | offline | update | english
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
 import { spawn, spawnSync } from 'node:child_process';
@@ -79,6 +79,10 @@ class Page {
   scene() {
     return this.page.evaluate(() => (window.Module && Module.calledRun
       ? Module.ccall('playbox_active_scene', 'string', [], []) : ''));
+  }
+  // What a UI label says ("" when there is none).
+  text(name) {
+    return this.page.evaluate((n) => Module.ccall('playbox_object_text', 'string', ['string'], [n]), name);
   }
   storedInt(key, missing = -1) {
     return this.page.evaluate((k, m) => Module.ccall('playbox_stored_int', 'number',
@@ -626,6 +630,23 @@ async function storage_blocked(p, url, out) {
   }
 }
 
+// An English browser: the page and the game speak English; a link may still ask for Chinese.
+async function english(p, url, out) {
+  await p.open(url);
+  await p.waitScene('Main');
+  check((await p.page.evaluate(() => document.title)) === 'Playbox', 'the page\'s title is not English');
+  const title = 'Canvas/MainMenuBackground/Title';
+  check((await p.text(title)) === 'Playbox', `the hub's title reads "${await p.text(title)}"`);
+  const progress = await p.page.evaluate(() => document.getElementById('progress').textContent);
+  check(progress === 'Loading…', `the page's loading text reads "${progress}"`);
+  await p.page.close();
+  const q = await anotherPage(p);
+  await q.open(url + '?a=--lang&a=zh');
+  await q.waitScene('Main');
+  check((await q.text(title)) === '游戏盒子', `with --lang zh the hub's title reads "${await q.text(title)}"`);
+  await q.shotWhen(path.join(out, 'hub-zh.png'), 'the hub', 30, 560, purple);
+}
+
 // Coins earned and the page closed at once: they are in IndexedDB when it opens again.
 async function close_after_purchase(p, url, out) {
   const link = url + '?a=--host&a=auto-yes';
@@ -780,7 +801,7 @@ async function update(p, url, out) {
 
 // --- run ------------------------------------------------------------------------------------
 
-const cases = { startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet,
+const cases = { english, startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet,
                 phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, context_lost, offline,
                 update };
 // A phone held upright and on its side, touch only.
@@ -805,14 +826,15 @@ mkdirSync(downloads);
 const microphone = (volume, quiet) => ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
                                        `--use-file-for-fake-audio-capture=${toneFile(out, volume, quiet)}`];
 // The loud tone starts 2.5 s after the microphone opens, once the start screen has gone.
-const caseArgs = { voice_loud: () => microphone(0.8, 2.5), voice_quiet: () => microphone(0.001) };
+const caseArgs = { voice_loud: () => microphone(0.8, 2.5), voice_quiet: () => microphone(0.001),
+                   english: () => ['--lang=en-US', '--accept-lang=en-US'] };
 const extraArgs = caseArgs[which] ? caseArgs[which]() : [];
 const { server, url } = await serve();
 const browser = await puppeteer.launch({
   executablePath: chromium, headless: true, userDataDir: profile,
   // The page follows the browser's language: the cases read the Chinese screens.
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-         '--lang=zh-CN',
+         '--lang=zh-CN', '--accept-lang=zh-CN',
          // The phone's case keeps the browsers' own rule: sound only after a gesture.
          `--autoplay-policy=${which === 'phone_sound' ? 'document-user-activation-required' : 'no-user-gesture-required'}`,
          ...extraArgs],
