@@ -11,8 +11,8 @@
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "fuzz/fuzz_check.h"
-#include "scenes/shell_scenes.h"
 #include "shell/global_value.h"
+#include "shell/scenes/shell_scenes.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // One line per scene group. Keep the list sorted by build index of the group's first scene.
 #include "scenes/scene_list.h"
 
-#include "scenes/bird_scenes.h"
-#include "scenes/chicken_scenes.h"
-#include "scenes/gunman_scenes.h"
-#include "scenes/knife_scenes.h"
-#include "scenes/shell_scenes.h"
-#include "scenes/snake_scenes.h"
-#include "scenes/zigzag_scenes.h"
+#include "bird/scenes/bird_scenes.h"
+#include "chicken/scenes/chicken_scenes.h"
+#include "gunman/scenes/gunman_scenes.h"
+#include "knife/scenes/knife_scenes.h"
+#include "shell/scenes/shell_scenes.h"
+#include "snake/scenes/snake_scenes.h"
+#include "zigzag/scenes/zigzag_scenes.h"
 
 namespace playbox {
 

@@ -16,14 +16,14 @@
 #include "bench/support/frame_times.h"
 #include "bird/bird_manager.h"
 #include "bird/game_state.h"
+#include "bird/scenes/bird_scenes.h"
 #include "bird/shop.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "engine/ui/events.h"
-#include "scenes/bird_scenes.h"
-#include "scenes/shell_scenes.h"
+#include "shell/scenes/shell_scenes.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "bench/support/frame_times.h"
 
+#include "chicken/scenes/chicken_scenes.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
-#include "scenes/chicken_scenes.h"
 
 namespace {
 

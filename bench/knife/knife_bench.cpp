@@ -15,8 +15,8 @@
 #include "knife/autoplayer.h"
 #include "knife/game2_manager.h"
 #include "knife/knife.h"
+#include "knife/scenes/knife_scenes.h"
 #include "knife/wheel.h"
-#include "scenes/knife_scenes.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "bench/support/frame_times.h"
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
-#include "scenes/knife_scenes.h"
-#include "scenes/shell_scenes.h"
-#include "scenes/snake_scenes.h"
+#include "knife/scenes/knife_scenes.h"
+#include "shell/scenes/shell_scenes.h"
 #include "snake/blocks.h"
 #include "snake/player_movment.h"
+#include "snake/scenes/snake_scenes.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "bench/support/frame_times.h"
 #include "engine/core/world.h"
 #include "engine/testing/sim.h"
-#include "scenes/shell_scenes.h"
-#include "scenes/zigzag_scenes.h"
+#include "shell/scenes/shell_scenes.h"
 #include "zigzag/player.h"
+#include "zigzag/scenes/zigzag_scenes.h"
 #include "zigzag/services.h"
 #include "zigzag/y_game_manager.h"
 

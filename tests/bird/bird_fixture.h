@@ -16,6 +16,7 @@
 #include "bird/game_state.h"
 #include "bird/obstacles.h"
 #include "bird/scenery.h"
+#include "bird/scenes/bird_scenes.h"
 #include "bird/shop.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
@@ -24,8 +25,7 @@
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "engine/ui/events.h"
-#include "scenes/bird_scenes.h"
-#include "scenes/shell_scenes.h"
+#include "shell/scenes/shell_scenes.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/ui_click.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/render/text_mesh.h"
 #include "gunman/effects.h"
-#include "scenes/gunman_scenes.h"
-#include "scenes/shell_scenes.h"
+#include "gunman/scenes/gunman_scenes.h"
+#include "shell/scenes/shell_scenes.h"
 #include "shell/service.h"
 #include "tests/gunman/gunman_fixture.h"
 

@@ -19,10 +19,10 @@
 #include "knife/game2_manager.h"
 #include "knife/game_play_manager.h"
 #include "knife/knife.h"
+#include "knife/scenes/knife_parts.h"
+#include "knife/scenes/knife_scenes.h"
 #include "knife/tables.h"
 #include "knife/wheel.h"
-#include "scenes/knife_parts.h"
-#include "scenes/knife_scenes.h"
 
 namespace knifetest {
 

@@ -13,10 +13,10 @@
 #include "engine/host/host.h"
 #include "engine/store/store.h"
 #include "scene_helpers.h"
-#include "scenes/shell_scenes.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
 #include "shell/navigation.h"
+#include "shell/scenes/shell_scenes.h"
 #include "shell/service.h"
 #include "tests/support/store_snapshot.h"
 

@@ -20,12 +20,12 @@
 #include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "engine/ui/events.h"
-#include "scenes/knife_scenes.h"
-#include "scenes/shell_scenes.h"
-#include "scenes/snake_scenes.h"
+#include "knife/scenes/knife_scenes.h"
 #include "shell/global_value.h"
+#include "shell/scenes/shell_scenes.h"
 #include "snake/blocks.h"
 #include "snake/player_movment.h"
+#include "snake/scenes/snake_scenes.h"
 #include "tests/support/ui_click.h"
 
 namespace snaketest {

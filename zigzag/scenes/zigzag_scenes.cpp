@@ -1,5 +1,5 @@
 // The zig-zag scene group: replaces the placeholders of "VodUdid" and "Character".
-#include "scenes/zigzag_scenes.h"
+#include "zigzag/scenes/zigzag_scenes.h"
 
 #include "engine/core/world.h"
 

@@ -7,7 +7,7 @@
 // their centres at y -7.85 so blocks and tokens meet the head's sphere.
 //
 // Sections: layout - materials and world pieces - templates - course - camera - UI - scene.
-#include "scenes/snake_scenes.h"
+#include "snake/scenes/snake_scenes.h"
 
 #include <string>
 #include <vector>
@@ -25,8 +25,8 @@
 #include "engine/ui/build.h"
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
+#include "knife/scenes/knife_parts.h"
 #include "knife/sound.h"
-#include "scenes/knife_parts.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"

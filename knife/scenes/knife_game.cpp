@@ -6,9 +6,9 @@
 #include "kit/scene_parts.h"
 #include "knife/autoplayer.h"
 #include "knife/game_play_manager.h"
+#include "knife/scenes/knife_parts.h"
+#include "knife/scenes/knife_scenes.h"
 #include "knife/tables.h"
-#include "scenes/knife_parts.h"
-#include "scenes/knife_scenes.h"
 
 namespace playbox::knife_scenes {
 

@@ -3,7 +3,7 @@
 //
 // Sections: shared pieces - "Launch" - the coin shop - hub "Main" - hub "Main1" - placeholders
 // - registration.
-#include "scenes/shell_scenes.h"
+#include "shell/scenes/shell_scenes.h"
 
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"

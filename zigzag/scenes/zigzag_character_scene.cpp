@@ -9,11 +9,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
-#include "scenes/zigzag_parts.h"
-#include "scenes/zigzag_scenes.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "zigzag/characters.h"
+#include "zigzag/scenes/zigzag_parts.h"
+#include "zigzag/scenes/zigzag_scenes.h"
 #include "zigzag/services.h"
 
 namespace playbox::zigzag_scenes {

@@ -1,7 +1,7 @@
 // The zig-zag scenes' shared parts: data files, ball meshes, services and UI helpers.
 //
 // Sections: data - ball meshes - characters - services - UI helpers.
-#include "scenes/zigzag_parts.h"
+#include "zigzag/scenes/zigzag_parts.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The knife scene group: replaces the placeholders of "1.Home" and "1.Game" with the game.
-#include "scenes/knife_scenes.h"
+#include "knife/scenes/knife_scenes.h"
 
 #include "engine/core/world.h"
 

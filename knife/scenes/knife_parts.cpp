@@ -1,5 +1,5 @@
 // The knife scenes' shared parts.
-#include "scenes/knife_parts.h"
+#include "knife/scenes/knife_parts.h"
 
 #include "engine/anim/particles.h"
 #include "engine/audio/audio.h"

@@ -1,5 +1,5 @@
 // The gunman scene's templates.
-#include "scenes/gunman_parts.h"
+#include "gunman/scenes/gunman_parts.h"
 
 #include "engine/anim/animation.h"
 #include "engine/anim/particles.h"

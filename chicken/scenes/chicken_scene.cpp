@@ -7,7 +7,7 @@
 // also mean "hatch now".
 //
 // Sections: drawing orders and sizes - sprites and birds - templates - farmyard - UI - the scene.
-#include "scenes/chicken_scenes.h"
+#include "chicken/scenes/chicken_scenes.h"
 
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "kit/scene_parts.h"
 #include "knife/button_effect.h"
 #include "knife/home.h"
-#include "scenes/knife_parts.h"
-#include "scenes/knife_scenes.h"
+#include "knife/scenes/knife_parts.h"
+#include "knife/scenes/knife_scenes.h"
 #include "shell/service.h"
 
 namespace playbox::knife_scenes {
