@@ -131,18 +131,18 @@ TEST_F(Cli, TheFrameLogHasEveryWindowedFrameInOrder) {
     }
     if (line.empty() || line[0] == '#') continue;
     if (line ==
-        "frame start_ms work_ms present_ms draws programs textures blends buffers fragments "
-        "first_use") {
+        "frame start_ms work_ms present_ms spin_ms draws programs textures blends buffers "
+        "fragments first_use") {
       sawColumns = true;
       continue;
     }
     std::istringstream f(line);
     int frame = -1;
-    double start = 0, work = -1, present = 0;
+    double start = 0, work = -1, present = 0, spin = -1;
     int draws = -1, programs = -1, textures = -1, blends = -1, buffers = -1, firstUse = -1;
     long fragments = -2;
-    ASSERT_TRUE(f >> frame >> start >> work >> present >> draws >> programs >> textures >> blends >>
-                buffers >> fragments >> firstUse)
+    ASSERT_TRUE(f >> frame >> start >> work >> present >> spin >> draws >> programs >> textures >>
+                blends >> buffers >> fragments >> firstUse)
         << line;
     // Every frame of the game draws and shades at least half of the window's pixels.
     EXPECT_GT(draws, 0) << line;
@@ -158,6 +158,9 @@ TEST_F(Cli, TheFrameLogHasEveryWindowedFrameInOrder) {
     EXPECT_GT(start, lastStart) << line;
     EXPECT_GE(work, 0) << line;
     EXPECT_GE(present, start + work - 0.002) << line;  // printed to a microsecond
+    // The spin is part of the wait between the work and the present.
+    EXPECT_GE(spin, 0) << line;
+    EXPECT_LE(spin, present - start - work + 0.002) << line;
     EXPECT_GT(present, lastPresent) << line;
     if (frame == 0) {
       EXPECT_DOUBLE_EQ(present, firstPresent) << line;
