@@ -5,9 +5,13 @@
 // - registration.
 #include "shell/scenes/shell_scenes.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
+#include "kit/game.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
 #include "shell/main_camera.h"
@@ -24,7 +28,7 @@ using engine::Ref;
 using engine::Vec2;
 using engine::ui::style::gold;
 using engine::ui::style::ink;
-namespace kit = shell::ui;
+namespace sui = shell::ui;
 namespace eui = engine::ui;
 namespace build = engine::ui::build;
 namespace style = engine::ui::style;
@@ -45,7 +49,7 @@ Object* background(Object* canvas, const char* name, const char* picture) {
 // The wallet pill at the top left: coin picture and balance.
 eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
   Object* pill =
-      &kit::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
+      &sui::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
            ->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
   eui::Text* text =
@@ -53,12 +57,12 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
   text->setAlignment(eui::Text::Anchor::MiddleLeft);
   text->setTabularDigits(true);
   if (openShop)
-    kit::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
+    sui::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
                 {style::green, style::greenEdge, ink, 56});
   return text;
 }
 
-void title(Object* parent, const char* text, float y) {
+void title(Object* parent, const std::string& text, float y) {
   build::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
 }
 
@@ -66,14 +70,14 @@ void title(Object* parent, const char* text, float y) {
 
 void buildLaunch() {
   shell::AddMainCamera();
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   background(canvas, "Background", "shell_splash_bg");
   build::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
-  build::label(canvas, "ProductName", "游戏盒子", 120, Color::white(), true, kCentre, {0, -40},
-               {900, 160});
-  build::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
-               {900, 70});
-  kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
+  build::label(canvas, "ProductName", engine::tr("shell.start.product"), 120, Color::white(), true,
+               kCentre, {0, -40}, {900, 160});
+  build::label(canvas, "Tagline", engine::tr("shell.start.tagline"), 40, kSoftText, false, kCentre,
+               {0, -150}, {900, 70});
+  sui::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
   // Anchored at the track's left end, so it grows to the right.
   eui::Image* bar =
       build::image(canvas, "BarFill", "shell_bar", kCentre, {-360, -560}, {48, 48}, gold);
@@ -81,8 +85,8 @@ void buildLaunch() {
   bar->setBorder({24, 24, 24, 24});
   eui::rectOf(bar->object())->setPivot({0, 0.5f});
   bar->object().addComponent<shell::LoadingBar>();
-  build::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640},
-               {600, 60});
+  build::label(canvas, "LoadingText", engine::tr("shell.start.loading"), 36, kSoftText, false,
+               kCentre, {0, -640}, {600, 60});
   engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();
 }
 
@@ -98,32 +102,35 @@ shell::CoinShop* buildShop(Object* menuBackground) {
   build::dim(shop);
 
   Object* panel =
-      &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
+      &sui::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
            ->object();
-  panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "金币商店", 80, ink, true, {0.5f, 1}, {0, -50}, {860, 110});
+  panel->addComponent<sui::PopupGrow>();
+  build::label(panel, "Title", engine::tr("shell.shop.title"), 80, ink, true, {0.5f, 1}, {0, -50},
+               {860, 110});
   std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
   for (size_t i = 0; i < packs.size(); ++i) {
     const shell::ShopPack& pack = packs[i];
     std::string n = std::to_string(pack.order);
-    Object* row = &kit::panel(panel, "Commodity" + n, {0.5f, 1}, {0, -200 - 175 * float(i)},
+    Object* row = &sui::panel(panel, "Commodity" + n, {0.5f, 1}, {0, -200 - 175 * float(i)},
                               {880, 160}, Color::white())
                        ->object();
     build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
-    eui::Text* name = build::label(row, "Name", pack.title, 40, Color::hex(0x6b6880), false,
-                                   {0, 0.5f}, {170, 28}, {420, 56});
+    eui::Text* name = build::label(row, "Name", engine::tr(pack.title), 40, Color::hex(0x6b6880),
+                                   false, {0, 0.5f}, {170, 28}, {420, 56});
     name->setAlignment(eui::Text::Anchor::MiddleLeft);
-    eui::Text* coins = build::label(
-        row, "Coins", std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币", 52, ink,
-        true, {0, 0.5f}, {170, -26}, {420, 64});
+    eui::Text* coins =
+        build::label(row, "Coins",
+                     engine::tr("shell.shop.coins",
+                                {{"n", std::to_string(shell::Service::PayPackCoins(pack.order))}}),
+                     52, ink, true, {0, 0.5f}, {170, -26}, {420, 64});
     coins->setAlignment(eui::Text::Anchor::MiddleLeft);
     int order = pack.order, product = pack.product;
-    kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
+    sui::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
                 [shopRef, order, product] {
                   if (shell::CoinShop* s = shopRef.get()) s->Buy(order, product);
                 });
   }
-  kit::button(panel, "Close", "关闭", {0.5f, 0}, {0, 50}, {420, 130},
+  sui::button(panel, "Close", engine::tr("shell.shop.close"), {0.5f, 0}, {0, 50}, {420, 130},
               [shopRef] {
                 if (shell::CoinShop* s = shopRef.get()) s->Close();
               },
@@ -139,37 +146,33 @@ const engine::Template& infoPopupTemplate() {
         Object* root = engine::world().createObject("InfoPopup");
         eui::rectOf(*root)->stretch();
         build::dim(root);
-        root->addComponent<kit::PopupGrow>();
+        root->addComponent<sui::PopupGrow>();
         // On desktop the card grows to list the keys under the text.
         const bool keys = engine::platform::hasKeyboard();
-        Object* card = &kit::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1360.0f : 1100.0f},
+        Object* card = &sui::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1360.0f : 1100.0f},
                                    style::panel)
                             ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
-        build::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440},
-                     {820, 100});
-        eui::Text* body =
-            build::label(card, "Body",
-                         "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
-                         "回到大厅都能看到。\n部分游戏在评分后解锁。",
-                         40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
+        build::label(card, "Title", engine::tr("shell.about.title"), 72, ink, true, {0.5f, 1},
+                     {0, -440}, {820, 100});
+        eui::Text* body = build::label(card, "Body", engine::tr("shell.about.body"), 40, ink, false,
+                                       {0.5f, 1}, {0, -570}, {780, 300});
         body->setLineSpacing(1.2f);
         if (keys)
-          build::label(card, "Keys",
-                       "键盘操作\n空格、回车、↑：点击　←/A、→/D：转向\n"
-                       "M：声音开关　Esc：返回　F11、Alt+回车：全屏",
-                       34, ink, false, {0.5f, 1}, {0, -890}, {820, 200})
+          build::label(card, "Keys", engine::tr("shell.about.keys"), 34, ink, false, {0.5f, 1},
+                       {0, -890}, {820, 200})
               ->setLineSpacing(1.3f);
         Ref<Object> rootRef = root;
-        kit::button(card, "Close", "知道了", {0.5f, 0}, {0, 90}, {440, 130}, [rootRef] {
-          Object* r = rootRef.get();
-          if (!r) return;
-          if (Object* canvas = engine::world().find("Canvas"))
-            if (engine::Transform* back = canvas->transform().find("BackBtn"))
-              back->object().setActive(true);
-          kit::hidePanel(r);
-          engine::world().destroy(r, 0.5f);  // once it has left
-        });
+        sui::button(card, "Close", engine::tr("shell.about.close"), {0.5f, 0}, {0, 90}, {440, 130},
+                    [rootRef] {
+                      Object* r = rootRef.get();
+                      if (!r) return;
+                      if (Object* canvas = engine::world().find("Canvas"))
+                        if (engine::Transform* back = canvas->transform().find("BackBtn"))
+                          back->object().setActive(true);
+                      sui::hidePanel(r);
+                      engine::world().destroy(r, 0.5f);  // once it has left
+                    });
         return root;
       }};
   return t;
@@ -181,7 +184,7 @@ void infoButton(Object* canvas) {
   auto* opener = holder->addComponent<shell::InfoPopup1>();
   opener->popup = &infoPopupTemplate();
   Ref<shell::InfoPopup1> ref = opener;
-  kit::button(holder, "Info", "i", kCentre, {0, 0}, {100, 100},
+  sui::button(holder, "Info", "i", kCentre, {0, 0}, {100, 100},
               [ref] {
                 if (shell::InfoPopup1* p = ref.get()) p->OpenPopup();
               },
@@ -195,7 +198,7 @@ std::function<void()> call(C* component, void (C::*method)());
 void crossPromoButton(Object* canvas) {
   Object* holder = build::node(canvas, "CrossPromo", {1, 1}, {-168, -48}, {100, 100});
   auto* promo = holder->addComponent<shell::CrossPromoButton>();
-  eui::Button* b = kit::button(holder, "Promo", "", kCentre, {0, 0}, {100, 100},
+  eui::Button* b = sui::button(holder, "Promo", "", kCentre, {0, 0}, {100, 100},
                                call(promo, &shell::CrossPromoButton::OnClick),
                                {Color::white(), style::cardEdge, ink, 40});
   build::image(build::face(b), "Icon", "shell_logo", kCentre, {0, 0}, {76, 76})
@@ -215,97 +218,84 @@ std::function<void()> call(C* component, void (C::*method)()) {
 Object* lockMark(eui::Button* card) {
   Object* lock = build::fill(&card->object(), "Lock");
   // Over the picture only, so the game's name stays readable.
-  kit::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
+  sui::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
   build::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
-  build::label(lock, "Hint", "评分解锁", 38, Color::white(), true, kCentre, {0, -50}, {260, 56});
+  build::label(lock, "Hint", engine::tr("shell.hub.lock"), 38, Color::white(), true, kCentre,
+               {0, -50}, {260, 56});
   return lock;
+}
+
+// The cards of one hub page from the game descriptors, in reading order.
+std::vector<const kit::HubCard*> cardsOf(const char* hub, int page) {
+  std::vector<const kit::HubCard*> cards;
+  for (const kit::GameDescriptor* g : kit::games())
+    for (const kit::HubCard& c : g->cards)
+      if (std::string_view(c.hub) == hub && c.page == page) cards.push_back(&c);
+  std::stable_sort(cards.begin(), cards.end(), [](const kit::HubCard* a, const kit::HubCard* b) {
+    return a->at.y != b->at.y ? a->at.y > b->at.y : a->at.x < b->at.x;
+  });
+  return cards;
+}
+
+// A card: its scene's face, and a tap that opens the scene through the hub's manager.
+template <class Hub>
+eui::Button* card(Object* parent, const kit::HubCard& c, Hub* manager) {
+  kit::Face face = kit::faceOf(c.scene);
+  Ref<Hub> ref = manager;
+  std::string scene = c.scene;
+  eui::Button* b =
+      sui::gameButton(parent, c.button, face.picture, engine::tr(face.title), c.at, [ref, scene] {
+        if (Hub* m = ref.get()) m->Open(scene);
+      });
+  if (c.scale != 1) b->object().transform().setLocalScale({c.scale, c.scale, 1});
+  if (c.lockable) manager->Lock = lockMark(b);
+  return b;
 }
 
 // --- hub "Main" ----------------------------------------------------------------------------------
 
 void buildMain() {
   shell::AddMainCamera();
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   auto* manager = canvas->addComponent<shell::MainManager>();
   manager->service = shell::Service::Find();
   Object* bg = background(canvas, "MainMenuBackground", "shell_hub_bg");
   shell::CoinShop* shop = buildShop(bg);
   manager->coinText = coinPill(bg, call(shop, &shell::CoinShop::Open));
   bg->transform().find("Shop")->setAsLastSibling();
-  title(bg, "游戏盒子", -200);
+  title(bg, engine::tr("shell.start.product"), -200);
 
   // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
   Object* page1 = build::fill(bg, "Featured");
   manager->sound = page1;
-  build::label(page1, "Pick", "今日推荐", 44, kSoftText, true, kCentre, {0, 540}, {600, 70});
-  eui::Button* bird = kit::gameButton(page1, "Sound", "shell_game_bird", "声控小鸟", {0, 160},
-                                      call(manager, &shell::MainManager::Brid));
-  bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
-  Object* free = &kit::button(page1, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -390},
-                              {640, 140}, {}, {gold, style::goldRim, ink, 48})
+  build::label(page1, "Pick", engine::tr("shell.hub.pick"), 44, kSoftText, true, kCentre, {0, 540},
+               {600, 70});
+  for (const kit::HubCard* c : cardsOf("Main", 1)) card(page1, *c, manager);
+  Object* free = &sui::button(page1, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
+                              {0, -390}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
-  kit::button(page1, "More", "更多游戏", kCentre, {0, -580}, {640, 150},
+  sui::button(page1, "More", engine::tr("shell.hub.more"), kCentre, {0, -580}, {640, 150},
               call(manager, &shell::MainManager::OtherBtn),
               {style::violet, style::violetEdge, Color::white(), 56});
   // "other": the hint beside the way in, gone once the player has looked.
   Object* hint =
-      &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
-  build::label(hint, "Text", "5款游戏", 36, Color::white(), true, kCentre, {0, 0}, {200, 70});
+      &sui::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
+  build::label(hint, "Text", engine::tr("shell.hub.count"), 36, Color::white(), true, kCentre,
+               {0, 0}, {200, 70});
   manager->other = hint;
 
-  // Page two: the other five games and the way back.
-  struct Card {
-    const char* name;
-    const char* picture;
-    const char* title;
-    Vec2 at;
-    void (shell::MainManager::*click)();
-    Ref<Object> shell::MainManager::*field;
-  };
-  const Card cards[] = {
-      {"Chicken",
-       "shell_game_chicken",
-       "小鸡下蛋",
-       {-350, 330},
-       &shell::MainManager::Chicken,
-       &shell::MainManager::chicken},
-      {"Chiji",
-       "shell_game_gunman",
-       "楼梯枪手",
-       {0, 330},
-       &shell::MainManager::Chiji,
-       &shell::MainManager::chiji},
-      {"Qiuqiu",
-       "shell_game_zigzag",
-       "之字球球",
-       {350, 330},
-       &shell::MainManager::Qiuqiu,
-       &shell::MainManager::qiuqiu},
-      {"Knife",
-       "shell_game_knife",
-       "飞刀达人",
-       {-175, -110},
-       &shell::MainManager::Knife,
-       &shell::MainManager::knife},
-      {"Snake",
-       "shell_game_snake",
-       "蛇与方块",
-       {175, -110},
-       &shell::MainManager::Snake,
-       &shell::MainManager::snake},
-  };
-  for (const Card& c : cards) {
-    eui::Button* b = kit::gameButton(bg, c.name, c.picture, c.title, c.at, call(manager, c.click));
-    manager->*c.field = &b->object();
-    if (std::string(c.name) == "Knife") manager->Lock = lockMark(b);
+  // Page two: the other games and the way back.
+  for (const kit::HubCard* c : cardsOf("Main", 2)) {
+    eui::Button* b = card(bg, *c, manager);
+    manager->games.push_back(&b->object());
     b->object().setActive(false);
   }
-  Object* back = &kit::button(bg, "Back", "返回", kCentre, {0, -560}, {420, 140},
-                              call(manager, &shell::MainManager::BackBtn),
+  Object* back = &sui::button(bg, "Back", engine::tr("shell.hub.back"), kCentre, {0, -560},
+                              {420, 140}, call(manager, &shell::MainManager::BackBtn),
                               {Color::white(), style::cardEdge, ink, 52})
                       ->object();
   back->setActive(false);
@@ -313,35 +303,26 @@ void buildMain() {
   bg->transform().find("Shop")->setAsLastSibling();
   infoButton(canvas);
   crossPromoButton(canvas);
-  canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
+  canvas->addComponent<sui::BackKey>()->onBack = [] { shell::Service::GameExit(); };
 }
 
 // --- hub "Main1" ---------------------------------------------------------------------------------
 
 void buildMain1() {
   shell::AddMainCamera(Color::hex(0x123a5a));
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   auto* manager = canvas->addComponent<shell::MainGameManager>();
   manager->service = shell::Service::Find();
   Object* bg = background(canvas, "MainMenuBackground", "shell_hub1_bg");
   manager->BG = bg;
   // No shop here: this hub's coin label is set once, so a purchase would not show.
   manager->cointext = &coinPill(bg, nullptr)->object();
-  title(bg, "游戏盒子", -200);
+  title(bg, engine::tr("shell.start.product"), -200);
 
   Object* page1 = build::fill(bg, "ViewGroup");
-  kit::gameButton(page1, "Paokuxia", "shell_game_runner", "跑酷侠", {-350, 200},
-                  call(manager, &shell::MainGameManager::OnPaokuxiaBtnClick));
-  kit::gameButton(page1, "Knife", "shell_game_knife", "飞刀达人", {0, 200},
-                  call(manager, &shell::MainGameManager::OnKnifeBtnClick));
-  kit::gameButton(page1, "Block", "shell_game_block", "方块消消", {350, 200},
-                  call(manager, &shell::MainGameManager::OnBlockBtnClick));
+  for (const kit::HubCard* c : cardsOf("Main1", 1)) card(page1, *c, manager);
   Object* page2 = build::fill(bg, "View2Group");
-  eui::Button* snake = kit::gameButton(page2, "Snake", "shell_game_snake", "蛇与方块", {-175, 200},
-                                       call(manager, &shell::MainGameManager::OnSnakeBtnClick));
-  manager->Lock = lockMark(snake);
-  kit::gameButton(page2, "Jump", "shell_game_jump", "跳一跳", {175, 200},
-                  call(manager, &shell::MainGameManager::OnJumpBtnClick));
+  for (const kit::HubCard* c : cardsOf("Main1", 2)) card(page2, *c, manager);
   manager->viewGroup = page1;
   manager->view2Group = page2;
 
@@ -353,64 +334,66 @@ void buildMain1() {
     Object* page;
     void (shell::MainGameManager::*click)();
   };
-  for (const Tab& t :
-       {Tab{"Page1", "第一页", -175, page1, &shell::MainGameManager::OnViewGroupViewBtnClick},
-        Tab{"Page2", "第二页", 175, page2, &shell::MainGameManager::OnView2GroupViewBtnClick}}) {
-    eui::Button* b = kit::button(bg, t.name, t.text, kCentre, {t.x, -260}, {300, 120},
+  for (const Tab& t : {Tab{"Page1", "shell.hub.page1", -175, page1,
+                           &shell::MainGameManager::OnViewGroupViewBtnClick},
+                       Tab{"Page2", "shell.hub.page2", 175, page2,
+                           &shell::MainGameManager::OnView2GroupViewBtnClick}}) {
+    eui::Button* b = sui::button(bg, t.name, engine::tr(t.text), kCentre, {t.x, -260}, {300, 120},
                                  call(manager, t.click), tab);
     auto* marker = b->object().addComponent<shell::PageTab>();
     marker->page = t.page;
     marker->face = build::face(b)->getComponent<eui::Image>();
   }
-  kit::button(bg, "RewardBtn", "福利中心", kCentre, {0, -560}, {640, 150},
+  sui::button(bg, "RewardBtn", engine::tr("shell.hub.reward"), kCentre, {0, -560}, {640, 150},
               call(manager, &shell::MainGameManager::OnRewardBtnClick),
               {gold, style::goldRim, ink, 56});
 
   // The reward panel, shown instead of the background.
   Object* reward = background(canvas, "Reward", "shell_reward_bg");
-  build::label(reward, "Title", "福利中心", 96, Color::white(), true, {0.5f, 1}, {0, -200},
-               {900, 130});
+  build::label(reward, "Title", engine::tr("shell.hub.reward"), 96, Color::white(), true, {0.5f, 1},
+               {0, -200}, {900, 130});
   build::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
-  Object* free = &kit::button(reward, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -40},
-                              {640, 140}, {}, {gold, style::goldRim, ink, 48})
+  Object* free = &sui::button(reward, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
+                              {0, -40}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
   Object* adsRow = build::node(reward, "AdsRow", kCentre, {0, -230}, {640, 140});
-  Object* ads = &kit::button(adsRow, "Ads", "看广告 +100 小鸟币", kCentre, {0, 0}, {640, 140}, {},
-                             {style::green, style::greenEdge, ink, 48})
+  Object* ads = &sui::button(adsRow, "Ads", engine::tr("shell.hub.ads_money"), kCentre, {0, 0},
+                             {640, 140}, {}, {style::green, style::greenEdge, ink, 48})
                      ->object();
   auto* showAds = ads->addComponent<shell::ShowADs>();
   ads->getComponent<eui::Button>()->onClick.add(call(showAds, &shell::ShowADs::OnADsBtnClick));
-  kit::button(reward, "Close", "返回", kCentre, {0, -560}, {420, 140},
+  sui::button(reward, "Close", engine::tr("shell.hub.back"), kCentre, {0, -560}, {420, 140},
               call(manager, &shell::MainGameManager::OnCloseBtnClick),
               {Color::white(), style::cardEdge, ink, 52});
   reward->setActive(false);
   manager->Reward = reward;
   infoButton(canvas);
-  canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
+  canvas->addComponent<sui::BackKey>()->onBack = [] { shell::Service::GameExit(); };
 }
 
 // --- placeholders --------------------------------------------------------------------------------
 
 void buildPlaceholder(const PlaceholderGame& game) {
   shell::AddMainCamera();
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   background(canvas, "Background", "shell_splash_bg");
   Object* card =
-      &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
+      &sui::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
   build::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
-  build::label(card, "Game", game.title, 72, ink, true, {0.5f, 1}, {0, -500}, {800, 100});
-  build::label(card, "Notice", "本版本暂未开放", 56, style::violet, true, {0.5f, 1}, {0, -640},
-               {800, 90});
-  build::label(card, "More", "敬请期待下个版本", 40, Color::hex(0x6b6880), false, {0.5f, 1},
-               {0, -740}, {800, 70});
+  build::label(card, "Game", engine::tr(game.title), 72, ink, true, {0.5f, 1}, {0, -500},
+               {800, 100});
+  build::label(card, "Notice", engine::tr("shell.placeholder.notice"), 56, style::violet, true,
+               {0.5f, 1}, {0, -640}, {800, 90});
+  build::label(card, "More", engine::tr("shell.placeholder.more"), 40, Color::hex(0x6b6880), false,
+               {0.5f, 1}, {0, -740}, {800, 70});
   auto* back = canvas->addComponent<shell::BackManager>();
   back->service = shell::Service::Find();
-  kit::button(canvas, "BackBtn", "返回大厅", kCentre, {0, -640}, {520, 150},
-              call(back, &shell::BackManager::OnBackBtnClick));
-  canvas->addComponent<kit::BackKey>()->onBack = call(back, &shell::BackManager::OnBackBtnClick);
+  sui::button(canvas, "BackBtn", engine::tr("shell.placeholder.back"), kCentre, {0, -640},
+              {520, 150}, call(back, &shell::BackManager::OnBackBtnClick));
+  canvas->addComponent<sui::BackKey>()->onBack = call(back, &shell::BackManager::OnBackBtnClick);
 }
 
 }  // namespace
@@ -418,44 +401,29 @@ void buildPlaceholder(const PlaceholderGame& game) {
 // --- registration --------------------------------------------------------------------------------
 
 const std::vector<PlaceholderGame>& placeholderGames() {
-  static const std::vector<PlaceholderGame> games = {
-      {"Chicken", "小鸡下蛋", "shell_game_chicken"},  {"SoundBird", "声控小鸟", "shell_game_bird"},
-      {"chiji", "楼梯枪手", "shell_game_gunman"},     {"VodUdid", "之字球球", "shell_game_zigzag"},
-      {"Character", "之字球球", "shell_game_zigzag"}, {"1.Home", "飞刀达人", "shell_game_knife"},
-      {"1.Game", "飞刀达人", "shell_game_knife"},     {"Snake", "蛇与方块", "shell_game_snake"},
-      {"Loading", "跑酷侠", "shell_game_runner"},     {"Block", "方块消消", "shell_game_block"},
-      {"2.StartJump", "跳一跳", "shell_game_jump"},
-  };
+  static const std::vector<PlaceholderGame> games = [] {
+    std::vector<PlaceholderGame> list;
+    for (const kit::GameDescriptor* g : kit::games())
+      for (const kit::GameScene& scene : g->scenes)
+        if (kit::Face face = kit::faceOf(scene.name))
+          list.push_back({scene.name, face.title, face.picture});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const PlaceholderGame& a, const PlaceholderGame& b) {
+                       return kit::buildIndexOf(a.scene) < kit::buildIndexOf(b.scene);
+                     });
+    return list;
+  }();
   return games;
 }
 
-namespace {
-
-// The build order: a scene's build index is its place here. The start-up scene comes first;
-// index 1 is the knife game's play scene, which its home opens through the screen fader.
-const std::vector<std::string>& buildOrder() {
-  static const std::vector<std::string> order = {
-      "Launch", "1.Game",  "1.Home",    "Main",  "Main1",   "Chicken", "SoundBird",
-      "chiji",  "VodUdid", "Character", "Snake", "Loading", "Block",   "2.StartJump"};
-  return order;
-}
-
-int buildIndexOf(const std::string& scene) {
-  const auto& order = buildOrder();
-  for (size_t i = 0; i < order.size(); ++i)
-    if (order[i] == scene) return int(i);
-  return -1;
-}
-
-}  // namespace
-
 void registerShellScenes() {
-  engine::registerScene({"Launch", buildIndexOf("Launch"), buildLaunch});
-  engine::registerScene({"Main", buildIndexOf("Main"), buildMain});
-  engine::registerScene({"Main1", buildIndexOf("Main1"), buildMain1});
+  // Every build index comes from the descriptors (kit::problemsOf checks that they are sound).
+  engine::registerScene({"Launch", kit::buildIndexOf("Launch"), buildLaunch});
+  engine::registerScene({"Main", kit::buildIndexOf("Main"), buildMain});
+  engine::registerScene({"Main1", kit::buildIndexOf("Main1"), buildMain1});
   // Games registered later replace these under the same name and keep the build index.
   for (const PlaceholderGame& g : placeholderGames())
-    engine::registerScene({g.scene, buildIndexOf(g.scene), [g] { buildPlaceholder(g); }});
+    engine::registerScene({g.scene, kit::buildIndexOf(g.scene), [g] { buildPlaceholder(g); }});
 }
 
 }  // namespace playbox

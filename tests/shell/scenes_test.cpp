@@ -12,6 +12,8 @@
 #include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
+#include "kit/base_controller.h"
 #include "scene_helpers.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
@@ -458,7 +460,7 @@ TEST_F(ShellScenes, AHubSaysOnceThatProgressIsNotSavedAndSellsNoPack) {
   auto notices = [&] {
     int n = 0;
     for (const auto& c : host().callsTo("showToast"))
-      n += c.textArg(0) == shell::kUnsavedProgressToast;
+      n += c.textArg(0) == engine::tr(shell::kUnsavedProgressToast);
     return n;
   };
   sim.loadScene("Main");
@@ -476,7 +478,7 @@ TEST_F(ShellScenes, AHubSaysOnceThatProgressIsNotSavedAndSellsNoPack) {
   sim.runSeconds(0.3f);
   tapObject(sim, "Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity3/Buy3");
   EXPECT_EQ(host().count("SDKPay"), 0);
-  EXPECT_EQ(host().calls().back().textArg(0), Service::kCannotSaveToast);
+  EXPECT_EQ(host().calls().back().textArg(0), engine::tr(Service::kCannotSaveToast));
 }
 
 TEST_F(ShellScenes, EveryPackOfTheShopCallsItsPayOperation) {
@@ -563,7 +565,7 @@ TEST_F(ShellScenes, GameKeysChangeNothingOnTheHubs) {
 TEST_F(ShellScenes, TheKnifeKeeperLivesOnceWhileTheKnifeScenesAreShown) {
   auto addKeeper = [&] {
     return engine::Ref<engine::Object>(
-        &sim.world().createObject("GameMaster")->addComponent<shell::GameMaster>()->object());
+        &sim.world().createObject("GameMaster")->addComponent<kit::GameMaster>()->object());
   };
   sim.loadScene("1.Home");
   engine::Ref<engine::Object> first = addKeeper();
@@ -576,7 +578,7 @@ TEST_F(ShellScenes, TheKnifeKeeperLivesOnceWhileTheKnifeScenesAreShown) {
   sim.frame();
   EXPECT_FALSE(second);
   EXPECT_TRUE(first);
-  EXPECT_EQ(shell::GameMaster::instance(), first->getComponent<shell::GameMaster>());
+  EXPECT_EQ(kit::GameMaster::instance(), first->getComponent<kit::GameMaster>());
   sim.loadScene("Main");
   sim.frame();
   EXPECT_FALSE(first);
@@ -593,7 +595,7 @@ TEST_F(ShellScenes, EveryPlaceholderSaysNotInThisVersionAndGoesBackToTheStoredHu
       sim.frame();
       ASSERT_NE(Service::Find(), nullptr);
       EXPECT_EQ(textOf(sim, "Canvas/Card/Notice"), "本版本暂未开放");
-      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), g.title);
+      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), engine::tr(g.title));
       host().clear();
       tapObject(sim, "Canvas/BackBtn");
       EXPECT_EQ(host().count("get_UI_Type"), 1);
