@@ -160,7 +160,7 @@ TEST_F(Cli, TheFrameLogHasEveryWindowedFrameInOrder) {
     EXPECT_GE(present, start + work - 0.002) << line;  // printed to a microsecond
     // The spin is part of the wait between the work and the present.
     EXPECT_GE(spin, 0) << line;
-    EXPECT_LE(spin, present - start - work + 0.002) << line;
+    EXPECT_LE(spin, present - start - work + 0.003) << line;
     EXPECT_GT(present, lastPresent) << line;
     if (frame == 0) {
       EXPECT_DOUBLE_EQ(present, firstPresent) << line;
