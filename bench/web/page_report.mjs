@@ -30,10 +30,15 @@ for (const f of readdirSync(site)) {
 }
 console.log(`download: ${(raw / 1e6).toFixed(2)} MB, ${(packed / 1e6).toFixed(2)} MB gzip`);
 
-const server = spawn(process.execPath, [path.join(here, '../../web/serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// The server logs each answer: what a visit downloaded is the sum of the bodies it was sent.
+const server = spawn(process.execPath, [path.join(here, '../../web/serve.mjs'), site, '0', '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+let served = 0, pending = '';
 const url = await new Promise((resolve) => server.stdout.on('data', (d) => {
   const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
   if (m) resolve(m[0]);
+  const lines = (pending + d).split('\n');
+  pending = lines.pop();
+  for (const line of lines) served += Number(/^\S+ \S+ 200 (\d+)$/.exec(line)?.[1] ?? 0);
 }));
 
 async function firstFrame(page, link) {
@@ -43,6 +48,7 @@ async function firstFrame(page, link) {
 }
 
 async function visits(network) {
+  const servedBefore = served;
   const profile = mkdtempSync(path.join(os.tmpdir(), 'playbox-report-'));
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'] });
@@ -65,9 +71,11 @@ async function visits(network) {
       const names = await caches.keys();
       return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 8;
     }, { polling: 500, timeout: 240000 }).catch(() => {});
+    await sleep(500);  // the server's last log lines
+    const downloaded = served - servedBefore;
     await page.goto('about:blank');
     const repeat = await firstFrame(page, url);
-    return { first, repeat };
+    return { first, repeat, downloaded };
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -77,6 +85,7 @@ async function visits(network) {
 const fmt = (ms) => `${(ms / 1000).toFixed(2)} s`;
 if (!flags.includes('--slow-only')) {
   const v = await visits(null);
+  console.log(`a new player downloads ${(v.downloaded / 1e6).toFixed(2)} MB as served (gzip) up to a whole offline copy`);
   console.log(`first frame, this machine's network: first visit ${fmt(v.first)}, repeat visit ${fmt(v.repeat)}`);
 }
 if (!flags.includes('--no-slow')) {
