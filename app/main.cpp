@@ -17,6 +17,7 @@
 #include "engine/core/world.h"
 #include "engine/gallery/gallery.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "scenes/registry.h"
 
 namespace {
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.screenshots, "Write the window as PNG (with --at)");
   app.add_option("--at", run.screenshotTimes, "Seconds at which each --screenshot is taken");
   app.add_option("--mic-file", run.micFile, "Play this WAV into the microphone");
+  std::string lang;
+  app.add_option("--lang", lang,
+                 "Language of the screens: zh or en (default: the system's, from LC_ALL, "
+                 "LC_MESSAGES or LANG; Chinese for any language but English)")
+      ->check(CLI::IsMember({"zh", "en"}));
   app.add_option("--frame-log", run.frameLog,
                  "Write each windowed frame's start, work and present times to this file");
   std::string windowSize;
@@ -172,6 +178,8 @@ int main(int argc, char** argv) {
   } else {
     engine::random().setSeed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
+  engine::strings::setLanguage(lang.empty() ? engine::strings::fromEnvironment()
+                                            : *engine::strings::parseCode(lang));
   engine::application::setAutoplay(run.autoplay);
   const int code = playbox::runProgram(run);
   engine::logging::reportDropped();

@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
@@ -105,9 +106,10 @@ void BirdsText::update() {
     if (size_t(k) < BackGroundColor.size())
       if (engine::ui::Image* i = BackGroundColor[size_t(k)].get()) i->setColor(BirdUsingColor);
     for (const auto& label : BT)
-      if (engine::ui::Text* t = label.get(); t && t->text() == "Used") t->setText("使用");
+      if (engine::ui::Text* t = label.get(); t && t->text() == "Used")
+        t->setText(engine::tr("bird.shop.use"));
     if (size_t(k) < BT.size())
-      if (engine::ui::Text* t = BT[size_t(k)].get()) t->setText("使用");
+      if (engine::ui::Text* t = BT[size_t(k)].get()) t->setText(engine::tr("bird.shop.use"));
   }
   if (engine::store().getInt("ADS", 0) == 2)
     if (Object* noAds = NoAds.get()) engine::destroy(noAds);
@@ -131,7 +133,8 @@ void MoneyManger::update() {
 }
 
 void Money::update() {
-  engine::ui::setCount(text.get(), engine::store().getInt("Bill", 0), "已拥有 ", " 金币");
+  engine::ui::setCountIn(text.get(), engine::store().getInt("Bill", 0),
+                         engine::tr("bird.shop.wallet"));
 }
 
 // --- scores --------------------------------------------------------------------------------------

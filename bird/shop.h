@@ -95,7 +95,7 @@ class MoneyManger : public engine::Component {
   void update() override;
 };
 
-/// A wallet label: "已拥有 N 金币".
+/// The shop's wallet label: the coins owned, in words.
 class Money : public engine::Component {
  public:
   engine::Ref<engine::ui::Text> text;

@@ -13,6 +13,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/events.h"
 #include "engine/ui/number_label.h"
 #include "gunman/characters.h"
@@ -269,7 +270,7 @@ void ExpLevelManager::onDestroy() {
   if (live->levels.get() == this) live->levels.reset();
 }
 void ExpLevelManager::update() {
-  engine::ui::setCount(levelText.get(), level(), "第", "关");
+  engine::ui::setCountIn(levelText.get(), level(), engine::tr("gunman.hud.level"));
 }
 
 // --- BossManager and BossSign ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/statics.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "gunman/game.h"
 #include "gunman/shop.h"
@@ -299,10 +300,10 @@ void ShopGUI::onDestroy() {
 }
 
 std::string ShopGUI::SetSelectedItemTextName(const std::string& objectName) {
-  if (objectName == "Pistol") return "手枪";
-  if (objectName == "Revolver") return "左轮手枪";
-  if (objectName == "Uzi") return "冲锋枪";
-  if (objectName == "Shotgun") return "散弹枪";
+  if (objectName == "Pistol") return engine::tr("gunman.shop.pistol");
+  if (objectName == "Revolver") return engine::tr("gunman.shop.revolver");
+  if (objectName == "Uzi") return engine::tr("gunman.shop.uzi");
+  if (objectName == "Shotgun") return engine::tr("gunman.shop.shotgun");
   return "";
 }
 
@@ -332,7 +333,7 @@ void ShopGUI::onUnlockButtonClick() {
   } else if (item->unlocksByVideo()) {
     shell::Service::CallVideo(9);
   } else {
-    shell::Service::CallShowToast("金币不足");
+    shell::Service::CallShowToast(engine::tr("gunman.toast.no_coins"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/events.h"
 #include "gunman/characters.h"
 #include "gunman/game.h"
@@ -435,8 +436,9 @@ void HeadshotManager::onDestroy() {
 
 void HeadshotManager::DoHeadshotEffect() {
   if (headshotText)
-    headshotText->setText(headshotsCombo < 2 ? "HEADSHOT"
-                                             : "HEADSHOT X" + std::to_string(headshotsCombo));
+    headshotText->setText(headshotsCombo < 2 ? engine::tr("gunman.headshot")
+                                             : engine::tr("gunman.headshot_combo",
+                                                          {{"n", std::to_string(headshotsCombo)}}));
   restart(headshotAnimation);
   if (SoundsManager* s = SoundsManager::instance()) s->PlayHeadshotSound();
 }

@@ -7,6 +7,7 @@
 
 #include "engine/render/picture.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/tween/ease.h"
 #include "engine/ui/build.h"
 #include "engine/ui/canvas.h"
@@ -252,8 +253,10 @@ Object* buildDialog(const DialogLook& look) {
 
   if (look.switches) {
     auto* switches = root->addComponent<KitSwitches>();
-    switches->sound = switchRow(panel, "SoundSwitch", "音效", -184, look.size.x - 128);
-    switches->music = switchRow(panel, "MusicSwitch", "音乐", -328, look.size.x - 128);
+    switches->sound =
+        switchRow(panel, "SoundSwitch", engine::tr("kit.settings.sound"), -184, look.size.x - 128);
+    switches->music =
+        switchRow(panel, "MusicSwitch", engine::tr("kit.settings.music"), -328, look.size.x - 128);
   }
 
   if (look.shop) {
@@ -266,7 +269,8 @@ Object* buildDialog(const DialogLook& look) {
       build::addSliced(row, {"kit_row", 32});
       Object* amount = child("Amount", row);
       engine::ui::rectOf(*amount)->place({0, 0.5f}, {40, 0}, {360, 104});
-      Text* a = build::addText(amount, std::string(amounts[i]) + " 宝石", 44, kTitleColour, true);
+      Text* a = build::addText(amount, engine::tr("kit.gems.amount", {{"n", amounts[i]}}), 44,
+                               kTitleColour, true);
       a->setAlignment(Text::Anchor::MiddleLeft);
       Object* price = child("Price", row);
       engine::ui::rectOf(*price)->place({1, 0.5f}, {-40, 0}, {200, 104});
@@ -290,37 +294,46 @@ std::vector<engine::Template> standardDialogs() {
   using B = DialogLook::Buttons;
   std::vector<DialogLook> looks(kDialogTypeCount);
   looks[int(DialogType::QuitGame)] = {.name = "QuitGameDialog",
-                                      .title = "退出游戏",
-                                      .message = "确定要退出游戏吗？",
+                                      .title = "kit.quit.title",
+                                      .message = "kit.quit.message",
                                       .buttons = B::YesNo,
-                                      .yesText = "退出",
-                                      .noText = "再玩会"};
+                                      .yesText = "kit.quit.yes",
+                                      .noText = "kit.quit.no"};
   looks[int(DialogType::Pause)] = {.name = "PauseDialog",
-                                   .title = "暂停",
-                                   .message = "休息一下，准备好了就继续。",
-                                   .okText = "继续"};
+                                   .title = "kit.pause.title",
+                                   .message = "kit.pause.message",
+                                   .okText = "kit.pause.ok"};
   looks[int(DialogType::Settings)] = {.name = "SettingsDialog",
-                                      .title = "设置",
-                                      .okText = "关闭",
+                                      .title = "kit.settings.title",
+                                      .okText = "kit.settings.ok",
                                       .size = {840, 720},
                                       .switches = true};
-  looks[int(DialogType::YesNo)] = {.name = "YesNoDialog", .title = "提示", .buttons = B::YesNo};
-  looks[int(DialogType::Ok)] = {.name = "OkDialog", .title = "提示"};
+  looks[int(DialogType::YesNo)] = {
+      .name = "YesNoDialog", .title = "kit.notice.title", .buttons = B::YesNo};
+  looks[int(DialogType::Ok)] = {.name = "OkDialog", .title = "kit.notice.title"};
   looks[int(DialogType::Shop)] = {.name = "ShopDialog",
-                                  .title = "宝石商店",
-                                  .okText = "关闭",
+                                  .title = "kit.gems.title",
+                                  .okText = "kit.gems.ok",
                                   .size = {840, 820},
                                   .shop = true};
-  looks[int(DialogType::Win)] = {
-      .name = "WinDialog", .title = "胜利！", .message = "漂亮！这一关完成了。", .okText = "继续"};
+  looks[int(DialogType::Win)] = {.name = "WinDialog",
+                                 .title = "kit.win.title",
+                                 .message = "kit.win.message",
+                                 .okText = "kit.win.ok"};
   looks[int(DialogType::RateGame)] = {.name = "RateGameDialog",
-                                      .title = "喜欢这个游戏吗？",
-                                      .message = "给我们打个分吧，谢谢你的支持！",
+                                      .title = "kit.rate.title",
+                                      .message = "kit.rate.message",
                                       .buttons = B::YesNo,
-                                      .yesText = "去评分",
-                                      .noText = "以后再说"};
+                                      .yesText = "kit.rate.yes",
+                                      .noText = "kit.rate.no"};
   std::vector<engine::Template> templates;
-  for (DialogLook& look : looks) templates.push_back(dialogTemplate(std::move(look)));
+  for (DialogLook& look : looks) {
+    // The looks above name their texts by key; the dialogs show them in the player's language.
+    for (std::string* text :
+         {&look.title, &look.message, &look.okText, &look.yesText, &look.noText})
+      if (!text->empty()) *text = engine::tr(*text);
+    templates.push_back(dialogTemplate(std::move(look)));
+  }
   return templates;
 }
 

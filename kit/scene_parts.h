@@ -35,16 +35,16 @@ inline constexpr int kDialogSortingOrder = 100;
 inline constexpr int kToastSortingOrder = 500;
 
 /// What a dialog template shows. Buttons: none, one "OkButton" that closes it, or "YesButton"
-/// and "NoButton" bound to KYesNoDialog's answers.
+/// and "NoButton" bound to KYesNoDialog's answers. Its texts are string-table keys.
 struct DialogLook {
   enum class Buttons { None, Ok, YesNo };
   std::string name;  // the template's and the copies' object name
   std::string title;
   std::string message;
   Buttons buttons = Buttons::Ok;
-  std::string okText = "好的";
-  std::string yesText = "确定";
-  std::string noText = "取消";
+  std::string okText = "kit.dialog.ok";
+  std::string yesText = "kit.dialog.yes";
+  std::string noText = "kit.dialog.no";
   engine::Vec2 size{840, 640};  // the panel, in reference units
   bool shop = false;            // a KShopDialog with three price rows
   bool switches = false;        // "SoundSwitch" and "MusicSwitch" rows for KSound and KMusic

@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/number_label.h"
 #include "knife/bridge.h"
@@ -98,7 +99,7 @@ void GamePlayManager::spawnCircle() {
   } else if (!BossPrefabs.empty()) {
     const Bosses& boss = BossPrefabs[size_t(engine::random().range(0, int(BossPrefabs.size())))];
     chosen = &boss.BossPrefab;
-    currentBossName = "首领 : " + boss.Bossname;
+    currentBossName = engine::tr("knife.game.boss", {{"name", engine::tr(boss.Bossname)}});
     UpdateLable();
   }
   if (!chosen || !chosen->build) {
@@ -163,7 +164,7 @@ void GamePlayManager::UpdateLable() {
   int stage = Game2Manager::Stage();
   int n = int(stageIcons.size());
   if (!isBossStage(stage)) {
-    engine::ui::setCount(lblStage.get(), stage, "关卡 ");
+    engine::ui::setCountIn(lblStage.get(), stage, engine::tr("knife.game.stage"));
     for (int i = 0; i < n; ++i) {
       if (!stageIcons[size_t(i)]) continue;
       stageIcons[size_t(i)]->object().setActive(true);
@@ -236,7 +237,8 @@ engine::Routine GamePlayManager::showAdPopup() {
   if (continueBtn)
     if (auto* img = continueBtn->object().getComponent<engine::ui::Image>())
       img->setPicture(continueSprite[bridge::videoAppear() == 1 ? 0 : 1]);
-  setText(continueHint, bridge::videoAppear() == 1 ? "看视频继续" : "200 金币继续");
+  setText(continueHint,
+          engine::tr(bridge::videoAppear() == 1 ? "knife.continue.video" : "knife.continue.coins"));
   if (AudioController* a = sound()) a->PlayTimerSound();
   // The ring loses 0.01 for every 0.034 s that passes: 101 steps, about 3.4 s, however the
   // frames fall (a wait of 0.034 s lasts three frames at 60 fps).
@@ -262,7 +264,7 @@ void GamePlayManager::OnShowAds() {
   if (bridge::videoAppear() == 1) {
     bridge::callVideo(5);
   } else if (bridge::coin() < 200) {
-    bridge::callShowToast("金币不足");
+    bridge::callShowToast(engine::tr("knife.toast.no_coins"));
   } else {
     bridge::addCoin(-200);
     ContinuePlay();
@@ -312,15 +314,17 @@ void GamePlayManager::showGameOverPopup() {
   panelPaid_ = true;
   popIn(gameOverView.get());
   int score = Game2Manager::score();
-  engine::ui::setCount(gameoverHighScore.get(), Game2Manager::HighScore(), "历史最高分：");
+  engine::ui::setCountIn(gameoverHighScore.get(), Game2Manager::HighScore(),
+                         engine::tr("knife.over.best"));
   bool best = score >= Game2Manager::HighScore();
   if (best) Game2Manager::setHighScore(score);
   setShown(newBestScore, best);
   if (videoBtn) videoBtn->object().setActive(bridge::videoAppear() == 1);
   if (starBtn) starBtn->object().setActive(bridge::commentAppear() == 1);
   engine::ui::setCount(gameOverSocreLbl.get(), score);
-  engine::ui::setCount(gameOverStageLbl.get(), Game2Manager::Stage(), "关卡 ");
-  engine::ui::setCount(gameOverCoinReward.get(), score, "获得奖励：", "金币");
+  engine::ui::setCountIn(gameOverStageLbl.get(), Game2Manager::Stage(),
+                         engine::tr("knife.game.stage"));
+  engine::ui::setCountIn(gameOverCoinReward.get(), score, engine::tr("knife.over.reward"));
   bridge::addCoin(score);
   if (AudioController* a = sound()) a->PlaySingle(gameOverSfx, 1);
   if (!bridge::noHost()) bridge::callShowAds();

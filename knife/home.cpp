@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
+#include "engine/strings/strings.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/number_label.h"
 #include "kit/clock.h"
@@ -95,7 +96,7 @@ void MainMenu2::refreshGift() {
         if (g) engine::tween::fade(&g->object(), get, set, 1, 0.4f, g);
       });
     }
-    if (giftLable) giftLable->setText("可领取!");
+    if (giftLable) giftLable->setText(engine::tr("knife.home.gift_ready"));
   } else {
     if (giftButton) giftButton->setInteractable(false);
     if (giftLableCanvasGroup) giftLableCanvasGroup->setAlpha(1);
@@ -108,7 +109,7 @@ void MainMenu2::OnGiftClick() {
   if (!Game2Manager::GiftAvalible()) return;  // the button is only live while it waits
   clickSound();
   int n = engine::random().range(minGiftApple, maxGiftApple);
-  toast("你获得了 " + std::to_string(n) + " 苹果", 1.5f);
+  toast(engine::tr("knife.home.gift_got", {{"n", std::to_string(n)}}), 1.5f);
   bridge::addApple(n);
   Game2Manager::setNextGiftTime(kit::clock::localSeconds() + timeForNextGift * 60.0);
   refreshGift();

@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "knife/bridge.h"
 #include "knife/game2_manager.h"
@@ -66,7 +67,7 @@ void KnifeShopItem::setup(int i, KnifeShop& shop) {
             knifeImage->transform().child(0)->object().getComponent<engine::ui::Image>())
       silhouette->setPicture(shop.pictureOf(i));
   if (knifeName && i < int(shop.shopKnifeName.size()))
-    knifeName->setText(shop.shopKnifeName[size_t(i)]);
+    knifeName->setText(engine::tr(shop.shopKnifeName[size_t(i)]));
   UpdateUIColor();
 }
 
@@ -209,7 +210,7 @@ void KnifeShop::UpdateUI() {
       selectedKnifeImageLock->object().setActive(!owned);
     }
     if (selectedKnifeImageName && shown->index < int(shopKnifeName.size()))
-      selectedKnifeImageName->setText(shopKnifeName[size_t(shown->index)]);
+      selectedKnifeImageName->setText(engine::tr(shopKnifeName[size_t(shown->index)]));
     if (knifeBackeffect1) knifeBackeffect1->setActive(owned);
     if (knifeBackeffect2) knifeBackeffect2->setActive(owned);
   }
@@ -243,7 +244,7 @@ void KnifeShop::makeOwnedAndChosen(KnifeShopItem& item) {
 void KnifeShop::UnlockKnife() {
   if (unlockingRandom_) return;
   if (bridge::apple() < UnlockPrice) {
-    toast("哟! 苹果不够了", 1.5f);
+    toast(engine::tr("knife.shop.no_apples"), 1.5f);
     clickSound();
     return;
   }
@@ -255,7 +256,7 @@ void KnifeShop::UnlockKnife() {
     bridge::addApple(-UnlockPrice);
     makeOwnedAndChosen(*shown);
   } else {
-    toast("它已经被解锁了!", 1.5f);
+    toast(engine::tr("knife.shop.unlocked"), 1.5f);
     clickSound();
   }
 }
@@ -266,8 +267,8 @@ void KnifeShop::UnlockRandomKnife() {
   } else if (bridge::apple() >= UnlockRandomPrice) {
     if (!unlockingRandom_) startRoutine(UnlockRandomCoKnife());
   } else {
-    toast("哟! 苹果不够了", 1.5f);
-    bridge::callShowToast("苹果不足");
+    toast(engine::tr("knife.shop.no_apples"), 1.5f);
+    bridge::callShowToast(engine::tr("knife.shop.no_apples_host"));
     clickSound();
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/number_label.h"
@@ -42,7 +43,7 @@ void NoticeUnsavedProgress() {
   notice->shown = true;
   engine::log("Progress is not being saved: the settings cannot be written in " +
               engine::store().path().parent_path().string());
-  Service::CallShowToast(kUnsavedProgressToast);
+  Service::CallShowToast(engine::tr(kUnsavedProgressToast));
 }
 
 bool MainLockShown() {

@@ -42,8 +42,8 @@ class MainManager : public engine::Component {
   int shownCoins_ = -1;  // for the sound of coins arriving
 };
 
-/// The toast a hub shows, once a run, while the settings cannot be saved.
-inline constexpr const char* kUnsavedProgressToast = "进度无法保存：数据文件夹不能写入";
+/// The key of the toast a hub shows, once a run, while the settings cannot be saved.
+inline constexpr const char* kUnsavedProgressToast = "shell.toast.unsaved";
 /// Shows kUnsavedProgressToast (and logs it) the first time a hub starts while the store is
 /// losing changes (Store::losingChanges); a store that saves, or a second hub, says nothing.
 void NoticeUnsavedProgress();

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/host/host.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "shell/exposed.h"
 #include "shell/global_value.h"
 #include "shell/pay_journal.h"
@@ -170,7 +171,7 @@ void Service::CallPay(int index, int order) {
   if (PayPackCoins(order) > 0 && !PayJournal::TryRecord(order, index)) {
     engine::log("CallPay" + std::to_string(order) +
                 ": the settings cannot be saved, so nothing is sold now");
-    CallShowToast(kCannotSaveToast);
+    CallShowToast(engine::tr(kCannotSaveToast));
     return;
   }
   order_num() = order;

@@ -35,8 +35,8 @@ namespace shell {
 class Service : public engine::Component {
  public:
   static constexpr int kNone = 99;
-  /// The toast of a purchase refused because the settings cannot be saved.
-  static constexpr const char* kCannotSaveToast = "无法保存进度，暂时不能购买";
+  /// The key of the toast of a purchase refused because the settings cannot be saved.
+  static constexpr const char* kCannotSaveToast = "shell.toast.cannot_buy";
 
   /// The host's value reports, each the answer to one question.
   enum Report {

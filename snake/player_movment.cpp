@@ -16,6 +16,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "knife/sound.h"
 #include "shell/global_value.h"
@@ -84,7 +85,7 @@ bool PlayerMovment::SoundOn() const {
 }
 
 void PlayerMovment::refreshCoinLabels() {
-  for (auto& t : _CoinText) engine::ui::setCount(t.get(), _Coin, "金币 : ");
+  for (auto& t : _CoinText) engine::ui::setCountIn(t.get(), _Coin, engine::tr("snake.hud.coins"));
 }
 
 void PlayerMovment::attachText() {
@@ -469,12 +470,13 @@ void PlayerMovment::ShowRelife() {
   countDown_ = startRoutine(RelifeCountDown());
   if (auto* img = RelifeBtn ? RelifeBtn->object().getComponent<engine::ui::Image>() : nullptr)
     img->setPicture(relifeBtnSprite[GlobalValue::VideoAppear() == 1 ? 1 : 0]);
-  setText(reviveHint, GlobalValue::VideoAppear() == 1
-                          ? "看视频复活一次"
-                          : std::to_string(kReviveCoins) + " 金币复活一次");
+  setText(reviveHint,
+          GlobalValue::VideoAppear() == 1
+              ? engine::tr("snake.revive.video")
+              : engine::tr("snake.revive.coins", {{"n", std::to_string(kReviveCoins)}}));
   relifeTimer = 5;
-  engine::ui::setCount(showRelifeHighScore.get(), engine::store().getInt(kHighScore, 0),
-                       "历史最高分 : ");
+  engine::ui::setCountIn(showRelifeHighScore.get(), engine::store().getInt(kHighScore, 0),
+                         engine::tr("snake.revive.best"));
   engine::ui::setCount(showRelifeCoin.get(), GlobalValue::Coin());
   GlobalValue::SetRecord(1, 1);
 }
@@ -499,7 +501,7 @@ void PlayerMovment::SpendCoinOrWatchAdToContinue() {
     return;
   }
   if (_Coin < kReviveCoins) {
-    Service::CallShowToast("金币不足!");
+    Service::CallShowToast(engine::tr("snake.toast.no_coins"));
     return;
   }
   engine::store().addInt(GlobalValue::coin, -kReviveCoins);
@@ -560,8 +562,8 @@ void PlayerMovment::ShowGameOver() {
   ShowBeyond();
   const int earned = _Score >= kMinPaidScore ? _Score : 0;
   const int best = engine::store().getInt(kHighScore, 0);
-  engine::ui::setCount(_HighScoreTextOver.get(), best, "历史最高分 : ");
-  engine::ui::setCount(_GetCoin.get(), earned, "获得金币 : ");
+  engine::ui::setCountIn(_HighScoreTextOver.get(), best, engine::tr("snake.over.best"));
+  engine::ui::setCountIn(_GetCoin.get(), earned, engine::tr("snake.over.got"));
   if (earned > 0) engine::store().addInt(GlobalValue::coin, earned);
   _Coin = GlobalValue::Coin();
   refreshCoinLabels();
@@ -593,8 +595,8 @@ void PlayerMovment::AskToBuy(int i) {
   show(buyHeadImage, _HeadTexture, k);
   show(buyBodyImage, _BodyTexture, k);
   show(buyTailImage, _TailTexture, k);
-  setText(buyNameText, k < skinNames.size() ? skinNames[k] : "");
-  setText(buyPriceText, std::to_string(_PriceOnShop[k]) + " 金币");
+  setText(buyNameText, k < skinNames.size() ? engine::tr(skinNames[k]) : "");
+  setText(buyPriceText, engine::tr("snake.shop.price", {{"n", std::to_string(_PriceOnShop[k])}}));
   setActive(_BuyPanel, true);
 }
 
@@ -606,7 +608,7 @@ void PlayerMovment::_BuyThis(int i) {
   if (i < 0 || i >= int(_PriceOnShop.size()) || i >= int(_UnlockItem.size())) return;
   _BuyId = i;
   if (_Coin < _PriceOnShop[size_t(i)]) {
-    Service::CallShowToast("金币不足！");
+    Service::CallShowToast(engine::tr("snake.toast.no_coins_buy"));
     shell::ui::hidePanel(_BuyPanel.get());  // the toast answers; the offer does not stay behind
     return;
   }
@@ -650,7 +652,8 @@ void PlayerMovment::_SelectedPicture(int i) {
     if (auto* img = _StartMenuBodyImage[k].get()) img->setPicture(_SelectedBodySprtie);
   if (auto* img = _StartMenuTailImage.get()) img->setPicture(_SelectedTailSprtie);
   for (size_t k = 0; k < _SelectedBtm.size(); ++k)
-    setButtonLabel(_SelectedBtm[k].get(), int(k) == i ? "已选择" : "选择");
+    setButtonLabel(_SelectedBtm[k].get(),
+                   engine::tr(int(k) == i ? "snake.shop.selected" : "snake.shop.select"));
   _SelectedID = i;
   engine::store().setInt(kSelectedID, i);
   CheckPlayerSprite();

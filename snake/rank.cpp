@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/strings/strings.h"
+
 namespace snake {
 
 float RankPercent(const RankTable& t, int score) {
@@ -34,7 +36,7 @@ std::string RankPercentText(float percent) {
 }
 
 std::string RankText(float percent) {
-  return "超越了全国" + RankPercentText(percent) + "% 的玩家";
+  return engine::tr("snake.over.rank", {{"n", RankPercentText(percent)}});
 }
 
 }  // namespace snake

@@ -17,7 +17,7 @@ struct RankTable {
 float RankPercent(const RankTable& table, int score);
 /// The percent rounded to one decimal (halves to even), in its shortest form ("76", "99.2").
 std::string RankPercentText(float percent);
-/// "超越了全国" + percent + "% 的玩家".
+/// The rank line of the game-over panel with the percent in it.
 std::string RankText(float percent);
 
 }  // namespace snake

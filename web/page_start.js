@@ -9,7 +9,8 @@
 // A link may choose how the page starts, one `a` per argument (?a=--scene&a=Chicken), but only
 // with these: nothing from a link may clear, move or overwrite the player's stored settings.
 var kLinkFlags = ['--autoplay', '--no-host'];
-var kLinkOptions = ['--scene', '--seed', '--host', '--videos', '--rating', '--ui-type', '--cross-promo'];
+var kLinkOptions = ['--scene', '--seed', '--host', '--videos', '--rating', '--ui-type', '--cross-promo',
+                    '--lang'];
 function linkArguments(given) {
   var kept = [];
   for (var i = 0; i < given.length; i++) {
@@ -24,8 +25,14 @@ function linkArguments(given) {
   }
   return kept;
 }
+// The screens speak the browser's language unless a link names one: English for any "en",
+// Chinese for every other, as the desktop program reads LANG.
+function browserLanguage() {
+  return /^en([-_]|$)/i.test(navigator.language || '') ? 'en' : 'zh';
+}
+var kLinkArguments = linkArguments(new URLSearchParams(location.search).getAll('a'));
 Module['arguments'] = ['--data-dir', '/data'].concat(
-  linkArguments(new URLSearchParams(location.search).getAll('a')));
+  kLinkArguments.indexOf('--lang') >= 0 ? [] : ['--lang', browserLanguage()], kLinkArguments);
 
 
 

@@ -8,6 +8,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "shell/service.h"
 #include "zigzag/bridge.h"
@@ -74,7 +75,7 @@ bool CharacterInfo::Unlock() {
     bridge::callVideo(10);
     return true;
   }
-  bridge::callShowToast("金币不足");
+  bridge::callShowToast(engine::tr("zigzag.toast.no_coins"));
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/input.h"
 #include "engine/host/host.h"
 #include "engine/math/mathf.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/service.h"
@@ -179,14 +180,15 @@ void UIManager::update() {
   auto* wallet = TarvikGames::CoinManager::Instance();
   engine::ui::setCount(coinsTxt.get(), wallet ? wallet->Coins() : 0);
   engine::ui::setCount(finalScoreTxt.get(), score ? score->Score : 0);
-  engine::ui::setCount(finalBestTxt.get(), score ? score->BestScore1 : 0, "最高分 ");
+  engine::ui::setCountIn(finalBestTxt.get(), score ? score->BestScore1 : 0,
+                         engine::tr("zigzag.over.best"));
   engine::ui::setCount(finalCoinsTxt.get(), wallet ? wallet->Coins() : 0);
   if (auto* daily = TarvikGames::DailyRewardManager::Instance()) {
     double left = daily->TimeUntilNextReward();
     bool ready = left <= 0;
     if (engine::ui::Text* t = rewardText.get())
-      engine::ui::setNumberText(t,
-                                ready ? "领取" : TarvikGames::DailyRewardManager::SpanText(left));
+      engine::ui::setNumberText(t, ready ? engine::tr("zigzag.daily.claim")
+                                         : TarvikGames::DailyRewardManager::SpanText(left));
     if (engine::ui::Button* b = dailyRewardBtn.get()) b->setInteractable(ready);
   }
   bool muted =

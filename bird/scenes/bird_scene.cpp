@@ -26,6 +26,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
 #include "shell/main_camera.h"
 #include "shell/navigation.h"
@@ -603,18 +604,21 @@ void buildStartScreen(Object* canvas, Refs& r) {
   start->logo_Shine = shine;
   Object* logo = build::node(screen, "logo", {0.5f, 1}, {0, -260}, {840, 300});
   icon(logo, "Ribbon", "bird_logo", {0.5f, 0.5f}, {0, 0}, {840, 300});
-  build::label(logo, "Title", "声控小鸟", 104, Color::white(), true, {0.5f, 0.5f}, {0, 8},
-               {760, 140});
+  build::label(logo, "Title", engine::tr("bird.menu.title"), 104, Color::white(), true,
+               {0.5f, 0.5f}, {0, 8}, {760, 140});
   start->logo = logo;
 
   // The mode card: voice or touch, with the hint of the chosen one.
   Object* card = build::node(screen, "Canvesn", {0.5f, 0}, {0, 420}, {900, 400});
   build::panel(card, "Back", {0.5f, 0.5f}, {0, 0}, {900, 400}, Color(1, 1, 1, 0.9f));
-  build::label(card, "Title", "选择玩法", 48, kCardInk, true, {0.5f, 1}, {0, -22}, {600, 64});
+  build::label(card, "Title", engine::tr("bird.menu.mode"), 48, kCardInk, true, {0.5f, 1}, {0, -22},
+               {600, 64});
   auto* group = card->addComponent<eui::ToggleGroup>();
   group->setAllowSwitchOff(true);
-  eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic", "声控", {-200, 0}, group);
-  eui::Toggle* touch = modeToggle(card, "TouchButton", "bird_icon_hand", "点击", {200, 0}, group);
+  eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic",
+                                  engine::tr("bird.menu.voice"), {-200, 0}, group);
+  eui::Toggle* touch = modeToggle(card, "TouchButton", "bird_icon_hand",
+                                  engine::tr("bird.menu.touch"), {200, 0}, group);
   Ref<bird::BirdManager> b = r.bird;
   Ref<eui::Toggle> voiceRef = voice, touchRef = touch;
   // A click on the mode that is on keeps it on: the card always shows one mode.
@@ -628,21 +632,21 @@ void buildStartScreen(Object* canvas, Refs& r) {
   });
   r.bird->VoiceButton = voice;
   r.bird->TouchButton = touch;
-  eui::Text* soundHint = build::label(card, "SoundText", "对着麦克风发出声音，小鸟就会飞起来", 38,
+  eui::Text* soundHint = build::label(card, "SoundText", engine::tr("bird.menu.voice_hint"), 38,
                                       kCardInk, false, {0.5f, 0}, {0, 24}, {840, 56});
-  eui::Text* clickHint = build::label(card, "ClickText", "点击屏幕，小鸟就会飞起来", 38, kCardInk,
-                                      false, {0.5f, 0}, {0, 24}, {840, 56});
+  eui::Text* clickHint = build::label(card, "ClickText", engine::tr("bird.menu.touch_hint"), 38,
+                                      kCardInk, false, {0.5f, 0}, {0, 24}, {840, 56});
   r.bird->SoundText = &soundHint->object();
   r.bird->ClickText = &clickHint->object();
   start->Canvesn = card;
 
   Ref<bird::StartScreen> s = start;
-  eui::Button* go =
-      kit::button(screen, "ButtonStart", "开始游戏", {0.5f, 0}, {-130, 230}, {540, 160},
-                  [s] {
-                    if (s) s->GameStarting();
-                  },
-                  {style::green, style::greenEdge, Color::white(), 64});
+  eui::Button* go = kit::button(screen, "ButtonStart", engine::tr("bird.menu.start"), {0.5f, 0},
+                                {-130, 230}, {540, 160},
+                                [s] {
+                                  if (s) s->GameStarting();
+                                },
+                                {style::green, style::greenEdge, Color::white(), 64});
   start->ButtonStart = &go->object();
   Ref<Object> shop = r.shop;
   eui::Button* shopBtn = kit::button(screen, "ShopBtn", "", {0.5f, 0}, {290, 230}, {260, 160},
@@ -651,8 +655,8 @@ void buildStartScreen(Object* canvas, Refs& r) {
                                      },
                                      {style::violet, style::violetEdge, Color::white(), 52});
   icon(build::face(shopBtn), "Bag", "bird_icon_shop", {0, 0.5f}, {22, 0}, {76, 76});
-  build::label(build::face(shopBtn), "Label", "商店", 52, Color::white(), true, {0.5f, 0.5f},
-               {40, 0}, {150, 80});
+  build::label(build::face(shopBtn), "Label", engine::tr("bird.menu.shop"), 52, Color::white(),
+               true, {0.5f, 0.5f}, {40, 0}, {150, 80});
 
   eui::Button* back =
       kit::button(screen, "BackBtn", "", {0, 1}, {48, -48}, {132, 132}, goBack, accent());
@@ -683,8 +687,8 @@ void buildFlightUi(Object* canvas, Refs& r) {
   build::panel(intro, "Back", {0.5f, 0.5f}, {0, 0}, {620, 100}, Color(0.17f, 0.17f, 0.23f, 0.55f))
       ->setRaycastTarget(false);
   icon(intro, "Hand", "bird_icon_hand", {0, 0.5f}, {30, 0}, {80, 80});
-  build::label(intro, "Text", "点击屏幕起飞", 48, Color::white(), true, {0.5f, 0.5f}, {40, 0},
-               {440, 80});
+  build::label(intro, "Text", engine::tr("bird.intro"), 48, Color::white(), true, {0.5f, 0.5f},
+               {40, 0}, {440, 80});
   r.bird->IntroGUI = intro;
 
   // The in-flight sound button (the start screen has its own).
@@ -725,8 +729,8 @@ void buildFlightUi(Object* canvas, Refs& r) {
   build::panel(notice, "Back", {0.5f, 0.5f}, {0, 0}, {940, 120}, Color::hex(0x2b2b3a, 0.9f))
       ->setRaycastTarget(false);
   icon(notice, "Mic", "bird_icon_mic", {0, 0.5f}, {24, 0}, {80, 80});
-  build::label(notice, "Text", "没有可用的麦克风，已改用点击控制", 40, Color::white(), true,
-               {0.5f, 0.5f}, {50, 0}, {800, 90});
+  build::label(notice, "Text", engine::tr("bird.no_mic"), 40, Color::white(), true, {0.5f, 0.5f},
+               {50, 0}, {800, 90});
   r.bird->NoMicNotice = notice;
   notice->setActive(false);
 }
@@ -749,28 +753,30 @@ void buildGameOver(Object* canvas, Refs& r) {
   Object* panel = build::node(dead, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1120});
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1120}, style::panel);
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "游戏结束", 92, style::ink, true, {0.5f, 1}, {0, -70}, {760, 130});
+  build::label(panel, "Title", engine::tr("bird.over.title"), 92, style::ink, true, {0.5f, 1},
+               {0, -70}, {760, 130});
   auto* score = dead->addComponent<bird::Score>();
   eui::Text* final = nullptr;
   eui::Text* best = nullptr;
   eui::Text* money = nullptr;
-  statRow(panel, "FinalScore", "得分", -230, &final, 96);
-  statRow(panel, "BestScore", "最高分", -360, &best);
-  statRow(panel, "YourMoney", "金币", -470, &money);
+  statRow(panel, "FinalScore", engine::tr("bird.over.score"), -230, &final, 96);
+  statRow(panel, "BestScore", engine::tr("bird.over.best"), -360, &best);
+  statRow(panel, "YourMoney", engine::tr("bird.over.coins"), -470, &money);
   score->FinalScore = final;
   score->BestScore = best;
   score->YourMoney = money;
   // The new-record tag sits in the score row, between its caption and the score.
   eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {20, -242}, {240, 76}, style::gold);
   mark->object().transform().setLocalEulerAngles({0, 0, -8});
-  build::label(&mark->object(), "Text", "新纪录！", 40, style::ink, true, {0.5f, 0.5f}, {0, 0},
-               {220, 60});
+  build::label(&mark->object(), "Text", engine::tr("bird.over.record"), 40, style::ink, true,
+               {0.5f, 0.5f}, {0, 0}, {220, 60});
   score->NewScore = &mark->object();
   mark->object().setActive(false);
 
   Ref<bird::StartScreen> s = r.start;
   Ref<bird::BirdManager> b = r.bird;
-  eui::Button* again = kit::button(panel, "RestartBtn", "再来一次", {0.5f, 0}, {0, 330}, {600, 160},
+  eui::Button* again = kit::button(panel, "RestartBtn", engine::tr("bird.over.again"), {0.5f, 0},
+                                   {0, 330}, {600, 160},
                                    [s, b] {
                                      if (s) s->GameRestart();
                                      if (b) b->RestartGame();
@@ -782,13 +788,13 @@ void buildGameOver(Object* canvas, Refs& r) {
   r.bird->DieSoundButton = click;
   r.restart = again;
   Ref<Object> shop = r.shop;
-  kit::button(panel, "ShopBtn", "商店", {0.5f, 0}, {-150, 140}, {280, 130},
+  kit::button(panel, "ShopBtn", engine::tr("bird.menu.shop"), {0.5f, 0}, {-150, 140}, {280, 130},
               [shop] {
                 if (shop) shop->setActive(true);
               },
               {style::violet, style::violetEdge, Color::white(), 50});
-  kit::button(panel, "BackBtn", "返回", {0.5f, 0}, {150, 140}, {280, 130}, goBack,
-              {style::grey, style::greyEdge, style::ink, 50});
+  kit::button(panel, "BackBtn", engine::tr("bird.over.back"), {0.5f, 0}, {150, 140}, {280, 130},
+              goBack, {style::grey, style::greyEdge, style::ink, 50});
   r.bird->Dead = dead;
   dead->setActive(false);
 }
@@ -802,9 +808,10 @@ Object* buildShop() {
   Object* panel = build::node(shop, "Panel", {0.5f, 0.5f}, {0, 0}, {1010, 1800});
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {1010, 1800}, style::panel);
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "小鸟商店", 84, style::ink, true, {0.5f, 1}, {0, -50}, {700, 110});
-  eui::Text* wallet = build::label(panel, "Money", "已拥有 0 金币", 44, kCardInk, true, {0.5f, 1},
-                                   {0, -150}, {700, 60});
+  build::label(panel, "Title", engine::tr("bird.shop.title"), 84, style::ink, true, {0.5f, 1},
+               {0, -50}, {700, 110});
+  eui::Text* wallet = build::label(panel, "Money", engine::tr("bird.shop.wallet", {{"n", "0"}}), 44,
+                                   kCardInk, true, {0.5f, 1}, {0, -150}, {700, 60});
   panel->addComponent<bird::Money>()->text = wallet;
   Ref<Object> self = shop;
   eui::Button* close = kit::button(panel, "CloseBtn", "", {1, 1}, {-30, -30}, {120, 120},
@@ -847,8 +854,9 @@ Object* buildShop() {
     select->onClick.add([selectRef] {
       if (selectRef) selectRef->OnClickButton();
     });
-    eui::Text* use = build::label(build::face(select), "B" + std::to_string(k + 1) + "T", "使用",
-                                  48, Color::white(), true, {0.5f, 0.5f}, {0, 0}, {180, 80});
+    eui::Text* use = build::label(build::face(select), "B" + std::to_string(k + 1) + "T",
+                                  engine::tr("bird.shop.use"), 48, Color::white(), true,
+                                  {0.5f, 0.5f}, {0, 0}, {180, 80});
     labels->BT.push_back(use);
     if (k == 0) continue;
     labels->birdsButtonShop.push_back(&select->object());

@@ -19,6 +19,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
@@ -229,12 +230,13 @@ void buildUi(chicken::Manager* manager) {
   };
   Object* canvas = kit::canvas();
 
-  Pill laid = counterPill(canvas, "LaidPill", 212, 400, "已下蛋", "countEgg");
+  Pill laid = counterPill(canvas, "LaidPill", 212, 400, engine::tr("chicken.laid"), "countEgg");
   icon(laid.pill, "Icon", "chicken_egg", {0, 0.5f}, {22, 0}, {84, 92});
   manager->countEgg = laid.counter;
 
   // The nest icon: an egg sitting in straw.
-  Pill waiting = counterPill(canvas, "NestPill", 636, 396, "待孵化", "TimeCount");
+  Pill waiting =
+      counterPill(canvas, "NestPill", 636, 396, engine::tr("chicken.waiting"), "TimeCount");
   Object* nest = build::node(waiting.pill, "Icon", {0, 0.5f}, {10, -4}, {112, 84});
   icon(nest, "Nest", "chicken_nest", {0.5f, 0}, {0, 6}, {112, 52});
   icon(nest, "Egg", "chicken_egg", {0.5f, 0.5f}, {0, 8}, {58, 64});

@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/render.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 
 namespace engine {
@@ -119,7 +120,8 @@ class GalleryDriver : public Component {
     if (ParticleSystem* b = burst.get()) b->emit(28);
     if (Pop* p = starPop.get()) p->pop();
     ++score;
-    if (ui::Text* t = scoreText.get()) t->setText("历史最高分：" + std::to_string(score));
+    if (ui::Text* t = scoreText.get())
+      t->setText(tr("engine.gallery.best", {{"n", std::to_string(score)}}));
   }
   void setSound(bool on) {
     soundOn = on;
@@ -303,10 +305,10 @@ void buildWorld(GalleryDriver& driver) {
   meshObject("Cylinder", Mesh::Primitive::Cylinder, {1.2f, meshY, 0}, 0.75f, Material::make(kBlue));
   meshObject("Capsule", Mesh::Primitive::Capsule, {3.6f, meshY, 0}, 0.75f, Material::make(kGold));
   const float labelY = worldY(905);
-  worldLabel("立方体", {-3.6f, labelY, 0});
-  worldLabel("球体", {-1.2f, labelY, 0});
-  worldLabel("圆柱", {1.2f, labelY, 0});
-  worldLabel("胶囊", {3.6f, labelY, 0});
+  worldLabel(tr("engine.gallery.cube").c_str(), {-3.6f, labelY, 0});
+  worldLabel(tr("engine.gallery.sphere").c_str(), {-1.2f, labelY, 0});
+  worldLabel(tr("engine.gallery.cylinder").c_str(), {1.2f, labelY, 0});
+  worldLabel(tr("engine.gallery.capsule").c_str(), {3.6f, labelY, 0});
 }
 
 void buildUi(GalleryDriver& driver) {
@@ -314,22 +316,25 @@ void buildUi(GalleryDriver& driver) {
   root->addComponent<ui::Canvas>();
   const Vec2 top{0.5f, 1};
 
-  label(root, "Title", "欢迎来到游戏盒子", 80, Color::white(), true, top, {0, -110}, {1000, 110});
-  label(root, "Subtitle", "引擎展示：图片、模型、文字、控件与粒子", 30, kSoftInk, false, top,
-        {0, -190}, {1000, 50});
+  label(root, "Title", tr("engine.gallery.title"), 80, Color::white(), true, top, {0, -110},
+        {1000, 110});
+  label(root, "Subtitle", tr("engine.gallery.subtitle"), 30, kSoftInk, false, top, {0, -190},
+        {1000, 50});
 
-  label(root, "Level", "关卡 12", 96, Color::white(), true, top, {0, -1000}, {1000, 120});
-  driver.scoreText =
-      label(root, "Score", "历史最高分：345", 48, kGold, true, top, {0, -1095}, {1000, 70});
-  label(root, "Body", "正文 36：每个控件都会回应玩家", 36, Color::hex(0xe8e4ff), false, top,
-        {0, -1160}, {1000, 56});
+  label(root, "Level", tr("engine.gallery.level"), 96, Color::white(), true, top, {0, -1000},
+        {1000, 120});
+  driver.scoreText = label(root, "Score", tr("engine.gallery.best", {{"n", "345"}}), 48, kGold,
+                           true, top, {0, -1095}, {1000, 70});
+  label(root, "Body", tr("engine.gallery.body"), 36, Color::hex(0xe8e4ff), false, top, {0, -1160},
+        {1000, 56});
 
   // The controls sit on a light card.
   ui::Image* card = panel(root, "Panel", {0.5f, 0}, {0, 110 + 290}, {984, 580}, kPanel);
   Object* p = &card->object();
 
   // Button: face over a darker bottom edge that goes while pressed.
-  ui::Button* b = ui::build::button(p, "Button", "开始游戏", {0, 1}, {48 + 210, -110}, {420, 132},
+  ui::Button* b = ui::build::button(p, "Button", tr("engine.gallery.button"), {0, 1},
+                                    {48 + 210, -110}, {420, 132},
                                     [d = Ref<GalleryDriver>(&driver)] {
                                       if (GalleryDriver* g = d.get()) g->click();
                                     },
@@ -337,7 +342,8 @@ void buildUi(GalleryDriver& driver) {
   centred(&b->object());
 
   // Switch: a pill track, its knob slides and the track turns green when on.
-  label(p, "SoundLabel", "音效", 40, kInk, false, {1, 1}, {-48 - 230, -110}, {120, 60});
+  label(p, "SoundLabel", tr("engine.gallery.sound"), 40, kInk, false, {1, 1}, {-48 - 230, -110},
+        {120, 60});
   Object* toggleObject = node(p, "Switch", {1, 1}, {-48 - 90, -110}, {168, 88});
   ui::Image* trackImage = panel(toggleObject, "Track", {0.5f, 0.5f}, {0, 0}, {168, 88}, kGreen);
   ui::Image* knob = roundImage(&trackImage->object(), "Knob", "circle", {0.5f, 0.5f}, {40, 0}, 68,
@@ -354,7 +360,8 @@ void buildUi(GalleryDriver& driver) {
   });
 
   // Slider: drives the ring's fill below.
-  label(p, "VolumeLabel", "音量", 40, kInk, false, {0, 1}, {48 + 60, -270}, {120, 60});
+  label(p, "VolumeLabel", tr("engine.gallery.volume"), 40, kInk, false, {0, 1}, {48 + 60, -270},
+        {120, 60});
   Object* sliderObject = node(p, "Slider", {0, 1}, {48 + 150 + 330, -270}, {660, 100});
   node(sliderObject, "HitArea", {0.5f, 0.5f}, {0, 0}, {660, 100})
       ->addComponent<ui::Image>()
@@ -396,8 +403,8 @@ void buildUi(GalleryDriver& driver) {
       label(p, "Percent", "75%", 44, kInk, true, {0, 0}, {48 + 110, 48 + 110}, {160, 70});
 
   // Linear fill: a bar that fills over and over.
-  label(p, "LoadingLabel", "加载中", 36, kInk, false, {0, 0}, {48 + 260 + 60, 48 + 150}, {200, 56},
-        ui::Text::Anchor::MiddleLeft);
+  label(p, "LoadingLabel", tr("engine.gallery.loading"), 36, kInk, false, {0, 0},
+        {48 + 260 + 60, 48 + 150}, {200, 56}, ui::Text::Anchor::MiddleLeft);
   roundImage(p, "BarBack", "gallery_bar", {0, 0}, {48 + 260 + 200, 48 + 80}, 0, kTrack)
       ->setNativeSize();
   ui::Image* bar =
@@ -413,11 +420,12 @@ void buildUi(GalleryDriver& driver) {
   badge->addComponent<ui::CanvasGroup>()->setBlocksRaycasts(false);
   roundImage(badge, "Coin", "circle", {0.5f, 0.5f}, {0, 0}, 140, ui::style::goldRim);
   roundImage(badge, "CoinFace", "circle", {0.5f, 0.5f}, {0, 3}, 120, kGold);
-  label(badge, "New", "新", 64, kInk, true, {0.5f, 0.5f}, {0, 2}, {120, 120});
+  label(badge, "New", tr("engine.gallery.new"), 64, kInk, true, {0.5f, 0.5f}, {0, 2}, {120, 120});
   badge->addComponent<GroupPulse>();
-  label(p, "FadeLabel", "渐隐", 30, kInk, false, {1, 0}, {-48 - 80, 30}, {150, 44});
+  label(p, "FadeLabel", tr("engine.gallery.fade"), 30, kInk, false, {1, 0}, {-48 - 80, 30},
+        {150, 44});
 
-  label(root, "Footer", "点击按钮：声音、粒子与分数", 30, kSoftInk, false, {0.5f, 0}, {0, 55},
+  label(root, "Footer", tr("engine.gallery.footer"), 30, kSoftInk, false, {0.5f, 0}, {0, 55},
         {1000, 44});
 
   slider->setValue(0.75f);

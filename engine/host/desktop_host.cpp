@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 
 namespace engine::host {
@@ -129,7 +130,7 @@ void DesktopHost::call(const Call& call) {
       showToast(call.textArg(0));
       return;
     case Screen::Notice:
-      showToast(call.method == "JD_MoreGame" ? "（模拟）打开更多游戏" : "（模拟）打开推广应用");
+      showToast(tr(call.method == "JD_MoreGame" ? "engine.host.more_games" : "engine.host.promo"));
       return;
     case Screen::Exit:
       application::quit();
@@ -297,16 +298,18 @@ void DesktopHost::buildScreen(const Pending& p) {
   switch (p.request->screen) {
     case Screen::Video: {
       dim->setColor(kAdBack);
-      label(s, "Title", "激励视频", 80, Color::white(), true, {0.5f, 1}, {0, -260}, {900, 120});
-      label(s, "Note", "桌面模拟：看完可领取奖励", 40, kNote, false, {0.5f, 1}, {0, -380},
+      label(s, "Title", tr("engine.host.video.title"), 80, Color::white(), true, {0.5f, 1},
+            {0, -260}, {900, 120});
+      label(s, "Note", tr("engine.host.video.note"), 40, kNote, false, {0.5f, 1}, {0, -380},
             {900, 80});
       circle(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, gold);
       circle(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, kAdFrame);
       countdownText_ = &label(s, "Countdown", std::to_string(int(std::ceil(kVideoSeconds))), 160,
                               Color::white(), true, {0.5f, 0.5f}, {0, 160}, {320, 320})
                             ->object();
-      button(s, "Closed", "关闭", false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
-      watchedButton_ = button(s, "Watched", "看完了", true, {0.5f, 0}, {250, 360}, {420, 140}, yes);
+      button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
+      watchedButton_ = button(s, "Watched", tr("engine.host.video.watched"), true, {0.5f, 0},
+                              {250, 360}, {420, 140}, yes);
       watchedButton_->getComponent<ui::Button>()->setInteractable(false);
       videoLeft_ = kVideoSeconds;
       break;
@@ -315,12 +318,15 @@ void DesktopHost::buildScreen(const Pending& p) {
       dim->setColor(kAdBack);
       box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, kAdFrame);
       box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, gold);
-      label(s, "TagText", "广告", 36, ink, true, {0.5f, 0.5f}, {-330, 575}, {140, 64});
+      label(s, "TagText", tr("engine.host.video.tag"), 36, ink, true, {0.5f, 0.5f}, {-330, 575},
+            {140, 64});
       circle(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, ui::style::violet);
       label(s, "Play", "▶", 120, Color::white(), true, {0.5f, 0.5f}, {12, 260}, {300, 300});
-      label(s, "Title", "插屏广告", 80, Color::white(), true, {0.5f, 0.5f}, {0, -30}, {900, 120});
-      label(s, "Note", "桌面模拟", 40, kNote, false, {0.5f, 0.5f}, {0, -140}, {900, 80});
-      button(s, "Closed", "关闭", false, {0.5f, 0}, {0, 360}, {480, 140}, no);
+      label(s, "Title", tr("engine.host.inter.title"), 80, Color::white(), true, {0.5f, 0.5f},
+            {0, -30}, {900, 120});
+      label(s, "Note", tr("engine.host.inter.note"), 40, kNote, false, {0.5f, 0.5f}, {0, -140},
+            {900, 80});
+      button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
     }
     default: {
@@ -329,21 +335,21 @@ void DesktopHost::buildScreen(const Pending& p) {
           &box(s, "Sheet", {0.5f, 0}, {0, -40}, {1080, 740}, ui::style::panel)->object();
       std::string title, body, yesText, noText;
       if (p.request->screen == Screen::Pay) {
-        title = "确认支付";
-        body = "订单 " + std::to_string(p.call.intArg(1)) + " · 商品 " +
-               std::to_string(p.call.intArg(0)) + "\n桌面模拟，不会扣款";
-        yesText = "确认支付";
-        noText = "取消";
+        title = tr("engine.host.pay.title");
+        body = tr("engine.host.pay.body", {{"order", std::to_string(p.call.intArg(1))},
+                                           {"product", std::to_string(p.call.intArg(0))}});
+        yesText = tr("engine.host.pay.yes");
+        noText = tr("engine.host.pay.no");
       } else if (p.request->screen == Screen::Rating) {
-        title = "喜欢这个游戏吗？";
-        body = "给我们一个好评吧";
-        yesText = "去评分";
-        noText = "以后再说";
+        title = tr("engine.host.rate.title");
+        body = tr("engine.host.rate.body");
+        yesText = tr("engine.host.rate.yes");
+        noText = tr("engine.host.rate.no");
       } else {
-        title = "麦克风权限";
-        body = "允许“游戏盒子”录音，\n用声音控制小鸟";
-        yesText = "允许";
-        noText = "拒绝";
+        title = tr("engine.host.mic.title");
+        body = tr("engine.host.mic.body");
+        yesText = tr("engine.host.mic.yes");
+        noText = tr("engine.host.mic.no");
       }
       label(sheet, "Title", title, 72, ink, true, {0.5f, 1}, {0, -90}, {980, 110});
       bool rating = p.request->screen == Screen::Rating;

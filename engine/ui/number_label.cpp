@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/strings/strings.h"
+
 namespace engine::ui {
 
 std::string countText(int stored) {
@@ -15,6 +17,11 @@ void setCount(Text* label, int stored, std::string_view prefix, std::string_view
   text += countText(stored);
   text += suffix;
   setNumberText(label, std::move(text));
+}
+
+void setCountIn(Text* label, int stored, std::string_view pattern) {
+  const strings::AroundNumber around = strings::aroundNumber(pattern);
+  setCount(label, stored, around.before, around.after);
 }
 
 void setNumberText(Text* label, std::string text) {

@@ -17,6 +17,10 @@ std::string countText(int stored);
 /// fit its box. A null label does nothing.
 void setCount(Text* label, int stored, std::string_view prefix = {}, std::string_view suffix = {});
 
+/// setCount with the text around the number taken from a pattern that holds "{n}" where the
+/// number goes (a table's "关卡 {n}").
+void setCountIn(Text* label, int stored, std::string_view pattern);
+
 /// Shows any other text made of numbers (a clock "02:03:04", "3/10") as a number label.
 void setNumberText(Text* label, std::string text);
 

@@ -7,6 +7,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
+#include "engine/strings/strings.h"
 #include "gunman/characters.h"
 #include "gunman/fx.h"
 #include "gunman/game.h"
@@ -144,7 +145,7 @@ const std::vector<Look>& enemyLooks() {
 std::vector<Look> bossLooks() {
   std::vector<Look> out;
   for (const gunman::BossData& b : gunman::tables().bosses)
-    out.push_back({b.look, b.name, Color::hex(0xd8232a), 1.3f});
+    out.push_back({b.look, engine::tr(b.name), Color::hex(0xd8232a), 1.3f});
   return out;
 }
 

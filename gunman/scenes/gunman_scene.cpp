@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
 #include "gunman/autoplayer.h"
 #include "gunman/characters.h"
@@ -391,19 +392,21 @@ void buildMenu(Object* canvas, Managers& m) {
   m.gui->mainMenuGUI = root;
 
   Object* title = build::node(root, "Title", {0.5f, 1}, {0, -250}, {900, 300});
-  text(title, "Name", "楼梯枪手", 150, Color::white(), {0.5f, 0.5f}, {0, 30}, {900, 180});
-  text(title, "Tagline", "一枪一层 · 爬到顶端", 44, kMuted, {0.5f, 0.5f}, {0, -95}, {900, 60},
-       false);
+  text(title, "Name", engine::tr("gunman.menu.title"), 150, Color::white(), {0.5f, 0.5f}, {0, 30},
+       {900, 180});
+  text(title, "Tagline", engine::tr("gunman.menu.tagline"), 44, kMuted, {0.5f, 0.5f}, {0, -95},
+       {900, 60}, false);
   growIn(title, 0, 0.08f);
 
-  menu->highscoreText =
-      text(root, "HighScore", "最高分：", 48, Color::white(), {0.5f, 1}, {0, -640}, {800, 70});
-  menu->gamesPlayedText =
-      text(root, "GamesPlayed", "游戏次数：", 38, kMuted, {0.5f, 1}, {0, -720}, {800, 60}, false);
+  menu->highscoreText = text(root, "HighScore", engine::tr("gunman.menu.best"), 48, Color::white(),
+                             {0.5f, 1}, {0, -640}, {800, 70});
+  menu->gamesPlayedText = text(root, "GamesPlayed", engine::tr("gunman.menu.games"), 38, kMuted,
+                               {0.5f, 1}, {0, -720}, {800, 60}, false);
   menu->coinText = coinPill(root, "Coins", {1, 1}, {-48, -48});
 
-  eui::Button* play = sui::button(root, "PlayButton", "开始游戏", {0.5f, 0}, {0, 640}, {620, 170},
-                                  on(menu, &gunman::MainMenuGUI::OnPlayButtonClick), kPrimary);
+  eui::Button* play =
+      sui::button(root, "PlayButton", engine::tr("gunman.menu.play"), {0.5f, 0}, {0, 640},
+                  {620, 170}, on(menu, &gunman::MainMenuGUI::OnPlayButtonClick), kPrimary);
   growIn(&play->object(), 0.1f);
   // Its face breathes once the button has grown in.
   Object* face = build::face(play);
@@ -414,11 +417,12 @@ void buildMenu(Object* canvas, Managers& m) {
   faceElement->secondsToWaitToStart = 0.8f;
   faceElement->spawnEffects = {breathe};
   eui::Button* shop =
-      sui::button(root, "ShopButton", "枪械商店", {0.5f, 0}, {-160, 440}, {300, 140},
-                  on(menu, &gunman::MainMenuGUI::OnShopButtonClick), kSecondary);
+      sui::button(root, "ShopButton", engine::tr("gunman.menu.shop"), {0.5f, 0}, {-160, 440},
+                  {300, 140}, on(menu, &gunman::MainMenuGUI::OnShopButtonClick), kSecondary);
   growIn(&shop->object(), 0.18f);
-  eui::Button* rate = sui::button(root, "RateButton", "评分", {0.5f, 0}, {160, 440}, {300, 140},
-                                  on(menu, &gunman::MainMenuGUI::OnRateButtonClick), kQuiet);
+  eui::Button* rate =
+      sui::button(root, "RateButton", engine::tr("gunman.menu.rate"), {0.5f, 0}, {160, 440},
+                  {300, 140}, on(menu, &gunman::MainMenuGUI::OnRateButtonClick), kQuiet);
   growIn(&rate->object(), 0.24f);
 
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
@@ -432,8 +436,9 @@ void buildMenu(Object* canvas, Managers& m) {
   build::image(build::face(like->getComponent<eui::Button>()), "Icon", "gunman_icon_thumb",
                {0, 0.5f}, {34, 0}, {60, 60})
       ->setRaycastTarget(false);
-  eui::Text* caption = text(build::face(like->getComponent<eui::Button>()), "Caption", "点个赞", 42,
-                            Color::white(), {0.5f, 0.5f}, {30, 0}, {240, 80});
+  eui::Text* caption =
+      text(build::face(like->getComponent<eui::Button>()), "Caption",
+           engine::tr("gunman.menu.like"), 42, Color::white(), {0.5f, 0.5f}, {30, 0}, {240, 80});
   auto* likeButton = like->addComponent<gunman::LikeUsButton>();
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
@@ -459,8 +464,8 @@ void buildHud(Object* canvas, Managers& m) {
   m.game->coinWallet = &hud->specialPointsText->transform().parent()->find("Coin")->object();
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
-  m.levels->levelText =
-      text(level, "LevelText", "第1关", 56, Color::white(), {0.5f, 1}, {0, -30}, {500, 70});
+  m.levels->levelText = text(level, "LevelText", engine::tr("gunman.hud.level", {{"n", "1"}}), 56,
+                             Color::white(), {0.5f, 1}, {0, -30}, {500, 70});
   m.bosses->slider = bar(level, "Progress", {0.5f, 1}, {0, -105}, {460, 30}, style::gold);
   m.bosses->levelLabel = level;
 
@@ -487,9 +492,10 @@ void buildPause(Object* canvas, Managers& m) {
   m.gui->pauseGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {760, 760}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "暂停", 96, Color::white(), {0.5f, 1}, {0, -110}, {600, 120});
-  sui::button(card, "ResumeButton", "继续游戏", {0.5f, 0.5f}, {0, 40}, {520, 150},
-              on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
+  text(card, "Title", engine::tr("gunman.pause.title"), 96, Color::white(), {0.5f, 1}, {0, -110},
+       {600, 120});
+  sui::button(card, "ResumeButton", engine::tr("gunman.pause.resume"), {0.5f, 0.5f}, {0, 40},
+              {520, 150}, on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {140, 140},
                                   on(pause, &gunman::PauseGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {84, 84})
@@ -505,20 +511,21 @@ void buildTutorial(Object* canvas, Managers& m) {
   m.gui->tutorialGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {880, 1120}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "玩法", 96, Color::white(), {0.5f, 1}, {0, -110}, {600, 120});
-  const char* lines[] = {"枪口会上下摆动", "瞄准敌人时点击屏幕开火", "打中脑袋伤害翻倍，还能拿金币",
-                         "没打中敌人，就会被反击", "每关最后有首领，打败它进入下一关"};
+  text(card, "Title", engine::tr("gunman.help.title"), 96, Color::white(), {0.5f, 1}, {0, -110},
+       {600, 120});
+  const char* lines[] = {"gunman.help.1", "gunman.help.2", "gunman.help.3", "gunman.help.4",
+                         "gunman.help.5"};
   for (int i = 0; i < 5; ++i) {
-    eui::Text* t = text(card, "Line" + std::to_string(i), lines[i], 44, Color::white(), {0.5f, 1},
-                        {0, -250 - 100.0f * float(i)}, {780, 90}, false);
+    eui::Text* t = text(card, "Line" + std::to_string(i), engine::tr(lines[i]), 44, Color::white(),
+                        {0.5f, 1}, {0, -250 - 100.0f * float(i)}, {780, 90}, false);
     if (i == 1) t->setColor(style::gold);
   }
-  Object* hint =
-      &text(card, "Hint", "点击关闭继续", 36, kMuted, {0.5f, 0}, {0, 290}, {600, 60}, false)
-           ->object();
+  Object* hint = &text(card, "Hint", engine::tr("gunman.help.hint"), 36, kMuted, {0.5f, 0},
+                       {0, 290}, {600, 60}, false)
+                      ->object();
   hint->addComponent<gunman::FadeText>();
-  sui::button(card, "CloseButton", "知道了", {0.5f, 0}, {-150, 120}, {340, 140},
-              on(tutorial, &gunman::TutorialGUI::OnCloseButtonClick), kPrimary);
+  sui::button(card, "CloseButton", engine::tr("gunman.help.close"), {0.5f, 0}, {-150, 120},
+              {340, 140}, on(tutorial, &gunman::TutorialGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0}, {110, 120}, {140, 140},
                                   on(tutorial, &gunman::TutorialGUI::onHomeButtonClick), kQuiet);
   build::image(build::face(home), "Icon", "gunman_icon_home", {0.5f, 0.5f}, {0, 0}, {80, 80})
@@ -534,21 +541,25 @@ void buildGameOver(Object* canvas, Managers& m) {
   m.gui->gameOverGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 180}, {860, 1000}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", "游戏结束", 96, Color::white(), {0.5f, 1}, {0, -60}, {700, 120});
-  text(card, "ScoreCaption", "得分", 40, kMuted, {0.5f, 1}, {0, -200}, {400, 60}, false);
+  text(card, "Title", engine::tr("gunman.over.title"), 96, Color::white(), {0.5f, 1}, {0, -60},
+       {700, 120});
+  text(card, "ScoreCaption", engine::tr("gunman.over.score"), 40, kMuted, {0.5f, 1}, {0, -200},
+       {400, 60}, false);
   over->scoreText = text(card, "Score", "0", 140, Color::white(), {0.5f, 1}, {0, -260}, {600, 160});
-  text(card, "BestCaption", "最高分", 38, kMuted, {0.5f, 1}, {-200, -450}, {300, 60}, false);
+  text(card, "BestCaption", engine::tr("gunman.over.best"), 38, kMuted, {0.5f, 1}, {-200, -450},
+       {300, 60}, false);
   over->highScoreText =
       text(card, "HighScore", "0", 64, Color::white(), {0.5f, 1}, {-200, -510}, {300, 80});
-  text(card, "CoinCaption", "金币", 38, kMuted, {0.5f, 1}, {200, -450}, {300, 60}, false);
+  text(card, "CoinCaption", engine::tr("gunman.over.coins"), 38, kMuted, {0.5f, 1}, {200, -450},
+       {300, 60}, false);
   over->diamondText = text(card, "Coins", "0", 64, style::gold, {0.5f, 1}, {200, -510}, {300, 80});
   over->coinText = over->diamondText;
-  sui::button(card, "PlayButton", "再来一局", {0.5f, 0}, {0, 70}, {560, 160},
+  sui::button(card, "PlayButton", engine::tr("gunman.over.again"), {0.5f, 0}, {0, 70}, {560, 160},
               on(over, &gunman::GameOverGUI::OnPlayButtonClick), kPrimary);
 
-  eui::Button* video =
-      sui::button(root, "VideoButton", "看视频 +30", {0.5f, 0.5f}, {0, -480}, {560, 140},
-                  on(m.gui, &gunman::GUIManager::OnGameOverVideoIsRewardBtnClick), kSecondary);
+  eui::Button* video = sui::button(
+      root, "VideoButton", engine::tr("gunman.over.video"), {0.5f, 0.5f}, {0, -480}, {560, 140},
+      on(m.gui, &gunman::GUIManager::OnGameOverVideoIsRewardBtnClick), kSecondary);
   growIn(&video->object(), 0.15f);
   m.gui->GameOverVideoIsReward = &video->object();
 
@@ -577,11 +588,13 @@ void buildShopPanel(Object* canvas, Managers& m) {
   root->setActive(false);
   auto* shop = root->addComponent<gunman::ShopGUI>();
   m.gui->shopGUI = root;
-  text(root, "Title", "枪械商店", 88, Color::white(), {0.5f, 1}, {0, -250}, {800, 120});
+  text(root, "Title", engine::tr("gunman.menu.shop"), 88, Color::white(), {0.5f, 1}, {0, -250},
+       {800, 120});
   shop->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
              on(shop, &gunman::ShopGUI::OnBackButtonClick));
-  text(root, "Hint", "左右滑动挑选", 36, kMuted, {0.5f, 0.5f}, {0, 420}, {600, 60}, false)
+  text(root, "Hint", engine::tr("gunman.shop.hint"), 36, kMuted, {0.5f, 0.5f}, {0, 420}, {600, 60},
+       false)
       ->object()
       .addComponent<gunman::FadeText>();
   Object* info = build::node(root, "Info", {0.5f, 0}, {0, 600}, {800, 200});
@@ -594,12 +607,14 @@ void buildShopPanel(Object* canvas, Managers& m) {
   eui::Text* price = text(info, "Price", "0", 60, style::gold, {0.5f, 0.5f}, {110, -50}, {200, 80});
   price->setAlignment(eui::Text::Anchor::MiddleLeft);
   shop->selectedItemPriceText = price;
-  shop->unlockButton = &sui::button(root, "UnlockButton", "解锁", {0.5f, 0}, {0, 330}, {520, 160},
-                                    on(shop, &gunman::ShopGUI::onUnlockButtonClick), kSecondary)
-                            ->object();
-  shop->playButton = &sui::button(root, "UseButton", "使用", {0.5f, 0}, {0, 330}, {520, 160},
-                                  on(shop, &gunman::ShopGUI::onPlayButtonClick), kPrimary)
-                          ->object();
+  shop->unlockButton =
+      &sui::button(root, "UnlockButton", engine::tr("gunman.shop.unlock"), {0.5f, 0}, {0, 330},
+                   {520, 160}, on(shop, &gunman::ShopGUI::onUnlockButtonClick), kSecondary)
+           ->object();
+  shop->playButton =
+      &sui::button(root, "UseButton", engine::tr("gunman.shop.use"), {0.5f, 0}, {0, 330},
+                   {520, 160}, on(shop, &gunman::ShopGUI::onPlayButtonClick), kPrimary)
+           ->object();
 }
 
 // The boss banner: slides down with the name, then shows the health bar.
@@ -611,7 +626,8 @@ void buildBossSign(Object* canvas, Managers& m) {
   Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 180},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
-  text(banner, "Caption", "首领来袭", 40, style::gold, {0.5f, 1}, {0, -10}, {700, 50});
+  text(banner, "Caption", engine::tr("gunman.boss.caption"), 40, style::gold, {0.5f, 1}, {0, -10},
+       {700, 50});
   auto* sign = root->addComponent<gunman::BossSign>();
   sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -52}, {760, 76});
   eui::Slider* health =

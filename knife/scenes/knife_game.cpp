@@ -3,6 +3,7 @@
 // panel and the settings panel.
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "kit/scene_parts.h"
 #include "knife/autoplayer.h"
 #include "knife/game_play_manager.h"
@@ -41,8 +42,8 @@ void buildHud(knife::GamePlayManager& game) {
   score->setAlignment(eui::Text::Anchor::MiddleLeft);
   score->setTabularDigits(true);
   game.lblScore = score;
-  eui::Text* stage =
-      build::label(hud, "Stage", "关卡 1", 52, kIconNormal, true, {0.5f, 1}, {0, -140}, {700, 70});
+  eui::Text* stage = build::label(hud, "Stage", engine::tr("knife.game.stage", {{"n", "1"}}), 52,
+                                  kIconNormal, true, {0.5f, 1}, {0, -140}, {700, 70});
   game.lblStage = stage;
   Object* icons = build::node(hud, "StageIcons", {0.5f, 1}, {0, -225}, {520, 80});
   for (int i = 0; i < 5; ++i) {
@@ -77,9 +78,10 @@ void buildOffer(knife::GamePlayManager& game) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
   knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, style::panel);
-  build::label(panel, "Title", "继续游戏?", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
-  build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -190},
-               {400, 60});
+  build::label(panel, "Title", engine::tr("knife.continue.title"), 88, style::ink, true, {0.5f, 1},
+               {0, -60}, {760, 120});
+  build::label(panel, "ScoreTitle", engine::tr("knife.continue.score"), 40, Color::hex(0x6b6790),
+               true, {0.5f, 1}, {0, -190}, {400, 60});
   eui::Text* score =
       build::label(panel, "Score", "0", 110, style::ink, true, {0.5f, 1}, {0, -250}, {500, 130});
   score->setTabularDigits(true);
@@ -113,11 +115,12 @@ void buildOffer(knife::GamePlayManager& game) {
   coins->setTabularDigits(true);
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   game.coinText = coins;
-  game.continueHint = build::label(panel, "Price", "200 金币继续", 36, Color::hex(0x6b6790), true,
-                                   {0.5f, 0}, {0, 190}, {500, 50});
-  eui::Button* skip = sui::button(panel, "Skip", "不了，谢谢", {0.5f, 0}, {0, 60}, {440, 120},
-                                  [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
-                                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44});
+  game.continueHint = build::label(panel, "Price", engine::tr("knife.continue.coins"), 36,
+                                   Color::hex(0x6b6790), true, {0.5f, 0}, {0, 190}, {500, 50});
+  eui::Button* skip =
+      sui::button(panel, "Skip", engine::tr("knife.continue.skip"), {0.5f, 0}, {0, 60}, {440, 120},
+                  [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
+                  {Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44});
   (void)skip;
   view->setActive(false);
   game.adsShowView = view;
@@ -130,9 +133,10 @@ void buildGameOver(knife::GamePlayManager& game) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});
   knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, style::panel);
-  build::label(panel, "Title", "游戏结束", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
-  eui::Text* stage = build::label(panel, "Stage", "关卡 1", 48, Color::hex(0x6b6790), true,
-                                  {0.5f, 1}, {0, -170}, {600, 70});
+  build::label(panel, "Title", engine::tr("knife.over.title"), 88, style::ink, true, {0.5f, 1},
+               {0, -60}, {760, 120});
+  eui::Text* stage = build::label(panel, "Stage", engine::tr("knife.game.stage", {{"n", "1"}}), 48,
+                                  Color::hex(0x6b6790), true, {0.5f, 1}, {0, -170}, {600, 70});
   game.gameOverStageLbl = stage;
   eui::Text* score =
       build::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -240}, {600, 180});
@@ -141,20 +145,23 @@ void buildGameOver(knife::GamePlayManager& game) {
   Object* best = build::node(panel, "NewBest", {0.5f, 1}, {260, -250}, {240, 80});
   best->transform().setLocalEulerAngles({0, 0, 12});
   sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, style::gold)->setRaycastTarget(false);
-  build::label(best, "Text", "新纪录!", 44, style::ink, true, {0.5f, 0.5f}, {0, 0}, {220, 70});
+  build::label(best, "Text", engine::tr("knife.over.best_mark"), 44, style::ink, true, {0.5f, 0.5f},
+               {0, 0}, {220, 70});
   game.newBestScore = best;
-  game.gameoverHighScore = build::label(panel, "HighScore", "历史最高分：0", 44, style::ink, true,
-                                        {0.5f, 1}, {0, -450}, {800, 64});
+  game.gameoverHighScore =
+      build::label(panel, "HighScore", engine::tr("knife.over.best", {{"n", "0"}}), 44, style::ink,
+                   true, {0.5f, 1}, {0, -450}, {800, 64});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -540}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-190, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* rewardText = build::label(reward, "Text", "获得奖励：0金币", 44, style::ink, true,
-                                       {0.5f, 0.5f}, {60, 0}, {420, 70});
+  eui::Text* rewardText =
+      build::label(reward, "Text", engine::tr("knife.over.reward", {{"n", "0"}}), 44, style::ink,
+                   true, {0.5f, 0.5f}, {60, 0}, {420, 70});
   rewardText->setAlignment(eui::Text::Anchor::MiddleLeft);
   game.gameOverCoinReward = rewardText;
 
   build::ButtonStyle green{style::green, style::greenEdge, Color::white(), 60};
   sui::button(
-      panel, "Restart", "再来一次", {0.5f, 0}, {0, 430}, {600, 170},
+      panel, "Restart", engine::tr("knife.over.restart"), {0.5f, 0}, {0, 430}, {600, 170},
       [] { callGame(&knife::GamePlayManager::RestartGame); }, green);
   float y = 250;
   iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, style::violet,
@@ -165,10 +172,11 @@ void buildGameOver(knife::GamePlayManager& game) {
              style::violetEdge, [] { callGame(&knife::GamePlayManager::ShareClick); });
   iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, style::violet,
              style::violetEdge, [] { callGame(&knife::GamePlayManager::SettingClick); });
-  game.videoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80},
-                              {380, 120}, [] {}, {style::gold, style::goldRim, style::ink, 40});
-  game.starBtn = sui::button(panel, "StarBtn", "给个好评", {0.5f, 0}, {205, 80}, {380, 120}, [] {},
-                             {kAccent, kAccentEdge, Color::white(), 40});
+  game.videoBtn =
+      sui::button(panel, "VideoBtn", engine::tr("knife.over.video"), {0.5f, 0}, {-205, 80},
+                  {380, 120}, [] {}, {style::gold, style::goldRim, style::ink, 40});
+  game.starBtn = sui::button(panel, "StarBtn", engine::tr("knife.over.rate"), {0.5f, 0}, {205, 80},
+                             {380, 120}, [] {}, {kAccent, kAccentEdge, Color::white(), 40});
   view->setActive(false);
   game.gameOverView = view;
 }
@@ -210,8 +218,10 @@ void buildGame() {
 
   buildHud(*game);
   Object* banners = build::canvas("BannerCanvas", 70);
-  game->bossFightStart = banner(banners, "BossFightStart", "首领来袭!", "小心它的节奏");
-  game->bossFightEnd = banner(banners, "BossFightEnd", "击败首领!", "继续前进");
+  game->bossFightStart = banner(banners, "BossFightStart", engine::tr("knife.boss.start"),
+                                engine::tr("knife.boss.start_sub"));
+  game->bossFightEnd = banner(banners, "BossFightEnd", engine::tr("knife.boss.end"),
+                              engine::tr("knife.boss.end_sub"));
   buildOffer(*game);
   buildGameOver(*game);
   buildSettings();

@@ -4,6 +4,7 @@
 
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "engine/tween/tween.h"
 #include "kit/scene_parts.h"
 #include "knife/button_effect.h"
@@ -61,10 +62,10 @@ void buildHome() {
   Object* canvas = build::canvas("HomeCanvas", 10);
   auto* menu = canvas->addComponent<knife::MainMenu2>();
 
-  build::label(canvas, "Title", "飞刀大师", 110, Color::white(), true, {0.5f, 1}, {0, -190},
-               {900, 150});
-  build::label(canvas, "Subtitle", "瞄准时机，一击即中", 40, Color::hex(0xa59ee0), true, {0.5f, 1},
-               {0, -345}, {900, 60});
+  build::label(canvas, "Title", engine::tr("knife.home.title"), 110, Color::white(), true,
+               {0.5f, 1}, {0, -190}, {900, 150});
+  build::label(canvas, "Subtitle", engine::tr("knife.home.subtitle"), 40, Color::hex(0xa59ee0),
+               true, {0.5f, 1}, {0, -345}, {900, 60});
 
   // The chosen knife, under the wheel.
   eui::Image* chosen =
@@ -72,9 +73,10 @@ void buildHome() {
   chosen->setRaycastTarget(false);
   menu->selectedKnifeImage = chosen;
 
-  eui::Button* play = sui::button(canvas, "Play", "开始游戏", {0.5f, 0}, {0, 470}, {640, 190},
-                                  [] { callMenu(&knife::MainMenu2::OnPlayClick); },
-                                  {style::green, style::greenEdge, Color::white(), 72});
+  eui::Button* play =
+      sui::button(canvas, "Play", engine::tr("knife.home.play"), {0.5f, 0}, {0, 470}, {640, 190},
+                  [] { callMenu(&knife::MainMenu2::OnPlayClick); },
+                  {style::green, style::greenEdge, Color::white(), 72});
   play->object().setTag("ButtonScale2");
   play->setPressedScale(1);
   play->object().addComponent<knife::ButtonEffect>();
@@ -90,8 +92,8 @@ void buildHome() {
   auto* group = labelObj->addComponent<eui::CanvasGroup>();
   sui::panel(labelObj, "Back", {0.5f, 0.5f}, {0, 0}, {260, 70}, Color(0, 0, 0, 0.3f))
       ->setRaycastTarget(false);
-  eui::Text* giftText = build::label(labelObj, "Text", "可领取!", 40, style::gold, true,
-                                     {0.5f, 0.5f}, {0, 0}, {250, 64});
+  eui::Text* giftText = build::label(labelObj, "Text", engine::tr("knife.home.gift_ready"), 40,
+                                     style::gold, true, {0.5f, 0.5f}, {0, 0}, {250, 64});
   giftText->setTabularDigits(true);
   menu->giftButton = giftButton;
   menu->giftLable = giftText;
@@ -99,8 +101,8 @@ void buildHome() {
 
   iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, style::violet,
              style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenShopUI); });
-  build::label(canvas, "ShopLabel", "商店", 40, Color::white(), true, {1, 0}, {-90, 110},
-               {200, 60});
+  build::label(canvas, "ShopLabel", engine::tr("knife.home.shop"), 40, Color::white(), true, {1, 0},
+               {-90, 110}, {200, 60});
   iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, style::violet,
              style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
   eui::Button* star = iconButton(canvas, "Star", "knife_star", {0, 1}, {380, -60}, 130, kAccent,

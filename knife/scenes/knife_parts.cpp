@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/strings/strings.h"
 #include "kit/base_controller.h"
 #include "kit/scene_parts.h"
 #include "knife/home.h"
@@ -329,7 +330,8 @@ void buildGeneralFunction() {
       sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, style::panel);
   Object* parent = &bg->object();
   knifePanelGrow(parent);
-  build::label(parent, "Title", "飞刀商店", 80, style::ink, true, {0.5f, 1}, {0, -40}, {600, 110});
+  build::label(parent, "Title", engine::tr("knife.shop.title"), 80, style::ink, true, {0.5f, 1},
+               {0, -40}, {600, 110});
   auto* shop = root->addComponent<knife::KnifeShop>();
   iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge, [] {
     if (knife::AudioController* a = knife::AudioController::instance()) a->PlaybtnSfx();
@@ -366,10 +368,12 @@ void buildGeneralFunction() {
     build::label(b, "Title", title, 46, Color::white(), true, {0.5f, 0.5f}, {0, 28}, {380, 60});
     return b->addComponent<eui::Button>();
   };
-  eui::Button* now = priceButton("UnlockNow", "解锁", -230, style::green);
-  eui::Button* random = priceButton("UnlockRandom", "随机解锁", 230, style::violet);
-  eui::Button* ads = sui::button(parent, "AdsBtn", "看视频 +100", {0.5f, 0}, {0, 50}, {560, 110},
-                                 [] {}, {style::gold, style::goldRim, style::ink, 44});
+  eui::Button* now = priceButton("UnlockNow", engine::tr("knife.shop.unlock"), -230, style::green);
+  eui::Button* random =
+      priceButton("UnlockRandom", engine::tr("knife.shop.random"), 230, style::violet);
+  eui::Button* ads =
+      sui::button(parent, "AdsBtn", engine::tr("knife.shop.video"), {0.5f, 0}, {0, 50}, {560, 110},
+                  [] {}, {style::gold, style::goldRim, style::ink, 44});
 
   shop->shopUIParent = shopUI;
   shop->AdsBtn = &ads->object();
@@ -411,7 +415,8 @@ void buildSettings() {
   Object* panelObj = build::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
   knifePanelGrow(panelObj);
   sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, style::panel);
-  build::label(panelObj, "Title", "设置", 80, style::ink, true, {0.5f, 1}, {0, -50}, {500, 110});
+  build::label(panelObj, "Title", engine::tr("knife.settings.title"), 80, style::ink, true,
+               {0.5f, 1}, {0, -50}, {500, 110});
   auto toggleRow = [&](const std::string& name, const std::string& title, float y) {
     build::label(panelObj, name + "Label", title, 56, style::ink, true, {0, 1}, {230, y},
                  {300, 90});
@@ -426,9 +431,9 @@ void buildSettings() {
     return toggle;
   };
   auto* settings = canvas->addComponent<knife::SettingUI>();
-  settings->soundToggle = toggleRow("Sound", "音效", -240);
-  settings->vibrationToggle = toggleRow("Vibration", "振动", -400);
-  sui::button(panelObj, "Close", "好的", {0.5f, 0}, {0, 60}, {420, 140},
+  settings->soundToggle = toggleRow("Sound", engine::tr("knife.settings.sound"), -240);
+  settings->vibrationToggle = toggleRow("Vibration", engine::tr("knife.settings.vibration"), -400);
+  sui::button(panelObj, "Close", engine::tr("knife.settings.ok"), {0.5f, 0}, {0, 60}, {420, 140},
               [] {
                 if (knife::SettingUI* s = knife::SettingUI::intance()) s->hideUI();
               },

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
@@ -58,7 +59,7 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
   return text;
 }
 
-void title(Object* parent, const char* text, float y) {
+void title(Object* parent, const std::string& text, float y) {
   build::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
 }
 
@@ -69,10 +70,10 @@ void buildLaunch() {
   Object* canvas = kit::canvas();
   background(canvas, "Background", "shell_splash_bg");
   build::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
-  build::label(canvas, "ProductName", "游戏盒子", 120, Color::white(), true, kCentre, {0, -40},
-               {900, 160});
-  build::label(canvas, "Tagline", "六款小游戏 · 一个盒子", 40, kSoftText, false, kCentre, {0, -150},
-               {900, 70});
+  build::label(canvas, "ProductName", engine::tr("shell.start.product"), 120, Color::white(), true,
+               kCentre, {0, -40}, {900, 160});
+  build::label(canvas, "Tagline", engine::tr("shell.start.tagline"), 40, kSoftText, false, kCentre,
+               {0, -150}, {900, 70});
   kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
   // Anchored at the track's left end, so it grows to the right.
   eui::Image* bar =
@@ -81,8 +82,8 @@ void buildLaunch() {
   bar->setBorder({24, 24, 24, 24});
   eui::rectOf(bar->object())->setPivot({0, 0.5f});
   bar->object().addComponent<shell::LoadingBar>();
-  build::label(canvas, "LoadingText", "加载中…", 36, kSoftText, false, kCentre, {0, -640},
-               {600, 60});
+  build::label(canvas, "LoadingText", engine::tr("shell.start.loading"), 36, kSoftText, false,
+               kCentre, {0, -640}, {600, 60});
   engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();
 }
 
@@ -101,7 +102,8 @@ shell::CoinShop* buildShop(Object* menuBackground) {
       &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
            ->object();
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", "金币商店", 80, ink, true, {0.5f, 1}, {0, -50}, {860, 110});
+  build::label(panel, "Title", engine::tr("shell.shop.title"), 80, ink, true, {0.5f, 1}, {0, -50},
+               {860, 110});
   std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
   for (size_t i = 0; i < packs.size(); ++i) {
     const shell::ShopPack& pack = packs[i];
@@ -110,12 +112,14 @@ shell::CoinShop* buildShop(Object* menuBackground) {
                               {880, 160}, Color::white())
                        ->object();
     build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
-    eui::Text* name = build::label(row, "Name", pack.title, 40, Color::hex(0x6b6880), false,
-                                   {0, 0.5f}, {170, 28}, {420, 56});
+    eui::Text* name = build::label(row, "Name", engine::tr(pack.title), 40, Color::hex(0x6b6880),
+                                   false, {0, 0.5f}, {170, 28}, {420, 56});
     name->setAlignment(eui::Text::Anchor::MiddleLeft);
-    eui::Text* coins = build::label(
-        row, "Coins", std::to_string(shell::Service::PayPackCoins(pack.order)) + " 金币", 52, ink,
-        true, {0, 0.5f}, {170, -26}, {420, 64});
+    eui::Text* coins =
+        build::label(row, "Coins",
+                     engine::tr("shell.shop.coins",
+                                {{"n", std::to_string(shell::Service::PayPackCoins(pack.order))}}),
+                     52, ink, true, {0, 0.5f}, {170, -26}, {420, 64});
     coins->setAlignment(eui::Text::Anchor::MiddleLeft);
     int order = pack.order, product = pack.product;
     kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
@@ -123,7 +127,7 @@ shell::CoinShop* buildShop(Object* menuBackground) {
                   if (shell::CoinShop* s = shopRef.get()) s->Buy(order, product);
                 });
   }
-  kit::button(panel, "Close", "关闭", {0.5f, 0}, {0, 50}, {420, 130},
+  kit::button(panel, "Close", engine::tr("shell.shop.close"), {0.5f, 0}, {0, 50}, {420, 130},
               [shopRef] {
                 if (shell::CoinShop* s = shopRef.get()) s->Close();
               },
@@ -146,30 +150,26 @@ const engine::Template& infoPopupTemplate() {
                                    style::panel)
                             ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
-        build::label(card, "Title", "关于游戏盒子", 72, ink, true, {0.5f, 1}, {0, -440},
-                     {820, 100});
-        eui::Text* body =
-            build::label(card, "Body",
-                         "六款休闲小游戏共用一个金币钱包。\n在任何一个游戏里赚到的金币，"
-                         "回到大厅都能看到。\n部分游戏在评分后解锁。",
-                         40, ink, false, {0.5f, 1}, {0, -570}, {780, 300});
+        build::label(card, "Title", engine::tr("shell.about.title"), 72, ink, true, {0.5f, 1},
+                     {0, -440}, {820, 100});
+        eui::Text* body = build::label(card, "Body", engine::tr("shell.about.body"), 40, ink, false,
+                                       {0.5f, 1}, {0, -570}, {780, 300});
         body->setLineSpacing(1.2f);
         if (keys)
-          build::label(card, "Keys",
-                       "键盘操作\n空格、回车、↑：点击　←/A、→/D：转向\n"
-                       "M：声音开关　Esc：返回　F11、Alt+回车：全屏",
-                       34, ink, false, {0.5f, 1}, {0, -890}, {820, 200})
+          build::label(card, "Keys", engine::tr("shell.about.keys"), 34, ink, false, {0.5f, 1},
+                       {0, -890}, {820, 200})
               ->setLineSpacing(1.3f);
         Ref<Object> rootRef = root;
-        kit::button(card, "Close", "知道了", {0.5f, 0}, {0, 90}, {440, 130}, [rootRef] {
-          Object* r = rootRef.get();
-          if (!r) return;
-          if (Object* canvas = engine::world().find("Canvas"))
-            if (engine::Transform* back = canvas->transform().find("BackBtn"))
-              back->object().setActive(true);
-          kit::hidePanel(r);
-          engine::world().destroy(r, 0.5f);  // once it has left
-        });
+        kit::button(card, "Close", engine::tr("shell.about.close"), {0.5f, 0}, {0, 90}, {440, 130},
+                    [rootRef] {
+                      Object* r = rootRef.get();
+                      if (!r) return;
+                      if (Object* canvas = engine::world().find("Canvas"))
+                        if (engine::Transform* back = canvas->transform().find("BackBtn"))
+                          back->object().setActive(true);
+                      kit::hidePanel(r);
+                      engine::world().destroy(r, 0.5f);  // once it has left
+                    });
         return root;
       }};
   return t;
@@ -218,7 +218,8 @@ Object* lockMark(eui::Button* card) {
   kit::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
   build::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
-  build::label(lock, "Hint", "评分解锁", 38, Color::white(), true, kCentre, {0, -50}, {260, 56});
+  build::label(lock, "Hint", engine::tr("shell.hub.lock"), 38, Color::white(), true, kCentre,
+               {0, -50}, {260, 56});
   return lock;
 }
 
@@ -233,28 +234,31 @@ void buildMain() {
   shell::CoinShop* shop = buildShop(bg);
   manager->coinText = coinPill(bg, call(shop, &shell::CoinShop::Open));
   bg->transform().find("Shop")->setAsLastSibling();
-  title(bg, "游戏盒子", -200);
+  title(bg, engine::tr("shell.start.product"), -200);
 
   // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
   Object* page1 = build::fill(bg, "Featured");
   manager->sound = page1;
-  build::label(page1, "Pick", "今日推荐", 44, kSoftText, true, kCentre, {0, 540}, {600, 70});
-  eui::Button* bird = kit::gameButton(page1, "Sound", "shell_game_bird", "声控小鸟", {0, 160},
-                                      call(manager, &shell::MainManager::Brid));
+  build::label(page1, "Pick", engine::tr("shell.hub.pick"), 44, kSoftText, true, kCentre, {0, 540},
+               {600, 70});
+  eui::Button* bird =
+      kit::gameButton(page1, "Sound", "shell_game_bird", engine::tr("shell.game.bird"), {0, 160},
+                      call(manager, &shell::MainManager::Brid));
   bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
-  Object* free = &kit::button(page1, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -390},
-                              {640, 140}, {}, {gold, style::goldRim, ink, 48})
+  Object* free = &kit::button(page1, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
+                              {0, -390}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
-  kit::button(page1, "More", "更多游戏", kCentre, {0, -580}, {640, 150},
+  kit::button(page1, "More", engine::tr("shell.hub.more"), kCentre, {0, -580}, {640, 150},
               call(manager, &shell::MainManager::OtherBtn),
               {style::violet, style::violetEdge, Color::white(), 56});
   // "other": the hint beside the way in, gone once the player has looked.
   Object* hint =
       &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
-  build::label(hint, "Text", "5款游戏", 36, Color::white(), true, kCentre, {0, 0}, {200, 70});
+  build::label(hint, "Text", engine::tr("shell.hub.count"), 36, Color::white(), true, kCentre,
+               {0, 0}, {200, 70});
   manager->other = hint;
 
   // Page two: the other five games and the way back.
@@ -269,43 +273,44 @@ void buildMain() {
   const Card cards[] = {
       {"Chicken",
        "shell_game_chicken",
-       "小鸡下蛋",
+       "shell.game.chicken",
        {-350, 330},
        &shell::MainManager::Chicken,
        &shell::MainManager::chicken},
       {"Chiji",
        "shell_game_gunman",
-       "楼梯枪手",
+       "shell.game.gunman",
        {0, 330},
        &shell::MainManager::Chiji,
        &shell::MainManager::chiji},
       {"Qiuqiu",
        "shell_game_zigzag",
-       "之字球球",
+       "shell.game.zigzag",
        {350, 330},
        &shell::MainManager::Qiuqiu,
        &shell::MainManager::qiuqiu},
       {"Knife",
        "shell_game_knife",
-       "飞刀达人",
+       "shell.game.knife",
        {-175, -110},
        &shell::MainManager::Knife,
        &shell::MainManager::knife},
       {"Snake",
        "shell_game_snake",
-       "蛇与方块",
+       "shell.game.snake",
        {175, -110},
        &shell::MainManager::Snake,
        &shell::MainManager::snake},
   };
   for (const Card& c : cards) {
-    eui::Button* b = kit::gameButton(bg, c.name, c.picture, c.title, c.at, call(manager, c.click));
+    eui::Button* b =
+        kit::gameButton(bg, c.name, c.picture, engine::tr(c.title), c.at, call(manager, c.click));
     manager->*c.field = &b->object();
     if (std::string(c.name) == "Knife") manager->Lock = lockMark(b);
     b->object().setActive(false);
   }
-  Object* back = &kit::button(bg, "Back", "返回", kCentre, {0, -560}, {420, 140},
-                              call(manager, &shell::MainManager::BackBtn),
+  Object* back = &kit::button(bg, "Back", engine::tr("shell.hub.back"), kCentre, {0, -560},
+                              {420, 140}, call(manager, &shell::MainManager::BackBtn),
                               {Color::white(), style::cardEdge, ink, 52})
                       ->object();
   back->setActive(false);
@@ -327,20 +332,21 @@ void buildMain1() {
   manager->BG = bg;
   // No shop here: this hub's coin label is set once, so a purchase would not show.
   manager->cointext = &coinPill(bg, nullptr)->object();
-  title(bg, "游戏盒子", -200);
+  title(bg, engine::tr("shell.start.product"), -200);
 
   Object* page1 = build::fill(bg, "ViewGroup");
-  kit::gameButton(page1, "Paokuxia", "shell_game_runner", "跑酷侠", {-350, 200},
-                  call(manager, &shell::MainGameManager::OnPaokuxiaBtnClick));
-  kit::gameButton(page1, "Knife", "shell_game_knife", "飞刀达人", {0, 200},
+  kit::gameButton(page1, "Paokuxia", "shell_game_runner", engine::tr("shell.game.runner"),
+                  {-350, 200}, call(manager, &shell::MainGameManager::OnPaokuxiaBtnClick));
+  kit::gameButton(page1, "Knife", "shell_game_knife", engine::tr("shell.game.knife"), {0, 200},
                   call(manager, &shell::MainGameManager::OnKnifeBtnClick));
-  kit::gameButton(page1, "Block", "shell_game_block", "方块消消", {350, 200},
+  kit::gameButton(page1, "Block", "shell_game_block", engine::tr("shell.game.block"), {350, 200},
                   call(manager, &shell::MainGameManager::OnBlockBtnClick));
   Object* page2 = build::fill(bg, "View2Group");
-  eui::Button* snake = kit::gameButton(page2, "Snake", "shell_game_snake", "蛇与方块", {-175, 200},
-                                       call(manager, &shell::MainGameManager::OnSnakeBtnClick));
+  eui::Button* snake =
+      kit::gameButton(page2, "Snake", "shell_game_snake", engine::tr("shell.game.snake"),
+                      {-175, 200}, call(manager, &shell::MainGameManager::OnSnakeBtnClick));
   manager->Lock = lockMark(snake);
-  kit::gameButton(page2, "Jump", "shell_game_jump", "跳一跳", {175, 200},
+  kit::gameButton(page2, "Jump", "shell_game_jump", engine::tr("shell.game.jump"), {175, 200},
                   call(manager, &shell::MainGameManager::OnJumpBtnClick));
   manager->viewGroup = page1;
   manager->view2Group = page2;
@@ -353,37 +359,38 @@ void buildMain1() {
     Object* page;
     void (shell::MainGameManager::*click)();
   };
-  for (const Tab& t :
-       {Tab{"Page1", "第一页", -175, page1, &shell::MainGameManager::OnViewGroupViewBtnClick},
-        Tab{"Page2", "第二页", 175, page2, &shell::MainGameManager::OnView2GroupViewBtnClick}}) {
-    eui::Button* b = kit::button(bg, t.name, t.text, kCentre, {t.x, -260}, {300, 120},
+  for (const Tab& t : {Tab{"Page1", "shell.hub.page1", -175, page1,
+                           &shell::MainGameManager::OnViewGroupViewBtnClick},
+                       Tab{"Page2", "shell.hub.page2", 175, page2,
+                           &shell::MainGameManager::OnView2GroupViewBtnClick}}) {
+    eui::Button* b = kit::button(bg, t.name, engine::tr(t.text), kCentre, {t.x, -260}, {300, 120},
                                  call(manager, t.click), tab);
     auto* marker = b->object().addComponent<shell::PageTab>();
     marker->page = t.page;
     marker->face = build::face(b)->getComponent<eui::Image>();
   }
-  kit::button(bg, "RewardBtn", "福利中心", kCentre, {0, -560}, {640, 150},
+  kit::button(bg, "RewardBtn", engine::tr("shell.hub.reward"), kCentre, {0, -560}, {640, 150},
               call(manager, &shell::MainGameManager::OnRewardBtnClick),
               {gold, style::goldRim, ink, 56});
 
   // The reward panel, shown instead of the background.
   Object* reward = background(canvas, "Reward", "shell_reward_bg");
-  build::label(reward, "Title", "福利中心", 96, Color::white(), true, {0.5f, 1}, {0, -200},
-               {900, 130});
+  build::label(reward, "Title", engine::tr("shell.hub.reward"), 96, Color::white(), true, {0.5f, 1},
+               {0, -200}, {900, 130});
   build::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
-  Object* free = &kit::button(reward, "FreeMoney", "看视频 +100 小鸟币", kCentre, {0, -40},
-                              {640, 140}, {}, {gold, style::goldRim, ink, 48})
+  Object* free = &kit::button(reward, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
+                              {0, -40}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
   Object* adsRow = build::node(reward, "AdsRow", kCentre, {0, -230}, {640, 140});
-  Object* ads = &kit::button(adsRow, "Ads", "看广告 +100 小鸟币", kCentre, {0, 0}, {640, 140}, {},
-                             {style::green, style::greenEdge, ink, 48})
+  Object* ads = &kit::button(adsRow, "Ads", engine::tr("shell.hub.ads_money"), kCentre, {0, 0},
+                             {640, 140}, {}, {style::green, style::greenEdge, ink, 48})
                      ->object();
   auto* showAds = ads->addComponent<shell::ShowADs>();
   ads->getComponent<eui::Button>()->onClick.add(call(showAds, &shell::ShowADs::OnADsBtnClick));
-  kit::button(reward, "Close", "返回", kCentre, {0, -560}, {420, 140},
+  kit::button(reward, "Close", engine::tr("shell.hub.back"), kCentre, {0, -560}, {420, 140},
               call(manager, &shell::MainGameManager::OnCloseBtnClick),
               {Color::white(), style::cardEdge, ink, 52});
   reward->setActive(false);
@@ -401,15 +408,16 @@ void buildPlaceholder(const PlaceholderGame& game) {
   Object* card =
       &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
   build::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
-  build::label(card, "Game", game.title, 72, ink, true, {0.5f, 1}, {0, -500}, {800, 100});
-  build::label(card, "Notice", "本版本暂未开放", 56, style::violet, true, {0.5f, 1}, {0, -640},
-               {800, 90});
-  build::label(card, "More", "敬请期待下个版本", 40, Color::hex(0x6b6880), false, {0.5f, 1},
-               {0, -740}, {800, 70});
+  build::label(card, "Game", engine::tr(game.title), 72, ink, true, {0.5f, 1}, {0, -500},
+               {800, 100});
+  build::label(card, "Notice", engine::tr("shell.placeholder.notice"), 56, style::violet, true,
+               {0.5f, 1}, {0, -640}, {800, 90});
+  build::label(card, "More", engine::tr("shell.placeholder.more"), 40, Color::hex(0x6b6880), false,
+               {0.5f, 1}, {0, -740}, {800, 70});
   auto* back = canvas->addComponent<shell::BackManager>();
   back->service = shell::Service::Find();
-  kit::button(canvas, "BackBtn", "返回大厅", kCentre, {0, -640}, {520, 150},
-              call(back, &shell::BackManager::OnBackBtnClick));
+  kit::button(canvas, "BackBtn", engine::tr("shell.placeholder.back"), kCentre, {0, -640},
+              {520, 150}, call(back, &shell::BackManager::OnBackBtnClick));
   canvas->addComponent<kit::BackKey>()->onBack = call(back, &shell::BackManager::OnBackBtnClick);
 }
 
@@ -419,12 +427,17 @@ void buildPlaceholder(const PlaceholderGame& game) {
 
 const std::vector<PlaceholderGame>& placeholderGames() {
   static const std::vector<PlaceholderGame> games = {
-      {"Chicken", "小鸡下蛋", "shell_game_chicken"},  {"SoundBird", "声控小鸟", "shell_game_bird"},
-      {"chiji", "楼梯枪手", "shell_game_gunman"},     {"VodUdid", "之字球球", "shell_game_zigzag"},
-      {"Character", "之字球球", "shell_game_zigzag"}, {"1.Home", "飞刀达人", "shell_game_knife"},
-      {"1.Game", "飞刀达人", "shell_game_knife"},     {"Snake", "蛇与方块", "shell_game_snake"},
-      {"Loading", "跑酷侠", "shell_game_runner"},     {"Block", "方块消消", "shell_game_block"},
-      {"2.StartJump", "跳一跳", "shell_game_jump"},
+      {"Chicken", "shell.game.chicken", "shell_game_chicken"},
+      {"SoundBird", "shell.game.bird", "shell_game_bird"},
+      {"chiji", "shell.game.gunman", "shell_game_gunman"},
+      {"VodUdid", "shell.game.zigzag", "shell_game_zigzag"},
+      {"Character", "shell.game.zigzag", "shell_game_zigzag"},
+      {"1.Home", "shell.game.knife", "shell_game_knife"},
+      {"1.Game", "shell.game.knife", "shell_game_knife"},
+      {"Snake", "shell.game.snake", "shell_game_snake"},
+      {"Loading", "shell.game.runner", "shell_game_runner"},
+      {"Block", "shell.game.block", "shell_game_block"},
+      {"2.StartJump", "shell.game.jump", "shell_game_jump"},
   };
   return games;
 }

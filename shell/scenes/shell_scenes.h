@@ -12,7 +12,7 @@ void registerShellScenes();
 
 struct PlaceholderGame {
   const char* scene;
-  const char* title;
+  const char* title;  // a string-table key
   const char* picture;
 };
 /// The game scenes that start as placeholders.

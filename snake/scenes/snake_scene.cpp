@@ -22,6 +22,7 @@
 #include "engine/render/picture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
+#include "engine/strings/strings.h"
 #include "engine/ui/build.h"
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
@@ -353,8 +354,8 @@ std::function<void()> call(snake::PlayerMovment* p, Call method) {
 eui::Text* coinPill(Object* parent, const std::string& name, Vec2 anchor, Vec2 at) {
   Object* pill = &sui::panel(parent, name, anchor, at, {360, 104}, Color(0, 0, 0, 0.35f))->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {20, 0}, {72, 72})->setRaycastTarget(false);
-  eui::Text* t = build::label(pill, "Text", "金币 : 0", 40, Color::white(), true, {1, 0.5f},
-                              {-24, 0}, {250, 80});
+  eui::Text* t = build::label(pill, "Text", engine::tr("snake.hud.coins", {{"n", "0"}}), 40,
+                              Color::white(), true, {1, 0.5f}, {-24, 0}, {250, 80});
   t->setAlignment(eui::Text::Anchor::MiddleRight);
   t->setTabularDigits(true);
   return t;
@@ -397,10 +398,10 @@ void skinPreview(Object* parent, snake::PlayerMovment* p, Vec2 at) {
 void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   build::image(menu, "Shade", "", {0.5f, 0.5f}, {0, 0}, {1080, 1920},
                Color(0.03f, 0.04f, 0.12f, 0.55f));
-  build::label(menu, "Title", "蛇与方块", 110, Color::white(), true, {0.5f, 1}, {0, -240},
-               {900, 150});
-  eui::Text* sub = build::label(menu, "Subtitle", "拖动手指，穿过方块", 40, Color::hex(0xc9d2ff),
-                                true, {0.5f, 1}, {0, -380}, {900, 60});
+  build::label(menu, "Title", engine::tr("snake.menu.title"), 110, Color::white(), true, {0.5f, 1},
+               {0, -240}, {900, 150});
+  eui::Text* sub = build::label(menu, "Subtitle", engine::tr("snake.menu.subtitle"), 40,
+                                Color::hex(0xc9d2ff), true, {0.5f, 1}, {0, -380}, {900, 60});
   // The hint sways gently between the board's pale blue and the accent.
   auto* sway = sub->object().addComponent<snake::ColorC>();
   sway->colorStart = Color::hex(0xc9d2ff);
@@ -410,11 +411,12 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   sway->maximum = 24;
   skinPreview(menu, p, {0, 60});
   build::ButtonStyle go{kAccent, kAccentEdge, Color::white(), 64};
-  sui::button(menu, "StartBtn", "开始游戏", {0.5f, 0}, {0, 420}, {620, 180},
+  sui::button(menu, "StartBtn", engine::tr("snake.menu.start"), {0.5f, 0}, {0, 420}, {620, 180},
               call(p, &snake::PlayerMovment::_StartGame), go);
   build::ButtonStyle violet{style::violet, style::violetEdge, Color::white(), 48};
-  eui::Button* shop = sui::button(menu, "ShopBtn", "皮肤商店", {0.5f, 0}, {0, 230}, {460, 140},
-                                  call(p, &snake::PlayerMovment::OpenShop), violet);
+  eui::Button* shop =
+      sui::button(menu, "ShopBtn", engine::tr("snake.shop.title"), {0.5f, 0}, {0, 230}, {460, 140},
+                  call(p, &snake::PlayerMovment::OpenShop), violet);
   (void)shop;
   knife_scenes::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
                            style::violetEdge, call(p, &snake::PlayerMovment::Back));
@@ -444,14 +446,17 @@ Object* panelView(const std::string& canvasName, const std::string& name, int or
 void buildRelife(snake::PlayerMovment* p) {
   Object* panel = nullptr;
   Object* view = panelView("RelifeCanvas", "Relife", 80, {900, 1240}, &panel);
-  build::label(panel, "Title", "复活继续?", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
-  build::label(panel, "ScoreTitle", "得分", 40, kSoft, true, {0.5f, 1}, {0, -190}, {400, 60});
+  build::label(panel, "Title", engine::tr("snake.revive.title"), 88, style::ink, true, {0.5f, 1},
+               {0, -60}, {760, 120});
+  build::label(panel, "ScoreTitle", engine::tr("snake.revive.score"), 40, kSoft, true, {0.5f, 1},
+               {0, -190}, {400, 60});
   eui::Text* score =
       build::label(panel, "Score", "0", 110, style::ink, true, {0.5f, 1}, {0, -250}, {500, 130});
   score->setTabularDigits(true);
   p->showRelifeScore = score;
-  p->showRelifeHighScore = build::label(panel, "HighScore", "历史最高分 : 0", 40, kSoft, true,
-                                        {0.5f, 1}, {0, -390}, {760, 60});
+  p->showRelifeHighScore =
+      build::label(panel, "HighScore", engine::tr("snake.over.best", {{"n", "0"}}), 40, kSoft, true,
+                   {0.5f, 1}, {0, -390}, {760, 60});
   eui::Image* ringBack = build::image(panel, "RingBack", "knife_ring", {0.5f, 0.5f}, {0, -70},
                                       {380, 380}, Color::hex(0xdcd8f2));
   ringBack->setRaycastTarget(false);
@@ -480,40 +485,43 @@ void buildRelife(snake::PlayerMovment* p) {
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   coins->setTabularDigits(true);
   p->showRelifeCoin = coins;
-  p->reviveHint = build::label(panel, "Price", "200 金币复活一次", 36, kSoft, true, {0.5f, 0},
-                               {0, 80}, {600, 50});
+  p->reviveHint = build::label(panel, "Price", engine::tr("snake.revive.coins", {{"n", "200"}}), 36,
+                               kSoft, true, {0.5f, 0}, {0, 80}, {600, 50});
   p->_Relife = view;
 }
 
 void buildGameOver(snake::PlayerMovment* p) {
   Object* panel = nullptr;
   Object* view = panelView("GameOverCanvas", "GameOver", 81, {920, 1340}, &panel);
-  build::label(panel, "Title", "游戏结束", 88, style::ink, true, {0.5f, 1}, {0, -60}, {760, 120});
+  build::label(panel, "Title", engine::tr("snake.over.title"), 88, style::ink, true, {0.5f, 1},
+               {0, -60}, {760, 120});
   eui::Text* score =
       build::label(panel, "Score", "0", 170, kAccentEdge, true, {0.5f, 1}, {0, -190}, {600, 190});
   score->setTabularDigits(true);
   p->_ScoreTextOnOver = score;
-  p->_HighScoreTextOver = build::label(panel, "HighScore", "历史最高分 : 0", 44, style::ink, true,
-                                       {0.5f, 1}, {0, -400}, {800, 64});
-  p->RankText = build::label(panel, "RankText", "超越了全国0% 的玩家", 44, Color::hex(0xb8326f),
-                             true, {0.5f, 1}, {0, -480}, {800, 64});
+  p->_HighScoreTextOver =
+      build::label(panel, "HighScore", engine::tr("snake.over.best", {{"n", "0"}}), 44, style::ink,
+                   true, {0.5f, 1}, {0, -400}, {800, 64});
+  p->RankText = build::label(panel, "RankText", engine::tr("snake.over.rank", {{"n", "0"}}), 44,
+                             Color::hex(0xb8326f), true, {0.5f, 1}, {0, -480}, {800, 64});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -570}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-170, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* got = build::label(reward, "Text", "获得金币 : 0", 44, style::ink, true, {0.5f, 0.5f},
-                                {60, 0}, {380, 70});
+  eui::Text* got = build::label(reward, "Text", engine::tr("snake.over.got", {{"n", "0"}}), 44,
+                                style::ink, true, {0.5f, 0.5f}, {60, 0}, {380, 70});
   got->setAlignment(eui::Text::Anchor::MiddleLeft);
   p->_GetCoin = got;
   build::ButtonStyle green{kAccent, kAccentEdge, Color::white(), 60};
-  sui::button(panel, "Restart", "再来一次", {0.5f, 0}, {0, 420}, {600, 170},
+  sui::button(panel, "Restart", engine::tr("snake.over.restart"), {0.5f, 0}, {0, 420}, {600, 170},
               call(p, &snake::PlayerMovment::BackToMap), green);
   knife_scenes::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
                            style::violetEdge, call(p, &snake::PlayerMovment::Back));
-  p->VideoBtn = sui::button(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 80}, {380, 120},
-                            call(p, &snake::PlayerMovment::OnVideoBtnClick),
+  p->VideoBtn = sui::button(panel, "VideoBtn", engine::tr("snake.over.video"), {0.5f, 0},
+                            {-205, 80}, {380, 120}, call(p, &snake::PlayerMovment::OnVideoBtnClick),
                             {style::gold, style::goldRim, style::ink, 40});
-  p->CommentBtn = sui::button(panel, "CommentBtn", "给个好评", {0.5f, 0}, {205, 80}, {380, 120},
-                              call(p, &snake::PlayerMovment::OnCommentBtnClick),
-                              {style::violet, style::violetEdge, Color::white(), 40});
+  p->CommentBtn =
+      sui::button(panel, "CommentBtn", engine::tr("snake.over.rate"), {0.5f, 0}, {205, 80},
+                  {380, 120}, call(p, &snake::PlayerMovment::OnCommentBtnClick),
+                  {style::violet, style::violetEdge, Color::white(), 40});
   p->_GameOver = view;
 }
 
@@ -524,11 +532,12 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 0}, {980, 1640});
   panel->addComponent<sui::PopupGrow>();
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {980, 1640}, style::panel);
-  build::label(panel, "Title", "皮肤商店", 80, style::ink, true, {0.5f, 1}, {0, -50}, {700, 110});
+  build::label(panel, "Title", engine::tr("snake.shop.title"), 80, style::ink, true, {0.5f, 1},
+               {0, -50}, {700, 110});
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -170}, {500, 70});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {60, 60})->setRaycastTarget(false);
-  eui::Text* coins = build::label(wallet, "Text", "金币 : 0", 44, style::ink, true, {0.5f, 0.5f},
-                                  {40, 0}, {320, 70});
+  eui::Text* coins = build::label(wallet, "Text", engine::tr("snake.hud.coins", {{"n", "0"}}), 44,
+                                  style::ink, true, {0.5f, 0.5f}, {40, 0}, {320, 70});
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   p->_CoinText.push_back(coins);
 
@@ -547,18 +556,20 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
                                      {-90.0f + 90.0f * float(k), -40}, {96, 96});
       img->setRaycastTarget(false);
     }
-    build::label(cell, "Name", skin.name, 38, style::ink, true, {0.5f, 1}, {0, -150}, {360, 56});
+    build::label(cell, "Name", engine::tr(skin.name), 38, style::ink, true, {0.5f, 1}, {0, -150},
+                 {360, 56});
     const int index = int(i);
     build::ButtonStyle buy{style::gold, style::goldRim, style::ink, 40};
     eui::Button* buyBtn = sui::button(
-        cell, "Buy", std::to_string(skin.price) + " 金币", {0.5f, 0}, {0, 28}, {320, 120},
+        cell, "Buy", engine::tr("snake.shop.price", {{"n", std::to_string(skin.price)}}), {0.5f, 0},
+        {0, 28}, {320, 120},
         [ref, index] {
           if (auto* m = ref.get()) m->AskToBuy(index);
         },
         buy);
     build::ButtonStyle select{kAccent, kAccentEdge, Color::white(), 40};
     eui::Button* selectBtn = sui::button(
-        cell, "Select", "选择", {0.5f, 0}, {0, 28}, {320, 120},
+        cell, "Select", engine::tr("snake.shop.select"), {0.5f, 0}, {0, 28}, {320, 120},
         [ref, index] {
           if (auto* m = ref.get()) m->_SelectedPicture(index);
         },
@@ -573,11 +584,11 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   }
   build::ButtonStyle video{style::gold, style::goldRim, style::ink, 40};
   eui::Button* videoBtn =
-      sui::button(panel, "ShopVideoBtn", "看视频 +500金币", {0.5f, 0}, {-210, 60}, {400, 120},
-                  call(p, &snake::PlayerMovment::OnVideoBtnClick), video);
+      sui::button(panel, "ShopVideoBtn", engine::tr("snake.over.video"), {0.5f, 0}, {-210, 60},
+                  {400, 120}, call(p, &snake::PlayerMovment::OnVideoBtnClick), video);
   p->ShopVideoBtn = &videoBtn->object();
   build::ButtonStyle close{Color::hex(0xdcd8f2), Color::hex(0xb9b4d6), style::ink, 44};
-  sui::button(panel, "Close", "返回", {0.5f, 0}, {210, 60}, {400, 120},
+  sui::button(panel, "Close", engine::tr("snake.shop.close"), {0.5f, 0}, {210, 60}, {400, 120},
               call(p, &snake::PlayerMovment::ExitShop), close);
 
   // The purchase confirmation.
@@ -586,8 +597,8 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   Object* ask = build::node(buyView, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 900});
   ask->addComponent<sui::PopupGrow>();
   sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 900}, style::panel);
-  build::label(ask, "Title", "购买这个皮肤?", 64, style::ink, true, {0.5f, 1}, {0, -70},
-               {700, 100});
+  build::label(ask, "Title", engine::tr("snake.buy.title"), 64, style::ink, true, {0.5f, 1},
+               {0, -70}, {700, 100});
   // The skin on offer: its head, body and tail on a light card, its name and its price.
   Object* card =
       &sui::panel(ask, "Skin", {0.5f, 1}, {0, -190}, {560, 220}, Color::hex(0xefedfa))->object();
@@ -604,17 +615,17 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
       build::label(ask, "Name", "", 48, style::ink, true, {0.5f, 1}, {0, -440}, {700, 70});
   Object* price = build::node(ask, "Price", {0.5f, 1}, {0, -540}, {500, 90});
   build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {80, 80})->setRaycastTarget(false);
-  eui::Text* cost =
-      build::label(price, "Text", "0 金币", 56, style::ink, true, {0.5f, 0.5f}, {60, 0}, {300, 90});
+  eui::Text* cost = build::label(price, "Text", engine::tr("snake.shop.price", {{"n", "0"}}), 56,
+                                 style::ink, true, {0.5f, 0.5f}, {60, 0}, {300, 90});
   cost->setAlignment(eui::Text::Anchor::MiddleLeft);
   cost->setTabularDigits(true);
   p->buyPriceText = cost;
-  sui::button(ask, "Yes", "购买", {0.5f, 0}, {-190, 60}, {320, 130},
+  sui::button(ask, "Yes", engine::tr("snake.buy.yes"), {0.5f, 0}, {-190, 60}, {320, 130},
               [ref] {
                 if (auto* m = ref.get()) m->_BuyThis(m->_BuyId);
               },
               {style::gold, style::goldRim, style::ink, 48});
-  sui::button(ask, "No", "取消", {0.5f, 0}, {190, 60}, {320, 130},
+  sui::button(ask, "No", engine::tr("snake.buy.no"), {0.5f, 0}, {190, 60}, {320, 130},
               call(p, &snake::PlayerMovment::CloseBuyPanel), close);
   buyView->setActive(false);
   p->_BuyPanel = buyView;

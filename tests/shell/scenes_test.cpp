@@ -12,6 +12,7 @@
 #include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "scene_helpers.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
@@ -458,7 +459,7 @@ TEST_F(ShellScenes, AHubSaysOnceThatProgressIsNotSavedAndSellsNoPack) {
   auto notices = [&] {
     int n = 0;
     for (const auto& c : host().callsTo("showToast"))
-      n += c.textArg(0) == shell::kUnsavedProgressToast;
+      n += c.textArg(0) == engine::tr(shell::kUnsavedProgressToast);
     return n;
   };
   sim.loadScene("Main");
@@ -476,7 +477,7 @@ TEST_F(ShellScenes, AHubSaysOnceThatProgressIsNotSavedAndSellsNoPack) {
   sim.runSeconds(0.3f);
   tapObject(sim, "Canvas/MainMenuBackground/Shop/MainMenuShop(Clone)/Commodity3/Buy3");
   EXPECT_EQ(host().count("SDKPay"), 0);
-  EXPECT_EQ(host().calls().back().textArg(0), Service::kCannotSaveToast);
+  EXPECT_EQ(host().calls().back().textArg(0), engine::tr(Service::kCannotSaveToast));
 }
 
 TEST_F(ShellScenes, EveryPackOfTheShopCallsItsPayOperation) {
@@ -593,7 +594,7 @@ TEST_F(ShellScenes, EveryPlaceholderSaysNotInThisVersionAndGoesBackToTheStoredHu
       sim.frame();
       ASSERT_NE(Service::Find(), nullptr);
       EXPECT_EQ(textOf(sim, "Canvas/Card/Notice"), "本版本暂未开放");
-      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), g.title);
+      EXPECT_EQ(textOf(sim, "Canvas/Card/Game"), engine::tr(g.title));
       host().clear();
       tapObject(sim, "Canvas/BackBtn");
       EXPECT_EQ(host().count("get_UI_Type"), 1);

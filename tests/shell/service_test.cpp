@@ -16,6 +16,7 @@
 #include "bridge_fixture.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "shell/global_value.h"
 #include "shell/pay_journal.h"
 
@@ -118,7 +119,7 @@ TEST(ServicePay, NothingIsSoldWhileTheSettingsCannotBeSaved) {
   for (int order = 1; order <= 6; ++order) Service::CallPay(3, order);
   EXPECT_EQ(s.host().count("SDKPay"), 0);
   EXPECT_EQ(s.host().count("showToast"), 6);
-  EXPECT_EQ(s.host().calls().back().textArg(0), Service::kCannotSaveToast);
+  EXPECT_EQ(s.host().calls().back().textArg(0), engine::tr(Service::kCannotSaveToast));
   EXPECT_EQ(Service::order_num(), Service::kNone);
   EXPECT_TRUE(s.sim.logged("CallPay2: the settings cannot be saved, so nothing is sold now"));
   s.answer("GetPayCallback", "true");

@@ -6,6 +6,8 @@
 #include "snake/unlock_save.h"
 #include "snake_fixture.h"
 
+#include "engine/strings/strings.h"
+
 using snaketest::SnakeGame;
 
 namespace {
@@ -76,7 +78,7 @@ TEST(SnakeShop, TheConfirmationShowsTheSkinAndItsPriceAndTooFewCoinsToastAndClos
     EXPECT_EQ(p.buyHeadImage->picture(), p._HeadTexture[k]);
     EXPECT_EQ(p.buyBodyImage->picture(), p._BodyTexture[k]);
     EXPECT_EQ(p.buyTailImage->picture(), p._TailTexture[k]);
-    EXPECT_EQ(p.buyNameText->text(), snake::tables().skins[k].name);
+    EXPECT_EQ(p.buyNameText->text(), engine::tr(snake::tables().skins[k].name));
     EXPECT_EQ(p.buyPriceText->text(), std::to_string(p._PriceOnShop[k]) + " 金币");
     EXPECT_TRUE(g.shown(&p.buyPriceText->object()));
 

@@ -846,7 +846,9 @@ const extraArgs = caseArgs[which] ? caseArgs[which]() : [];
 const { server, url } = await serve();
 const browser = await puppeteer.launch({
   executablePath: chromium, headless: true, userDataDir: profile,
+  // The page follows the browser's language: the cases read the Chinese screens.
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+         '--lang=zh-CN',
          // The phone's case keeps the browsers' own rule: sound only after a gesture.
          `--autoplay-policy=${which === 'phone_sound' ? 'document-user-activation-required' : 'no-user-gesture-required'}`,
          ...extraArgs],

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/strings/strings.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "zigzag/characters.h"
@@ -62,9 +63,10 @@ void buildCharacter() {
   service->VodUdidCharacterScroller = row;
 
   Object* canvas = shell::ui::canvas(10);
-  build::label(canvas, "Title", "选择角色", 80, kScoreInk, true, {0.5f, 1}, {0, -250}, {900, 110});
-  build::label(canvas, "Hint", "左右滑动 挑选角色", 40, kScoreInk.withAlpha(0.75f), true, {0.5f, 1},
-               {0, -340}, {900, 60});
+  build::label(canvas, "Title", engine::tr("zigzag.characters.title"), 80, kScoreInk, true,
+               {0.5f, 1}, {0, -250}, {900, 110});
+  build::label(canvas, "Hint", engine::tr("zigzag.characters.hint"), 40, kScoreInk.withAlpha(0.75f),
+               true, {0.5f, 1}, {0, -340}, {900, 60});
   iconButton(canvas, "BackBtn", "zigzag_back", {0, 1}, {110, -110}, 130, kAccent, kAccentEdge, [] {
     if (auto* s = scroller()) s->BackBtn();
   });
@@ -81,13 +83,15 @@ void buildCharacter() {
   row->characterPriceUI = price;
   row->characterPriceTxt = priceText;
 
-  row->selectButon = &textButton(canvas, "SelectBtn", "选择", {0.5f, 0}, {0, 400}, {560, 160},
-                                 style::green, style::greenEdge, Color::white(), 60,
-                                 [] {
-                                   if (auto* s = scroller()) s->SelectBtn();
-                                 })
-                          ->object();
-  eui::Button* unlock = build::button(canvas, "UnlockBtn", "解锁", {0.5f, 0}, {0, 400}, {560, 160},
+  row->selectButon =
+      &textButton(canvas, "SelectBtn", engine::tr("zigzag.characters.select"), {0.5f, 0}, {0, 400},
+                  {560, 160}, style::green, style::greenEdge, Color::white(), 60,
+                  [] {
+                    if (auto* s = scroller()) s->SelectBtn();
+                  })
+           ->object();
+  eui::Button* unlock = build::button(canvas, "UnlockBtn", engine::tr("zigzag.characters.unlock"),
+                                      {0.5f, 0}, {0, 400}, {560, 160},
                                       [] {
                                         if (auto* s = scroller()) s->UnlockBtn();
                                       },
@@ -95,12 +99,13 @@ void buildCharacter() {
   build::image(build::face(unlock), "Lock", "zigzag_lock", {0.5f, 0.5f}, {-150, 4}, {70, 70}, kInk)
       ->setRaycastTarget(false);
   row->unlockButton = &unlock->object();
-  row->VideoIsReward = &textButton(canvas, "VideoIsReward", "看视频 +30金币", {0.5f, 0}, {0, 210},
-                                   {480, 120}, Color::white(), style::cardEdge, kInk, 40,
-                                   [] {
-                                     if (auto* s = scroller()) s->OnVideoIsRewardBtnClick();
-                                   })
-                            ->object();
+  row->VideoIsReward =
+      &textButton(canvas, "VideoIsReward", engine::tr("zigzag.characters.video"), {0.5f, 0},
+                  {0, 210}, {480, 120}, Color::white(), style::cardEdge, kInk, 40,
+                  [] {
+                    if (auto* s = scroller()) s->OnVideoIsRewardBtnClick();
+                  })
+           ->object();
   canvas->addComponent<shell::ui::BackKey>()->onBack = [] {
     if (auto* s = scroller()) s->BackBtn();
   };

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/math/mathf.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/strings/strings.h"
 #include "zigzag/ads.h"
 #include "zigzag/services.h"
 
@@ -88,7 +89,7 @@ const std::vector<CharacterData>& characterData() {
     if (out.empty()) {
       CharacterData plain;
       plain.name = "Classic";
-      plain.title = "经典";
+      plain.title = "zigzag.character.Classic";
       plain.free = true;
       out.push_back(plain);
     }
@@ -470,7 +471,7 @@ zigzag::Character makeCharacter(const CharacterData& data) {
                 info->characterName = d.name;
                 info->characterPrice = d.price;
                 info->isFree = d.free;
-                info->displayName = d.title;
+                info->displayName = engine::tr(d.title);
                 return o;
               }};
   return c;

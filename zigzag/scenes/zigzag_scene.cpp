@@ -19,6 +19,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/picture.h"
+#include "engine/strings/strings.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "zigzag/ads.h"
@@ -330,8 +331,9 @@ engine::ClipRef slide(const std::string& name, Object& group, float from, float 
 
 void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   Object* title = build::node(canvas, "GameName", {0.5f, 1}, {0, -430}, {1000, 360});
-  shadowedLabel(title, "Title", "之字球球", 150, {0.5f, 0.5f}, {0, 40}, {1000, 200});
-  build::label(title, "Hint", "拖动屏幕 让球落在方块上", 44, kScoreInk.withAlpha(0.85f), true,
+  shadowedLabel(title, "Title", engine::tr("zigzag.menu.title"), 150, {0.5f, 0.5f}, {0, 40},
+                {1000, 200});
+  build::label(title, "Hint", engine::tr("zigzag.menu.hint"), 44, kScoreInk.withAlpha(0.85f), true,
                {0.5f, 0.5f}, {0, -110}, {1000, 70});
   u.gameName = title;
 
@@ -383,7 +385,8 @@ void buildPlaying(Object* canvas, zigzag::UIManager& u) {
   score->setTabularDigits(true);
   u.scoreTxt = score;
   // The label ends 12 left of the middle and the value starts 12 right of it.
-  build::label(hud, "BestTitle", "最高", 44, kScoreInk, true, {0.5f, 1}, {-82, -415}, {140, 60})
+  build::label(hud, "BestTitle", engine::tr("zigzag.hud.best"), 44, kScoreInk, true, {0.5f, 1},
+               {-82, -415}, {140, 60})
       ->setAlignment(eui::Text::Anchor::MiddleRight);
   eui::Text* best =
       build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {122, -415}, {220, 60});
@@ -399,7 +402,8 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1000});
   panel->addComponent<shell::ui::PopupGrow>();
   build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1000}, style::panel);
-  build::label(panel, "Title", "继续挑战?", 84, kInk, true, {0.5f, 1}, {0, -90}, {760, 120});
+  build::label(panel, "Title", engine::tr("zigzag.revive.title"), 84, kInk, true, {0.5f, 1},
+               {0, -90}, {760, 120});
   build::image(panel, "RingBack", "zigzag_ring", {0.5f, 0.5f}, {0, 60}, {380, 380},
                Color::hex(0xe3e0f7))
       ->setRaycastTarget(false);
@@ -413,10 +417,10 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   u.reviveCoverImg = ring;
   build::image(panel, "Heart", "zigzag_heart", {0.5f, 0.5f}, {0, 60}, {190, 190})
       ->setRaycastTarget(false);
-  textButton(panel, "ReviveBtn", "看视频复活", {0.5f, 0}, {0, 250}, {560, 140}, style::gold,
-             style::goldRim, kInk, 52, [] { ui()->ReviveBtn(); });
-  textButton(panel, "SkipBtn", "跳过", {0.5f, 0}, {0, 90}, {360, 120}, style::grey, style::greyEdge,
-             kInk, 44, [] { ui()->SkipReviveBtn(); });
+  textButton(panel, "ReviveBtn", engine::tr("zigzag.revive.video"), {0.5f, 0}, {0, 250}, {560, 140},
+             style::gold, style::goldRim, kInk, 52, [] { ui()->ReviveBtn(); });
+  textButton(panel, "SkipBtn", engine::tr("zigzag.revive.skip"), {0.5f, 0}, {0, 90}, {360, 120},
+             style::grey, style::greyEdge, kInk, 44, [] { ui()->SkipReviveBtn(); });
   u.reviveUI = view;
 }
 
@@ -429,15 +433,16 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   panel->addComponent<shell::ui::PopupGrow>();
   eui::rectOf(build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 805}, style::panel)->object())
       ->stretch();
-  build::label(panel, "Title", "游戏结束", 84, kInk, true, {0.5f, 1}, {0, -60}, {760, 120});
-  build::label(panel, "ScoreTitle", "得分", 40, Color::hex(0x6b6790), true, {0.5f, 1}, {0, -185},
-               {400, 60});
+  build::label(panel, "Title", engine::tr("zigzag.over.title"), 84, kInk, true, {0.5f, 1}, {0, -60},
+               {760, 120});
+  build::label(panel, "ScoreTitle", engine::tr("zigzag.over.score"), 40, Color::hex(0x6b6790), true,
+               {0.5f, 1}, {0, -185}, {400, 60});
   eui::Text* score =
       build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -240}, {600, 170});
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
-  eui::Text* best =
-      build::label(panel, "Best", "最高分 0", 44, kInk, true, {0.5f, 1}, {0, -415}, {700, 64});
+  eui::Text* best = build::label(panel, "Best", engine::tr("zigzag.over.best", {{"n", "0"}}), 44,
+                                 kInk, true, {0.5f, 1}, {0, -415}, {700, 64});
   u.finalBestTxt = best;
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -505}, {500, 80});
   // The coin and a two-digit count sit centred together.
@@ -447,10 +452,10 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   coins->setAlignment(eui::Text::Anchor::MiddleLeft);
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
-  u.VideoBtn = textButton(panel, "VideoBtn", "看视频 +500金币", {0.5f, 0}, {-205, 60}, {380, 120},
-                          style::gold, style::goldRim, kInk, 40, [] {});
-  u.CommentBtn = textButton(panel, "CommentBtn", "给个好评", {0.5f, 0}, {205, 60}, {380, 120},
-                            kAccent, kAccentEdge, Color::white(), 40, [] {});
+  u.VideoBtn = textButton(panel, "VideoBtn", engine::tr("zigzag.over.video"), {0.5f, 0}, {-205, 60},
+                          {380, 120}, style::gold, style::goldRim, kInk, 40, [] {});
+  u.CommentBtn = textButton(panel, "CommentBtn", engine::tr("zigzag.over.rate"), {0.5f, 0},
+                            {205, 60}, {380, 120}, kAccent, kAccentEdge, Color::white(), 40, [] {});
   auto* layout = panel->addComponent<zigzag::GameOverPanelLayout>();
   layout->row = {&u.VideoBtn->object(), &u.CommentBtn->object()};
   layout->heightWithRow = 805;
@@ -461,10 +466,10 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   u.gameOverUI = view;
 
   // The game-over buttons sit below the panel, on the canvas.
-  Object* restart =
-      &textButton(canvas, "RestartBtn", "再来一次", {0.5f, 0}, {0, 520}, {620, 170}, style::green,
-                  style::greenEdge, Color::white(), 64, [] { ui()->RestartBtn(0.1f); })
-           ->object();
+  Object* restart = &textButton(canvas, "RestartBtn", engine::tr("zigzag.over.restart"), {0.5f, 0},
+                                {0, 520}, {620, 170}, style::green, style::greenEdge,
+                                Color::white(), 64, [] { ui()->RestartBtn(0.1f); })
+                         ->object();
   u.restartBtn = restart;
   u.backgamestartBtn =
       &iconButton(canvas, "BackgamestartBtn", "zigzag_back", {0.5f, 0}, {-330, 300}, 150, kAccent,
@@ -489,8 +494,8 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   Object* face = build::face(daily);
   build::image(face, "Gift", "zigzag_gift", {0.5f, 0.5f}, {-115, 4}, {100, 100})
       ->setRaycastTarget(false);
-  eui::Text* caption =
-      build::label(face, "Caption", "领取", 48, kInk, true, {0.5f, 0.5f}, {50, 0}, {240, 70});
+  eui::Text* caption = build::label(face, "Caption", engine::tr("zigzag.daily.claim"), 48, kInk,
+                                    true, {0.5f, 0.5f}, {50, 0}, {240, 70});
   caption->setTabularDigits(true);
   caption->setHorizontalOverflow(eui::Text::HorizontalOverflow::Overflow);  // one line
   u.rewardText = caption;
@@ -510,8 +515,8 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   rays->getComponent<eui::Image>()->setRaycastTarget(false);
   build::image(content, "Coin", "coin", {0.5f, 0.5f}, {0, 100}, {280, 280})
       ->setRaycastTarget(false);
-  build::label(content, "Title", "获得金币", 80, Color::white(), true, {0.5f, 0.5f}, {0, 600},
-               {700, 110});
+  build::label(content, "Title", engine::tr("zigzag.daily.title"), 80, Color::white(), true,
+               {0.5f, 0.5f}, {0, 600}, {700, 110});
   eui::Text* count = build::label(content, "Count", "0", 150, style::gold, true, {0.5f, 0.5f},
                                   {0, -260}, {600, 180});
   count->setTabularDigits(true);
