@@ -1,7 +1,7 @@
 // The browser page's figures: what it downloads, its first frame on a first and a repeat visit
 // (on this machine's network and on emulated slow 4G), and the frame rate of every game on an
-// emulated 3x phone. Headless chromium (Debian's, driven by puppeteer-core as the browser tests
-// are), the page served by web/serve.mjs.
+// emulated 3x phone, with the program's own time per frame. Headless chromium (Debian's,
+// driven by puppeteer-core as the browser tests are), the page served by web/serve.mjs.
 //
 //   node bench/web/page_report.mjs SITE_DIR [--slow-only] [--no-slow]
 import { spawn } from 'node:child_process';
@@ -58,10 +58,16 @@ async function visits(network) {
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     if (network) await cdp.send('Network.emulateNetworkConditions', network);
-    // The first visit as a new player's: the network only (a service worker's own fetches
-    // would not be slowed by the emulation).
+    // The first visit as a new player's: the network only. The worker is kept from starting
+    // (its own fetches would not be slowed by the emulation, and the page's requests would
+    // share their downloads through the HTTP cache).
     await page.setBypassServiceWorker(true);
+    const noWorker = await page.evaluateOnNewDocument(() => {
+      if (window.ServiceWorkerContainer)
+        ServiceWorkerContainer.prototype.register = () => Promise.reject(new Error('not on the first visit'));
+    });
     const first = await firstFrame(page, url);
+    await page.removeScriptToEvaluateOnNewDocument(noWorker.identifier);
     await page.setBypassServiceWorker(false);
     await page.goto('about:blank');
     await firstFrame(page, url);  // the worker, where the page has one, installs
@@ -105,13 +111,23 @@ if (!flags.includes('--slow-only')) {
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await firstFrame(page, `${url}?a=--scene&a=${scene}&a=--autoplay&a=--host&a=auto-yes`);
     await sleep(3000);
-    const fps = await page.evaluate(async () => {
+    // The frame rate, and the program's own time per frame (from the main loop's start to its
+    // end: the game and the renderer's calls, not the browser's drawing), which is what the
+    // program's optimisation changes.
+    const { fps, workMs } = await page.evaluate(async () => {
+      const after = Module['postMainLoop'];
+      let started = 0, work = 0, frames = 0;
+      Module['preMainLoop'] = () => { started = performance.now(); };
+      Module['postMainLoop'] = () => {
+        if (started) { work += performance.now() - started; frames++; }
+        if (after) after();
+      };
       const f0 = Module._playbox_frames(), t0 = performance.now();
       await new Promise((r) => setTimeout(r, 8000));
-      return (Module._playbox_frames() - f0) / ((performance.now() - t0) / 1000);
+      return { fps: (Module._playbox_frames() - f0) / ((performance.now() - t0) / 1000), workMs: work / frames };
     });
     const drawn = await page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`);
-    rows.push(`${scene} ${fps.toFixed(1)} fps (${drawn})`);
+    rows.push(`${scene} ${fps.toFixed(1)} fps (${drawn}, program ${workMs.toFixed(2)} ms a frame)`);
     await page.close();
   }
   await browser.close();
