@@ -1,14 +1,13 @@
-// KBaseController: the keeper copy and the scene-entered hook.
+// KBaseController: the keeper copy and the scene-entered hook; GameMaster, the keeper.
 #include "kit/base_controller.h"
 
 #include "engine/core/log.h"
 #include "kit/job_worker.h"
-#include "shell/hubs.h"
 
 namespace kit {
 
 void KBaseController::awake() {
-  if (!shell::GameMaster::instance() && gameMaster.build) engine::instantiate(gameMaster);
+  if (!GameMaster::instance() && gameMaster.build) engine::instantiate(gameMaster);
 }
 
 void KBaseController::start() {
@@ -18,6 +17,23 @@ void KBaseController::start() {
 
 void KBaseController::onApplicationPause(bool paused) {
   engine::log("On Application Pause");
+}
+
+// --- the knife scenes' keeper --------------------------------------------------------------------
+
+void GameMaster::awake() {
+  GameMaster* live = instance();
+  if (live && live != this) {
+    engine::world().destroy(&object());
+    return;
+  }
+  state->instance = this;
+  engine::world().dontDestroyOnLoad(&object());
+}
+
+void GameMaster::update() {
+  const std::string& scene = engine::world().activeSceneName();
+  if (scene != "1.Home" && scene != "1.Game") engine::world().destroy(&object());
 }
 
 }  // namespace kit

@@ -3,19 +3,33 @@
 // template when none is live; on start it tells the KJobWorker which scene began.
 //
 //   auto* c = world.createObject("GameController")->addComponent<kit::GameController>();
-//   c->gameMaster = gameMasterTemplate;   // builds an object carrying shell::GameMaster
+//   c->gameMaster = gameMasterTemplate;   // builds an object carrying kit::GameMaster
 //   c->sceneName = "1.Game";
 #pragma once
 
 #include <string>
 
+#include "engine/core/statics.h"
 #include "engine/core/world.h"
 
 namespace kit {
 
+/// The knife-throw scenes' keeper: the first one lives on across scene loads while "1.Home"
+/// or "1.Game" is shown; later copies destroy themselves at once.
+class GameMaster : public engine::Component {
+ public:
+  struct State {
+    engine::Ref<GameMaster> instance;
+  };
+  static inline engine::Static<State> state;
+  static GameMaster* instance() { return state->instance.get(); }
+  void awake() override;
+  void update() override;
+};
+
 class KBaseController : public engine::Component {
  public:
-  /// Builds the keeper object (with shell::GameMaster); copied only while none is live.
+  /// Builds the keeper object (with GameMaster); copied only while none is live.
   engine::Template gameMaster;
   /// Handed to KJobWorker::onEnterScene when the scene starts.
   std::string sceneName;

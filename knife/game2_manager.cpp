@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
 #include "kit/clock.h"
+#include "kit/sound_switches.h"
 #include "knife/bridge.h"
 #include "knife/game_play_manager.h"
 #include "knife/home.h"
@@ -89,17 +90,18 @@ int Game2Manager::SelectedKnifeIndex() {
 void Game2Manager::setSelectedKnifeIndex(int value) {
   engine::store().setInt("SelectedKnifeIndex", value);
 }
+// The switches live in the kit: the shared sound player obeys them in both games.
 bool Game2Manager::Sound() {
-  return engine::store().getInt("GameSound", 1) == 1;
+  return kit::GameSound();
 }
 void Game2Manager::setSound(bool on) {
-  engine::store().setInt("GameSound", on ? 1 : 0);
+  kit::SetGameSound(on);
 }
 bool Game2Manager::Vibration() {
-  return engine::store().getInt("GameVibration", 1) == 1;
+  return kit::GameVibration();
 }
 void Game2Manager::setVibration(bool on) {
-  engine::store().setInt("GameVibration", on ? 1 : 0);
+  kit::SetGameVibration(on);
 }
 
 // Whole seconds and the fraction apart, so the 100 ns ticks stay exact (they pass 2^53).

@@ -1,68 +1,17 @@
-// The knife game's sound players. AudioController is the persistent player of effects, the
-// button click, the count-down ticking and vibration (the snake game uses its music and clip
-// list too); Sound2Manager is the smaller player that lives only while the knife scenes show.
+// The knife game's sound players: AudioController (the kit's persistent player, shared with the
+// snake game) and Sound2Manager, the smaller player that lives only while the knife scenes show.
 #pragma once
 
 #include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
+#include "kit/audio_controller.h"
 
 namespace knife {
 
-class AudioController : public engine::Component {
- public:
-  static AudioController* instance();
-
-  engine::Clip BackgroundMusic;
-  std::vector<engine::Clip> ComboClip;
-  std::vector<engine::Clip> ClickBoxClip;
-  engine::Clip StartClip, IconClip, FailClip;
-  float timer = 0;
-  engine::Clip btnSfx;
-  engine::Clip timeSfx;
-  bool isSound = true;
-  engine::Ref<engine::AudioSource> inGamePlaySound, collectableSound, lineIncreaseSound, playerfall,
-      midPointSound;
-  engine::Ref<engine::AudioSource> footStepLeftSound, footStepRightSound, dropSound, wrongDropSound;
-  engine::Clip bgm4;
-  std::vector<engine::Clip> _Sound;
-
-  /// Once, when the knife game's sound switch is on and the clip exists.
-  void PlaySingle(const engine::Clip& clip, float vol);
-  /// The button click, whatever the sound switch says.
-  void PlaybtnSfx();
-  void PlayTimerSound();
-  void StopTimerSound();
-  void playVibrate();
-  void PlayBgm4();
-  void PlayBgm();
-  void PlayCombo(int i);
-  void PlayIcon();
-  void PlayStart();
-  void PlayFail();
-  void PlayBirdSound();
-  void PlayCollectionSound();
-  void PlayLineIncreaseSound();
-  void PlayPlayerFallDown();
-  void PlayMidPointSound();
-  void StopBirdSound();
-  void StopInGamePlaySound();
-  void StopLineIncreaseSound();
-
-  engine::AudioSource* source() const { return audioSource_.get(); }
-  /// Takes every clip (and clip list) this player lacks from `from`.
-  void adoptMissingClips(const AudioController& from);
-
-  void start() override;
-  void update() override;
-
- private:
-  void playOnce(const engine::Clip& clip, float vol = 1);
-  void startIfSound(const engine::Ref<engine::AudioSource>& s);
-  void putOnMainCamera(const engine::Clip& clip);
-  engine::Ref<engine::AudioSource> audioSource_;
-};
+/// The shared player moved to the kit; the knife code keeps calling it by this name.
+using AudioController = kit::AudioController;
 
 class Sound2Manager : public engine::Component {
  public:

@@ -1,8 +1,11 @@
 #include "scenes/registry.h"
 
-#include "scenes/scene_list.h"
+#include <vector>
 
 namespace playbox {
+
+// Written by the build: every game's registration, the shell's first (scenes/CMakeLists.txt).
+std::vector<void (*)()> sceneRegistrations();
 
 void registerAllScenes() {
   static bool done = false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "kit/sound_switches.h"
 #include "shell/exposed.h"
 #include "shell/stored_array_codec.h"
 
@@ -77,10 +78,10 @@ void GlobalValue::SetHutuiAppear(int v) {
   write(hutuiAppear, v);
 }
 bool GlobalValue::AllSoundPlay() {
-  return readInt(allSoundPlay, 0) == 1;
+  return kit::AllSoundPlay();
 }
 void GlobalValue::SetAllSoundPlay(bool v) {
-  write(allSoundPlay, v ? 1 : 0);
+  kit::SetAllSoundPlay(v);
 }
 int GlobalValue::GetNoTest_BL() {
   return readInt(getNoTest_BL, 100);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/statics.h"
+#include "kit/sound_switches.h"
 
 namespace shell {
 
@@ -23,7 +24,7 @@ class GlobalValue {
   static inline const std::string commentAppear = "commentAppear";
   static inline const std::string uiTpyeAppear = "uiTpyeAppear";
   static inline const std::string hutuiAppear = "hutuiAppear";
-  static inline const std::string allSoundPlay = "allSoundPlay";
+  static inline const std::string allSoundPlay = kit::kAllSoundPlayKey;
   static inline const std::string getNoTest_BL = "getNoTest_BL";
   static inline const std::string getShowAdsLevel = "getShowAdsLevel";
   static inline const std::string sevenDayValue = "sevenDayValue";

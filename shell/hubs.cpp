@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/number_label.h"
+#include "kit/game.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -25,7 +26,22 @@ bool shown(const engine::Ref<engine::Object>& o) {
   return p && p->activeSelf();
 }
 
-void load(const char* scene) {
+// A hub card's tap, by the rules its game's descriptor gives it: a card under the shown lock
+// asks for the rating instead; some ask the host something on the way.
+void openCard(std::string_view hub, std::string_view scene,
+              const engine::Ref<engine::Object>& lock) {
+  const kit::HubCard* card = nullptr;
+  for (const kit::GameDescriptor* g : kit::games())
+    for (const kit::HubCard& c : g->cards)
+      if (hub == c.hub && scene == c.scene) card = &c;
+  if (card && card->lockable && shown(lock)) {
+    Service::CallComment(2);
+    return;
+  }
+  using Opens = kit::HubCard::Opens;
+  if (card && card->opens != Opens::Scene) Service::CallUIType();
+  if (card && card->opens == Opens::AskingMicrophone)
+    Service::Show_Need_Recording_Permission_Dialog();
   engine::world().loadScene(scene);
 }
 
@@ -52,43 +68,38 @@ bool MainLockShown() {
 
 // --- hub "Main" ----------------------------------------------------------------------------------
 
+void MainManager::Open(std::string_view scene) {
+  openCard("Main", scene, Lock);
+}
 void MainManager::Chicken() {
-  Service::CallUIType();
-  load("Chicken");
+  Open("Chicken");
 }
-
 void MainManager::Brid() {
-  Service::CallUIType();
-  Service::Show_Need_Recording_Permission_Dialog();
-  load("SoundBird");
+  Open("SoundBird");
 }
-
 void MainManager::Chiji() {
-  load("chiji");
+  Open("chiji");
 }
 void MainManager::Qiuqiu() {
-  load("VodUdid");
+  Open("VodUdid");
+}
+void MainManager::Knife() {
+  Open("1.Home");
 }
 void MainManager::Snake() {
-  load("Snake");
-}
-
-void MainManager::Knife() {
-  if (shown(Lock)) {
-    Service::CallComment(2);
-    return;
-  }
-  load("1.Home");
+  Open("Snake");
 }
 
 void MainManager::OtherBtn() {
-  for (auto* o : {&chiji, &knife, &qiuqiu, &snake, &back, &chicken}) setActive(*o, true);
+  for (const auto& card : games) setActive(card, true);
+  setActive(back, true);
   setActive(sound, false);
   setActive(other, false);
 }
 
 void MainManager::BackBtn() {
-  for (auto* o : {&chiji, &knife, &qiuqiu, &snake, &back, &chicken}) setActive(*o, false);
+  for (const auto& card : games) setActive(card, false);
+  setActive(back, false);
   setActive(sound, true);
   setActive(other, false);
 }
@@ -107,25 +118,23 @@ void MainManager::update() {
 
 // --- hub "Main1" ---------------------------------------------------------------------------------
 
+void MainGameManager::Open(std::string_view scene) {
+  openCard("Main1", scene, Lock);
+}
 void MainGameManager::OnPaokuxiaBtnClick() {
-  load("Loading");
+  Open("Loading");
 }
 void MainGameManager::OnKnifeBtnClick() {
-  load("1.Home");
+  Open("1.Home");
 }
 void MainGameManager::OnBlockBtnClick() {
-  load("Block");
+  Open("Block");
+}
+void MainGameManager::OnSnakeBtnClick() {
+  Open("Snake");
 }
 void MainGameManager::OnJumpBtnClick() {
-  load("2.StartJump");
-}
-
-void MainGameManager::OnSnakeBtnClick() {
-  if (shown(Lock)) {
-    Service::CallComment(2);
-    return;
-  }
-  load("Snake");
+  Open("2.StartJump");
 }
 
 void MainGameManager::OnRewardBtnClick() {
@@ -217,23 +226,6 @@ void InfoPopup1::OpenPopup() {
   copy->setActive(true);
   copy->transform().setLocalScale({0, 0, 0});
   if (engine::ui::Canvas* c = m_canvas.get()) copy->transform().setParent(&c->transform(), false);
-}
-
-// --- the knife scenes' keeper --------------------------------------------------------------------
-
-void GameMaster::awake() {
-  GameMaster* live = instance();
-  if (live && live != this) {
-    engine::world().destroy(&object());
-    return;
-  }
-  state->instance = this;
-  engine::world().dontDestroyOnLoad(&object());
-}
-
-void GameMaster::update() {
-  const std::string& scene = engine::world().activeSceneName();
-  if (scene != "1.Home" && scene != "1.Game") engine::world().destroy(&object());
 }
 
 }  // namespace shell

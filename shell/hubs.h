@@ -4,6 +4,9 @@
 // while the host offers the rating prompt. Both show the shared coin balance.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "engine/core/object.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
@@ -22,8 +25,13 @@ class MainManager : public engine::Component {
   engine::Ref<engine::Object> Lock;  // over the knife button
   engine::Ref<Service> service;
   engine::Ref<engine::ui::Text> coinText;
-  engine::Ref<engine::Object> chiji, knife, qiuqiu, snake, back, chicken, sound, other;
+  /// The cards of page two, one per game (the chicken, gunman, zig-zag, knife and snake games).
+  std::vector<engine::Ref<engine::Object>> games;
+  engine::Ref<engine::Object> back, sound, other;
 
+  /// A card's tap: opens `scene` by the rules of the game's card on this hub (the lock, the
+  /// host questions on the way).
+  void Open(std::string_view scene);
   void Chicken();
   void Brid();
   void Chiji();
@@ -54,6 +62,8 @@ class MainGameManager : public engine::Component {
   engine::Ref<Service> service;
   engine::Ref<engine::Object> BG, Reward, cointext, viewGroup, view2Group;
 
+  /// A card's tap, as MainManager::Open.
+  void Open(std::string_view scene);
   void OnPaokuxiaBtnClick();
   void OnKnifeBtnClick();
   void OnBlockBtnClick();
@@ -113,19 +123,6 @@ class InfoPopup1 : public engine::Component {
   engine::Ref<engine::ui::Canvas> m_canvas;
   void awake() override;
   virtual void OpenPopup();
-};
-
-/// The knife-throw scenes' keeper: the first one lives on across scene loads while "1.Home"
-/// or "1.Game" is shown; later copies destroy themselves at once.
-class GameMaster : public engine::Component {
- public:
-  struct State {
-    engine::Ref<GameMaster> instance;
-  };
-  static inline engine::Static<State> state;
-  static GameMaster* instance() { return state->instance.get(); }
-  void awake() override;
-  void update() override;
 };
 
 }  // namespace shell

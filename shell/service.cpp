@@ -1,4 +1,4 @@
-// The host bridge: requests, answers and the reward-id table.
+// The host bridge: requests, answers and the rewards of the reward-id table.
 #include "shell/service.h"
 
 #include <charconv>
@@ -9,6 +9,7 @@
 #include "engine/host/host.h"
 #include "engine/store/store.h"
 #include "engine/strings/strings.h"
+#include "kit/game.h"
 #include "shell/exposed.h"
 #include "shell/global_value.h"
 #include "shell/pay_journal.h"
@@ -16,45 +17,8 @@
 namespace shell {
 namespace {
 
-// --- the reward-id table -------------------------------------------------------------------------
-
-enum class Target {
-  None,
-  Object,    // `method` on the scene object named `object`
-  Scroller,  // `method` on the bridge's VodUdidCharacterScroller
-  Every,     // `method` on every component exposing it
-  Matching,  // `method` on every component exposing it whose text `property` is the argument
-  FlagKey,   // the stored int named by the stored string `argKey` set to 1, then saved
-};
-
-struct Reward {
-  int id;
-  std::string_view wallet;  // stored int raised by `amount` ("" for none)
-  int amount;
-  Target target;
-  std::string_view object;
-  std::string_view method;
-  std::string_view argKey;    // stored string passed as the argument ("" passes "")
-  std::string_view property;  // Matching: the exposed text that must equal the argument
-  std::string_view then;      // a second method on the same object, with `thenArg`
-  std::string_view thenArg;
-};
-
-constexpr Reward kRewards[] = {
-    {1, "Coin", 500, Target::None, "", "", "", "", "", ""},
-    {2, "Bill", 100, Target::None, "", "", "", "", "", ""},
-    {3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", "", ""},
-    {4, "TARVIK_COINS", 30, Target::Scroller, "", "UpdateTotalCoins", "", "", "", ""},
-    {5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", "", ""},
-    {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", "", ""},
-    {7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "", "relifeTimer", "-1"},
-    // The knife shop lives on the knife game's one persistent "GeneralFunction" object.
-    {8, "", 0, Target::Object, "GeneralFunction", "VideoUnlock", "", "", "", ""},
-    {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", "", ""},
-    {10, "", 0, Target::FlagKey, "", "", "characterName1", "", "", ""},
-    // Only the bird-shop panel whose Key is the one the player asked about.
-    {11, "", 0, Target::Matching, "", "VideoOnClick", "UnClickBirdKey", "Key", "", ""},
-};
+// The reward-id table is made of the rows each game's descriptor brings (kit/game.h).
+using Target = kit::Reward::Target;
 
 // --- value reports -------------------------------------------------------------------------------
 
@@ -74,12 +38,6 @@ constexpr ReportRule kReportRules[] = {
 };
 // More unanswered questions than this are not counted (a host that never answers).
 constexpr int kMaxAsked = 1000;
-
-const Reward* findReward(int id) {
-  for (const Reward& r : kRewards)
-    if (r.id == id) return &r;
-  return nullptr;
-}
 
 void hostCall(const char* method, std::vector<engine::host::Arg> args = {}) {
   engine::host::call(method, std::move(args));
@@ -297,7 +255,7 @@ void Service::GetBudanCallback(const std::string& arg) {
 }
 
 void Service::applyReward(int id) {
-  const Reward* r = findReward(id);
+  const kit::Reward* r = kit::rewardOf(id);
   if (!r) return;
   engine::Store& store = engine::store();
   if (!r->wallet.empty()) {

@@ -3,9 +3,10 @@
 // what was asked in a pending field (99 = nothing pending) and returns. The host's answers
 // arrive as messages to "Main Camera" between frames and are applied to what is pending.
 //
-// Reward ids (CallVideo) and what a watched video does; targets in other games are reached
-// by name through methods their components expose (Component::expose), and nothing happens
-// when no such target is in the scene:
+// Reward ids (CallVideo) and what a watched video does (the rows come from the game
+// descriptors, kit/game.h); targets in other games are reached by name through methods their
+// components expose (Component::expose), and nothing happens when no such target is in the
+// scene:
 //   1  "Coin" + 500
 //   2  stored "Bill" + 100
 //   3  stored "SPECIALPOINTS" + 30

@@ -41,6 +41,16 @@ eui::Button* gameButton(Object* parent, const std::string& name, const std::stri
   return b;
 }
 
+eui::Button* iconButton(Object* parent, const std::string& name, const std::string& icon,
+                        Vec2 anchor, Vec2 position, float size, Color face, Color edge,
+                        std::function<void()> onClick) {
+  eui::Button* b = button(parent, name, "", anchor, position, {size, size}, std::move(onClick),
+                          {face, edge, engine::ui::style::ink, 48});
+  build::image(build::face(b), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f})
+      ->setRaycastTarget(false);
+  return b;
+}
+
 Object* canvas(int sortingOrder) {
   Object* o = build::canvas("Canvas", sortingOrder);
   o->addComponent<engine::AudioSource>();

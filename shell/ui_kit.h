@@ -29,6 +29,12 @@ engine::ui::Button* gameButton(engine::Object* parent, const std::string& name,
                                const std::string& pictureName, const std::string& title,
                                engine::Vec2 position, std::function<void()> onClick);
 
+/// A round icon button (a picture on a coloured face) that clicks like the others.
+engine::ui::Button* iconButton(engine::Object* parent, const std::string& name,
+                               const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
+                               float size, engine::Color face, engine::Color edge,
+                               std::function<void()> onClick);
+
 /// Plays a sound of the shell ("shell/click") once on the canvas's source; nothing without one.
 void playSound(const char* clipName);
 

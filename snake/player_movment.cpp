@@ -18,7 +18,7 @@
 #include "engine/store/store.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
-#include "knife/sound.h"
+#include "kit/audio_controller.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -158,7 +158,7 @@ void PlayerMovment::start() {
   loadData();
   relifeTimer = -1;
   if (Object* cam = engine::find("Main Camera")) service = cam->getComponent<Service>();
-  if (knife::AudioController* audio = knife::AudioController::instance()) audio->PlayBgm4();
+  if (kit::AudioController* audio = kit::AudioController::instance()) audio->PlayBgm4();
   refreshSoundSwitch();
 
   if (Object* h = head()) {
@@ -455,8 +455,8 @@ void PlayerMovment::_RemoveFirstIndex() {
 void PlayerMovment::_PlaythisSound(int i) {
   if (!SoundOn()) return;
   Object* o = engine::find("AudioController");
-  knife::AudioController* audio = knife::AudioController::instance();
-  if (!audio && o) audio = o->getComponent<knife::AudioController>();
+  kit::AudioController* audio = kit::AudioController::instance();
+  if (!audio && o) audio = o->getComponent<kit::AudioController>();
   if (!audio || i < 0 || i >= int(audio->_Sound.size())) return;
   if (engine::AudioSource* src = audio->source()) src->playOneShot(audio->_Sound[size_t(i)]);
 }
@@ -483,7 +483,7 @@ void PlayerMovment::ShowRelife() {
 
 engine::Routine PlayerMovment::RelifeCountDown() {
   countDownRunning_ = true;
-  if (knife::AudioController* audio = knife::AudioController::instance())
+  if (kit::AudioController* audio = kit::AudioController::instance())
     if (SoundOn()) audio->PlayTimerSound();
   float v = 1;
   while (v > 0) {
@@ -491,7 +491,7 @@ engine::Routine PlayerMovment::RelifeCountDown() {
     co_await engine::wait::seconds(0.036f);
     v -= 0.01f;
   }
-  if (knife::AudioController* audio = knife::AudioController::instance()) audio->StopTimerSound();
+  if (kit::AudioController* audio = kit::AudioController::instance()) audio->StopTimerSound();
   countDownRunning_ = false;
 }
 
@@ -536,7 +536,7 @@ void PlayerMovment::_Continue() {
     stopRoutine(countDown_);
     countDownRunning_ = false;
   }
-  if (knife::AudioController* audio = knife::AudioController::instance()) audio->StopTimerSound();
+  if (kit::AudioController* audio = kit::AudioController::instance()) audio->StopTimerSound();
   setActive(_GameOver, false);
   showHead(true);
   clearAhead();
@@ -557,7 +557,7 @@ void PlayerMovment::ShowGameOver() {
   if (countDownRunning_) {
     stopRoutine(countDown_);
     countDownRunning_ = false;
-    if (knife::AudioController* audio = knife::AudioController::instance()) audio->StopTimerSound();
+    if (kit::AudioController* audio = kit::AudioController::instance()) audio->StopTimerSound();
   }
   ShowBeyond();
   const int earned = _Score >= kMinPaidScore ? _Score : 0;

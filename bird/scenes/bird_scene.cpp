@@ -28,6 +28,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
+#include "kit/game.h"
 #include "shell/main_camera.h"
 #include "shell/navigation.h"
 #include "shell/service.h"
@@ -957,9 +958,7 @@ const Template& groupTemplate(const std::string& name) {
 }  // namespace bird_scenes
 
 void registerBirdScenes() {
-  // The placeholder's build index stays (6 in the shell's build order when registered alone).
-  const engine::SceneInfo* placeholder = engine::findScene("SoundBird");
-  engine::registerScene({"SoundBird", placeholder ? placeholder->buildIndex : 6, buildSoundBird});
+  engine::registerScene({"SoundBird", ::kit::buildIndexOf("SoundBird"), buildSoundBird});
 }
 
 }  // namespace playbox

@@ -5,8 +5,8 @@
 
 namespace playbox {
 
-/// Registers "SoundBird"; call it after the shell's registration so it replaces the
-/// placeholder and keeps its build index.
+/// Registers "SoundBird" under the build index of the bird descriptor (after the shell's
+/// registration, it replaces the placeholder).
 void registerBirdScenes();
 
 namespace bird_scenes {

@@ -21,6 +21,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
+#include "kit/game.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -284,7 +285,7 @@ void buildChicken() {
 }  // namespace
 
 void registerChickenScenes() {
-  engine::registerScene({"Chicken", -1, buildChicken});
+  engine::registerScene({"Chicken", ::kit::buildIndexOf("Chicken"), buildChicken});
 }
 
 }  // namespace playbox

@@ -3,7 +3,8 @@
 
 namespace playbox {
 
-/// Registers "Chicken"; call it after the shell's registration so it replaces the placeholder.
+/// Registers "Chicken" under the build index of the chicken descriptor (after the shell's
+/// registration, it replaces the placeholder).
 void registerChickenScenes();
 
 }  // namespace playbox

@@ -28,6 +28,7 @@
 #include "gunman/sound.h"
 #include "gunman/stairs.h"
 #include "gunman/tables.h"
+#include "kit/game.h"
 #include "shell/main_camera.h"
 #include "shell/ui_kit.h"
 
@@ -740,8 +741,7 @@ void buildChiji() {
 }  // namespace
 
 void registerGunmanScenes() {
-  const engine::SceneInfo* placeholder = engine::findScene("chiji");
-  engine::registerScene({"chiji", placeholder ? placeholder->buildIndex : -1, buildChiji});
+  engine::registerScene({"chiji", kit::buildIndexOf("chiji"), buildChiji});
 }
 
 }  // namespace playbox

@@ -3,8 +3,8 @@
 
 namespace playbox {
 
-/// Registers "chiji"; call it after the shell's registration so it replaces the placeholder
-/// and keeps its build index.
+/// Registers "chiji" under the build index of the gunman descriptor (after the shell's
+/// registration, it replaces the placeholder).
 void registerGunmanScenes();
 
 }  // namespace playbox

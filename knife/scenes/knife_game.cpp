@@ -164,14 +164,14 @@ void buildGameOver(knife::GamePlayManager& game) {
       panel, "Restart", engine::tr("knife.over.restart"), {0.5f, 0}, {0, 430}, {600, 170},
       [] { callGame(&knife::GamePlayManager::RestartGame); }, green);
   float y = 250;
-  iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, style::violet,
-             style::violetEdge, [] { callGame(&knife::GamePlayManager::BackToHome); });
-  iconButton(panel, "Shop", "knife_cart", {0.5f, 0}, {-100, y}, 140, style::violet,
-             style::violetEdge, [] { callGame(&knife::GamePlayManager::OpenShop); });
-  iconButton(panel, "Share", "knife_share", {0.5f, 0}, {100, y}, 140, style::violet,
-             style::violetEdge, [] { callGame(&knife::GamePlayManager::ShareClick); });
-  iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, style::violet,
-             style::violetEdge, [] { callGame(&knife::GamePlayManager::SettingClick); });
+  sui::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {-300, y}, 140, style::violet,
+                  style::violetEdge, [] { callGame(&knife::GamePlayManager::BackToHome); });
+  sui::iconButton(panel, "Shop", "knife_cart", {0.5f, 0}, {-100, y}, 140, style::violet,
+                  style::violetEdge, [] { callGame(&knife::GamePlayManager::OpenShop); });
+  sui::iconButton(panel, "Share", "knife_share", {0.5f, 0}, {100, y}, 140, style::violet,
+                  style::violetEdge, [] { callGame(&knife::GamePlayManager::ShareClick); });
+  sui::iconButton(panel, "Settings", "knife_gear", {0.5f, 0}, {300, y}, 140, style::violet,
+                  style::violetEdge, [] { callGame(&knife::GamePlayManager::SettingClick); });
   game.videoBtn =
       sui::button(panel, "VideoBtn", engine::tr("knife.over.video"), {0.5f, 0}, {-205, 80},
                   {380, 120}, [] {}, {style::gold, style::goldRim, style::ink, 40});

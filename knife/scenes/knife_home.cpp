@@ -99,17 +99,17 @@ void buildHome() {
   menu->giftLable = giftText;
   menu->giftLableCanvasGroup = group;
 
-  iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, style::violet,
-             style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenShopUI); });
+  sui::iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, style::violet,
+                  style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenShopUI); });
   build::label(canvas, "ShopLabel", engine::tr("knife.home.shop"), 40, Color::white(), true, {1, 0},
                {-90, 110}, {200, 60});
-  iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, style::violet,
-             style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
-  eui::Button* star = iconButton(canvas, "Star", "knife_star", {0, 1}, {380, -60}, 130, kAccent,
-                                 kAccentEdge, [] { shell::Service::CallComment(1); });
+  sui::iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, style::violet,
+                  style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
+  eui::Button* star = sui::iconButton(canvas, "Star", "knife_star", {0, 1}, {380, -60}, 130,
+                                      kAccent, kAccentEdge, [] { shell::Service::CallComment(1); });
   menu->starBtn = &star->object();
-  iconButton(canvas, "Back", "knife_back", {0, 1}, {60, -60}, 130, style::violet, style::violetEdge,
-             [] { callMenu(&knife::MainMenu2::Back); });
+  sui::iconButton(canvas, "Back", "knife_back", {0, 1}, {60, -60}, 130, style::violet,
+                  style::violetEdge, [] { callMenu(&knife::MainMenu2::Back); });
 
   // Two seconds of glow after a claim.
   Object* blackCanvas = build::canvas("GiftCanvas", 85);

@@ -67,16 +67,6 @@ engine::Clip clip(const std::string& name) {
   return engine::audio::clip("knife/" + name);
 }
 
-eui::Button* iconButton(Object* parent, const std::string& name, const std::string& icon,
-                        Vec2 anchor, Vec2 position, float size, Color face, Color edge,
-                        std::function<void()> onClick) {
-  eui::Button* b = sui::button(parent, name, "", anchor, position, {size, size}, std::move(onClick),
-                               {face, edge, style::ink, 48});
-  build::image(build::face(b), "Icon", icon, {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f})
-      ->setRaycastTarget(false);
-  return b;
-}
-
 Object* buildCamera() {
   Object* cam = engine::world().createObject("Main Camera");
   cam->setTag("MainCamera");
@@ -103,7 +93,7 @@ void buildController(const std::string& sceneName) {
   c->sceneName = sceneName;
   c->gameMaster = {"GameMaster", [] {
                      Object* keeper = engine::world().createObject("GameMaster");
-                     keeper->addComponent<shell::GameMaster>();
+                     keeper->addComponent<kit::GameMaster>();
                      return keeper;
                    }};
 }
@@ -333,10 +323,12 @@ void buildGeneralFunction() {
   build::label(parent, "Title", engine::tr("knife.shop.title"), 80, style::ink, true, {0.5f, 1},
                {0, -40}, {600, 110});
   auto* shop = root->addComponent<knife::KnifeShop>();
-  iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge, [] {
-    if (knife::AudioController* a = knife::AudioController::instance()) a->PlaybtnSfx();
-    if (knife::KnifeShop* s = knife::KnifeShop::intance()) s->hideShop();
-  });
+  sui::iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge,
+                  [] {
+                    if (knife::AudioController* a = knife::AudioController::instance())
+                      a->PlaybtnSfx();
+                    if (knife::KnifeShop* s = knife::KnifeShop::intance()) s->hideShop();
+                  });
   // The shown knife, large, over a glow.
   eui::Image* glow1 =
       build::image(parent, "Glow1", "knife_glow", {0.5f, 1}, {0, -150}, {380, 380}, style::gold);

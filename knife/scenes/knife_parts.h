@@ -51,11 +51,6 @@ void buildSettings();
 /// The house entrance and exit on a panel's growing part (knife::popIn / popOut): from 0.6, on
 /// unscaled time (the continue offer shows over a stopped game), without the shell's sound.
 void knifePanelGrow(engine::Object* body);
-/// A round icon button (a picture on a coloured face).
-engine::ui::Button* iconButton(engine::Object* parent, const std::string& name,
-                               const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
-                               float size, engine::Color face, engine::Color edge,
-                               std::function<void()> onClick);
 
 engine::Template knifeTemplate(int skin);
 engine::Template appleTemplate();

@@ -2,16 +2,13 @@
 #include "knife/scenes/knife_scenes.h"
 
 #include "engine/core/world.h"
+#include "kit/game.h"
 
 namespace playbox {
 
 void registerKnifeScenes() {
-  auto indexOf = [](const char* name, int fallback) {
-    const engine::SceneInfo* s = engine::findScene(name);
-    return s ? s->buildIndex : fallback;
-  };
-  knife_scenes::registerHome(indexOf("1.Home", 21));
-  knife_scenes::registerGame(indexOf("1.Game", 22));
+  knife_scenes::registerHome(kit::buildIndexOf("1.Home"));
+  knife_scenes::registerGame(kit::buildIndexOf("1.Game"));
 }
 
 }  // namespace playbox

@@ -7,6 +7,6 @@ void registerGame(int buildIndex);
 }  // namespace playbox::knife_scenes
 
 namespace playbox {
-/// Registers "1.Home" and "1.Game", keeping the build indices of earlier registrations.
+/// Registers "1.Home" and "1.Game" under the build indices of the knife descriptor.
 void registerKnifeScenes();
 }  // namespace playbox

@@ -5,10 +5,13 @@
 // - registration.
 #include "shell/scenes/shell_scenes.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/ui.h"
+#include "kit/game.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
 #include "shell/main_camera.h"
@@ -25,7 +28,7 @@ using engine::Ref;
 using engine::Vec2;
 using engine::ui::style::gold;
 using engine::ui::style::ink;
-namespace kit = shell::ui;
+namespace sui = shell::ui;
 namespace eui = engine::ui;
 namespace build = engine::ui::build;
 namespace style = engine::ui::style;
@@ -46,7 +49,7 @@ Object* background(Object* canvas, const char* name, const char* picture) {
 // The wallet pill at the top left: coin picture and balance.
 eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
   Object* pill =
-      &kit::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
+      &sui::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
            ->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
   eui::Text* text =
@@ -54,7 +57,7 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
   text->setAlignment(eui::Text::Anchor::MiddleLeft);
   text->setTabularDigits(true);
   if (openShop)
-    kit::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
+    sui::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
                 {style::green, style::greenEdge, ink, 56});
   return text;
 }
@@ -67,14 +70,14 @@ void title(Object* parent, const std::string& text, float y) {
 
 void buildLaunch() {
   shell::AddMainCamera();
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   background(canvas, "Background", "shell_splash_bg");
   build::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
   build::label(canvas, "ProductName", engine::tr("shell.start.product"), 120, Color::white(), true,
                kCentre, {0, -40}, {900, 160});
   build::label(canvas, "Tagline", engine::tr("shell.start.tagline"), 40, kSoftText, false, kCentre,
                {0, -150}, {900, 70});
-  kit::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
+  sui::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
   // Anchored at the track's left end, so it grows to the right.
   eui::Image* bar =
       build::image(canvas, "BarFill", "shell_bar", kCentre, {-360, -560}, {48, 48}, gold);
@@ -99,16 +102,16 @@ shell::CoinShop* buildShop(Object* menuBackground) {
   build::dim(shop);
 
   Object* panel =
-      &kit::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
+      &sui::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
            ->object();
-  panel->addComponent<kit::PopupGrow>();
+  panel->addComponent<sui::PopupGrow>();
   build::label(panel, "Title", engine::tr("shell.shop.title"), 80, ink, true, {0.5f, 1}, {0, -50},
                {860, 110});
   std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
   for (size_t i = 0; i < packs.size(); ++i) {
     const shell::ShopPack& pack = packs[i];
     std::string n = std::to_string(pack.order);
-    Object* row = &kit::panel(panel, "Commodity" + n, {0.5f, 1}, {0, -200 - 175 * float(i)},
+    Object* row = &sui::panel(panel, "Commodity" + n, {0.5f, 1}, {0, -200 - 175 * float(i)},
                               {880, 160}, Color::white())
                        ->object();
     build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
@@ -122,12 +125,12 @@ shell::CoinShop* buildShop(Object* menuBackground) {
                      52, ink, true, {0, 0.5f}, {170, -26}, {420, 64});
     coins->setAlignment(eui::Text::Anchor::MiddleLeft);
     int order = pack.order, product = pack.product;
-    kit::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
+    sui::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
                 [shopRef, order, product] {
                   if (shell::CoinShop* s = shopRef.get()) s->Buy(order, product);
                 });
   }
-  kit::button(panel, "Close", engine::tr("shell.shop.close"), {0.5f, 0}, {0, 50}, {420, 130},
+  sui::button(panel, "Close", engine::tr("shell.shop.close"), {0.5f, 0}, {0, 50}, {420, 130},
               [shopRef] {
                 if (shell::CoinShop* s = shopRef.get()) s->Close();
               },
@@ -143,10 +146,10 @@ const engine::Template& infoPopupTemplate() {
         Object* root = engine::world().createObject("InfoPopup");
         eui::rectOf(*root)->stretch();
         build::dim(root);
-        root->addComponent<kit::PopupGrow>();
+        root->addComponent<sui::PopupGrow>();
         // On desktop the card grows to list the keys under the text.
         const bool keys = engine::platform::hasKeyboard();
-        Object* card = &kit::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1360.0f : 1100.0f},
+        Object* card = &sui::panel(root, "Card", kCentre, {0, 0}, {900, keys ? 1360.0f : 1100.0f},
                                    style::panel)
                             ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
@@ -160,14 +163,14 @@ const engine::Template& infoPopupTemplate() {
                        {0, -890}, {820, 200})
               ->setLineSpacing(1.3f);
         Ref<Object> rootRef = root;
-        kit::button(card, "Close", engine::tr("shell.about.close"), {0.5f, 0}, {0, 90}, {440, 130},
+        sui::button(card, "Close", engine::tr("shell.about.close"), {0.5f, 0}, {0, 90}, {440, 130},
                     [rootRef] {
                       Object* r = rootRef.get();
                       if (!r) return;
                       if (Object* canvas = engine::world().find("Canvas"))
                         if (engine::Transform* back = canvas->transform().find("BackBtn"))
                           back->object().setActive(true);
-                      kit::hidePanel(r);
+                      sui::hidePanel(r);
                       engine::world().destroy(r, 0.5f);  // once it has left
                     });
         return root;
@@ -181,7 +184,7 @@ void infoButton(Object* canvas) {
   auto* opener = holder->addComponent<shell::InfoPopup1>();
   opener->popup = &infoPopupTemplate();
   Ref<shell::InfoPopup1> ref = opener;
-  kit::button(holder, "Info", "i", kCentre, {0, 0}, {100, 100},
+  sui::button(holder, "Info", "i", kCentre, {0, 0}, {100, 100},
               [ref] {
                 if (shell::InfoPopup1* p = ref.get()) p->OpenPopup();
               },
@@ -195,7 +198,7 @@ std::function<void()> call(C* component, void (C::*method)());
 void crossPromoButton(Object* canvas) {
   Object* holder = build::node(canvas, "CrossPromo", {1, 1}, {-168, -48}, {100, 100});
   auto* promo = holder->addComponent<shell::CrossPromoButton>();
-  eui::Button* b = kit::button(holder, "Promo", "", kCentre, {0, 0}, {100, 100},
+  eui::Button* b = sui::button(holder, "Promo", "", kCentre, {0, 0}, {100, 100},
                                call(promo, &shell::CrossPromoButton::OnClick),
                                {Color::white(), style::cardEdge, ink, 40});
   build::image(build::face(b), "Icon", "shell_logo", kCentre, {0, 0}, {76, 76})
@@ -215,7 +218,7 @@ std::function<void()> call(C* component, void (C::*method)()) {
 Object* lockMark(eui::Button* card) {
   Object* lock = build::fill(&card->object(), "Lock");
   // Over the picture only, so the game's name stays readable.
-  kit::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
+  sui::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
   build::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
   build::label(lock, "Hint", engine::tr("shell.hub.lock"), 38, Color::white(), true, kCentre,
@@ -223,11 +226,38 @@ Object* lockMark(eui::Button* card) {
   return lock;
 }
 
+// The cards of one hub page from the game descriptors, in reading order.
+std::vector<const kit::HubCard*> cardsOf(const char* hub, int page) {
+  std::vector<const kit::HubCard*> cards;
+  for (const kit::GameDescriptor* g : kit::games())
+    for (const kit::HubCard& c : g->cards)
+      if (std::string_view(c.hub) == hub && c.page == page) cards.push_back(&c);
+  std::stable_sort(cards.begin(), cards.end(), [](const kit::HubCard* a, const kit::HubCard* b) {
+    return a->at.y != b->at.y ? a->at.y > b->at.y : a->at.x < b->at.x;
+  });
+  return cards;
+}
+
+// A card: its scene's face, and a tap that opens the scene through the hub's manager.
+template <class Hub>
+eui::Button* card(Object* parent, const kit::HubCard& c, Hub* manager) {
+  kit::Face face = kit::faceOf(c.scene);
+  Ref<Hub> ref = manager;
+  std::string scene = c.scene;
+  eui::Button* b =
+      sui::gameButton(parent, c.button, face.picture, engine::tr(face.title), c.at, [ref, scene] {
+        if (Hub* m = ref.get()) m->Open(scene);
+      });
+  if (c.scale != 1) b->object().transform().setLocalScale({c.scale, c.scale, 1});
+  if (c.lockable) manager->Lock = lockMark(b);
+  return b;
+}
+
 // --- hub "Main" ----------------------------------------------------------------------------------
 
 void buildMain() {
   shell::AddMainCamera();
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   auto* manager = canvas->addComponent<shell::MainManager>();
   manager->service = shell::Service::Find();
   Object* bg = background(canvas, "MainMenuBackground", "shell_hub_bg");
@@ -241,75 +271,30 @@ void buildMain() {
   manager->sound = page1;
   build::label(page1, "Pick", engine::tr("shell.hub.pick"), 44, kSoftText, true, kCentre, {0, 540},
                {600, 70});
-  eui::Button* bird =
-      kit::gameButton(page1, "Sound", "shell_game_bird", engine::tr("shell.game.bird"), {0, 160},
-                      call(manager, &shell::MainManager::Brid));
-  bird->object().transform().setLocalScale({1.7f, 1.7f, 1});
-  Object* free = &kit::button(page1, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
+  for (const kit::HubCard* c : cardsOf("Main", 1)) card(page1, *c, manager);
+  Object* free = &sui::button(page1, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
                               {0, -390}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
-  kit::button(page1, "More", engine::tr("shell.hub.more"), kCentre, {0, -580}, {640, 150},
+  sui::button(page1, "More", engine::tr("shell.hub.more"), kCentre, {0, -580}, {640, 150},
               call(manager, &shell::MainManager::OtherBtn),
               {style::violet, style::violetEdge, Color::white(), 56});
   // "other": the hint beside the way in, gone once the player has looked.
   Object* hint =
-      &kit::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
+      &sui::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
   build::label(hint, "Text", engine::tr("shell.hub.count"), 36, Color::white(), true, kCentre,
                {0, 0}, {200, 70});
   manager->other = hint;
 
-  // Page two: the other five games and the way back.
-  struct Card {
-    const char* name;
-    const char* picture;
-    const char* title;
-    Vec2 at;
-    void (shell::MainManager::*click)();
-    Ref<Object> shell::MainManager::*field;
-  };
-  const Card cards[] = {
-      {"Chicken",
-       "shell_game_chicken",
-       "shell.game.chicken",
-       {-350, 330},
-       &shell::MainManager::Chicken,
-       &shell::MainManager::chicken},
-      {"Chiji",
-       "shell_game_gunman",
-       "shell.game.gunman",
-       {0, 330},
-       &shell::MainManager::Chiji,
-       &shell::MainManager::chiji},
-      {"Qiuqiu",
-       "shell_game_zigzag",
-       "shell.game.zigzag",
-       {350, 330},
-       &shell::MainManager::Qiuqiu,
-       &shell::MainManager::qiuqiu},
-      {"Knife",
-       "shell_game_knife",
-       "shell.game.knife",
-       {-175, -110},
-       &shell::MainManager::Knife,
-       &shell::MainManager::knife},
-      {"Snake",
-       "shell_game_snake",
-       "shell.game.snake",
-       {175, -110},
-       &shell::MainManager::Snake,
-       &shell::MainManager::snake},
-  };
-  for (const Card& c : cards) {
-    eui::Button* b =
-        kit::gameButton(bg, c.name, c.picture, engine::tr(c.title), c.at, call(manager, c.click));
-    manager->*c.field = &b->object();
-    if (std::string(c.name) == "Knife") manager->Lock = lockMark(b);
+  // Page two: the other games and the way back.
+  for (const kit::HubCard* c : cardsOf("Main", 2)) {
+    eui::Button* b = card(bg, *c, manager);
+    manager->games.push_back(&b->object());
     b->object().setActive(false);
   }
-  Object* back = &kit::button(bg, "Back", engine::tr("shell.hub.back"), kCentre, {0, -560},
+  Object* back = &sui::button(bg, "Back", engine::tr("shell.hub.back"), kCentre, {0, -560},
                               {420, 140}, call(manager, &shell::MainManager::BackBtn),
                               {Color::white(), style::cardEdge, ink, 52})
                       ->object();
@@ -318,14 +303,14 @@ void buildMain() {
   bg->transform().find("Shop")->setAsLastSibling();
   infoButton(canvas);
   crossPromoButton(canvas);
-  canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
+  canvas->addComponent<sui::BackKey>()->onBack = [] { shell::Service::GameExit(); };
 }
 
 // --- hub "Main1" ---------------------------------------------------------------------------------
 
 void buildMain1() {
   shell::AddMainCamera(Color::hex(0x123a5a));
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   auto* manager = canvas->addComponent<shell::MainGameManager>();
   manager->service = shell::Service::Find();
   Object* bg = background(canvas, "MainMenuBackground", "shell_hub1_bg");
@@ -335,19 +320,9 @@ void buildMain1() {
   title(bg, engine::tr("shell.start.product"), -200);
 
   Object* page1 = build::fill(bg, "ViewGroup");
-  kit::gameButton(page1, "Paokuxia", "shell_game_runner", engine::tr("shell.game.runner"),
-                  {-350, 200}, call(manager, &shell::MainGameManager::OnPaokuxiaBtnClick));
-  kit::gameButton(page1, "Knife", "shell_game_knife", engine::tr("shell.game.knife"), {0, 200},
-                  call(manager, &shell::MainGameManager::OnKnifeBtnClick));
-  kit::gameButton(page1, "Block", "shell_game_block", engine::tr("shell.game.block"), {350, 200},
-                  call(manager, &shell::MainGameManager::OnBlockBtnClick));
+  for (const kit::HubCard* c : cardsOf("Main1", 1)) card(page1, *c, manager);
   Object* page2 = build::fill(bg, "View2Group");
-  eui::Button* snake =
-      kit::gameButton(page2, "Snake", "shell_game_snake", engine::tr("shell.game.snake"),
-                      {-175, 200}, call(manager, &shell::MainGameManager::OnSnakeBtnClick));
-  manager->Lock = lockMark(snake);
-  kit::gameButton(page2, "Jump", "shell_game_jump", engine::tr("shell.game.jump"), {175, 200},
-                  call(manager, &shell::MainGameManager::OnJumpBtnClick));
+  for (const kit::HubCard* c : cardsOf("Main1", 2)) card(page2, *c, manager);
   manager->viewGroup = page1;
   manager->view2Group = page2;
 
@@ -363,13 +338,13 @@ void buildMain1() {
                            &shell::MainGameManager::OnViewGroupViewBtnClick},
                        Tab{"Page2", "shell.hub.page2", 175, page2,
                            &shell::MainGameManager::OnView2GroupViewBtnClick}}) {
-    eui::Button* b = kit::button(bg, t.name, engine::tr(t.text), kCentre, {t.x, -260}, {300, 120},
+    eui::Button* b = sui::button(bg, t.name, engine::tr(t.text), kCentre, {t.x, -260}, {300, 120},
                                  call(manager, t.click), tab);
     auto* marker = b->object().addComponent<shell::PageTab>();
     marker->page = t.page;
     marker->face = build::face(b)->getComponent<eui::Image>();
   }
-  kit::button(bg, "RewardBtn", engine::tr("shell.hub.reward"), kCentre, {0, -560}, {640, 150},
+  sui::button(bg, "RewardBtn", engine::tr("shell.hub.reward"), kCentre, {0, -560}, {640, 150},
               call(manager, &shell::MainGameManager::OnRewardBtnClick),
               {gold, style::goldRim, ink, 56});
 
@@ -378,35 +353,35 @@ void buildMain1() {
   build::label(reward, "Title", engine::tr("shell.hub.reward"), 96, Color::white(), true, {0.5f, 1},
                {0, -200}, {900, 130});
   build::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
-  Object* free = &kit::button(reward, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
+  Object* free = &sui::button(reward, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
                               {0, -40}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
                       ->object();
   auto* freeMoney = free->addComponent<shell::FreeMoneyManager>();
   free->getComponent<eui::Button>()->onClick.add(
       call(freeMoney, &shell::FreeMoneyManager::OnVideoRewardBtnClick));
   Object* adsRow = build::node(reward, "AdsRow", kCentre, {0, -230}, {640, 140});
-  Object* ads = &kit::button(adsRow, "Ads", engine::tr("shell.hub.ads_money"), kCentre, {0, 0},
+  Object* ads = &sui::button(adsRow, "Ads", engine::tr("shell.hub.ads_money"), kCentre, {0, 0},
                              {640, 140}, {}, {style::green, style::greenEdge, ink, 48})
                      ->object();
   auto* showAds = ads->addComponent<shell::ShowADs>();
   ads->getComponent<eui::Button>()->onClick.add(call(showAds, &shell::ShowADs::OnADsBtnClick));
-  kit::button(reward, "Close", engine::tr("shell.hub.back"), kCentre, {0, -560}, {420, 140},
+  sui::button(reward, "Close", engine::tr("shell.hub.back"), kCentre, {0, -560}, {420, 140},
               call(manager, &shell::MainGameManager::OnCloseBtnClick),
               {Color::white(), style::cardEdge, ink, 52});
   reward->setActive(false);
   manager->Reward = reward;
   infoButton(canvas);
-  canvas->addComponent<kit::BackKey>()->onBack = [] { shell::Service::GameExit(); };
+  canvas->addComponent<sui::BackKey>()->onBack = [] { shell::Service::GameExit(); };
 }
 
 // --- placeholders --------------------------------------------------------------------------------
 
 void buildPlaceholder(const PlaceholderGame& game) {
   shell::AddMainCamera();
-  Object* canvas = kit::canvas();
+  Object* canvas = sui::canvas();
   background(canvas, "Background", "shell_splash_bg");
   Object* card =
-      &kit::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
+      &sui::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
   build::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
   build::label(card, "Game", engine::tr(game.title), 72, ink, true, {0.5f, 1}, {0, -500},
                {800, 100});
@@ -416,9 +391,9 @@ void buildPlaceholder(const PlaceholderGame& game) {
                {0.5f, 1}, {0, -740}, {800, 70});
   auto* back = canvas->addComponent<shell::BackManager>();
   back->service = shell::Service::Find();
-  kit::button(canvas, "BackBtn", engine::tr("shell.placeholder.back"), kCentre, {0, -640},
+  sui::button(canvas, "BackBtn", engine::tr("shell.placeholder.back"), kCentre, {0, -640},
               {520, 150}, call(back, &shell::BackManager::OnBackBtnClick));
-  canvas->addComponent<kit::BackKey>()->onBack = call(back, &shell::BackManager::OnBackBtnClick);
+  canvas->addComponent<sui::BackKey>()->onBack = call(back, &shell::BackManager::OnBackBtnClick);
 }
 
 }  // namespace
@@ -426,49 +401,29 @@ void buildPlaceholder(const PlaceholderGame& game) {
 // --- registration --------------------------------------------------------------------------------
 
 const std::vector<PlaceholderGame>& placeholderGames() {
-  static const std::vector<PlaceholderGame> games = {
-      {"Chicken", "shell.game.chicken", "shell_game_chicken"},
-      {"SoundBird", "shell.game.bird", "shell_game_bird"},
-      {"chiji", "shell.game.gunman", "shell_game_gunman"},
-      {"VodUdid", "shell.game.zigzag", "shell_game_zigzag"},
-      {"Character", "shell.game.zigzag", "shell_game_zigzag"},
-      {"1.Home", "shell.game.knife", "shell_game_knife"},
-      {"1.Game", "shell.game.knife", "shell_game_knife"},
-      {"Snake", "shell.game.snake", "shell_game_snake"},
-      {"Loading", "shell.game.runner", "shell_game_runner"},
-      {"Block", "shell.game.block", "shell_game_block"},
-      {"2.StartJump", "shell.game.jump", "shell_game_jump"},
-  };
+  static const std::vector<PlaceholderGame> games = [] {
+    std::vector<PlaceholderGame> list;
+    for (const kit::GameDescriptor* g : kit::games())
+      for (const kit::GameScene& scene : g->scenes)
+        if (kit::Face face = kit::faceOf(scene.name))
+          list.push_back({scene.name, face.title, face.picture});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const PlaceholderGame& a, const PlaceholderGame& b) {
+                       return kit::buildIndexOf(a.scene) < kit::buildIndexOf(b.scene);
+                     });
+    return list;
+  }();
   return games;
 }
 
-namespace {
-
-// The build order: a scene's build index is its place here. The start-up scene comes first;
-// index 1 is the knife game's play scene, which its home opens through the screen fader.
-const std::vector<std::string>& buildOrder() {
-  static const std::vector<std::string> order = {
-      "Launch", "1.Game",  "1.Home",    "Main",  "Main1",   "Chicken", "SoundBird",
-      "chiji",  "VodUdid", "Character", "Snake", "Loading", "Block",   "2.StartJump"};
-  return order;
-}
-
-int buildIndexOf(const std::string& scene) {
-  const auto& order = buildOrder();
-  for (size_t i = 0; i < order.size(); ++i)
-    if (order[i] == scene) return int(i);
-  return -1;
-}
-
-}  // namespace
-
 void registerShellScenes() {
-  engine::registerScene({"Launch", buildIndexOf("Launch"), buildLaunch});
-  engine::registerScene({"Main", buildIndexOf("Main"), buildMain});
-  engine::registerScene({"Main1", buildIndexOf("Main1"), buildMain1});
+  // Every build index comes from the descriptors (kit::problemsOf checks that they are sound).
+  engine::registerScene({"Launch", kit::buildIndexOf("Launch"), buildLaunch});
+  engine::registerScene({"Main", kit::buildIndexOf("Main"), buildMain});
+  engine::registerScene({"Main1", kit::buildIndexOf("Main1"), buildMain1});
   // Games registered later replace these under the same name and keep the build index.
   for (const PlaceholderGame& g : placeholderGames())
-    engine::registerScene({g.scene, buildIndexOf(g.scene), [g] { buildPlaceholder(g); }});
+    engine::registerScene({g.scene, kit::buildIndexOf(g.scene), [g] { buildPlaceholder(g); }});
 }
 
 }  // namespace playbox

@@ -26,8 +26,8 @@
 #include "engine/ui/build.h"
 #include "engine/ui/style.h"
 #include "engine/ui/ui.h"
-#include "knife/scenes/knife_parts.h"
-#include "knife/sound.h"
+#include "kit/audio_controller.h"
+#include "kit/game.h"
 #include "shell/main_camera.h"
 #include "shell/service.h"
 #include "shell/ui_kit.h"
@@ -418,11 +418,11 @@ void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
       sui::button(menu, "ShopBtn", engine::tr("snake.shop.title"), {0.5f, 0}, {0, 230}, {460, 140},
                   call(p, &snake::PlayerMovment::OpenShop), violet);
   (void)shop;
-  knife_scenes::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
-                           style::violetEdge, call(p, &snake::PlayerMovment::Back));
-  eui::Button* sound = knife_scenes::iconButton(menu, "SoundBtn", "snake_sound_on", {0, 1},
-                                                {204, -48}, 132, style::violet, style::violetEdge,
-                                                call(p, &snake::PlayerMovment::FlipSound));
+  sui::iconButton(menu, "BackBtn", "knife_home", {0, 1}, {48, -48}, 132, style::violet,
+                  style::violetEdge, call(p, &snake::PlayerMovment::Back));
+  eui::Button* sound =
+      sui::iconButton(menu, "SoundBtn", "snake_sound_on", {0, 1}, {204, -48}, 132, style::violet,
+                      style::violetEdge, call(p, &snake::PlayerMovment::FlipSound));
   p->soundSwitchImage =
       build::face(sound)->transform().find("Icon")->object().getComponent<eui::Image>();
   p->soundOnPicture = engine::picture("snake_sound_on");
@@ -513,8 +513,8 @@ void buildGameOver(snake::PlayerMovment* p) {
   build::ButtonStyle green{kAccent, kAccentEdge, Color::white(), 60};
   sui::button(panel, "Restart", engine::tr("snake.over.restart"), {0.5f, 0}, {0, 420}, {600, 170},
               call(p, &snake::PlayerMovment::BackToMap), green);
-  knife_scenes::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
-                           style::violetEdge, call(p, &snake::PlayerMovment::Back));
+  sui::iconButton(panel, "Home", "knife_home", {0.5f, 0}, {0, 250}, 140, style::violet,
+                  style::violetEdge, call(p, &snake::PlayerMovment::Back));
   p->VideoBtn = sui::button(panel, "VideoBtn", engine::tr("snake.over.video"), {0.5f, 0},
                             {-205, 80}, {380, 120}, call(p, &snake::PlayerMovment::OnVideoBtnClick),
                             {style::gold, style::goldRim, style::ink, 40});
@@ -651,7 +651,7 @@ void buildSoundPlayer() {
   Object* a = engine::world().createObject("AudioController");
   auto* src = a->addComponent<engine::AudioSource>();
   src->setPlayOnAwake(false);
-  auto* audio = a->addComponent<knife::AudioController>();
+  auto* audio = a->addComponent<kit::AudioController>();
   audio->bgm4 = clip("bgm4");
   audio->_Sound = {clip("pop"), clip("break"), clip("buy")};
   audio->timeSfx = engine::audio::clip("knife/tick");
@@ -687,8 +687,7 @@ void buildSnake() {
 }  // namespace
 
 void registerSnakeScenes() {
-  const engine::SceneInfo* placeholder = engine::findScene("Snake");
-  engine::registerScene({"Snake", placeholder ? placeholder->buildIndex : -1, buildSnake});
+  engine::registerScene({"Snake", kit::buildIndexOf("Snake"), buildSnake});
 }
 
 }  // namespace playbox

@@ -3,7 +3,7 @@
 
 namespace playbox {
 
-/// Registers "Snake", keeping the build index of the shell's placeholder.
+/// Registers "Snake" under the build index of the snake descriptor.
 void registerSnakeScenes();
 
 }  // namespace playbox

@@ -5,7 +5,6 @@
 #include "engine/testing/sim.h"
 #include "kit/base_controller.h"
 #include "kit/job_worker.h"
-#include "shell/hubs.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ using engine::Object;
 
 const engine::Template keeperTemplate{"GameMaster", [] {
                                         Object* o = engine::world().createObject("GameMaster");
-                                        o->addComponent<shell::GameMaster>();
+                                        o->addComponent<kit::GameMaster>();
                                         return o;
                                       }};
 
@@ -42,18 +41,18 @@ struct Controllers : ::testing::Test {
         [this](const std::string& s) { entered.push_back(s); });
     sim.frame();
   }
-  size_t keepers() { return sim.world().findObjectsOfType<shell::GameMaster>().size(); }
+  size_t keepers() { return sim.world().findObjectsOfType<kit::GameMaster>().size(); }
 };
 
 TEST_F(Controllers, TheKeeperIsMadeOnceAcrossTheKnifeScenes) {
   load("1.Home");
   ASSERT_EQ(keepers(), 1u);
-  engine::Ref<shell::GameMaster> keeper(shell::GameMaster::instance());
+  engine::Ref<kit::GameMaster> keeper(kit::GameMaster::instance());
   load("1.Game");
   load("1.Home");
   EXPECT_EQ(keepers(), 1u);
   EXPECT_TRUE(keeper);
-  EXPECT_EQ(shell::GameMaster::instance(), keeper.get());
+  EXPECT_EQ(kit::GameMaster::instance(), keeper.get());
   EXPECT_EQ(entered, (std::vector<std::string>{"1.Home", "1.Game", "1.Home"}));
 }
 

@@ -3,10 +3,10 @@
 // knife scenes.
 #include <gtest/gtest.h>
 
+#include "kit/base_controller.h"
 #include "knife/sound.h"
 #include "knife_fixture.h"
 #include "shell/global_value.h"
-#include "shell/hubs.h"
 
 using knifetest::KnifeGame;
 
@@ -67,12 +67,12 @@ TEST(KnifeSound, VibrationFollowsItsSwitch) {
 TEST(KnifeScenes, OneKeeperLivesAcrossTheKnifeScenesAndLeavesWithThem) {
   KnifeGame g;
   g.sim.frame();
-  engine::Ref<shell::GameMaster> keeper = shell::GameMaster::instance();
+  engine::Ref<kit::GameMaster> keeper = kit::GameMaster::instance();
   ASSERT_TRUE(keeper);
   g.sim.world().loadScene("1.Home");
   g.sim.runFrames(3);
-  EXPECT_EQ(shell::GameMaster::instance(), keeper.get());
-  EXPECT_EQ(g.sim.world().findObjectsOfType<shell::GameMaster>().size(), 1u);
+  EXPECT_EQ(kit::GameMaster::instance(), keeper.get());
+  EXPECT_EQ(g.sim.world().findObjectsOfType<kit::GameMaster>().size(), 1u);
   engine::registerScene({"KnifeKeeperElsewhere", -1, [] {}});
   g.sim.world().loadScene("KnifeKeeperElsewhere");
   g.sim.runFrames(3);

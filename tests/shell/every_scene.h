@@ -1,13 +1,23 @@
-// The hubs and every game scene, for tests that go through all of them, and a test-name form.
+// The hubs and every game scene (from the game descriptors), for tests that go through all of
+// them, and a test-name form.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/game.h"
 
 namespace shelltest {
 
-inline const char* const kEveryHubAndGame[] = {"Main",   "Main1",   "Chicken",   "SoundBird",
-                                               "chiji",  "VodUdid", "Character", "1.Home",
-                                               "1.Game", "Snake"};
+inline std::vector<const char*> everyHubAndGame() {
+  std::vector<const char*> scenes = {"Main", "Main1"};
+  for (const kit::GameDescriptor* g : kit::games())
+    if (std::string_view(g->name) != "shell")
+      for (const kit::GameScene& s : g->scenes) scenes.push_back(s.name);
+  return scenes;
+}
+inline const std::vector<const char*> kEveryHubAndGame = everyHubAndGame();
 
 /// "1.Home" as a test name: "1Home".
 struct SceneTestName {

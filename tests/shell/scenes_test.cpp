@@ -13,6 +13,7 @@
 #include "engine/host/host.h"
 #include "engine/store/store.h"
 #include "engine/strings/strings.h"
+#include "kit/base_controller.h"
 #include "scene_helpers.h"
 #include "shell/global_value.h"
 #include "shell/hubs.h"
@@ -564,7 +565,7 @@ TEST_F(ShellScenes, GameKeysChangeNothingOnTheHubs) {
 TEST_F(ShellScenes, TheKnifeKeeperLivesOnceWhileTheKnifeScenesAreShown) {
   auto addKeeper = [&] {
     return engine::Ref<engine::Object>(
-        &sim.world().createObject("GameMaster")->addComponent<shell::GameMaster>()->object());
+        &sim.world().createObject("GameMaster")->addComponent<kit::GameMaster>()->object());
   };
   sim.loadScene("1.Home");
   engine::Ref<engine::Object> first = addKeeper();
@@ -577,7 +578,7 @@ TEST_F(ShellScenes, TheKnifeKeeperLivesOnceWhileTheKnifeScenesAreShown) {
   sim.frame();
   EXPECT_FALSE(second);
   EXPECT_TRUE(first);
-  EXPECT_EQ(shell::GameMaster::instance(), first->getComponent<shell::GameMaster>());
+  EXPECT_EQ(kit::GameMaster::instance(), first->getComponent<kit::GameMaster>());
   sim.loadScene("Main");
   sim.frame();
   EXPECT_FALSE(first);

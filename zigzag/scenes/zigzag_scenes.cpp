@@ -2,16 +2,13 @@
 #include "zigzag/scenes/zigzag_scenes.h"
 
 #include "engine/core/world.h"
+#include "kit/game.h"
 
 namespace playbox {
 
 void registerZigzagScenes() {
-  auto indexOf = [](const char* name, int fallback) {
-    const engine::SceneInfo* s = engine::findScene(name);
-    return s ? s->buildIndex : fallback;
-  };
-  zigzag_scenes::registerGame(indexOf("VodUdid", 31));
-  zigzag_scenes::registerCharacter(indexOf("Character", 32));
+  zigzag_scenes::registerGame(kit::buildIndexOf("VodUdid"));
+  zigzag_scenes::registerCharacter(kit::buildIndexOf("Character"));
 }
 
 }  // namespace playbox

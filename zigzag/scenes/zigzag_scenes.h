@@ -7,6 +7,6 @@ void registerCharacter(int buildIndex);
 }  // namespace playbox::zigzag_scenes
 
 namespace playbox {
-/// Registers "VodUdid" and "Character", keeping the build indices of their placeholders.
+/// Registers "VodUdid" and "Character" under the build indices of the zig-zag descriptor.
 void registerZigzagScenes();
 }  // namespace playbox
