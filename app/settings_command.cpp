@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "kit/game.h"
 
 namespace playbox {
 namespace {
@@ -96,8 +97,14 @@ int runSettingsCommand(const std::filesystem::path& dataDir, const std::vector<s
   }
   auto store = changes ? engine::Store::open(dataDir) : engine::Store::openForReading(dataDir);
   if (verb == "list") {
-    for (const std::string& key : store->keys())
+    // A known key is led by its owner and a tab (a tab in a key prints escaped, so the owner
+    // cannot be forged); any other key is listed alone.
+    const std::vector<engine::StoredTable> tables = kit::storedTables();
+    for (const std::string& key : store->keys()) {
+      const std::string owner = engine::ownerOf(tables, key);
+      if (!owner.empty()) out << owner << "\t";
       out << printable(key) << " " << describe(*store, key) << "\n";
+    }
     return 0;
   }
   if ((verb == "get" || verb == "delete") && !store->hasKey(args[1])) {

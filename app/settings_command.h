@@ -2,6 +2,7 @@
 // clear`. Keys and strings are printed with control bytes and backslashes escaped (\n, \t,
 // \xHH, \\). Changes are refused while a game runs with the same data folder; list and get
 // change no file.
+// list leads each key a game declares with that game ("shared" for the shared values) and a tab.
 #pragma once
 
 #include <filesystem>

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "bird/stored_values.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/host/host.h"
 #include "engine/math/mathf.h"
-#include "engine/store/store.h"
 #include "shell/service.h"
 
 namespace bird {
@@ -155,8 +155,8 @@ void StartScreen::GameStarting() {
 }
 
 void StartScreen::GameRestart() {
-  engine::store().setInt("RS", 2);
-  engine::store().setInt("RE", 2);
+  stored::restartStart.set(true);
+  stored::restartEnter.set(true);
   IsRestarting() = true;
 }
 
@@ -169,7 +169,7 @@ void StartScreen::Mute() {
 
 void StartScreen::update() {
   if (tapped()) IsCklicked() = false;
-  if (engine::store().getInt("RS", 1) == 2 && IsRestarting()) {
+  if (stored::restartStart.get() && IsRestarting()) {
     IsCklicked() = true;
     show(ButtonStart, false);
     BirdManager::IsPLaying() = true;
@@ -177,7 +177,7 @@ void StartScreen::update() {
     show(Canvesn, false);
     show(logo, false);
     show(logo_Shine, false);
-    engine::store().setInt("RS", 1);
+    stored::restartStart.set(false);
     IsRestarting() = false;
     if (BirdManager* b = bird.get()) b->VoiceControllCheck();
     show(SoundButton, true);  // the flight's sound switch, as after the start button
@@ -207,12 +207,12 @@ void BirdManager::awake() {
     shared().IsOne = shared().IsTwo = false;
     MicrophoneLevel::ForgetRoom();
   }
-  if (engine::store().getInt("RE", 1) == 2) {
-    engine::store().setInt("RE", 1);
+  if (stored::restartEnter.get()) {
+    stored::restartEnter.set(false);
     // Both off only for the restart, which restores the stored mode in its first frame; a "2"
     // left by a close during the restart's wait is no restart.
     if (!restarting) {
-      engine::store().setInt("RS", 1);
+      stored::restartStart.set(false);
     } else {
       if (engine::ui::Toggle* t = VoiceButton.get()) t->setIsOnWithoutNotify(false);
       if (engine::ui::Toggle* t = TouchButton.get()) t->setIsOnWithoutNotify(false);
@@ -234,8 +234,8 @@ void BirdManager::onDestroy() {
   // screen), and the next visit asks for the microphone again.
   if (StartScreen::IsRestarting()) {
     StartScreen::IsRestarting() = false;
-    if (engine::store().getInt("RS", 1) == 2) engine::store().setInt("RS", 1);
-    if (engine::store().getInt("RE", 1) == 2) engine::store().setInt("RE", 1);
+    if (stored::restartStart.get()) stored::restartStart.set(false);
+    if (stored::restartEnter.get()) stored::restartEnter.set(false);
   }
   shell::Service::ForgetRecordingAsked();
 }
@@ -311,7 +311,7 @@ void BirdManager::update() {
         if (IsPLaying()) {
           GameStateManager::GameState() = SGameState::Playing;
           show(IntroGUI, false);
-          engine::store().setInt("RS", 1);
+          stored::restartStart.set(false);
         }
         shared().Score = 0;
       }
@@ -401,9 +401,9 @@ void BirdManager::FlappyDies() {
   startRoutine(Freeze());
   show(Dead, true);
   shell::Service::CallShowAds();
-  const int deaths = engine::store().addInt("DEATHCOUNT", 1);
+  const int deaths = stored::deathCount.add(1);
   if (deaths > 5) {
-    engine::store().addInt("DEATHCOUNT", -deaths);
+    stored::deathCount.add(-deaths);
     engine::log("Death Count reset");
   }
 }
@@ -413,14 +413,14 @@ void BirdManager::RestartGame() {
 }
 
 void BirdManager::IsTouch() {
-  engine::store().setInt("WhatMode", 2);
+  stored::whatMode.set(2);
   IsTouching() = true;
   show(SoundText, false);
   show(ClickText, true);
 }
 
 void BirdManager::VoiceControll() {
-  engine::store().setInt("WhatMode", 1);
+  stored::whatMode.set(1);
   IsTouching() = false;
   show(SoundText, true);
   show(ClickText, false);
@@ -444,7 +444,7 @@ void BirdManager::selectMode(bool touch) {
 
 void BirdManager::VoiceControllCheck() {
   // Any other stored value selects voice, the mode of a first visit: one mode always shows.
-  selectMode(engine::store().getInt("WhatMode", 0) == 2);
+  selectMode(stored::whatMode.get() == 2);
 }
 
 void BirdManager::FallBackToTouch() {

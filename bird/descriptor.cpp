@@ -1,5 +1,6 @@
 // The voice-controlled bird game in the collection: its scene, its featured card and its
 // rewarded videos.
+#include "bird/stored_values.h"
 #include "kit/game.h"
 
 namespace bird {
@@ -18,10 +19,11 @@ const kit::GameDescriptor& descriptor() {
                  .scene = "SoundBird",
                  .opens = Card::Opens::AskingMicrophone,
                  .scale = 1.7f}},
-      .rewards = {{2, "Bill", 100, Target::None, "", "", "", "", "", ""},
+      .rewards = {{2, stored::bill.key, 100, Target::None, "", "", "", "", "", ""},
                   // Only the bird-shop panel whose Key is the one the player asked about.
-                  {11, "", 0, Target::Matching, "", "VideoOnClick", "UnClickBirdKey", "Key", "",
-                   ""}},
+                  {11, "", 0, Target::Matching, "", "VideoOnClick", stored::unClickBirdKey.key,
+                   "Key", "", ""}},
+      .storedValues = &stored::table,
   };
   return game;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "bird/stored_values.h"
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -16,7 +17,7 @@ namespace bird {
 using engine::Object;
 
 std::string birdKey(int index) {
-  return index <= 0 ? std::string() : "BS" + std::to_string(index + 1);
+  return index <= 0 ? std::string() : stored::birdOwned.at(index + 1).key;
 }
 
 // --- shop ----------------------------------------------------------------------------------------
@@ -37,7 +38,7 @@ void ShopManger::NotBuyingPlaySound() {
 void ShopManger::update() {
   engine::Animator* a = Myan.get();
   if (!a || !a->enabled()) return;
-  const int k = engine::store().getInt("WhatBird", 0);
+  const int k = stored::whatBird.get();
   if (k < 0 || k >= kBirds) return;
   for (int i = 1; i < kBirds; ++i) a->setBool("Bird" + std::to_string(i + 1), i == k);
 }
@@ -48,10 +49,9 @@ void ShopPanelOne::awake() {
 }
 
 void ShopPanelOne::OnClickButton() {
-  engine::Store& store = engine::store();
-  if (store.getInt("Bill", 0) < BirdPrice) {
+  if (stored::bill.get() < BirdPrice) {
     if (shell::GlobalValue::VideoAppear() == 1) {
-      store.setString("UnClickBirdKey", Key);
+      stored::unClickBirdKey.set(Key);
       shell::Service::CallVideo(11);
     } else if (ShopManger* shop = ShopManger::find()) {
       shop->NotBuyingPlaySound();
@@ -59,8 +59,8 @@ void ShopPanelOne::OnClickButton() {
     return;
   }
   // The price and the bird are one change: a crash keeps both or neither.
-  engine::Store::Batch purchase(store);
-  store.addInt("Bill", -BirdPrice);
+  engine::Store::Batch purchase(engine::store());
+  stored::bill.add(-BirdPrice);
   Unlock();
 }
 
@@ -76,7 +76,7 @@ void ShopPanelOne::Unlock() {
 }
 
 void ShopPanelOne::update() {
-  if (!Key.empty() && engine::store().getInt(Key, 0) == 2) {
+  if (!Key.empty() && stored::birdOwned.withKey(Key).get()) {
     if (Object* price = BirdPriceText.get()) engine::destroy(price);
     engine::destroy(&object());
   }
@@ -85,21 +85,21 @@ void ShopPanelOne::update() {
 void ShopPanel2::onEnable() {
   if (recorded_) return;
   recorded_ = true;
-  if (!Key.empty()) engine::store().setInt(Key, 2);
+  if (!Key.empty()) stored::birdOwned.withKey(Key).set(true);
 }
 
 void ShopPanel2::OnClickButton() {
-  engine::store().setInt("WhatBird", BirdIndex);
+  stored::whatBird.set(BirdIndex);
 }
 
 void BirdsText::start() {
   for (int k = 1; k < kBirds; ++k)
-    if (engine::store().getInt(birdKey(k), 0) == 2 && size_t(k - 1) < birdsButtonShop.size())
+    if (stored::birdOwned.withKey(birdKey(k)).get() && size_t(k - 1) < birdsButtonShop.size())
       if (Object* b = birdsButtonShop[size_t(k - 1)].get()) b->setActive(true);
 }
 
 void BirdsText::update() {
-  const int k = engine::store().getInt("WhatBird", 0);
+  const int k = stored::whatBird.get();
   if (k >= 0 && k < kBirds) {
     for (const auto& image : BackGroundColor)
       if (engine::ui::Image* i = image.get()) i->setColor(BirdUseColor);
@@ -111,30 +111,28 @@ void BirdsText::update() {
     if (size_t(k) < BT.size())
       if (engine::ui::Text* t = BT[size_t(k)].get()) t->setText(engine::tr("bird.shop.use"));
   }
-  if (engine::store().getInt("ADS", 0) == 2)
+  if (stored::ads.get())
     if (Object* noAds = NoAds.get()) engine::destroy(noAds);
 }
 
 // --- wallet --------------------------------------------------------------------------------------
 
 void MoneyManger::awake() {
-  Money() = engine::store().getInt("Bill", 0);
+  Money() = stored::bill.get();
 }
 
 void MoneyManger::update() {
-  engine::Store& store = engine::store();
   if (IsTakin()) {
     // One coin onto the wallet as it is now: a purchase or a video reward made meanwhile
     // stays.
-    Money() = store.addInt("Bill", 1);
+    Money() = stored::bill.add(1);
     IsTakin() = false;
   }
-  engine::ui::setCount(text.get(), store.getInt("Bill", Money()));
+  engine::ui::setCount(text.get(), stored::bill.get());
 }
 
 void Money::update() {
-  engine::ui::setCountIn(text.get(), engine::store().getInt("Bill", 0),
-                         engine::tr("bird.shop.wallet"));
+  engine::ui::setCountIn(text.get(), stored::bill.get(), engine::tr("bird.shop.wallet"));
 }
 
 // --- scores --------------------------------------------------------------------------------------
@@ -167,17 +165,10 @@ void Score::onEnable() {
   if (shown_) return;
   shown_ = true;
   const int score = ScoreManagerScript::Score();
-  engine::Store& store = engine::store();
-  BESTscore = store.getInt("BESTscore", 0);
-  bool record = false;
-  if (BESTscore == 0) {
-    store.addInt("BESTscore", score);
-    BESTscore = score;
-  } else if (BESTscore < score) {
-    store.addInt("BESTscore", score - BESTscore);
-    BESTscore = score;
-    record = true;
-  }
+  BESTscore = stored::bestScore.get();
+  // A first result (or one after a best of 0) is no record.
+  const bool record = BESTscore != 0 && BESTscore < score;
+  BESTscore = stored::bestScore.offer(score);
   if (Object* mark = NewScore.get()) mark->setActive(record);
 }
 

@@ -44,7 +44,9 @@ const std::vector<const GameDescriptor*>& games() {
 
 }  // namespace kit
 ]] @ONLY)
-  playbox_library(${name} SOURCES ${generated} ${sources} DEPS engine_math)
+  # The descriptors carry their games' stored-value claims (engine_store), and the zig-zag
+  # game's are named by its character table (engine_assets).
+  playbox_library(${name} SOURCES ${generated} ${sources} DEPS engine_math engine_store engine_assets)
 endfunction()
 
 # playbox_include_rules(GAMES...): the build fails, naming the file and line, when a game

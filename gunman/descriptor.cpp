@@ -1,4 +1,5 @@
 // The stair gunman game in the collection: its scene, its card and its rewarded videos.
+#include "gunman/stored_values.h"
 #include "kit/game.h"
 
 namespace gunman {
@@ -10,8 +11,9 @@ const kit::GameDescriptor& descriptor() {
       .face = {"shell.game.gunman", "shell_game_gunman"},
       .scenes = {{"chiji", 7}},
       .cards = {{.hub = "Main", .page = 2, .button = "Chiji", .at = {0, 330}, .scene = "chiji"}},
-      .rewards = {{3, "SPECIALPOINTS", 30, Target::None, "", "", "", "", "", ""},
+      .rewards = {{3, stored::specialPoints.key, 30, Target::None, "", "", "", "", "", ""},
                   {9, "", 0, Target::Every, "", "selectedItem.VideoBuy", "", "", "", ""}},
+      .storedValues = &stored::table,
   };
   return game;
 }

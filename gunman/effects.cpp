@@ -2,7 +2,7 @@
 #include "gunman/effects.h"
 
 #include "engine/math/mathf.h"
-#include "engine/store/store.h"
+#include "gunman/stored_values.h"
 
 namespace gunman {
 
@@ -223,8 +223,7 @@ engine::Routine LikeUsButton::pulse() {
 
 void LikeUsButton::update() {
   const bool noPage = !page || page->pageUrl.empty();
-  if ((noPage || engine::store().getInt("FACEBOOKLIKED", 0) != 0) && object().activeSelf())
-    object().setActive(false);
+  if ((noPage || stored::facebookLiked.get()) && object().activeSelf()) object().setActive(false);
 }
 
 void LikePage::Visit() {
@@ -233,11 +232,11 @@ void LikePage::Visit() {
 
 engine::Routine LikePage::visit() {
   if (pageUrl.empty()) co_return;
-  if (engine::store().getInt("FACEBOOKLIKED", 0) == 0) {
+  if (!stored::facebookLiked.get()) {
     engine::application::openURL(pageUrl);
     co_await engine::wait::realSeconds(2);
   }
-  engine::store().setInt("FACEBOOKLIKED", 1);
+  stored::facebookLiked.set(true);
 }
 
 }  // namespace gunman

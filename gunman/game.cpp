@@ -12,7 +12,6 @@
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
-#include "engine/store/store.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/events.h"
 #include "engine/ui/number_label.h"
@@ -21,6 +20,7 @@
 #include "gunman/shooting.h"
 #include "gunman/sound.h"
 #include "gunman/stairs.h"
+#include "gunman/stored_values.h"
 #include "shell/service.h"
 
 namespace gunman {
@@ -254,14 +254,14 @@ ExpLevelManager* ExpLevelManager::instance() {
 int ExpLevelManager::level() {
   // A stored level below the first (damaged or from an old build) plays as the first, so the
   // first enemy of a level is never a boss and a boss always has life.
-  return std::max(1, engine::store().getInt("CurrentLevel", 1));
+  return std::max(1, stored::currentLevel.get());
 }
 void ExpLevelManager::NextLevel() {
-  if (engine::store().getInt("CurrentLevel", 1) < 1) setLevel(1);
-  engine::store().addInt("CurrentLevel", 1, 1);
+  if (stored::currentLevel.get() < 1) setLevel(1);
+  stored::currentLevel.add(1);
 }
 void ExpLevelManager::setLevel(int value) {
-  engine::store().setInt("CurrentLevel", value);
+  stored::currentLevel.set(value);
 }
 void ExpLevelManager::awake() {
   live->levels = this;
@@ -426,27 +426,27 @@ void ScoreHandler::onDestroy() {
 
 void ScoreHandler::setScore(int v) {
   score_ = v;
-  engine::store().addInt("LIFETIMESCORE", v);
+  stored::lifeTimeScore.add(v);
   int best = highScore();
   if (v > best) {
     if (!highscoreScoredInThisSession && !OnScoredHighscore.empty())
       for (auto listener : OnScoredHighscore) listener(v);
     highscoreScoredInThisSession = true;
-    engine::store().addInt("HIGHSCORE", static_cast<long long>(v) - best);
+    stored::highScore.offer(v);
   }
 }
 
 int ScoreHandler::highScore() {
-  return engine::store().getInt("HIGHSCORE", 0);
+  return stored::highScore.get();
 }
 int ScoreHandler::specialPoints() {
-  return engine::store().getInt("SPECIALPOINTS", 0);
+  return stored::specialPoints.get();
 }
 void ScoreHandler::addSpecialPoints(int delta) {
-  engine::store().addInt("SPECIALPOINTS", delta);
+  stored::specialPoints.add(delta);
 }
 int ScoreHandler::lifeTimeScore() {
-  return engine::store().getInt("LIFETIMESCORE", 0);
+  return stored::lifeTimeScore.get();
 }
 
 // --- GameFlowManager -------------------------------------------------------------------------
@@ -474,7 +474,7 @@ void GameFlowManager::StartGameOnFreshScene() {
 }
 
 int GameFlowManager::numberOfGames() {
-  return engine::store().getInt("NUMBER_OF_GAMES", 0);
+  return stored::numberOfGames.get();
 }
 
 void GameFlowManager::ResetGame(bool resetScore, bool resetOneMoreChance) {
@@ -489,7 +489,7 @@ void GameFlowManager::ResetGame(bool resetScore, bool resetOneMoreChance) {
 
 void GameFlowManager::StartGame() {
   ResetGame(true, true);
-  engine::store().addInt("NUMBER_OF_GAMES", 1);
+  stored::numberOfGames.add(1);
   gameState = GameState::game;
   if (GUIManager* g = GUIManager::instance()) g->ShowInGameGUI();
   if (GameEventsCollection* ev = GameEventsCollection::instance()) ev->StartGame();

@@ -3,12 +3,12 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/statics.h"
-#include "engine/store/store.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
 #include "gunman/game.h"
 #include "gunman/shop.h"
 #include "gunman/sound.h"
+#include "gunman/stored_values.h"
 #include "shell/global_value.h"
 #include "shell/service.h"
 
@@ -232,7 +232,7 @@ void TutorialGUI::onDestroy() {
   if (live->tutorial.get() == this) live->tutorial.reset();
 }
 void TutorialGUI::Activate() {
-  engine::store().setInt("TUTORIALSHOWN", 1);
+  stored::tutorialShown.set(true);
   engine::time().setTimeScale(0);
   object().setActive(true);
 }

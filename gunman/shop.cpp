@@ -9,6 +9,7 @@
 #include "engine/math/mathf.h"
 #include "engine/store/store.h"
 #include "gunman/gui.h"
+#include "gunman/stored_values.h"
 #include "shell/global_value.h"
 
 namespace gunman {
@@ -35,9 +36,8 @@ float spriteWidth(const ShopItem& item) {
 }
 
 void appendBought(const std::string& name) {
-  std::string bought = engine::store().getString("BOUGHTITEMS", "");
-  if (bought.find(name) == std::string::npos)
-    engine::store().setString("BOUGHTITEMS", bought + name + ",");
+  std::string bought = stored::boughtItems.get();
+  if (bought.find(name) == std::string::npos) stored::boughtItems.set(bought + name + ",");
 }
 }  // namespace
 
@@ -162,7 +162,7 @@ void ShopHandler::onDestroy() {
 
 std::vector<std::string> ShopHandler::GetBoughtItemsNames() {
   std::vector<std::string> out;
-  std::string text = engine::store().getString("BOUGHTITEMS", "");
+  std::string text = stored::boughtItems.get();
   size_t from = 0;
   while (from <= text.size()) {
     size_t comma = text.find(',', from);
@@ -190,12 +190,12 @@ void ShopHandler::VideoUnlockShopItem(ShopItem* item) {
 void ShopHandler::SetShopItemToUse(ShopItem* item) {
   if (!item) return;
   shopItemToUse = item;
-  engine::store().setString("SHOPITEMTOUSE", item->object().name());
+  stored::shopItemToUse.set(item->object().name());
 }
 
 ShopItem* ShopHandler::GetShopItemToUseFromStore() const {
   ShopItemContainer* c = ShopItemContainer::instance();
-  std::string name = engine::store().getString("SHOPITEMTOUSE", "");
+  std::string name = stored::shopItemToUse.get();
   ShopItem* first = nullptr;
   if (c && c->transform().childCount() > 0)
     first = c->transform().child(0)->object().getComponent<ShopItem>();

@@ -4,7 +4,7 @@
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
-#include "engine/store/store.h"
+#include "kit/stored_values.h"
 
 namespace kit {
 
@@ -57,8 +57,7 @@ void AudioController::start() {
   engine::world().dontDestroyOnLoad(&object());
   audioSource_ = getComponent<engine::AudioSource>();
   SetAllSoundPlay(true);
-  if (engine::world().activeSceneName() == "3.Start")
-    isSound = engine::store().getInt("IsSound", 1) == 1;
+  if (engine::world().activeSceneName() == "3.Start") isSound = stored::isSound.get();
 }
 
 void AudioController::update() {

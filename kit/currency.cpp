@@ -27,11 +27,11 @@ Callback<int>& KCurrencyController::onBallanceIncreased() {
 }
 
 int KCurrencyController::GetBalance() {
-  return engine::store().getInt(CURRENCY, DEFAULT_CURRENCY);
+  return stored::currency.get();
 }
 
 void KCurrencyController::SetBalance(int value) {
-  engine::store().setInt(CURRENCY, value);
+  stored::currency.set(value);
   engine::store().save();
 }
 
@@ -40,7 +40,7 @@ void KCurrencyController::CreditBalance(int value) {
     engine::log("KCurrencyController.CreditBalance: negative amount " + std::to_string(value));
     return;
   }
-  engine::store().addInt(CURRENCY, value, DEFAULT_CURRENCY);  // saturates at the int range
+  stored::currency.add(value);  // saturates at the int range
   engine::store().save();
   callbacks->changed.invoke();
   callbacks->increased.invoke(value);
@@ -53,7 +53,7 @@ bool KCurrencyController::DebitBalance(int value) {
   }
   int balance = GetBalance();
   if (balance < value) return false;
-  engine::store().addInt(CURRENCY, -value, DEFAULT_CURRENCY);
+  stored::currency.add(-value);
   engine::store().save();
   callbacks->changed.invoke();
   return true;

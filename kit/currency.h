@@ -7,13 +7,15 @@
 #pragma once
 
 #include "kit/callback.h"
+#include "kit/stored_values.h"
 
 namespace kit {
 
 class KCurrencyController {
  public:
-  static constexpr const char* CURRENCY = "ruby";
-  static constexpr int DEFAULT_CURRENCY = 10;
+  // Declared in kit/stored_values.h.
+  static inline const std::string& CURRENCY = stored::currency.key;
+  static inline const int& DEFAULT_CURRENCY = stored::currency.def;
 
   static int GetBalance();
   /// Stores the balance and checkpoints the stored settings at once.

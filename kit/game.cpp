@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "kit/stored_values.h"
+
 namespace kit {
 
 int buildIndexOf(std::string_view scene, const std::vector<const GameDescriptor*>& from) {
@@ -25,6 +27,14 @@ Face faceOf(std::string_view scene, const std::vector<const GameDescriptor*>& fr
     for (const GameScene& s : g->scenes)
       if (scene == s.name) return s.face ? s.face : g->face;
   return {};
+}
+
+std::vector<engine::StoredTable> storedTables(const std::vector<const GameDescriptor*>& from) {
+  std::vector<engine::StoredTable> tables;
+  for (const GameDescriptor* g : from)
+    if (g->storedValues) tables.push_back(g->storedValues());
+  tables.push_back(stored::table());
+  return tables;
 }
 
 const Reward* rewardOf(int id, const std::vector<const GameDescriptor*>& from) {

@@ -1,11 +1,11 @@
 // What one game brings to the collection, as data: its scenes with their build indices, its
 // face (the picture and name on its cards and on the placeholder shown for its scenes while
 // they are not in the build), its cards on the hubs and its rows of the host bridge's reward
-// table. Each game defines one descriptor in its own
-// folder (descriptor.cpp, seeing only this header); the build finds the folders and lists the
-// descriptors in games(). The shell makes the build order, the placeholders, the hubs' cards
-// and the reward table from that list, and a game's scene registration takes its build indices
-// from it, so nothing about a game is written down twice.
+// table, and its stored values' claims. Each game defines one descriptor in its own folder
+// (descriptor.cpp, seeing only this header and the game's stored_values.h); the build finds the
+// folders and lists the descriptors in games(). The shell makes the build order, the
+// placeholders, the hubs' cards and the reward table from that list, and a game's scene
+// registration takes its build indices from it, so nothing about a game is written down twice.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/store/stored_value.h"
 
 namespace kit {
 
@@ -75,6 +76,8 @@ struct GameDescriptor {
   std::vector<GameScene> scenes;
   std::vector<HubCard> cards;
   std::vector<Reward> rewards;
+  /// Its stored values' claims (<game>/stored_values.h); none for a game that stores nothing.
+  engine::StoredTable (*storedValues)() = nullptr;
 };
 
 /// Every descriptor of the build: the shell's first, then the game folders in name order.
@@ -89,6 +92,10 @@ const GameDescriptor* gameOf(std::string_view scene,
 /// The face of `scene` (its own, else its game's): what its cards and placeholder show. None for
 /// the shell's own scenes.
 Face faceOf(std::string_view scene, const std::vector<const GameDescriptor*>& from = games());
+/// The stored values' tables of every descriptor that has one, then the kit's own: for
+/// `playbox settings list` and the check that no two declarations of one key disagree.
+std::vector<engine::StoredTable> storedTables(
+    const std::vector<const GameDescriptor*>& from = games());
 /// The reward row with this id, or null.
 const Reward* rewardOf(int id, const std::vector<const GameDescriptor*>& from = games());
 

@@ -13,7 +13,6 @@ namespace kit {
 class KMusic : public engine::Component {
  public:
   enum Type { None = 0, MainMusic = 1 };
-  static constexpr const char* kEnabledKey = "music_enabled";
 
   engine::Ref<engine::AudioSource> audioSource;
   std::vector<engine::Clip> musicClips;  // by Type

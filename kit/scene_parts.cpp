@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "engine/render/picture.h"
-#include "engine/store/store.h"
 #include "engine/strings/strings.h"
 #include "engine/tween/ease.h"
 #include "engine/ui/build.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "kit/stored_values.h"
 
 namespace kit {
 namespace {
@@ -163,7 +163,7 @@ class KitSwitches : public engine::Component {
         if (KSound* s = KSound::instance())
           s->SetEnabled(on);
         else
-          engine::store().setInt(KSound::kEnabledKey, on ? 1 : 0);
+          stored::soundEnabled.set(on);
       });
     }
     if (auto* t = music.get()) {
@@ -172,7 +172,7 @@ class KitSwitches : public engine::Component {
         if (KMusic* m = KMusic::instance())
           m->SetEnabled(on, true);
         else
-          engine::store().setInt(KMusic::kEnabledKey, on ? 1 : 0);
+          stored::musicEnabled.set(on);
       });
     }
   }

@@ -5,8 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
-#include "engine/store/store.h"
 #include "kit/music.h"
+#include "kit/stored_values.h"
 
 namespace kit {
 namespace {
@@ -47,11 +47,11 @@ void KSound::onDestroy() {
 }
 
 bool KSound::IsEnabled() {
-  return engine::store().getInt(kEnabledKey, 1) == 1;
+  return stored::soundEnabled.get();
 }
 
 void KSound::SetEnabled(bool enabled) {
-  engine::store().setInt(kEnabledKey, enabled ? 1 : 0);
+  stored::soundEnabled.set(enabled);
   UpdateSetting();
 }
 
@@ -108,11 +108,11 @@ void KMusic::onDestroy() {
 }
 
 bool KMusic::IsEnabled() {
-  return engine::store().getInt(kEnabledKey, 1) == 1;
+  return stored::musicEnabled.get();
 }
 
 void KMusic::SetEnabled(bool enabled, bool updateMusic) {
-  engine::store().setInt(kEnabledKey, enabled ? 1 : 0);
+  stored::musicEnabled.set(enabled);
   if (updateMusic) UpdateSetting();
 }
 

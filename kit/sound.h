@@ -14,7 +14,6 @@ class KSound : public engine::Component {
  public:
   enum Button { Default = 0 };
   enum Others { Other1 = 0, Other2 = 1 };
-  static constexpr const char* kEnabledKey = "sound_enabled";
 
   engine::Ref<engine::AudioSource> audioSource;      // effects
   engine::Ref<engine::AudioSource> loopAudioSource;  // longer effects

@@ -1,27 +1,27 @@
 // The stored sound switches.
 #include "kit/sound_switches.h"
 
-#include "engine/store/store.h"
+#include "kit/stored_values.h"
 
 namespace kit {
 
 bool GameSound() {
-  return engine::store().getInt(kGameSoundKey, 1) == 1;
+  return stored::gameSound.get();
 }
 void SetGameSound(bool on) {
-  engine::store().setInt(kGameSoundKey, on ? 1 : 0);
+  stored::gameSound.set(on);
 }
 bool GameVibration() {
-  return engine::store().getInt(kGameVibrationKey, 1) == 1;
+  return stored::gameVibration.get();
 }
 void SetGameVibration(bool on) {
-  engine::store().setInt(kGameVibrationKey, on ? 1 : 0);
+  stored::gameVibration.set(on);
 }
 bool AllSoundPlay() {
-  return engine::store().getInt(kAllSoundPlayKey, 0) == 1;
+  return stored::allSoundPlay.get();
 }
 void SetAllSoundPlay(bool on) {
-  engine::store().setInt(kAllSoundPlayKey, on ? 1 : 0);
+  stored::allSoundPlay.set(on);
 }
 
 }  // namespace kit

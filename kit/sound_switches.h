@@ -1,13 +1,10 @@
 // The stored sound switches the shared sound player obeys (1 = on): the knife settings'
 // "GameSound" and "GameVibration" (on by default) and the collection's "allSoundPlay" (off
-// until a player sets it), which the shell's GlobalValue reads through here.
+// until a player sets it), which the shell's GlobalValue reads through here. Declared in
+// kit/stored_values.h.
 #pragma once
 
 namespace kit {
-
-inline constexpr const char* kGameSoundKey = "GameSound";
-inline constexpr const char* kGameVibrationKey = "GameVibration";
-inline constexpr const char* kAllSoundPlayKey = "allSoundPlay";
 
 bool GameSound();
 void SetGameSound(bool on);

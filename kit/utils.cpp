@@ -9,13 +9,10 @@
 #include "engine/store/store.h"
 #include "kit/clock.h"
 #include "kit/screen_fader.h"
+#include "kit/stored_values.h"
 
 namespace kit {
 namespace {
-
-std::string timeKey(const std::string& action) {
-  return action + "_time";
-}
 
 // Parses the whole text as a double; false for anything else.
 bool parseDouble(const std::string& text, double& out) {
@@ -64,11 +61,11 @@ double KCUtils::GetDouble(const std::string& key, double defaultValue) {
 }
 
 void KCUtils::SetBuyItem() {
-  engine::store().setInt("buy_item", 1);
+  stored::buyItem.set(true);
 }
 
 bool KCUtils::IsBuyItem() {
-  return engine::store().getInt("buy_item", 0) == 1;
+  return stored::buyItem.get();
 }
 
 double KCUtils::GetCurrentTime() {
@@ -88,11 +85,11 @@ void KCUtils::SetActionTime(const std::string& action) {
 }
 
 void KCUtils::SetActionTime(const std::string& action, double time) {
-  SetDouble(timeKey(action), time);
+  SetDouble(stored::actionTime.at(action).key, time);
 }
 
 double KCUtils::GetActionTime(const std::string& action) {
-  return GetDouble(timeKey(action), 0);
+  return GetDouble(stored::actionTime.at(action).key, 0);
 }
 
 double KCUtils::GetActionDeltaTime(const std::string& action) {
@@ -102,7 +99,7 @@ double KCUtils::GetActionDeltaTime(const std::string& action) {
 }
 
 bool KCUtils::IsActionAvailable(const std::string& action, int time, bool availableFirstTime) {
-  if (engine::store().hasKey(timeKey(action))) {
+  if (stored::actionTime.at(action).has()) {
     double passed = std::trunc(GetCurrentTime() - GetActionTime(action));
     return passed >= double(time);
   }

@@ -1,5 +1,7 @@
 // The knife-throw game in the collection: its scenes, its cards and its rewarded videos.
 #include "kit/game.h"
+#include "knife/stored_values.h"
+#include "shell/stored_values.h"
 
 namespace knife {
 
@@ -18,10 +20,11 @@ const kit::GameDescriptor& descriptor() {
                  .lockable = true},
                 {.hub = "Main1", .page = 1, .button = "Knife", .at = {0, 200}, .scene = "1.Home"}},
       .rewards = {{5, "", 0, Target::Object, "GamePlayManager", "ContinuePlay", "", "", "", ""},
-                  {6, "apple", 100, Target::Object, "GeneralFunction", "UpdateApple", "", "", "",
-                   ""},
+                  {6, shell::stored::apple.key, 100, Target::Object, "GeneralFunction",
+                   "UpdateApple", "", "", "", ""},
                   // The knife shop lives on the knife game's one persistent "GeneralFunction".
                   {8, "", 0, Target::Object, "GeneralFunction", "VideoUnlock", "", "", "", ""}},
+      .storedValues = &stored::table,
   };
   return game;
 }

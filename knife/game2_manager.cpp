@@ -8,12 +8,12 @@
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
 #include "engine/render/camera.h"
-#include "engine/store/store.h"
 #include "kit/clock.h"
 #include "kit/sound_switches.h"
 #include "knife/bridge.h"
 #include "knife/game_play_manager.h"
 #include "knife/home.h"
+#include "knife/stored_values.h"
 
 namespace knife {
 
@@ -72,23 +72,23 @@ void Game2Manager::setStage(int value) {
 }
 
 int Game2Manager::HighScore() {
-  return engine::store().getInt("Player's HighScore", 0);
+  return stored::highScore.get();
 }
 void Game2Manager::setHighScore(int value) {
-  engine::store().setInt("Player's HighScore", value);
+  stored::highScore.offer(value);
 }
 int Game2Manager::Apple() {
-  return engine::store().getInt("Player's Apple", 0);
+  return stored::playerApple.get();
 }
 void Game2Manager::setApple(int value) {
-  engine::store().setInt("Player's Apple", value);
+  stored::playerApple.set(value);
   if (GeneralFunction* g = GeneralFunction::intance()) g->showApples(bridge::apple());
 }
 int Game2Manager::SelectedKnifeIndex() {
-  return engine::store().getInt("SelectedKnifeIndex", 0);
+  return stored::selectedKnifeIndex.get();
 }
 void Game2Manager::setSelectedKnifeIndex(int value) {
-  engine::store().setInt("SelectedKnifeIndex", value);
+  stored::selectedKnifeIndex.set(value);
 }
 // The switches live in the kit: the shared sound player obeys them in both games.
 bool Game2Manager::Sound() {
@@ -128,8 +128,8 @@ std::optional<double> Game2Manager::fromFileTimeText(const std::string& text) {
 
 double Game2Manager::NextGiftTime() {
   double now = kit::clock::localSeconds();
-  if (!engine::store().hasKey("LastBonusTime")) return now;
-  std::string text = engine::store().getString("LastBonusTime");
+  if (!stored::lastBonusTime.has()) return now;
+  std::string text = stored::lastBonusTime.get();
   std::optional<double> t = fromFileTimeText(text);
   if (!t) {
     engine::log("LastBonusTime is not a file time: " + text);
@@ -139,7 +139,7 @@ double Game2Manager::NextGiftTime() {
 }
 
 void Game2Manager::setNextGiftTime(double localSeconds) {
-  engine::store().setString("LastBonusTime", toFileTimeText(localSeconds));
+  stored::lastBonusTime.set(toFileTimeText(localSeconds));
 }
 
 double Game2Manager::RemendingTimeSpanForGift() {

@@ -28,6 +28,7 @@ class Game2Manager {
 
   // --- stored -----------------------------------------------------------------------------
   static int HighScore();  // "Player's HighScore"
+  /// Keeps `value` when it beats the best (or is the first result stored).
   static void setHighScore(int value);
   /// "Player's Apple": kept for old saves; setting it also shows the shared apple count on
   /// the apple label.

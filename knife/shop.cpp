@@ -13,6 +13,7 @@
 #include "knife/game2_manager.h"
 #include "knife/home.h"
 #include "knife/sound.h"
+#include "knife/stored_values.h"
 
 namespace knife {
 
@@ -29,18 +30,15 @@ void play(const engine::Clip& clip) {
 void clickSound() {
   if (AudioController* a = AudioController::instance()) a->PlaybtnSfx();
 }
-std::string unlockKey(int index) {
-  return "KnifeUnlock_" + std::to_string(index);
-}
 }  // namespace
 
 // --- KnifeShopItem -----------------------------------------------------------------------------
 
 bool KnifeShopItem::KnifeUnlock() const {
-  return index == 0 || engine::store().getInt(unlockKey(index), 0) == 1;
+  return index == 0 || stored::knifeUnlock.at(index).get();
 }
 void KnifeShopItem::setKnifeUnlock(bool on) {
-  engine::store().setInt(unlockKey(index), on ? 1 : 0);
+  stored::knifeUnlock.at(index).set(on);
 }
 
 bool KnifeShopItem::selected() const {

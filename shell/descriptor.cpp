@@ -1,6 +1,7 @@
 // The shell in the collection: the start-up screen and both hubs (first in the build order),
 // the games of later versions (a card and a placeholder each) and the coin video.
 #include "kit/game.h"
+#include "shell/stored_values.h"
 
 namespace shell {
 
@@ -18,7 +19,8 @@ const kit::GameDescriptor& descriptor() {
           {{.hub = "Main1", .page = 1, .button = "Paokuxia", .at = {-350, 200}, .scene = "Loading"},
            {.hub = "Main1", .page = 1, .button = "Block", .at = {350, 200}, .scene = "Block"},
            {.hub = "Main1", .page = 2, .button = "Jump", .at = {175, 200}, .scene = "2.StartJump"}},
-      .rewards = {{1, "Coin", 500, Target::None, "", "", "", "", "", ""}},
+      .rewards = {{1, stored::coin.key, 500, Target::None, "", "", "", "", "", ""}},
+      .storedValues = &stored::table,
   };
   return shell;
 }

@@ -6,76 +6,67 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
-#include "kit/sound_switches.h"
 #include "shell/exposed.h"
 #include "shell/stored_array_codec.h"
 
 namespace shell {
 namespace {
 
-int readInt(const std::string& key, int missing) {
-  return engine::store().getInt(key, missing);
-}
-
 // The host switches are written with their default the first time they are read.
-int readWritingDefault(const std::string& key, int missing) {
-  if (!engine::store().hasKey(key)) {
-    engine::store().setInt(key, missing);
-    return missing;
+int readWritingDefault(const engine::StoredInt& value) {
+  if (!value.has()) {
+    value.set(value.def);
+    return value.def;
   }
-  return engine::store().getInt(key, missing);
-}
-
-void write(const std::string& key, int v) {
-  engine::store().setInt(key, v);
+  return value.get();
 }
 
 }  // namespace
 
 int GlobalValue::Coin() {
-  return readInt(coin, 0);
+  return stored::coin.get();
 }
 void GlobalValue::SetCoin(int v) {
-  write(coin, v);
+  stored::coin.set(v);
 }
 int GlobalValue::AddCoin(int delta) {
-  return engine::store().addInt(coin, delta);
+  return stored::coin.add(delta);
 }
 int GlobalValue::Apple() {
-  return readInt(apple, 0);
+  return stored::apple.get();
 }
 void GlobalValue::SetApple(int v) {
-  write(apple, v);
+  stored::apple.set(v);
   callOn("GeneralFunction", "UpdateApple");
 }
 int GlobalValue::AddApple(int delta) {
-  int now = engine::store().addInt(apple, delta);
+  int now = stored::apple.add(delta);
   callOn("GeneralFunction", "UpdateApple");
   return now;
 }
 int GlobalValue::VideoAppear() {
-  return readWritingDefault(videoAppear, 0);
+  return readWritingDefault(stored::videoAppear);
 }
 void GlobalValue::SetVideoAppear(int v) {
-  write(videoAppear, v);
+  stored::videoAppear.set(v);
 }
 int GlobalValue::CommentAppear() {
-  return readWritingDefault(commentAppear, 0);
+  return readWritingDefault(stored::commentAppear);
 }
 void GlobalValue::SetCommentAppear(int v) {
-  write(commentAppear, v);
+  stored::commentAppear.set(v);
 }
 int GlobalValue::UITpyeAppear() {
-  return readWritingDefault(uiTpyeAppear, 1);
+  return readWritingDefault(stored::uiTpyeAppear);
 }
 void GlobalValue::SetUITpyeAppear(int v) {
-  write(uiTpyeAppear, v);
+  stored::uiTpyeAppear.set(v);
 }
 int GlobalValue::HutuiAppear() {
-  return readWritingDefault(hutuiAppear, 0);
+  return readWritingDefault(stored::hutuiAppear);
 }
 void GlobalValue::SetHutuiAppear(int v) {
-  write(hutuiAppear, v);
+  stored::hutuiAppear.set(v);
 }
 bool GlobalValue::AllSoundPlay() {
   return kit::AllSoundPlay();
@@ -84,52 +75,53 @@ void GlobalValue::SetAllSoundPlay(bool v) {
   kit::SetAllSoundPlay(v);
 }
 int GlobalValue::GetNoTest_BL() {
-  return readInt(getNoTest_BL, 100);
+  return stored::getNoTest_BL.get();
 }
 void GlobalValue::SetGetNoTest_BL(int v) {
-  write(getNoTest_BL, v);
+  stored::getNoTest_BL.set(v);
 }
 int GlobalValue::GetShowAdsLevel() {
-  return readInt(getShowAdsLevel, 0);
+  return stored::getShowAdsLevel.get();
 }
 void GlobalValue::SetGetShowAdsLevel(int v) {
-  write(getShowAdsLevel, v);
+  stored::getShowAdsLevel.set(v);
 }
 int GlobalValue::SevenDayValue() {
-  return readInt(sevenDayValue, 0);
+  return stored::sevenDayValue.get();
 }
 void GlobalValue::SetSevenDayValue(int v) {
-  write(sevenDayValue, v);
+  stored::sevenDayValue.set(v);
 }
 int GlobalValue::Budan() {
-  return readInt(budan, 0);
+  return stored::budan.get();
 }
 void GlobalValue::SetBudan(int v) {
-  write(budan, v);
+  stored::budan.set(v);
 }
 int GlobalValue::Item1() {
-  return readInt(item1, 2);
+  return stored::item1.get();
 }
 void GlobalValue::SetItem1(int v) {
-  write(item1, v);
+  stored::item1.set(v);
 }
 int GlobalValue::Item2() {
-  return readInt(item2, 2);
+  return stored::item2.get();
 }
 void GlobalValue::SetItem2(int v) {
-  write(item2, v);
+  stored::item2.set(v);
 }
 int GlobalValue::Item3() {
-  return readInt(item3, 2);
+  return stored::item3.get();
 }
 void GlobalValue::SetItem3(int v) {
-  write(item3, v);
+  stored::item3.set(v);
 }
 
 void GlobalValue::LoadRecordNumber() {
   // Always ten elements: a shorter stored array (or text that is no array) reads its missing
   // elements as 0, so every flag can still be set and the next change stores all ten.
-  std::vector<int> record = StoredArrayCodec::GetIntArray(theRecordNumber, 0, kRecordSize);
+  std::vector<int> record =
+      StoredArrayCodec::GetIntArray(stored::theRecordNumber.key, 0, kRecordSize);
   if (record.size() < size_t(kRecordSize)) record.resize(size_t(kRecordSize), 0);
   state->TheRecordNumber = std::move(record);
 }
@@ -141,7 +133,7 @@ void GlobalValue::SetRecord(int index, int value) {
     return;
   }
   record[size_t(index)] = value;
-  StoredArrayCodec::SetIntArray(theRecordNumber, record);
+  StoredArrayCodec::SetIntArray(stored::theRecordNumber.key, record);
 }
 
 int GlobalValue::Record(int index) {
@@ -185,9 +177,9 @@ bool GlobalValue::ParseDateTime(const std::string& text, DateTime& out) {
 
 namespace {
 // Reads one stored date-time into `field`; a missing one starts a day back and is stored.
-void readDateTime(const std::string& key, DateTime& field, const std::string& logText,
+void readDateTime(const engine::StoredText& value, DateTime& field, const std::string& logText,
                   void (*refresh)()) {
-  std::string text = engine::store().getString(key, "");
+  std::string text = value.get();
   if (text.empty()) {
     field = GlobalValue::Now() - std::chrono::hours(24);
     refresh();
@@ -204,24 +196,23 @@ void readDateTime(const std::string& key, DateTime& field, const std::string& lo
 }  // namespace
 
 void GlobalValue::ReadLastChoujiangTime() {
-  readDateTime(lastChoujiangTime, state->LastChoujiangTime, "读取上次抽奖时间：",
+  readDateTime(stored::lastChoujiangTime, state->LastChoujiangTime, "读取上次抽奖时间：",
                &RefreshLastChoujiangTime);
 }
 
 void GlobalValue::RefreshLastChoujiangTime() {
   std::string text = DateTimeText(state->LastChoujiangTime);
   engine::log("保存抽奖时间：" + text);
-  engine::store().setString(lastChoujiangTime, text);
+  stored::lastChoujiangTime.set(text);
 }
 
 void GlobalValue::ReadLastAutoOpenChoujiangTime() {
-  readDateTime(lastAutoOpenChoujiangTime, state->LastAutoOpenChoujiangTime,
+  readDateTime(stored::lastAutoOpenChoujiangTime, state->LastAutoOpenChoujiangTime,
                "读取上次自动打开转盘时间：", &RefreshLastAutoOpenChoujiangTime);
 }
 
 void GlobalValue::RefreshLastAutoOpenChoujiangTime() {
-  engine::store().setString(lastAutoOpenChoujiangTime,
-                            DateTimeText(state->LastAutoOpenChoujiangTime));
+  stored::lastAutoOpenChoujiangTime.set(DateTimeText(state->LastAutoOpenChoujiangTime));
 }
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 
 #include "engine/core/statics.h"
 #include "kit/sound_switches.h"
+#include "shell/stored_values.h"
 
 namespace shell {
 
@@ -17,24 +18,26 @@ using DateTime = std::chrono::time_point<std::chrono::system_clock, std::chrono:
 
 class GlobalValue {
  public:
-  // Stored keys.
-  static inline const std::string coin = "Coin";
-  static inline const std::string apple = "apple";
-  static inline const std::string videoAppear = "videoAppear";
-  static inline const std::string commentAppear = "commentAppear";
-  static inline const std::string uiTpyeAppear = "uiTpyeAppear";
-  static inline const std::string hutuiAppear = "hutuiAppear";
-  static inline const std::string allSoundPlay = kit::kAllSoundPlayKey;
-  static inline const std::string getNoTest_BL = "getNoTest_BL";
-  static inline const std::string getShowAdsLevel = "getShowAdsLevel";
-  static inline const std::string sevenDayValue = "sevenDayValue";
-  static inline const std::string budan = "budan";
-  static inline const std::string item1 = "item1";
-  static inline const std::string item2 = "item2";
-  static inline const std::string item3 = "item3";
-  static inline const std::string theRecordNumber = "TheRecordNumber";
-  static inline const std::string lastChoujiangTime = "LastChoujiangTime";
-  static inline const std::string lastAutoOpenChoujiangTime = "LastAutoOpenChoujiangTime";
+  // Stored keys (declared with their defaults and rules in shell/stored_values.h; the sound
+  // switch in kit/stored_values.h).
+  static inline const std::string& coin = stored::coin.key;
+  static inline const std::string& apple = stored::apple.key;
+  static inline const std::string& videoAppear = stored::videoAppear.key;
+  static inline const std::string& commentAppear = stored::commentAppear.key;
+  static inline const std::string& uiTpyeAppear = stored::uiTpyeAppear.key;
+  static inline const std::string& hutuiAppear = stored::hutuiAppear.key;
+  static inline const std::string& allSoundPlay = kit::stored::allSoundPlay.key;
+  static inline const std::string& getNoTest_BL = stored::getNoTest_BL.key;
+  static inline const std::string& getShowAdsLevel = stored::getShowAdsLevel.key;
+  static inline const std::string& sevenDayValue = stored::sevenDayValue.key;
+  static inline const std::string& budan = stored::budan.key;
+  static inline const std::string& item1 = stored::item1.key;
+  static inline const std::string& item2 = stored::item2.key;
+  static inline const std::string& item3 = stored::item3.key;
+  static inline const std::string& theRecordNumber = stored::theRecordNumber.key;
+  static inline const std::string& lastChoujiangTime = stored::lastChoujiangTime.key;
+  static inline const std::string& lastAutoOpenChoujiangTime =
+      stored::lastAutoOpenChoujiangTime.key;
 
   /// The shared coin wallet. Credits and debits go through AddCoin, which saturates at the int
   /// range (engine::Store::addInt) instead of wrapping; it returns the new balance.

@@ -9,6 +9,7 @@
 #include "engine/store/store.h"
 #include "shell/global_value.h"
 #include "shell/stored_array_codec.h"
+#include "shell/stored_values.h"
 
 namespace shell {
 namespace {
@@ -22,7 +23,7 @@ std::optional<T> wholeNumber(const std::string& text) {
 }
 
 bool store(const std::vector<PayJournal::Entry>& entries) {
-  return engine::store().setString(PayJournal::key, PayJournal::Text(entries));
+  return stored::payJournal.set(PayJournal::Text(entries));
 }
 
 long long nowSeconds() {
@@ -62,7 +63,7 @@ std::string PayJournal::Text(const std::vector<Entry>& entries) {
 
 std::vector<PayJournal::Entry> PayJournal::Entries() {
   std::vector<Entry> entries;
-  std::string text = engine::store().getString(key, "");
+  std::string text = stored::payJournal.get();
   if (text.empty()) return entries;
   for (const std::string& piece : StoredArrayCodec::Split(text, '|')) {
     if (std::optional<Entry> e = ParseEntry(piece))

@@ -25,8 +25,6 @@ namespace shell {
 
 class PayJournal {
  public:
-  static inline const std::string key = "PayJournal";
-
   struct Entry {
     int order = 0;
     int index = 0;

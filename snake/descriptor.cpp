@@ -1,5 +1,6 @@
 // The snake-and-blocks game in the collection: its scene, its cards and its rewarded video.
 #include "kit/game.h"
+#include "snake/stored_values.h"
 
 namespace snake {
 
@@ -18,6 +19,7 @@ const kit::GameDescriptor& descriptor() {
                  .lockable = true}},
       .rewards = {{7, "", 0, Target::Object, "PlayerManager", "_Continue", "", "", "relifeTimer",
                    "-1"}},
+      .storedValues = &stored::table,
   };
   return game;
 }

@@ -23,6 +23,7 @@
 #include "shell/service.h"
 #include "shell/ui_kit.h"
 #include "snake/display.h"
+#include "snake/stored_values.h"
 #include "snake/unlock_save.h"
 
 namespace snake {
@@ -80,8 +81,7 @@ float PlayerMovment::ballRadius() const {
 }
 
 bool PlayerMovment::SoundOn() const {
-  // Any value but 0 is on: only the switch writes 0.
-  return engine::store().getInt(kSoundSwitch, 1) != 0;
+  return stored::sound.get();
 }
 
 void PlayerMovment::refreshCoinLabels() {
@@ -173,10 +173,10 @@ void PlayerMovment::start() {
 }
 
 void PlayerMovment::loadData() {
-  const std::string stored = engine::store().getString(kUnlockSave, "");
+  const std::string saved = stored::unlockSave.get();
   _UnlockItem.assign(kSkins, 0);
-  if (engine::store().hasKey(kUnlockSave)) {
-    unlock_save::Decoded d = unlock_save::Decode(kUnlockSave, stored);
+  if (stored::unlockSave.has()) {
+    unlock_save::Decoded d = unlock_save::Decode(stored::unlockSave.key, saved);
     if (!d.error.empty()) engine::log(d.error);
     // A rejected or short block keeps the owned skins it has and owns nothing else, rather than
     // leaving an array too short for the shop (skin 0 is owned below in every case).
@@ -193,7 +193,7 @@ void PlayerMovment::loadData() {
     if (i < int(_SelectedBtm.size()) && _SelectedBtm[size_t(i)])
       _SelectedBtm[size_t(i)]->object().setActive(owned);
   }
-  _SelectedID = engine::store().getInt(kSelectedID, 0);
+  _SelectedID = stored::selectedID.get();
   _SelectedPicture(_SelectedID);
   refreshCoinLabels();
 }
@@ -475,7 +475,7 @@ void PlayerMovment::ShowRelife() {
               ? engine::tr("snake.revive.video")
               : engine::tr("snake.revive.coins", {{"n", std::to_string(kReviveCoins)}}));
   relifeTimer = 5;
-  engine::ui::setCountIn(showRelifeHighScore.get(), engine::store().getInt(kHighScore, 0),
+  engine::ui::setCountIn(showRelifeHighScore.get(), stored::highScore.get(),
                          engine::tr("snake.revive.best"));
   engine::ui::setCount(showRelifeCoin.get(), GlobalValue::Coin());
   GlobalValue::SetRecord(1, 1);
@@ -504,7 +504,7 @@ void PlayerMovment::SpendCoinOrWatchAdToContinue() {
     Service::CallShowToast(engine::tr("snake.toast.no_coins"));
     return;
   }
-  engine::store().addInt(GlobalValue::coin, -kReviveCoins);
+  GlobalValue::AddCoin(-kReviveCoins);
   _Coin = GlobalValue::Coin();
   _Continue();
   relifeTimer = -1;
@@ -561,15 +561,15 @@ void PlayerMovment::ShowGameOver() {
   }
   ShowBeyond();
   const int earned = _Score >= kMinPaidScore ? _Score : 0;
-  const int best = engine::store().getInt(kHighScore, 0);
+  const int best = stored::highScore.get();
   engine::ui::setCountIn(_HighScoreTextOver.get(), best, engine::tr("snake.over.best"));
   engine::ui::setCountIn(_GetCoin.get(), earned, engine::tr("snake.over.got"));
-  if (earned > 0) engine::store().addInt(GlobalValue::coin, earned);
+  if (earned > 0) GlobalValue::AddCoin(earned);
   _Coin = GlobalValue::Coin();
   refreshCoinLabels();
   if (VideoBtn) VideoBtn->object().setActive(GlobalValue::VideoAppear() == 1);
   if (CommentBtn) CommentBtn->object().setActive(GlobalValue::CommentAppear() == 1);
-  if (best < _Score) engine::store().addInt(kHighScore, (long long)_Score - best);
+  stored::highScore.offer(_Score);
   if (!Service::NoHost()) Service::CallShowAds();
 }
 
@@ -625,14 +625,14 @@ void PlayerMovment::_ConfirmBuy() {
   }
   // The price and the skin are one change: a crash keeps both or neither.
   engine::Store::Batch purchase(engine::store());
-  engine::store().addInt(GlobalValue::coin, -(long long)_PriceOnShop[i]);
+  shell::stored::coin.add(-(long long)_PriceOnShop[i]);
   _Coin = GlobalValue::Coin();
   shell::ui::hidePanel(_BuyPanel.get());
   _UnlockItem[i] = 1;
   if (i < _BuyBtm.size() && _BuyBtm[i]) _BuyBtm[i]->object().setActive(false);
   if (i < _SelectedBtm.size() && _SelectedBtm[i]) _SelectedBtm[i]->object().setActive(true);
   _SelectedPicture(_BuyId);
-  engine::store().setString(kUnlockSave, unlock_save::Encode(_UnlockItem));
+  stored::unlockSave.set(unlock_save::Encode(_UnlockItem));
   _PlaythisSound(2);
   refreshCoinLabels();
 }
@@ -655,7 +655,7 @@ void PlayerMovment::_SelectedPicture(int i) {
     setButtonLabel(_SelectedBtm[k].get(),
                    engine::tr(int(k) == i ? "snake.shop.selected" : "snake.shop.select"));
   _SelectedID = i;
-  engine::store().setInt(kSelectedID, i);
+  stored::selectedID.set(i);
   CheckPlayerSprite();
 }
 
@@ -678,7 +678,7 @@ void PlayerMovment::BackToMap() {
 }
 
 void PlayerMovment::FlipSound() {
-  engine::store().setInt(kSoundSwitch, SoundOn() ? 0 : 1);
+  stored::sound.set(!SoundOn());
   refreshSoundSwitch();
 }
 

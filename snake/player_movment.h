@@ -27,12 +27,6 @@ class CameraMove;
 
 class PlayerMovment : public engine::Component {
  public:
-  // Stored keys.
-  static inline const std::string kHighScore = "_HighScore";
-  static inline const std::string kSelectedID = "SelectedID";
-  static inline const std::string kUnlockSave = "_UnlockSave";
-  /// The game's own sound switch (1 on), flipped by the switch on the start menu and by M.
-  static inline const std::string kSoundSwitch = "SnakeSound";
   static constexpr int kSkins = 6;
   static constexpr int kReviveCoins = 200;
   static constexpr int kMinPaidScore = 6;

@@ -28,7 +28,7 @@ float dt() {
 }
 int walletCoins() {
   TarvikGames::CoinManager* w = TarvikGames::CoinManager::Instance();
-  return w ? w->Coins() : engine::store().getInt("TARVIK_COINS", 0);
+  return w ? w->Coins() : stored::coins.get();
 }
 }  // namespace
 
@@ -39,11 +39,11 @@ void JCharacterManager::awake() {
 }
 
 int JCharacterManager::SelectedIndex() const {
-  return engine::store().getInt(Selected_Character_Key, 0);
+  return stored::currentCharacter.get();
 }
 
 void JCharacterManager::SetSelectedIndex(int index) {
-  engine::store().setInt(Selected_Character_Key, index);
+  stored::currentCharacter.set(index);
   engine::store().save();
 }
 
@@ -54,7 +54,7 @@ void CharacterInfo::awake() {
 }
 
 bool CharacterInfo::IsUnlocked() const {
-  return isFree || engine::store().getInt(characterName, 0) == 1;
+  return isFree || stored::characterUnlocked.at(characterName).get();
 }
 
 bool CharacterInfo::Unlock() {
@@ -64,14 +64,14 @@ bool CharacterInfo::Unlock() {
     {
       // The character and its price are one change: a crash keeps both or neither.
       engine::Store::Batch purchase(engine::store());
-      engine::store().setInt(characterName, 1);
+      stored::characterUnlocked.at(characterName).set(true);
       wallet->RemoveCoins(characterPrice);
     }
     engine::store().save();
     return true;
   }
   if (bridge::videoAppear() == 1) {
-    engine::store().setString("characterName1", characterName);
+    stored::characterName1.set(characterName);
     bridge::callVideo(10);
     return true;
   }
@@ -319,7 +319,7 @@ void CharacterScroller::OnVideoIsRewardBtnClick() {
 
 void CharacterScroller::UpdateTotalCoins() {
   if (TarvikGames::CoinManager* w = TarvikGames::CoinManager::Instance())
-    w->SetCoins(engine::store().getInt("TARVIK_COINS", 0));
+    w->SetCoins(stored::coins.get());
 }
 
 }  // namespace zigzag

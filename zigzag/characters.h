@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "zigzag/stored_values.h"
 
 namespace shell {
 class Service;
@@ -29,7 +30,7 @@ struct Character {
 
 class JCharacterManager : public engine::Component {
  public:
-  static inline const std::string Selected_Character_Key = "TARVIK_CURRENT_CHARACTER";
+  static inline const std::string& Selected_Character_Key = stored::currentCharacter.key;
   struct Statics {
     engine::Ref<JCharacterManager> instance;
   };

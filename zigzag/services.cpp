@@ -9,15 +9,10 @@
 #include "engine/core/world.h"
 #include "engine/store/store.h"
 #include "kit/clock.h"
+#include "zigzag/stored_values.h"
 #include "zigzag/tick_text.h"
 
 namespace TarvikGames {
-
-namespace {
-const std::string kBestScore = "BESTSCORE1";
-const std::string kCoins = "TARVIK_COINS";
-const std::string kMute = "MutePreference";
-}  // namespace
 
 // --- ScoreManager ---------------------------------------------------------------------------
 
@@ -27,7 +22,7 @@ void ScoreManager::awake() {
 
 void ScoreManager::Reset() {
   Score = 0;
-  BestScore1 = engine::store().getInt(kBestScore, 0);
+  BestScore1 = zigzag::stored::bestScore.get();
   HasNewBestScore = false;
 }
 
@@ -41,9 +36,7 @@ void ScoreManager::AddScore(int amount) {
 
 void ScoreManager::UpdateHighScore(int newHighScore) {
   if (newHighScore <= BestScore1) return;
-  // The stored best only ever rises by what this run passed it by.
-  int stored = engine::store().getInt(kBestScore, 0);
-  BestScore1 = engine::store().addInt(kBestScore, (long long)newHighScore - stored);
+  BestScore1 = zigzag::stored::bestScore.offer(newHighScore);
   statics->BestScoreUpdated.raise(newHighScore);
 }
 
@@ -54,11 +47,12 @@ void CoinManager::awake() {
 }
 
 void CoinManager::Reset() {
-  coins_ = engine::store().getInt(kCoins, initialCoins);
+  // The scene-set starting balance stands in for a missing key.
+  coins_ = engine::store().getInt(zigzag::stored::coins.key, initialCoins);
 }
 
 void CoinManager::AddCoins(int amount) {
-  coins_ = engine::store().addInt(kCoins, amount, coins_);
+  coins_ = engine::store().addInt(zigzag::stored::coins.key, amount, coins_);
   statics->CoinsUpdated.raise(coins_);
 }
 
@@ -94,12 +88,12 @@ engine::Routine SoundManager::CRPlaySound(Sound& sound, bool autoScaleVolume,
 }
 
 bool SoundManager::IsMuted() const {
-  return engine::store().getInt(kMute, 0) == 1;
+  return zigzag::stored::mute.get();
 }
 
 void SoundManager::ToggleMute() {
   bool mutedNow = !IsMuted();
-  engine::store().setInt(kMute, mutedNow ? 1 : 0);
+  zigzag::stored::mute.set(mutedNow);
   statics->MuteStatusChanged.raise(mutedNow);
   if (engine::AudioSource* s = audioSource.get()) s->setMute(mutedNow);
 }
@@ -123,7 +117,7 @@ double DailyRewardManager::ZoneOffset() {
 
 double DailyRewardManager::NextRewardTime() const {
   double now = kit::clock::localSeconds();
-  std::string text = engine::store().getString(kKey, "");
+  std::string text = zigzag::stored::dailyRewardTime.get();
   if (text.empty()) return now;
   std::optional<double> at = zigzag::tick_text::decodeLocal(text, ZoneOffset());
   if (!at) {
@@ -157,7 +151,7 @@ int DailyRewardManager::GetRandomReward() const {
 
 void DailyRewardManager::ResetNextRewardTime() {
   double next = kit::clock::localSeconds() + interval();
-  engine::store().setString(kKey, zigzag::tick_text::encodeLocal(next, ZoneOffset()));
+  zigzag::stored::dailyRewardTime.set(zigzag::tick_text::encodeLocal(next, ZoneOffset()));
   engine::store().save();
 }
 

@@ -103,7 +103,6 @@ void playSound(SoundManager::Sound SoundManager::*which);
 
 class DailyRewardManager : public engine::Component {
  public:
-  static inline const std::string kKey = "TARVIKGAMES_DAILY_REWARD_TIME";
   struct Statics {
     engine::Ref<DailyRewardManager> instance;
     std::string lastBadText;  // logged once

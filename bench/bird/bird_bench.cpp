@@ -18,9 +18,9 @@
 #include "bird/game_state.h"
 #include "bird/scenes/bird_scenes.h"
 #include "bird/shop.h"
+#include "bird/stored_values.h"
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
-#include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "engine/ui/events.h"
 #include "shell/scenes/shell_scenes.h"
@@ -58,7 +58,7 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     state.counters["objects_at_end"] = double(sim.world().objectCount());
     state.counters["flights"] = flights;
     state.counters["best_score"] = best;
-    state.counters["wallet"] = engine::store().getInt("Bill", 0);
+    state.counters["wallet"] = bird::stored::bill.get();
   }
 }
 BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);

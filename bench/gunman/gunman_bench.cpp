@@ -12,10 +12,10 @@
 
 #include "bench/support/frame_times.h"
 #include "engine/core/world.h"
-#include "engine/store/store.h"
 #include "engine/testing/sim.h"
 #include "gunman/game.h"
 #include "gunman/stairs.h"
+#include "gunman/stored_values.h"
 #include "scenes/registry.h"
 
 namespace {
@@ -39,9 +39,9 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     times.report(state, kMinute);
     state.counters["objects_at_end"] = double(sim.world().objectCount());
     state.counters["most_objects"] = double(mostObjects);
-    state.counters["level_reached"] = engine::store().getInt("CurrentLevel", 1);
-    state.counters["games"] = engine::store().getInt("NUMBER_OF_GAMES", 0);
-    state.counters["best_score"] = engine::store().getInt("HIGHSCORE", 0);
+    state.counters["level_reached"] = gunman::stored::currentLevel.get();
+    state.counters["games"] = gunman::stored::numberOfGames.get();
+    state.counters["best_score"] = gunman::stored::highScore.get();
   }
 }
 BENCHMARK(BM_TenMinutesOfAutoplay)->Iterations(1)->Unit(benchmark::kSecond);
@@ -79,7 +79,7 @@ void playAtLevel(int level, int frames, playbox::bench::FrameTimes& times, Level
     run.enemies = b->enemiesPerLevel();
     run.bossLife = b->GetBossLife();
   }
-  run.games += int(engine::store().getInt("NUMBER_OF_GAMES", 0));
+  run.games += gunman::stored::numberOfGames.get();
 }
 
 // Six rounds of 30 s at level 1 and 30 s at level L, in turn, so a change in the machine's

@@ -423,7 +423,8 @@ TEST_F(Cli, ReadingTheSettingsChangesNoFile) {
     return out;
   };
   const std::string before = listing();
-  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " list").out, "Coin int 7\n");
+  EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " list").out,
+            "shared\tCoin int 7\n");
   EXPECT_EQ(runPlaybox("settings --data-dir " + data.string() + " get Coin").out, "int 7\n");
   EXPECT_EQ(listing(), before);
   EXPECT_EQ(runPlaybox("settings --data-dir " + (dir / "none").string() + " list").code, 0);

@@ -32,7 +32,8 @@ TEST_F(SettingsCommand, SetGetListDeleteClear) {
   EXPECT_EQ(run({"set", "LastBonusTime", "string", "133000000000000000"}).code, 0);
   EXPECT_EQ(run({"get", "Coin"}).out, "int 250\n");
   EXPECT_EQ(run({"list"}).out,
-            "Coin int 250\nLastBonusTime string 133000000000000000\nratio float 0.5\n");
+            "shared\tCoin int 250\nknife\tLastBonusTime string 133000000000000000\nratio float "
+            "0.5\n");
   EXPECT_EQ(run({"delete", "Coin"}).code, 0);
   EXPECT_EQ(run({"get", "Coin"}).code, 1);
   EXPECT_EQ(run({"clear"}).code, 0);
@@ -45,6 +46,34 @@ TEST_F(SettingsCommand, BadInputIsRefusedAndStoresNothing) {
   EXPECT_EQ(run({"frobnicate"}).code, 2);
   EXPECT_EQ(run({}).code, 2);
   EXPECT_EQ(run({"list"}).out, "");
+}
+
+// Each key a game declares is led by that game (or "shared") and a tab; any other key, or one
+// that only looks like a declared family, is listed as it always was.
+TEST_F(SettingsCommand, ListNamesTheGameEachKnownKeyBelongsTo) {
+  struct Case {
+    std::string key, kind, value, line;
+  };
+  const Case cases[] = {
+      {"BS7", "int", "2", "bird\tBS7 int 2"},
+      {"BS7x", "int", "2", "BS7x int 2"},
+      {"Bill", "int", "40", "bird\tBill int 40"},
+      {"CANDY", "int", "1", "zigzag\tCANDY int 1"},
+      {"Coin", "int", "250", "shared\tCoin int 250"},
+      {"HIGHSCORE", "int", "12", "gunman\tHIGHSCORE int 12"},
+      {"KnifeUnlock_3", "int", "1", "knife\tKnifeUnlock_3 int 1"},
+      {"SnakeSound", "int", "0", "snake\tSnakeSound int 0"},
+      {"daily_gift_time", "string", "1000.5", "kit\tdaily_gift_time string 1000.5"},
+      {"ratio", "float", "0.5", "ratio float 0.5"},
+      {"ruby", "int", "10", "kit\truby int 10"},
+      {"shared\tCoin", "int", "1", "shared\\tCoin int 1"},
+  };
+  std::string want;
+  for (const Case& c : cases) {
+    ASSERT_EQ(run({"set", c.key, c.kind, c.value}).code, 0) << c.key;
+    want += c.line + "\n";
+  }
+  EXPECT_EQ(run({"list"}).out, want);
 }
 
 // A key or string holding a newline must not print as two lines of the listing.
