@@ -10,6 +10,7 @@
 #include "engine/host/host.h"
 #include "engine/store/store.h"
 #include "engine/ui/events.h"
+#include "shell/protocol.h"
 #include "shell/service.h"
 
 namespace playbox {
@@ -38,10 +39,13 @@ HostOptions& hostOptions() {
 
 std::unique_ptr<engine::host::Host> makeHost(const HostOptions& o) {
   using engine::host::AutoHost;
-  if (o.host == "auto-yes") return std::make_unique<AutoHost>(AutoHost::Mode::Yes, o.reports);
-  if (o.host == "auto-no") return std::make_unique<AutoHost>(AutoHost::Mode::No, o.reports);
-  if (o.host == "silent") return std::make_unique<AutoHost>(AutoHost::Mode::Silent, o.reports);
-  return std::make_unique<engine::host::DesktopHost>(o.reports);
+  if (o.host == "auto-yes")
+    return std::make_unique<AutoHost>(AutoHost::Mode::Yes, o.reports, shell::hostProtocol());
+  if (o.host == "auto-no")
+    return std::make_unique<AutoHost>(AutoHost::Mode::No, o.reports, shell::hostProtocol());
+  if (o.host == "silent")
+    return std::make_unique<AutoHost>(AutoHost::Mode::Silent, o.reports, shell::hostProtocol());
+  return std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(), o.reports);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 #include "engine/physics2d/physics2d.h"
@@ -16,10 +17,6 @@ namespace gunman {
 namespace {
 struct Instances {
   engine::Ref<Character> player, enemy;
-  engine::Ref<CharacterManager> characters;
-  engine::Ref<PlayerStatusHandler> status;
-  engine::Ref<EnemySpawner> spawner;
-  engine::Ref<CharacterHitsManager> hits;
 };
 engine::Static<Instances> live;
 
@@ -113,13 +110,13 @@ void Character::ShootPlayer() {
 // --- CharacterManager ------------------------------------------------------------------------
 
 CharacterManager* CharacterManager::instance() {
-  return live->characters.get();
+  return engine::SceneInstance<CharacterManager>::get();
 }
 void CharacterManager::awake() {
-  live->characters = this;
+  engine::SceneInstance<CharacterManager>::claim(this);
 }
 void CharacterManager::onDestroy() {
-  if (live->characters.get() == this) live->characters.reset();
+  engine::SceneInstance<CharacterManager>::release(this);
 }
 const engine::Template* CharacterManager::GetRandomChar() const {
   if (CharactersGraphics.empty()) return nullptr;
@@ -206,13 +203,13 @@ engine::Routine CharacterMovement::climb() {
 // --- PlayerStatusHandler ---------------------------------------------------------------------
 
 PlayerStatusHandler* PlayerStatusHandler::instance() {
-  return live->status.get();
+  return engine::SceneInstance<PlayerStatusHandler>::get();
 }
 void PlayerStatusHandler::awake() {
-  live->status = this;
+  engine::SceneInstance<PlayerStatusHandler>::claim(this);
 }
 void PlayerStatusHandler::onDestroy() {
-  if (live->status.get() == this) live->status.reset();
+  engine::SceneInstance<PlayerStatusHandler>::release(this);
 }
 Status playerStatus() {
   PlayerStatusHandler* h = PlayerStatusHandler::instance();
@@ -222,13 +219,13 @@ Status playerStatus() {
 // --- EnemySpawner ----------------------------------------------------------------------------
 
 EnemySpawner* EnemySpawner::instance() {
-  return live->spawner.get();
+  return engine::SceneInstance<EnemySpawner>::get();
 }
 void EnemySpawner::awake() {
-  live->spawner = this;
+  engine::SceneInstance<EnemySpawner>::claim(this);
 }
 void EnemySpawner::onDestroy() {
-  if (live->spawner.get() == this) live->spawner.reset();
+  engine::SceneInstance<EnemySpawner>::release(this);
 }
 
 void EnemySpawner::update() {
@@ -271,13 +268,13 @@ engine::Object* EnemySpawner::SpawnNormalEnemy() {
 // --- CharacterHitsManager --------------------------------------------------------------------
 
 CharacterHitsManager* CharacterHitsManager::instance() {
-  return live->hits.get();
+  return engine::SceneInstance<CharacterHitsManager>::get();
 }
 void CharacterHitsManager::awake() {
-  live->hits = this;
+  engine::SceneInstance<CharacterHitsManager>::claim(this);
 }
 void CharacterHitsManager::onDestroy() {
-  if (live->hits.get() == this) live->hits.reset();
+  engine::SceneInstance<CharacterHitsManager>::release(this);
 }
 
 void CharacterHitsManager::KillCharacter(Character* character) {

@@ -9,6 +9,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -27,13 +28,6 @@ namespace gunman {
 
 namespace {
 struct Instances {
-  engine::Ref<GameEngine> engine;
-  engine::Ref<GameEventsCollection> events;
-  engine::Ref<ExpLevelManager> levels;
-  engine::Ref<BossManager> bosses;
-  engine::Ref<ScoreHandler> score;
-  engine::Ref<GameFlowManager> flow;
-  engine::Ref<CCameraFollow> camera;
   bool playOnLoad = false;  // survives the reload it asks for
 #ifdef NDEBUG
   bool developmentKeys = false;
@@ -73,13 +67,13 @@ void setDevelopmentKeys(bool on) {
 // --- GameEngine ------------------------------------------------------------------------------
 
 GameEngine* GameEngine::instance() {
-  return live->engine.get();
+  return engine::SceneInstance<GameEngine>::get();
 }
 void GameEngine::awake() {
-  live->engine = this;
+  engine::SceneInstance<GameEngine>::claim(this);
 }
 void GameEngine::onDestroy() {
-  if (live->engine.get() == this) live->engine.reset();
+  engine::SceneInstance<GameEngine>::release(this);
 }
 void GameEngine::start() {
   SetUpScene();
@@ -194,13 +188,13 @@ void GameEngine::OnLevelCompleted() {
 // --- GameEventsCollection --------------------------------------------------------------------
 
 GameEventsCollection* GameEventsCollection::instance() {
-  return live->events.get();
+  return engine::SceneInstance<GameEventsCollection>::get();
 }
 void GameEventsCollection::awake() {
-  live->events = this;
+  engine::SceneInstance<GameEventsCollection>::claim(this);
 }
 void GameEventsCollection::onDestroy() {
-  if (live->events.get() == this) live->events.reset();
+  engine::SceneInstance<GameEventsCollection>::release(this);
 }
 
 void GameEventsCollection::StartGame() {
@@ -249,7 +243,7 @@ engine::Routine GameEventsCollection::levelEnd() {
 // --- ExpLevelManager -------------------------------------------------------------------------
 
 ExpLevelManager* ExpLevelManager::instance() {
-  return live->levels.get();
+  return engine::SceneInstance<ExpLevelManager>::get();
 }
 int ExpLevelManager::level() {
   // A stored level below the first (damaged or from an old build) plays as the first, so the
@@ -264,10 +258,10 @@ void ExpLevelManager::setLevel(int value) {
   stored::currentLevel.set(value);
 }
 void ExpLevelManager::awake() {
-  live->levels = this;
+  engine::SceneInstance<ExpLevelManager>::claim(this);
 }
 void ExpLevelManager::onDestroy() {
-  if (live->levels.get() == this) live->levels.reset();
+  engine::SceneInstance<ExpLevelManager>::release(this);
 }
 void ExpLevelManager::update() {
   engine::ui::setCountIn(levelText.get(), level(), engine::tr("gunman.hud.level"));
@@ -276,14 +270,14 @@ void ExpLevelManager::update() {
 // --- BossManager and BossSign ----------------------------------------------------------------
 
 BossManager* BossManager::instance() {
-  return live->bosses.get();
+  return engine::SceneInstance<BossManager>::get();
 }
 void BossManager::awake() {
-  live->bosses = this;
+  engine::SceneInstance<BossManager>::claim(this);
   if (bossSignCanvas) bossSignCanvas->setActive(false);
 }
 void BossManager::onDestroy() {
-  if (live->bosses.get() == this) live->bosses.reset();
+  engine::SceneInstance<BossManager>::release(this);
 }
 void BossManager::start() {
   showProgressFill(false);
@@ -415,13 +409,13 @@ void ChijiCoin::update() {
 // --- ScoreHandler ----------------------------------------------------------------------------
 
 ScoreHandler* ScoreHandler::instance() {
-  return live->score.get();
+  return engine::SceneInstance<ScoreHandler>::get();
 }
 void ScoreHandler::awake() {
-  live->score = this;
+  engine::SceneInstance<ScoreHandler>::claim(this);
 }
 void ScoreHandler::onDestroy() {
-  if (live->score.get() == this) live->score.reset();
+  engine::SceneInstance<ScoreHandler>::release(this);
 }
 
 void ScoreHandler::setScore(int v) {
@@ -452,13 +446,13 @@ int ScoreHandler::lifeTimeScore() {
 // --- GameFlowManager -------------------------------------------------------------------------
 
 GameFlowManager* GameFlowManager::instance() {
-  return live->flow.get();
+  return engine::SceneInstance<GameFlowManager>::get();
 }
 void GameFlowManager::awake() {
-  live->flow = this;
+  engine::SceneInstance<GameFlowManager>::claim(this);
 }
 void GameFlowManager::onDestroy() {
-  if (live->flow.get() == this) live->flow.reset();
+  engine::SceneInstance<GameFlowManager>::release(this);
 }
 void GameFlowManager::start() {
   engine::time().setTargetFrameRate(60);
@@ -512,13 +506,13 @@ engine::Routine GameFlowManager::gameOver(float delay) {
 // --- CCameraFollow ---------------------------------------------------------------------------
 
 CCameraFollow* CCameraFollow::instance() {
-  return live->camera.get();
+  return engine::SceneInstance<CCameraFollow>::get();
 }
 void CCameraFollow::awake() {
-  live->camera = this;
+  engine::SceneInstance<CCameraFollow>::claim(this);
 }
 void CCameraFollow::onDestroy() {
-  if (live->camera.get() == this) live->camera.reset();
+  engine::SceneInstance<CCameraFollow>::release(this);
 }
 void CCameraFollow::start() {
   startRoutine(follow());

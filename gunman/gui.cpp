@@ -2,6 +2,7 @@
 #include "gunman/gui.h"
 
 #include "engine/audio/audio.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/strings/strings.h"
 #include "engine/ui/number_label.h"
@@ -15,16 +16,6 @@
 namespace gunman {
 
 namespace {
-struct Instances {
-  engine::Ref<GUIManager> gui;
-  engine::Ref<MainMenuGUI> menu;
-  engine::Ref<InGameGUI> hud;
-  engine::Ref<PauseGUI> pause;
-  engine::Ref<TutorialGUI> tutorial;
-  engine::Ref<ShopGUI> shop;
-};
-engine::Static<Instances> live;
-
 void click() {
   if (SoundsManager* s = SoundsManager::instance()) s->PlayMenuButtonSound();
 }
@@ -51,13 +42,13 @@ void soundPicture(const engine::Ref<engine::ui::Image>& button, const engine::Pi
 // --- GUIManager ------------------------------------------------------------------------------
 
 GUIManager* GUIManager::instance() {
-  return live->gui.get();
+  return engine::SceneInstance<GUIManager>::get();
 }
 void GUIManager::awake() {
-  live->gui = this;
+  engine::SceneInstance<GUIManager>::claim(this);
 }
 void GUIManager::onDestroy() {
-  if (live->gui.get() == this) live->gui.reset();
+  engine::SceneInstance<GUIManager>::release(this);
 }
 void GUIManager::start() {
   show(GameOverVideoIsReward, shell::GlobalValue::VideoAppear() == 1);
@@ -117,15 +108,15 @@ void GUIManager::OnBackKey() {
 // --- MainMenuGUI -----------------------------------------------------------------------------
 
 MainMenuGUI* MainMenuGUI::instance() {
-  return live->menu.get();
+  return engine::SceneInstance<MainMenuGUI>::get();
 }
 void MainMenuGUI::awake() {
-  live->menu = this;
+  engine::SceneInstance<MainMenuGUI>::claim(this);
   if (highscoreText) originalHighScoreText = highscoreText->text();
   if (gamesPlayedText) originalGamesPlayedText = gamesPlayedText->text();
 }
 void MainMenuGUI::onDestroy() {
-  if (live->menu.get() == this) live->menu.reset();
+  engine::SceneInstance<MainMenuGUI>::release(this);
 }
 void MainMenuGUI::lateUpdate() {
   engine::ui::setCount(highscoreText.get(), ScoreHandler::highScore(), originalHighScoreText);
@@ -160,13 +151,13 @@ void MainMenuGUI::OnCloseBtnClick() {
 // --- InGameGUI -------------------------------------------------------------------------------
 
 InGameGUI* InGameGUI::instance() {
-  return live->hud.get();
+  return engine::SceneInstance<InGameGUI>::get();
 }
 void InGameGUI::awake() {
-  live->hud = this;
+  engine::SceneInstance<InGameGUI>::claim(this);
 }
 void InGameGUI::onDestroy() {
-  if (live->hud.get() == this) live->hud.reset();
+  engine::SceneInstance<InGameGUI>::release(this);
 }
 void InGameGUI::lateUpdate() {
   ScoreHandler* s = ScoreHandler::instance();
@@ -188,13 +179,13 @@ void InGameGUI::OnTutorialButtonClick() {
 // --- PauseGUI --------------------------------------------------------------------------------
 
 PauseGUI* PauseGUI::instance() {
-  return live->pause.get();
+  return engine::SceneInstance<PauseGUI>::get();
 }
 void PauseGUI::awake() {
-  live->pause = this;
+  engine::SceneInstance<PauseGUI>::claim(this);
 }
 void PauseGUI::onDestroy() {
-  if (live->pause.get() == this) live->pause.reset();
+  engine::SceneInstance<PauseGUI>::release(this);
 }
 void PauseGUI::Activate() {
   timeScaleBeforePause = engine::time().timeScale();
@@ -223,13 +214,13 @@ void PauseGUI::lateUpdate() {
 // --- TutorialGUI -----------------------------------------------------------------------------
 
 TutorialGUI* TutorialGUI::instance() {
-  return live->tutorial.get();
+  return engine::SceneInstance<TutorialGUI>::get();
 }
 void TutorialGUI::awake() {
-  live->tutorial = this;
+  engine::SceneInstance<TutorialGUI>::claim(this);
 }
 void TutorialGUI::onDestroy() {
-  if (live->tutorial.get() == this) live->tutorial.reset();
+  engine::SceneInstance<TutorialGUI>::release(this);
 }
 void TutorialGUI::Activate() {
   stored::tutorialShown.set(true);
@@ -288,15 +279,15 @@ void GameOverGUI::OnLeaderboardButtonClick() {
 // --- ShopGUI ---------------------------------------------------------------------------------
 
 ShopGUI* ShopGUI::instance() {
-  return live->shop.get();
+  return engine::SceneInstance<ShopGUI>::get();
 }
 void ShopGUI::awake() {
-  live->shop = this;
+  engine::SceneInstance<ShopGUI>::claim(this);
   show(unlockButton, false);
   show(playButton, false);
 }
 void ShopGUI::onDestroy() {
-  if (live->shop.get() == this) live->shop.reset();
+  engine::SceneInstance<ShopGUI>::release(this);
 }
 
 std::string ShopGUI::SetSelectedItemTextName(const std::string& objectName) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/input.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 #include "engine/strings/strings.h"
@@ -18,17 +19,6 @@
 namespace gunman {
 
 namespace {
-struct Instances {
-  engine::Ref<PlayerGun> gun;
-  engine::Ref<GunLine> line;
-  engine::Ref<AimCanvas> aim;
-  engine::Ref<BulletsManager> bullets;
-  engine::Ref<HeadshotManager> headshots;
-  engine::Ref<DamageText> damageText;
-  engine::Ref<ScreenFlasher> flasher;
-};
-engine::Static<Instances> live;
-
 constexpr float kDeg = 57.2957795f;
 
 float parentMirror(const engine::Transform& t) {
@@ -80,14 +70,14 @@ engine::Vec3 aimRight(const engine::Transform& gun) {
 // --- PlayerGun -------------------------------------------------------------------------------
 
 PlayerGun* PlayerGun::instance() {
-  return live->gun.get();
+  return engine::SceneInstance<PlayerGun>::get();
 }
 void PlayerGun::awake() {
-  live->gun = this;
+  engine::SceneInstance<PlayerGun>::claim(this);
   if (!shooter) shooter = object().getComponentInChildren<GunShooter>(true);
 }
 void PlayerGun::onDestroy() {
-  if (live->gun.get() == this) live->gun.reset();
+  engine::SceneInstance<PlayerGun>::release(this);
 }
 
 void PlayerGun::start() {
@@ -218,13 +208,13 @@ engine::Routine GunShooter::volley() {
 // --- GunLine and AimCanvas -------------------------------------------------------------------
 
 GunLine* GunLine::instance() {
-  return live->line.get();
+  return engine::SceneInstance<GunLine>::get();
 }
 void GunLine::awake() {
-  live->line = this;
+  engine::SceneInstance<GunLine>::claim(this);
 }
 void GunLine::onDestroy() {
-  if (live->line.get() == this) live->line.reset();
+  engine::SceneInstance<GunLine>::release(this);
 }
 
 void GunLine::update() {
@@ -238,13 +228,13 @@ void GunLine::update() {
 }
 
 AimCanvas* AimCanvas::instance() {
-  return live->aim.get();
+  return engine::SceneInstance<AimCanvas>::get();
 }
 void AimCanvas::awake() {
-  live->aim = this;
+  engine::SceneInstance<AimCanvas>::claim(this);
 }
 void AimCanvas::onDestroy() {
-  if (live->aim.get() == this) live->aim.reset();
+  engine::SceneInstance<AimCanvas>::release(this);
 }
 
 void AimCanvas::lateUpdate() {
@@ -330,13 +320,13 @@ void Bullet::onCollisionEnter2D(const engine::Collision& c) {
 // --- BulletsManager --------------------------------------------------------------------------
 
 BulletsManager* BulletsManager::instance() {
-  return live->bullets.get();
+  return engine::SceneInstance<BulletsManager>::get();
 }
 void BulletsManager::awake() {
-  live->bullets = this;
+  engine::SceneInstance<BulletsManager>::claim(this);
 }
 void BulletsManager::onDestroy() {
-  if (live->bullets.get() == this) live->bullets.reset();
+  engine::SceneInstance<BulletsManager>::release(this);
 }
 
 void BulletsManager::forget(Bullet* b) {
@@ -425,13 +415,13 @@ void BulletsManager::ResetCheck() {
 // --- headshots, damage numbers, flash --------------------------------------------------------
 
 HeadshotManager* HeadshotManager::instance() {
-  return live->headshots.get();
+  return engine::SceneInstance<HeadshotManager>::get();
 }
 void HeadshotManager::awake() {
-  live->headshots = this;
+  engine::SceneInstance<HeadshotManager>::claim(this);
 }
 void HeadshotManager::onDestroy() {
-  if (live->headshots.get() == this) live->headshots.reset();
+  engine::SceneInstance<HeadshotManager>::release(this);
 }
 
 void HeadshotManager::DoHeadshotEffect() {
@@ -444,30 +434,30 @@ void HeadshotManager::DoHeadshotEffect() {
 }
 
 DamageText* DamageText::instance() {
-  return live->damageText.get();
+  return engine::SceneInstance<DamageText>::get();
 }
 void DamageText::awake() {
   engine::Vec3 d = engine::random().insideUnitSphere();
   float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (len > 0) transform().setPosition(transform().position() + d * (0.2f / len));
-  live->damageText = this;
+  engine::SceneInstance<DamageText>::claim(this);
   engine::destroy(&object(), 3);
 }
 void DamageText::onDestroy() {
-  if (live->damageText.get() == this) live->damageText.reset();
+  engine::SceneInstance<DamageText>::release(this);
 }
 void DamageText::SetText(const std::string& text) {
   if (textMesh) textMesh->setText("-" + text);
 }
 
 ScreenFlasher* ScreenFlasher::instance() {
-  return live->flasher.get();
+  return engine::SceneInstance<ScreenFlasher>::get();
 }
 void ScreenFlasher::awake() {
-  live->flasher = this;
+  engine::SceneInstance<ScreenFlasher>::claim(this);
 }
 void ScreenFlasher::onDestroy() {
-  if (live->flasher.get() == this) live->flasher.reset();
+  engine::SceneInstance<ScreenFlasher>::release(this);
 }
 void ScreenFlasher::Flash() {
   restart(flashAnim);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/input.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 #include "engine/store/store.h"
@@ -15,14 +16,6 @@
 namespace gunman {
 
 namespace {
-struct Instances {
-  engine::Ref<ScrollHandler> scroll;
-  engine::Ref<ShopItemContainer> container;
-  engine::Ref<ShopCamera> camera;
-  engine::Ref<ShopHandler> shop;
-};
-engine::Static<Instances> live;
-
 // A locked gun shows dimmed, its shape still readable against the shop's night background.
 constexpr engine::Color kLockedTint = engine::Color(0.55f, 0.52f, 0.78f, 1);
 
@@ -92,13 +85,13 @@ void ShopItem::VideoBuy() {
 // --- ScrollHandler ---------------------------------------------------------------------------
 
 ScrollHandler* ScrollHandler::instance() {
-  return live->scroll.get();
+  return engine::SceneInstance<ScrollHandler>::get();
 }
 void ScrollHandler::awake() {
-  live->scroll = this;
+  engine::SceneInstance<ScrollHandler>::claim(this);
 }
 void ScrollHandler::onDestroy() {
-  if (live->scroll.get() == this) live->scroll.reset();
+  engine::SceneInstance<ScrollHandler>::release(this);
 }
 
 void ScrollHandler::update() {
@@ -123,41 +116,41 @@ void ScrollHandler::update() {
 }
 
 ShopItemContainer* ShopItemContainer::instance() {
-  return live->container.get();
+  return engine::SceneInstance<ShopItemContainer>::get();
 }
 void ShopItemContainer::awake() {
-  live->container = this;
+  engine::SceneInstance<ShopItemContainer>::claim(this);
 }
 void ShopItemContainer::onDestroy() {
-  if (live->container.get() == this) live->container.reset();
+  engine::SceneInstance<ShopItemContainer>::release(this);
 }
 
 ShopCamera* ShopCamera::instance() {
-  return live->camera.get();
+  return engine::SceneInstance<ShopCamera>::get();
 }
 void ShopCamera::awake() {
-  live->camera = this;
+  engine::SceneInstance<ShopCamera>::claim(this);
   if (!currentCamera) currentCamera = getComponent<engine::Camera>();
 }
 void ShopCamera::onDestroy() {
-  if (live->camera.get() == this) live->camera.reset();
+  engine::SceneInstance<ShopCamera>::release(this);
 }
 
 // --- ShopHandler -----------------------------------------------------------------------------
 
 ShopHandler* ShopHandler::instance() {
-  return live->shop.get();
+  return engine::SceneInstance<ShopHandler>::get();
 }
 
 void ShopHandler::awake() {
-  live->shop = this;
+  engine::SceneInstance<ShopHandler>::claim(this);
   // The bridge's reward 9 (a video watched for the selected gun).
   expose("selectedItem.VideoBuy", [this](const std::string&) {
     if (selectedItem) selectedItem->VideoBuy();
   });
 }
 void ShopHandler::onDestroy() {
-  if (live->shop.get() == this) live->shop.reset();
+  engine::SceneInstance<ShopHandler>::release(this);
 }
 
 std::vector<std::string> ShopHandler::GetBoughtItemsNames() {

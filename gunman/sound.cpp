@@ -2,6 +2,7 @@
 #include "gunman/sound.h"
 
 #include "engine/core/input.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 
@@ -9,15 +10,13 @@ namespace gunman {
 
 namespace {
 struct State {
-  engine::Ref<SoundsManager> sounds;
-  engine::Ref<BackgroundMusic> music;
   bool audioEnabled = true;
 };
 engine::Static<State> live;
 }  // namespace
 
 SoundsManager* SoundsManager::instance() {
-  return live->sounds.get();
+  return engine::SceneInstance<SoundsManager>::get();
 }
 bool SoundsManager::audioEnabled() {
   return live->audioEnabled;
@@ -27,10 +26,10 @@ void SoundsManager::setAudioEnabled(bool on) {
 }
 
 void SoundsManager::awake() {
-  live->sounds = this;
+  engine::SceneInstance<SoundsManager>::claim(this);
 }
 void SoundsManager::onDestroy() {
-  if (live->sounds.get() == this) live->sounds.reset();
+  engine::SceneInstance<SoundsManager>::release(this);
 }
 
 void SoundsManager::update() {
@@ -80,7 +79,7 @@ void SoundsManager::PlayCoinSound() {
 // --- BackgroundMusic -------------------------------------------------------------------------
 
 BackgroundMusic* BackgroundMusic::instance() {
-  return live->music.get();
+  return engine::SceneInstance<BackgroundMusic>::get();
 }
 
 void BackgroundMusic::awake() {
@@ -89,14 +88,13 @@ void BackgroundMusic::awake() {
     currentVolume = bgMusicAudiosource->volume();
     bgMusicAudiosource->setLoop(true);
   }
-  if (live->music && live->music.get() != this) {
+  if (!engine::SceneInstance<BackgroundMusic>::claimIfNone(this)) {
     engine::destroy(&object());
     return;
   }
-  live->music = this;
 }
 void BackgroundMusic::onDestroy() {
-  if (live->music.get() == this) live->music.reset();
+  engine::SceneInstance<BackgroundMusic>::release(this);
 }
 
 void BackgroundMusic::PlayMusic() {

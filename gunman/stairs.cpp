@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/math/mathf.h"
 
@@ -11,9 +12,7 @@ namespace gunman {
 
 namespace {
 struct Instances {
-  engine::Ref<StairsManager> stairs;
   engine::Ref<StairsSpawner> spawner;
-  engine::Ref<PropsManager> props;
 };
 engine::Static<Instances> live;
 }  // namespace
@@ -73,21 +72,21 @@ void Stairs::update() {
 // --- StairsManager ---------------------------------------------------------------------------
 
 StairsManager* StairsManager::instance() {
-  return live->stairs.get();
+  return engine::SceneInstance<StairsManager>::get();
 }
 StairsSpawner* StairsManager::spawner() {
   return live->spawner.get();
 }
 
 void StairsManager::awake() {
-  live->stairs = this;
+  engine::SceneInstance<StairsManager>::claim(this);
   live->spawner = engine::world().findObjectOfType<StairsSpawner>(true);
   GetRandomColor();
   baseColor = currentColor;
 }
 
 void StairsManager::onDestroy() {
-  if (live->stairs.get() == this) live->stairs.reset();
+  engine::SceneInstance<StairsManager>::release(this);
 }
 
 const engine::Template* StairsManager::getRandomStairs() const {
@@ -176,13 +175,13 @@ void Prop::update() {
 }
 
 PropsManager* PropsManager::instance() {
-  return live->props.get();
+  return engine::SceneInstance<PropsManager>::get();
 }
 void PropsManager::awake() {
-  live->props = this;
+  engine::SceneInstance<PropsManager>::claim(this);
 }
 void PropsManager::onDestroy() {
-  if (live->props.get() == this) live->props.reset();
+  engine::SceneInstance<PropsManager>::release(this);
 }
 
 const engine::Picture* PropsManager::randomProp() const {

@@ -1,7 +1,7 @@
 // AudioController.
 #include "kit/audio_controller.h"
 
-#include "engine/core/statics.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "kit/stored_values.h"
@@ -9,11 +9,6 @@
 namespace kit {
 
 namespace {
-struct Player {
-  engine::Ref<AudioController> audio;
-};
-engine::Static<Player> player;
-
 engine::AudioSource* mainCameraSource() {
   engine::Object* cam = engine::find("Main Camera");
   return cam ? cam->getComponent<engine::AudioSource>() : nullptr;
@@ -23,7 +18,7 @@ engine::AudioSource* mainCameraSource() {
 // --- AudioController ---------------------------------------------------------------------------
 
 AudioController* AudioController::instance() {
-  return player->audio.get();
+  return engine::SceneInstance<AudioController>::get();
 }
 
 // A later copy leaves, but first hands the survivor the clips it lacks: each game's scene
@@ -48,12 +43,12 @@ void AudioController::adoptMissingClips(const AudioController& from) {
 }
 
 void AudioController::start() {
-  if (player->audio && player->audio.get() != this) {
-    player->audio->adoptMissingClips(*this);
+  if (AudioController* first = instance(); first && first != this) {
+    first->adoptMissingClips(*this);
     engine::destroy(&object());
     return;
   }
-  player->audio = this;
+  engine::SceneInstance<AudioController>::claim(this);
   engine::world().dontDestroyOnLoad(&object());
   audioSource_ = getComponent<engine::AudioSource>();
   SetAllSoundPlay(true);

@@ -22,12 +22,10 @@ void KBaseController::onApplicationPause(bool paused) {
 // --- the knife scenes' keeper --------------------------------------------------------------------
 
 void GameMaster::awake() {
-  GameMaster* live = instance();
-  if (live && live != this) {
+  if (!engine::SceneInstance<GameMaster>::claimIfNone(this)) {
     engine::world().destroy(&object());
     return;
   }
-  state->instance = this;
   engine::world().dontDestroyOnLoad(&object());
 }
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/core/statics.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/world.h"
 
 namespace kit {
@@ -18,11 +18,7 @@ namespace kit {
 /// or "1.Game" is shown; later copies destroy themselves at once.
 class GameMaster : public engine::Component {
  public:
-  struct State {
-    engine::Ref<GameMaster> instance;
-  };
-  static inline engine::Static<State> state;
-  static GameMaster* instance() { return state->instance.get(); }
+  static GameMaster* instance() { return engine::SceneInstance<GameMaster>::get(); }
   void awake() override;
   void update() override;
 };

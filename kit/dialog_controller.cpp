@@ -4,25 +4,24 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
 
 namespace kit {
-namespace {
-engine::Static<engine::Ref<KDialogController>> liveController;
-}
+namespace {}
 
 KDialogController* KDialogController::instance() {
-  return liveController->get();
+  return engine::SceneInstance<KDialogController>::get();
 }
 
 void KDialogController::awake() {
-  *liveController = this;
+  engine::SceneInstance<KDialogController>::claim(this);
 }
 
 void KDialogController::onDestroy() {
-  if (instance() == this) liveController->reset();
+  engine::SceneInstance<KDialogController>::release(this);
 }
 
 KDialog* KDialogController::GetDialog(DialogType type) {

@@ -1,23 +1,22 @@
 // KJobWorker: registration of the live worker.
 #include "kit/job_worker.h"
 
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 
 namespace kit {
-namespace {
-engine::Static<engine::Ref<KJobWorker>> liveWorker;
-}
+namespace {}
 
 KJobWorker* KJobWorker::instance() {
-  return liveWorker->get();
+  return engine::SceneInstance<KJobWorker>::get();
 }
 
 void KJobWorker::awake() {
-  *liveWorker = this;
+  engine::SceneInstance<KJobWorker>::claim(this);
 }
 
 void KJobWorker::onDestroy() {
-  if (instance() == this) liveWorker->reset();
+  engine::SceneInstance<KJobWorker>::release(this);
 }
 
 }  // namespace kit

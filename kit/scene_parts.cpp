@@ -34,10 +34,6 @@ constexpr float kPanelBorder = 48;   // nine-slice border of the panel picture
 constexpr float kButtonBorder = 40;  // and of the button pictures
 constexpr float kButtonHeight = 136;
 
-Object* child(const std::string& name, Object* parent) {
-  return engine::world().createObject(name, &parent->transform());
-}
-
 // --- animators and clips -----------------------------------------------------------------
 
 void setPanelScale(Object& o, float s) {
@@ -142,13 +138,13 @@ namespace {
 
 engine::ui::Button* dialogButton(Object* panel, const char* name, const char* pictureName,
                                  const std::string& text, Color textColour, float x, float width) {
-  Object* o = child(name, panel);
+  Object* o = engine::makeChild(panel, name);
   engine::ui::rectOf(*o)->place({0.5f, 0}, {x, 64}, {width, kButtonHeight});
   build::addSliced(o, {pictureName, kButtonBorder});
   auto* button = o->addComponent<engine::ui::Button>();
-  Object* l = child("Label", o);
+  Object* l = engine::makeChild(o, "Label");
   engine::ui::rectOf(*l)->stretch({0, 6}, {0, 0});  // above the darker bottom edge
-  build::addText(l, text, 52, textColour, true);
+  build::addText(l, {.text = text, .size = 52, .colour = textColour, .bold = true});
   return button;
 }
 
@@ -180,17 +176,21 @@ class KitSwitches : public engine::Component {
 
 engine::ui::Toggle* switchRow(Object* panel, const char* name, const std::string& text, float y,
                               float width) {
-  Object* row = child(std::string(name) + "Row", panel);
+  Object* row = engine::makeChild(panel, std::string(name) + "Row");
   engine::ui::rectOf(*row)->place({0.5f, 1}, {0, y}, {width, 120});
   build::addSliced(row, {"kit_row", 32});
-  Object* caption = child("Label", row);
+  Object* caption = engine::makeChild(row, "Label");
   engine::ui::rectOf(*caption)->place({0, 0.5f}, {40, 0}, {400, 120});
-  build::addText(caption, text, 48, kTitleColour, true)->setAlignment(Text::Anchor::MiddleLeft);
-  Object* o = child(name, row);
+  build::addText(caption, {.text = text,
+                           .size = 48,
+                           .colour = kTitleColour,
+                           .bold = true,
+                           .align = engine::text::Anchor::MiddleLeft});
+  Object* o = engine::makeChild(row, name);
   engine::ui::rectOf(*o)->place({1, 0.5f}, {-36, 0}, {160, 88});
   o->addComponent<engine::ui::Image>()->setPicture(engine::picture("kit_switch_off"));
   auto* toggle = o->addComponent<engine::ui::Toggle>();
-  Object* on = child("On", o);
+  Object* on = engine::makeChild(o, "On");
   engine::ui::rectOf(*on)->stretch();
   auto* onImage = on->addComponent<engine::ui::Image>();
   onImage->setPicture(engine::picture("kit_switch_on"));
@@ -213,20 +213,22 @@ Object* buildDialog(const DialogLook& look) {
   dialog->anim = anim;
   dialog->hidingAnimation = dialogHidingClip();
 
-  Object* panel = child("Panel", root);
+  Object* panel = engine::makeChild(root, "Panel");
   engine::ui::rectOf(*panel)->place({0.5f, 0.5f}, {0, 0}, look.size);
   panel->addComponent<engine::ui::CanvasGroup>();
   build::addSliced(panel, {"kit_dialog_panel", kPanelBorder});
 
-  Object* title = child("Title", panel);
+  Object* title = engine::makeChild(panel, "Title");
   engine::ui::rectOf(*title)->place({0.5f, 1}, {0, -40}, {look.size.x - 96, 112});
-  dialog->title = build::addText(title, look.title, 76, kTitleColour, true);
+  dialog->title =
+      build::addText(title, {.text = look.title, .size = 76, .colour = kTitleColour, .bold = true});
 
   float buttonsTop = look.buttons == DialogLook::Buttons::None ? 48 : 64 + kButtonHeight;
   float messageHeight = look.size.y - 152 - buttonsTop - 32;
-  Object* message = child("Message", panel);
+  Object* message = engine::makeChild(panel, "Message");
   engine::ui::rectOf(*message)->place({0.5f, 1}, {0, -152}, {look.size.x - 128, messageHeight});
-  dialog->message = build::addText(message, look.message, 40, kBodyColour, false);
+  dialog->message =
+      build::addText(message, {.text = look.message, .size = 40, .colour = kBodyColour});
 
   engine::Ref<KDialog> self(dialog);
   if (look.buttons == DialogLook::Buttons::YesNo) {
@@ -264,18 +266,23 @@ Object* buildDialog(const DialogLook& look) {
     const char* amounts[] = {"100", "550", "1200"};
     const char* prices[] = {"¥6", "¥30", "¥60"};
     for (int i = 0; i < 3; ++i) {
-      Object* row = child("Pack" + std::to_string(i), panel);
+      Object* row = engine::makeChild(panel, "Pack" + std::to_string(i));
       engine::ui::rectOf(*row)->place({0.5f, 1}, {0, -184 - 128.0f * i}, {look.size.x - 128, 104});
       build::addSliced(row, {"kit_row", 32});
-      Object* amount = child("Amount", row);
+      Object* amount = engine::makeChild(row, "Amount");
       engine::ui::rectOf(*amount)->place({0, 0.5f}, {40, 0}, {360, 104});
-      Text* a = build::addText(amount, engine::tr("kit.gems.amount", {{"n", amounts[i]}}), 44,
-                               kTitleColour, true);
-      a->setAlignment(Text::Anchor::MiddleLeft);
-      Object* price = child("Price", row);
+      Text* a = build::addText(amount, {.text = engine::tr("kit.gems.amount", {{"n", amounts[i]}}),
+                                        .size = 44,
+                                        .colour = kTitleColour,
+                                        .bold = true,
+                                        .align = engine::text::Anchor::MiddleLeft});
+      Object* price = engine::makeChild(row, "Price");
       engine::ui::rectOf(*price)->place({1, 0.5f}, {-40, 0}, {200, 104});
-      Text* p = build::addText(price, prices[i], 44, engine::ui::style::gold, true);
-      p->setAlignment(Text::Anchor::MiddleRight);
+      Text* p = build::addText(price, {.text = prices[i],
+                                       .size = 44,
+                                       .colour = engine::ui::style::gold,
+                                       .bold = true,
+                                       .align = engine::text::Anchor::MiddleRight});
       shop->numRubyTexts.emplace_back(a);
       shop->priceTexts.emplace_back(p);
     }
@@ -341,19 +348,19 @@ std::vector<engine::Template> standardDialogs() {
 
 KToast* buildToast() {
   Object* canvas = engine::ui::build::canvas("ToastCanvas", kToastSortingOrder);
-  Object* root = child("Toast", canvas);
+  Object* root = engine::makeChild(canvas, "Toast");
   engine::ui::rectOf(*root)->place({0.5f, 0}, {0, kToastY}, {1000, kToastHeight});
   root->addComponent<engine::ui::CanvasGroup>()->setBlocksRaycasts(false);
   root->addComponent<engine::Animator>()->setController(toastAnimator());
 
-  Object* bar = child("Bar", root);
+  Object* bar = engine::makeChild(root, "Bar");
   engine::ui::rectOf(*bar)->place({0.5f, 0.5f}, {0, 0}, {400, kToastHeight});
   auto* barImage = build::addSliced(bar, {"kit_toast_bar", 40});
   barImage->setRaycastTarget(false);
 
-  Object* message = child("Message", root);
+  Object* message = engine::makeChild(root, "Message");
   engine::ui::rectOf(*message)->place({0.5f, 0.5f}, {0, 0}, {1000, kToastHeight});
-  Text* text = build::addText(message, "", 40, kToastTextColour, false);
+  Text* text = build::addText(message, {.size = 40, .colour = kToastTextColour});
   text->setHorizontalOverflow(Text::HorizontalOverflow::Overflow);
 
   auto* toast = root->addComponent<KToast>();
@@ -364,7 +371,7 @@ KToast* buildToast() {
 
 KDialogOverlay* buildDialogOverlay() {
   Object* canvas = engine::ui::build::canvas("DialogOverlayCanvas", kOverlaySortingOrder);
-  Object* layer = child("DialogOverlay", canvas);
+  Object* layer = engine::makeChild(canvas, "DialogOverlay");
   engine::ui::rectOf(*layer)->stretch();
   auto* image = layer->addComponent<engine::ui::Image>();
   image->setColor(engine::ui::style::dim);

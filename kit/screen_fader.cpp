@@ -4,14 +4,13 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 
 namespace kit {
 namespace {
-
-engine::Static<engine::Ref<ScreenFader>> liveFader;
 
 // Real seconds the current frame took (the fade ignores the time scale).
 float realFrameSeconds() {
@@ -21,7 +20,7 @@ float realFrameSeconds() {
 }  // namespace
 
 ScreenFader* ScreenFader::instance() {
-  return liveFader->get();
+  return engine::SceneInstance<ScreenFader>::get();
 }
 
 ScreenFader* ScreenFader::Ensure() {
@@ -49,17 +48,16 @@ void ScreenFader::FadeOutAndLoad(int buildIndex) {
 }
 
 void ScreenFader::awake() {
-  if (ScreenFader* other = instance(); other && other != this) {
+  if (!engine::SceneInstance<ScreenFader>::claimIfNone(this)) {
     engine::log("ScreenFader: one is live already; this one goes");
     engine::destroy(&object());
     return;
   }
-  *liveFader = this;
   if (auto* image = object().getComponentInChildren<engine::ui::Image>(true)) curtain_ = image;
 }
 
 void ScreenFader::onDestroy() {
-  if (instance() == this) liveFader->reset();
+  engine::SceneInstance<ScreenFader>::release(this);
 }
 
 float ScreenFader::alpha() const {

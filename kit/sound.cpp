@@ -4,18 +4,13 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "kit/music.h"
 #include "kit/stored_values.h"
 
 namespace kit {
 namespace {
-
-struct Players {
-  engine::Ref<KSound> sound;
-  engine::Ref<KMusic> music;
-};
-engine::Static<Players> players;
 
 // The clip at `index`, or null (and one log line) when the table has none there.
 engine::Clip clipAt(const std::vector<engine::Clip>& clips, int index, const char* what) {
@@ -31,11 +26,11 @@ engine::Clip clipAt(const std::vector<engine::Clip>& clips, int index, const cha
 // --- KSound ------------------------------------------------------------------------------
 
 KSound* KSound::instance() {
-  return players->sound.get();
+  return engine::SceneInstance<KSound>::get();
 }
 
 void KSound::awake() {
-  players->sound = this;
+  engine::SceneInstance<KSound>::claim(this);
 }
 
 void KSound::start() {
@@ -43,7 +38,7 @@ void KSound::start() {
 }
 
 void KSound::onDestroy() {
-  if (instance() == this) players->sound.reset();
+  engine::SceneInstance<KSound>::release(this);
 }
 
 bool KSound::IsEnabled() {
@@ -96,15 +91,15 @@ void KSound::StopLooping() {
 // --- KMusic ------------------------------------------------------------------------------
 
 KMusic* KMusic::instance() {
-  return players->music.get();
+  return engine::SceneInstance<KMusic>::get();
 }
 
 void KMusic::awake() {
-  players->music = this;
+  engine::SceneInstance<KMusic>::claim(this);
 }
 
 void KMusic::onDestroy() {
-  if (instance() == this) players->music.reset();
+  engine::SceneInstance<KMusic>::release(this);
 }
 
 bool KMusic::IsEnabled() {

@@ -2,14 +2,13 @@
 #include "kit/toast.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/ui/graphic.h"
 #include "kit/real_time.h"
 
 namespace kit {
 namespace {
-
-engine::Static<engine::Ref<KToast>> liveToast;
 
 // Extra width of the bar beyond the text.
 constexpr float kBarPadding = 30;
@@ -28,11 +27,11 @@ engine::ui::Text* textOf(const engine::Ref<engine::ui::RectTransform>& rect) {
 }  // namespace
 
 KToast* KToast::instance() {
-  return liveToast->get();
+  return engine::SceneInstance<KToast>::get();
 }
 
 void KToast::awake() {
-  *liveToast = this;
+  engine::SceneInstance<KToast>::claim(this);
   animator_ = getComponent<engine::Animator>();
   showChildren(false);
 }
@@ -42,7 +41,7 @@ void KToast::update() {
 }
 
 void KToast::onDestroy() {
-  if (instance() == this) liveToast->reset();
+  engine::SceneInstance<KToast>::release(this);
 }
 
 void KToast::ShowMessage(const std::string& msg, float time) {

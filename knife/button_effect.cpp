@@ -3,21 +3,20 @@
 
 #include <algorithm>
 
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 
 namespace knife {
 
-namespace {
-engine::Static<engine::Ref<ButtonEffect>> instance;
-}
+namespace {}
 
 ButtonEffect* ButtonEffect::Instance() {
-  return instance->get();
+  return engine::SceneInstance<ButtonEffect>::get();
 }
 
 void ButtonEffect::start() {
-  *instance = this;
+  engine::SceneInstance<ButtonEffect>::claim(this);
 }
 
 void ButtonEffect::update() {

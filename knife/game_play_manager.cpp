@@ -3,6 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/strings/strings.h"
@@ -18,12 +19,6 @@
 namespace knife {
 
 namespace {
-struct Instances {
-  engine::Ref<GamePlayManager> game;
-  engine::Ref<KnifeCounter> counter;
-};
-engine::Static<Instances> live;
-
 AudioController* sound() {
   return AudioController::instance();
 }
@@ -48,17 +43,17 @@ bool isBossStage(int stage) {
 }
 
 GamePlayManager* GamePlayManager::instance() {
-  return live->game.get();
+  return engine::SceneInstance<GamePlayManager>::get();
 }
 
 void GamePlayManager::awake() {
   engine::time().setTargetFrameRate(60);
-  if (!live->game) live->game = this;
+  engine::SceneInstance<GamePlayManager>::claimIfNone(this);
   expose("ContinuePlay", [this](const std::string&) { ContinuePlay(); });
 }
 
 void GamePlayManager::onDestroy() {
-  if (live->game.get() == this) live->game.reset();
+  engine::SceneInstance<GamePlayManager>::release(this);
 }
 
 void GamePlayManager::start() {
@@ -366,15 +361,14 @@ engine::Routine GamePlayManager::shareScreenshot() {
 // --- KnifeCounter ------------------------------------------------------------------------------
 
 KnifeCounter* KnifeCounter::intance() {
-  return live->counter.get();
+  return engine::SceneInstance<KnifeCounter>::get();
 }
 
 void KnifeCounter::awake() {
-  if (live->counter && live->counter.get() != this) {
+  if (!engine::SceneInstance<KnifeCounter>::claimIfNone(this)) {
     engine::destroy(&object());
     return;
   }
-  live->counter = this;
   iconList_.clear();
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/strings/strings.h"
 #include "engine/tween/tween.h"
@@ -21,13 +22,6 @@
 namespace knife {
 
 namespace {
-struct Instances {
-  engine::Ref<MainMenu2> menu;
-  engine::Ref<SettingUI> settings;
-  engine::Ref<GeneralFunction> general;
-};
-engine::Static<Instances> live;
-
 void clickSound() {
   if (AudioController* a = AudioController::instance()) a->PlaybtnSfx();
 }
@@ -59,14 +53,14 @@ void toast(const std::string& message, float seconds) {
 // --- MainMenu2 ---------------------------------------------------------------------------------
 
 MainMenu2* MainMenu2::intance() {
-  return live->menu.get();
+  return engine::SceneInstance<MainMenu2>::get();
 }
 
 void MainMenu2::awake() {
-  live->menu = this;
+  engine::SceneInstance<MainMenu2>::claim(this);
 }
 void MainMenu2::onDestroy() {
-  if (live->menu.get() == this) live->menu.reset();
+  engine::SceneInstance<MainMenu2>::release(this);
 }
 
 void MainMenu2::start() {
@@ -141,11 +135,11 @@ void MainMenu2::Back() {
 // --- SettingUI ---------------------------------------------------------------------------------
 
 SettingUI* SettingUI::intance() {
-  return live->settings.get();
+  return engine::SceneInstance<SettingUI>::get();
 }
 
 void SettingUI::awake() {
-  if (!live->settings) live->settings = this;
+  engine::SceneInstance<SettingUI>::claimIfNone(this);
 }
 
 void SettingUI::start() {
@@ -186,15 +180,14 @@ void SettingUI::hideUI() {
 // --- GeneralFunction ---------------------------------------------------------------------------
 
 GeneralFunction* GeneralFunction::intance() {
-  return live->general.get();
+  return engine::SceneInstance<GeneralFunction>::get();
 }
 
 void GeneralFunction::awake() {
-  if (live->general && live->general.get() != this) {
+  if (!engine::SceneInstance<GeneralFunction>::claimIfNone(this)) {
     engine::destroy(&object());
     return;
   }
-  live->general = this;
   engine::world().dontDestroyOnLoad(&object());
   expose("UpdateApple", [this](const std::string&) { UpdateApple(); });
 }

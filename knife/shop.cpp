@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/store/store.h"
 #include "engine/strings/strings.h"
@@ -19,7 +20,6 @@ namespace knife {
 
 namespace {
 struct Instances {
-  engine::Ref<KnifeShop> shop;
   engine::Ref<KnifeShopItem> selectedItem;
 };
 engine::Static<Instances> live;
@@ -103,7 +103,7 @@ void KnifeShopItem::OnClick() {
 // --- KnifeShop ---------------------------------------------------------------------------------
 
 KnifeShop* KnifeShop::intance() {
-  return live->shop.get();
+  return engine::SceneInstance<KnifeShop>::get();
 }
 KnifeShopItem* KnifeShop::selectedItem() {
   return live->selectedItem.get();
@@ -118,8 +118,7 @@ const engine::Picture* KnifeShop::pictureOf(int knife) const {
 }
 
 void KnifeShop::start() {
-  if (!live->shop) {
-    live->shop = this;
+  if (engine::SceneInstance<KnifeShop>::claimIfNone(this)) {
     expose("VideoUnlock", [this](const std::string&) { VideoUnlock(); });
     auto priceText = [](engine::ui::Button* b, int price) {
       if (!b) return;
@@ -156,7 +155,7 @@ void KnifeShop::start() {
 }
 
 void KnifeShop::onDestroy() {
-  if (live->shop.get() == this) live->shop.reset();
+  engine::SceneInstance<KnifeShop>::release(this);
 }
 
 void KnifeShop::update() {

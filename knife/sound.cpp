@@ -2,7 +2,7 @@
 #include "knife/sound.h"
 
 #include "engine/core/log.h"
-#include "engine/core/statics.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
@@ -12,11 +12,6 @@
 namespace knife {
 
 namespace {
-struct Instances {
-  engine::Ref<Sound2Manager> sound2;
-};
-engine::Static<Instances> players;
-
 bool knifeScene(const std::string& name) {
   return name == "1.Home" || name == "1.Game";
 }
@@ -30,15 +25,14 @@ void vibrateOnce() {
 // --- Sound2Manager -----------------------------------------------------------------------------
 
 Sound2Manager* Sound2Manager::instance() {
-  return players->sound2.get();
+  return engine::SceneInstance<Sound2Manager>::get();
 }
 
 void Sound2Manager::awake() {
-  if (players->sound2 && players->sound2.get() != this) {
+  if (!engine::SceneInstance<Sound2Manager>::claimIfNone(this)) {
     engine::destroy(&object());
     return;
   }
-  players->sound2 = this;
   engine::world().dontDestroyOnLoad(&object());
 }
 

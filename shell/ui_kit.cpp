@@ -37,7 +37,14 @@ eui::Button* gameButton(Object* parent, const std::string& name, const std::stri
   Object* face = build::face(b);
   build::image(face, "Picture", pictureName, {0.5f, 1}, {0, -20}, {260, 260})
       ->setRaycastTarget(false);
-  build::label(face, "Title", title, 44, style::ink, true, {0.5f, 0}, {0, 14}, {290, 64});
+  build::label(face, {.name = "Title",
+                      .text = title,
+                      .size = 44,
+                      .colour = style::ink,
+                      .bold = true,
+                      .anchor = {0.5f, 0},
+                      .position = {0, 14},
+                      .box = {290, 64}});
   return b;
 }
 

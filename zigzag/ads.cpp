@@ -16,7 +16,7 @@ using zigzag::GameState;
 using zigzag::YGameManager;
 
 void AdManager::awake() {
-  claimInstance(statics->instance, this);
+  claimInstance(this);
 }
 
 void AdManager::start() {
@@ -74,11 +74,11 @@ void AdManager::HandleOnRewardedVideoClosed() {
 }
 
 void FacebookManager::awake() {
-  claimInstance(statics->instance, this);
+  claimInstance(this);
 }
 
 void ShareManager::awake() {
-  if (claimInstance(statics->instance, this)) appUrlCopy_ = appUrl;
+  if (claimInstance(this)) appUrlCopy_ = appUrl;
 }
 
 void ShareManager::CreateScreenshot() {

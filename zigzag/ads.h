@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "zigzag/game_state.h"
 
@@ -24,11 +25,7 @@ struct ShowAdConfig {
 
 class AdManager : public engine::Component {
  public:
-  struct Statics {
-    engine::Ref<AdManager> instance;
-  };
-  static inline engine::Static<Statics> statics;
-  static AdManager* Instance() { return statics->instance.get(); }
+  static AdManager* Instance() { return engine::SceneInstance<AdManager>::get(); }
 
   AdType rewardedVideoAdType = AdType::OtherAd;
   float showRewardedVideoAdDelay = 1;
@@ -62,11 +59,7 @@ class AdManager : public engine::Component {
 
 class FacebookManager : public engine::Component {
  public:
-  struct Statics {
-    engine::Ref<FacebookManager> instance;
-  };
-  static inline engine::Static<Statics> statics;
-  static FacebookManager* Instance() { return statics->instance.get(); }
+  static FacebookManager* Instance() { return engine::SceneInstance<FacebookManager>::get(); }
   void FacebookShare() {}
   void awake() override;
 };
@@ -83,11 +76,10 @@ struct ShareIntent {
 class ShareManager : public engine::Component {
  public:
   struct Statics {
-    engine::Ref<ShareManager> instance;
     std::vector<ShareIntent> sent;  // every share sheet opened in this process
   };
   static inline engine::Static<Statics> statics;
-  static ShareManager* Instance() { return statics->instance.get(); }
+  static ShareManager* Instance() { return engine::SceneInstance<ShareManager>::get(); }
 
   std::string screenshotName = "screenshot.png";
   std::string shareText = "Can you beat my score!!!";

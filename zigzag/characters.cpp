@@ -35,7 +35,7 @@ int walletCoins() {
 // --- JCharacterManager ----------------------------------------------------------------------
 
 void JCharacterManager::awake() {
-  TarvikGames::claimInstance(statics->instance, this);
+  TarvikGames::claimInstance(this);
 }
 
 int JCharacterManager::SelectedIndex() const {

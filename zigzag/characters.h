@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/render/material.h"
@@ -31,11 +32,7 @@ struct Character {
 class JCharacterManager : public engine::Component {
  public:
   static inline const std::string& Selected_Character_Key = stored::currentCharacter.key;
-  struct Statics {
-    engine::Ref<JCharacterManager> instance;
-  };
-  static inline engine::Static<Statics> statics;
-  static JCharacterManager* Instance() { return statics->instance.get(); }
+  static JCharacterManager* Instance() { return engine::SceneInstance<JCharacterManager>::get(); }
 
   std::vector<Character> characters;
 

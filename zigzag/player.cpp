@@ -7,6 +7,7 @@
 
 #include "engine/anim/particles.h"
 #include "engine/core/input.h"
+#include "engine/core/scene_instance.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "zigzag/characters.h"
@@ -85,13 +86,12 @@ engine::Routine CameraController::MovingToCenter() {
 // --- YPlayerController: lifecycle -----------------------------------------------------------
 
 void YPlayerController::awake() {
-  YPlayerController* old = statics->instance.get();
-  statics->instance = this;
+  YPlayerController* old = engine::SceneInstance<YPlayerController>::claim(this);
   if (old && old != this) engine::world().destroyImmediate(&old->object());
 }
 
 void YPlayerController::onDestroy() {
-  if (statics->instance.get() == this) statics->instance.reset();
+  engine::SceneInstance<YPlayerController>::release(this);
 }
 
 void YPlayerController::onEnable() {

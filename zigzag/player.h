@@ -6,6 +6,7 @@
 
 #include <vector>
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 
@@ -35,11 +36,10 @@ class CameraController : public engine::Component {
 class YPlayerController : public engine::Component {
  public:
   struct Statics {
-    engine::Ref<YPlayerController> instance;
     Event<PlayerState> PlayerStateChanged;
   };
   static inline engine::Static<Statics> statics;
-  static YPlayerController* Instance() { return statics->instance.get(); }
+  static YPlayerController* Instance() { return engine::SceneInstance<YPlayerController>::get(); }
 
   // --- settings -------------------------------------------------------------------------
   float firstBouncingUpSpeed = 12;

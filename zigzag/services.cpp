@@ -17,7 +17,7 @@ namespace TarvikGames {
 // --- ScoreManager ---------------------------------------------------------------------------
 
 void ScoreManager::awake() {
-  if (claimInstance(statics->instance, this)) Reset();
+  if (claimInstance(this)) Reset();
 }
 
 void ScoreManager::Reset() {
@@ -43,7 +43,7 @@ void ScoreManager::UpdateHighScore(int newHighScore) {
 // --- CoinManager ----------------------------------------------------------------------------
 
 void CoinManager::awake() {
-  if (claimInstance(statics->instance, this)) Reset();
+  if (claimInstance(this)) Reset();
 }
 
 void CoinManager::Reset() {
@@ -63,7 +63,7 @@ void CoinManager::RemoveCoins(int amount) {
 // --- SoundManager ---------------------------------------------------------------------------
 
 void SoundManager::awake() {
-  claimInstance(statics->instance, this);
+  claimInstance(this);
 }
 
 void SoundManager::start() {
@@ -105,7 +105,7 @@ void playSound(SoundManager::Sound SoundManager::*which) {
 // --- DailyRewardManager ---------------------------------------------------------------------
 
 void DailyRewardManager::awake() {
-  claimInstance(statics->instance, this);
+  claimInstance(this);
 }
 
 double DailyRewardManager::ZoneOffset() {

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "zigzag/game_state.h"
@@ -14,14 +15,13 @@
 namespace TarvikGames {
 
 /// Makes `self` the instance unless a live one exists; then its object goes and false returns.
+/// The instance survives scene loads.
 template <class T>
-bool claimInstance(engine::Ref<T>& instance, T* self) {
-  T* live = instance.get();
-  if (live && live != self) {
+bool claimInstance(T* self) {
+  if (!engine::SceneInstance<T>::claimIfNone(self)) {
     engine::world().destroy(&self->object());
     return false;
   }
-  instance = self;
   engine::world().dontDestroyOnLoad(&self->object());
   return true;
 }
@@ -29,11 +29,10 @@ bool claimInstance(engine::Ref<T>& instance, T* self) {
 class ScoreManager : public engine::Component {
  public:
   struct Statics {
-    engine::Ref<ScoreManager> instance;
     zigzag::Event<int> ScoreUpdated, BestScoreUpdated;
   };
   static inline engine::Static<Statics> statics;
-  static ScoreManager* Instance() { return statics->instance.get(); }
+  static ScoreManager* Instance() { return engine::SceneInstance<ScoreManager>::get(); }
 
   int Score = 0;
   int BestScore1 = 0;
@@ -50,11 +49,10 @@ class ScoreManager : public engine::Component {
 class CoinManager : public engine::Component {
  public:
   struct Statics {
-    engine::Ref<CoinManager> instance;
     zigzag::Event<int> CoinsUpdated;
   };
   static inline engine::Static<Statics> statics;
-  static CoinManager* Instance() { return statics->instance.get(); }
+  static CoinManager* Instance() { return engine::SceneInstance<CoinManager>::get(); }
 
   /// The balance when nothing is stored.
   int initialCoins = 0;
@@ -79,11 +77,10 @@ class SoundManager : public engine::Component {
     int simultaneousPlayCount = 0;
   };
   struct Statics {
-    engine::Ref<SoundManager> instance;
     zigzag::Event<bool> MuteStatusChanged;
   };
   static inline engine::Static<Statics> statics;
-  static SoundManager* Instance() { return statics->instance.get(); }
+  static SoundManager* Instance() { return engine::SceneInstance<SoundManager>::get(); }
 
   int maxSimultaneousSounds = 7;
   Sound button, coin, hitGround, hitCenterPoint, fallDown, explode, rewarded, unlock, tick;
@@ -104,11 +101,10 @@ void playSound(SoundManager::Sound SoundManager::*which);
 class DailyRewardManager : public engine::Component {
  public:
   struct Statics {
-    engine::Ref<DailyRewardManager> instance;
     std::string lastBadText;  // logged once
   };
   static inline engine::Static<Statics> statics;
-  static DailyRewardManager* Instance() { return statics->instance.get(); }
+  static DailyRewardManager* Instance() { return engine::SceneInstance<DailyRewardManager>::get(); }
 
   int rewardHours = 6;
   int rewardMinutes = 0;

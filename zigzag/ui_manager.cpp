@@ -2,6 +2,7 @@
 #include "zigzag/ui_manager.h"
 
 #include "engine/core/input.h"
+#include "engine/core/scene_instance.h"
 #include "engine/host/host.h"
 #include "engine/math/mathf.h"
 #include "engine/strings/strings.h"
@@ -88,13 +89,12 @@ void GameOverPanelLayout::arrange() {
 // --- UIManager: lifecycle -------------------------------------------------------------------
 
 void UIManager::awake() {
-  UIManager* old = statics->instance.get();
-  statics->instance = this;
+  UIManager* old = engine::SceneInstance<UIManager>::claim(this);
   if (old && old != this) engine::world().destroyImmediate(&old->object());
 }
 
 void UIManager::onDestroy() {
-  if (statics->instance.get() == this) statics->instance.reset();
+  engine::SceneInstance<UIManager>::release(this);
 }
 
 void UIManager::onEnable() {

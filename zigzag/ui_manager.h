@@ -8,6 +8,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
@@ -55,11 +56,7 @@ class GameOverPanelLayout : public engine::Component {
 
 class UIManager : public engine::Component {
  public:
-  struct Statics {
-    engine::Ref<UIManager> instance;
-  };
-  static inline engine::Static<Statics> statics;
-  static UIManager* Instance() { return statics->instance.get(); }
+  static UIManager* Instance() { return engine::SceneInstance<UIManager>::get(); }
 
   engine::Ref<shell::Service> service;
   engine::Ref<engine::Object> gameplayUI, reviveUI, gameOverUI, gameName, playBtn, backBtn,

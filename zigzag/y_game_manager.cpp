@@ -6,6 +6,7 @@
 #include "engine/anim/particles.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_instance.h"
 #include "engine/math/mathf.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -32,13 +33,12 @@ constexpr float kCentringStagger = 0.08f;
 
 void YGameManager::awake() {
   // The newest manager wins; an older one's object goes at once.
-  YGameManager* old = statics->instance.get();
-  statics->instance = this;
+  YGameManager* old = engine::SceneInstance<YGameManager>::claim(this);
   if (old && old != this) engine::world().destroyImmediate(&old->object());
 }
 
 void YGameManager::onDestroy() {
-  if (statics->instance.get() == this) statics->instance.reset();
+  engine::SceneInstance<YGameManager>::release(this);
 }
 
 void YGameManager::start() {

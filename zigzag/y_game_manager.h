@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_instance.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/render/material.h"
@@ -24,12 +25,11 @@ class CoinController;
 class YGameManager : public engine::Component {
  public:
   struct Statics {
-    engine::Ref<YGameManager> instance;
     Event<GameState> GameStateChanged;
     bool isRestart = false;
   };
   static inline engine::Static<Statics> statics;
-  static YGameManager* Instance() { return statics->instance.get(); }
+  static YGameManager* Instance() { return engine::SceneInstance<YGameManager>::get(); }
   static bool& isRestart() { return statics->isRestart; }
 
   // --- path settings ---------------------------------------------------------------------

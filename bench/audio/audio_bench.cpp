@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/internal/audio_system.h"
 #include "engine/audio/mixer.h"
 #include "engine/testing/sim.h"
 

@@ -130,7 +130,7 @@ void buildBusyScene() {
     auto* t = o->addComponent<TextMesh>();
     t->setText(i % 2 ? "得分 " + std::to_string(i) : "关卡 " + std::to_string(i));
     t->setSize(0.3f);
-    t->setAnchor(TextMesh::Anchor::MiddleCenter);
+    t->setAnchor(engine::text::Anchor::MiddleCenter);
     t->setSortingOrder(5);
     if (i < 20) driver->counters.push_back(t);
   }

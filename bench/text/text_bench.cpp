@@ -11,7 +11,7 @@ void BM_LayoutChineseLabelWarm(benchmark::State& state) {
   const std::string_view label = "今日挑战：历史最高分数榜";
   engine::text::TextStyle style;
   style.size = 48;
-  style.hAlign = engine::text::HAlign::Centre;
+  style.hAlign = engine::text::HAlign::Center;
   style.vAlign = engine::text::VAlign::Middle;
   style.box = {600, 120};
   engine::text::TextLayout out;

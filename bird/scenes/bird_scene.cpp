@@ -91,25 +91,8 @@ constexpr Color kCardInk = Color::hex(0x5b5870);
 
 // --- sprites -------------------------------------------------------------------------------------
 
-SpriteRenderer* sprite(Object* parent, const std::string& name, const std::string& picture,
-                       Vec3 local, Vec2 scale, int order) {
-  Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition(local);
-  o->transform().setLocalScale({scale.x, scale.y, 1});
-  auto* s = o->addComponent<SpriteRenderer>();
-  s->setPicture(engine::picture(picture));
-  s->setSortingOrder(order);
-  return s;
-}
-
 Vec2 native(float factor = 1) {
   return {kNative * factor, kNative * factor};
-}
-
-Object* child(Object* parent, const std::string& name, Vec3 local = {}) {
-  Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition(local);
-  return o;
 }
 
 // A trigger or solid box on its own object (colliders take their object's scale, so sizes stay
@@ -133,16 +116,18 @@ const std::vector<Template>& candyTemplates() {
     std::vector<Template> out;
     for (const char* flavour : {"pink", "mint", "lemon"}) {
       const std::string picture = std::string("bird_candy_") + flavour;
-      out.push_back({"Candy", [picture] {
-                       Object* candy = engine::world().createObject("Candy");
-                       candy->setTag("CandyScore");
-                       sprite(candy, "Look", picture, {}, native(), kCandy);
-                       auto* hit = candy->addComponent<engine::CircleCollider2D>();
-                       hit->setRadius(0.26f);
-                       hit->setIsTrigger(true);
-                       candy->addComponent<bird::CandyRotate>();
-                       return candy;
-                     }});
+      out.push_back(
+          {"Candy", [picture] {
+             Object* candy = engine::world().createObject("Candy");
+             candy->setTag("CandyScore");
+             engine::makeSprite(
+                 candy, {.name = "Look", .picture = picture, .scale = native(), .order = kCandy});
+             auto* hit = candy->addComponent<engine::CircleCollider2D>();
+             hit->setRadius(0.26f);
+             hit->setIsTrigger(true);
+             candy->addComponent<bird::CandyRotate>();
+             return candy;
+           }});
     }
     return out;
   }();
@@ -154,25 +139,19 @@ Template sparkleTemplate(const char* name, Color from, Color to, int count) {
   return {name, [name, from, to, count] {
             Object* effect = engine::world().createObject(name);
             effect->setTag("CandyScoreEffect");
-            auto* p = effect->addComponent<engine::ParticleSystem>();
-            p->duration = 0.6f;
-            p->looping = false;
-            p->startLifetime = {0.35f, 0.6f};
-            p->startSpeed = {1.2f, 2.6f};
-            p->startSize = {0.2f, 0.4f};
-            p->startRotation = {0, 360};
-            p->angularVelocity = {-180, 180};
-            p->startColor = {from, to};
-            p->gravityModifier = 0.15f;
-            p->simulationSpace = engine::SimulationSpace::World;
-            p->emission.rateOverTime = 0;
-            p->emission.bursts = {{0, count, count}};
-            p->shape.type = engine::ParticleShape::Circle;
-            p->shape.radius = 0.1f;
-            p->colorOverLifetime.keys = {{0, Color::white()}, {1, Color(1, 1, 1, 0)}};
-            p->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.3f);
-            p->picture = engine::picture("bird_spark");
-            p->sortingOrder = kEffect;
+            engine::makeBurst(effect, {.count = count,
+                                       .radius = 0.1f,
+                                       .speed = {1.2f, 2.6f},
+                                       .life = {0.35f, 0.6f},
+                                       .size = {0.2f, 0.4f},
+                                       .colour = {from, to},
+                                       .picture = "bird_spark",
+                                       .gravity = 0.15f,
+                                       .rotation = {0, 360},
+                                       .spin = {-180, 180},
+                                       .duration = 0.6f,
+                                       .fadeFrom = 0,
+                                       .order = kEffect});
             auto* hit = effect->addComponent<engine::CircleCollider2D>();
             hit->setRadius(0.1f);
             hit->setIsTrigger(true);
@@ -197,17 +176,24 @@ const Template& gateEffect() {
 // A deadly column from `bottom` to `top` (local heights) at local x, capped at its gap end.
 void column(Object* group, const std::string& name, float x, float bottom, float top,
             bool capAtTop) {
-  Object* c = child(group, name, {x, (bottom + top) / 2, 0});
+  Object* c = engine::makeChild(group, name, {x, (bottom + top) / 2, 0});
   c->setTag("CandyDie");
   box(c, {kPillarHitWidth, top - bottom}, true);
   const float h = top - bottom;
-  sprite(c, "Body", "bird_pillar", {}, {kPillarWidth / 1.92f, h / 0.64f}, kPillar);
+  engine::makeSprite(c, {.name = "Body",
+                         .picture = "bird_pillar",
+                         .scale = {kPillarWidth / 1.92f, h / 0.64f},
+                         .order = kPillar});
   const float capY = capAtTop ? h / 2 - 0.15f : -h / 2 + 0.15f;
-  sprite(c, "Cap", "bird_pillar_cap", {0, capY, 0}, native(), kPillar + 1);
+  engine::makeSprite(c, {.name = "Cap",
+                         .picture = "bird_pillar_cap",
+                         .position = {0, capY, 0},
+                         .scale = native(),
+                         .order = kPillar + 1});
 }
 
 void candyAt(Object* group, Vec3 local) {
-  Object* holder = child(group, "CandyHolder", local);
+  Object* holder = engine::makeChild(group, "CandyHolder", local);
   holder->addComponent<bird::CandyScore>()->Candes = candyTemplates();
 }
 
@@ -220,10 +206,13 @@ void wall(Object* group, float x, float gapBottom, float gapTop) {
 // A door closing the gap [bottom, top] at local x under `parent`; the gate's animator slides
 // it by `open` when the flag is set.
 Object* door(Object* parent, const std::string& name, float x, float bottom, float top) {
-  Object* d = child(parent, name, {x, (bottom + top) / 2, 0});
+  Object* d = engine::makeChild(parent, name, {x, (bottom + top) / 2, 0});
   d->setTag("CandyDie");
   box(d, {0.5f, top - bottom}, true);
-  sprite(d, "Bars", "bird_gate", {}, {0.5f / 0.96f, (top - bottom) / 0.64f}, kGate);
+  engine::makeSprite(d, {.name = "Bars",
+                         .picture = "bird_gate",
+                         .scale = {0.5f / 0.96f, (top - bottom) / 0.64f},
+                         .order = kGate});
   return d;
 }
 
@@ -258,7 +247,8 @@ Template lockTemplate() {
             auto* hit = lock->addComponent<engine::CircleCollider2D>();
             hit->setRadius(0.34f);
             hit->setIsTrigger(true);
-            SpriteRenderer* look = sprite(lock, "Lo", "bird_lock", {}, native(), kLock);
+            SpriteRenderer* look = engine::makeSprite(
+                lock, {.name = "Lo", .picture = "bird_lock", .scale = native(), .order = kLock});
             auto* l = lock->addComponent<LockType>();
             l->Lo = &look->object();
             l->EX = gateEffect();
@@ -278,12 +268,13 @@ Object* buildCandyWall() {
 Object* buildEnemyGroup() {
   Object* g = engine::world().createObject("EnemyGroup");
   wall(g, 0, -3.2f, 3.8f);
-  Object* ball = child(g, "Enemy", {0, 1.9f, 0});
+  Object* ball = engine::makeChild(g, "Enemy", {0, 1.9f, 0});
   ball->setTag("CandyDie");
   auto* hit = ball->addComponent<engine::CircleCollider2D>();
   hit->setRadius(0.42f);
   hit->setIsTrigger(true);
-  sprite(ball, "Look", "bird_enemy", {}, native(), kEnemy);
+  engine::makeSprite(ball,
+                     {.name = "Look", .picture = "bird_enemy", .scale = native(), .order = kEnemy});
   auto* enemy = ball->addComponent<bird::Enemy>();
   enemy->Speed = 0.02f;
   enemy->y1 = 3.0f;  // it patrols the upper half of the gap
@@ -298,12 +289,13 @@ Object* buildEnemyGroup() {
 Object* buildGateGroup() {
   Object* g = engine::world().createObject("GateGroup");
   wall(g, 0.3f, -1.3f, 1.3f);
-  Object* gate = child(g, "Gate");
+  Object* gate = engine::makeChild(g, "Gate");
   door(gate, "Door", 0.3f, -1.3f, 1.3f);
   gate->addComponent<engine::Animator>()->setController(
       gateController("IsMoving", {{"Door", {0, 2.7f}}}));
   auto* locker = g->addComponent<bird::Locker>();
-  for (float y : {-0.6f, 0.0f, 0.6f}) locker->Poses.push_back(child(g, "Pose", {-0.5f, y, 0}));
+  for (float y : {-0.6f, 0.0f, 0.6f})
+    locker->Poses.push_back(engine::makeChild(g, "Pose", {-0.5f, y, 0}));
   locker->Lock = lockTemplate<bird::Lock>();
   candyAt(g, {1.2f, 0, 0});
   return g;
@@ -315,13 +307,14 @@ Object* buildTwinGates() {
   column(g, "Bottom", 0.3f, kPillarDeep, -2.6f, true);
   column(g, "Middle", 0.3f, -0.3f, 0.3f, true);
   column(g, "Top", 0.3f, 2.6f, kPillarFar, false);
-  Object* gates = child(g, "Gates");
+  Object* gates = engine::makeChild(g, "Gates");
   door(gates, "Upper", 0.3f, 0.3f, 2.6f);
   door(gates, "Lower", 0.3f, -2.6f, -0.3f);
   gates->addComponent<engine::Animator>()->setController(
       gateController("IsMoving2", {{"Upper", {1.45f, 3.9f}}, {"Lower", {-1.45f, -3.9f}}}));
   auto* locker = g->addComponent<bird::Locker1>();
-  for (float y : {-1.3f, 1.3f}) locker->Poses.push_back(child(g, "Pose", {-0.8f, y, 0}));
+  for (float y : {-1.3f, 1.3f})
+    locker->Poses.push_back(engine::makeChild(g, "Pose", {-0.8f, y, 0}));
   locker->Lock = lockTemplate<bird::Lock1>();
   candyAt(g, {0.3f, 1.45f, 0});
   candyAt(g, {0.3f, -1.45f, 0});
@@ -335,8 +328,15 @@ Template skyTemplate(const char* name, const char* gradient, const char* extra, 
   return {name, [name, gradient, extra, extraAt, extraScale] {
             Object* sky = engine::world().createObject(name);
             // The gradient is 64 x 512: stretched past the view on every side.
-            sprite(sky, "Gradient", gradient, {}, {8.0f / 0.64f, 10.6f / 5.12f}, kSky);
-            sprite(sky, "Light", extra, extraAt, native(extraScale), kSun);
+            engine::makeSprite(sky, {.name = "Gradient",
+                                     .picture = gradient,
+                                     .scale = {8.0f / 0.64f, 10.6f / 5.12f},
+                                     .order = kSky});
+            engine::makeSprite(sky, {.name = "Light",
+                                     .picture = extra,
+                                     .position = extraAt,
+                                     .scale = native(extraScale),
+                                     .order = kSun});
             return sky;
           }};
 }
@@ -345,7 +345,7 @@ Object* buildCamera() {
   Object* camera = shell::AddMainCamera(Color::hex(0x8fd3ff));
   camera->getComponent<engine::Camera>()->setOrthographicSize(kOrthographicSize);
   camera->transform().setPosition({0.5f, 0, -kCameraZ});
-  auto* sky = child(camera, "RandomBackground", {0, 0, kCameraZ + 2})
+  auto* sky = engine::makeChild(camera, "RandomBackground", {0, 0, kCameraZ + 2})
                   ->addComponent<bird::RandomBackgroundScript>();
   sky->Backgrounds = {
       skyTemplate("DaySky", "bird_sky_day", "bird_sun", {1.6f, 3.6f, 0}, 1),
@@ -360,11 +360,14 @@ void buildScenery(Object* camera) {
   const char* hills[] = {"bird_hills_a", "bird_hills_b"};
   Ref<Object> panels[2];
   for (int i = 0; i < 2; ++i) {
-    Object* panel =
-        child(backdrops, "BackGround" + std::to_string(i + 1), {kPanelWidth * float(i), 0, -3.74f});
+    Object* panel = engine::makeChild(backdrops, "BackGround" + std::to_string(i + 1),
+                                      {kPanelWidth * float(i), 0, -3.74f});
     // A hair wider than the panel step, so neighbours overlap instead of showing a seam.
-    sprite(panel, "Hills", hills[i], {0, -2.35f, 0},
-           {(kPanelWidth + 0.04f) / 12.3f, kPanelWidth / 12.3f}, kHills);
+    engine::makeSprite(panel, {.name = "Hills",
+                               .picture = hills[i],
+                               .position = {0, -2.35f, 0},
+                               .scale = {(kPanelWidth + 0.04f) / 12.3f, kPanelWidth / 12.3f},
+                               .order = kHills});
     panels[i] = panel;
   }
   move->BackGround1 = panels[0];
@@ -385,23 +388,30 @@ void buildScenery(Object* camera) {
       {{"bird_cloud_b", {-1.0f, 4.0f}, 0.9f}, {"bird_cloud_a", {3.6f, 2.9f}, 0.6f}},
       {{"bird_cloud_a", {0.5f, 3.0f}, 0.7f}, {"bird_cloud_b", {4.5f, 4.1f}, 0.6f}}};
   for (int i = 0; i < 3; ++i) {
-    Object* layer =
-        child(clouds, "Layer" + std::to_string(i), {kCloudLayerWidth * float(i - 1), 0, 0});
+    Object* layer = engine::makeChild(clouds, "Layer" + std::to_string(i),
+                                      {kCloudLayerWidth * float(i - 1), 0, 0});
     for (const Puff& p : layouts[i])
-      sprite(layer, "Cloud", p.picture, {p.at.x, p.at.y, 0}, native(p.scale), kCloud);
+      engine::makeSprite(layer, {.name = "Cloud",
+                                 .picture = p.picture,
+                                 .position = {p.at.x, p.at.y, 0},
+                                 .scale = native(p.scale),
+                                 .order = kCloud});
   }
   auto* scroll = clouds->addComponent<bird::ScrollinGlouds>();
   scroll->BackGroundSize = kCloudLayerWidth;
   scroll->cameraObject = camera;
 
   // The floor strip rides on the camera and slides back against it; its collider stays put.
-  Object* strip = child(camera, "FloorStrip", {0, -4.3f, kCameraZ});
+  Object* strip = engine::makeChild(camera, "FloorStrip", {0, -4.3f, kCameraZ});
   strip->setTag("Floor");
   for (int i = -1; i < 3; ++i)
-    sprite(strip, "Tile", "bird_floor", {kFloorPeriod * float(i), 0, 0},
-           {kFloorPeriod / 7.5f, kFloorPeriod / 7.5f}, kFloor);
+    engine::makeSprite(strip, {.name = "Tile",
+                               .picture = "bird_floor",
+                               .position = {kFloorPeriod * float(i), 0, 0},
+                               .scale = {kFloorPeriod / 7.5f, kFloorPeriod / 7.5f},
+                               .order = kFloor});
   strip->addComponent<bird::FloorMoveScript>();
-  Object* floor = child(camera, "Floor", {0, -4.35f, kCameraZ});
+  Object* floor = engine::makeChild(camera, "Floor", {0, -4.35f, kCameraZ});
   floor->setTag("Floor");
   kinematicBody(floor);
   box(floor, {12, 1.4f}, false);
@@ -411,10 +421,10 @@ void buildSpawnersAndZones(Object* camera) {
   const std::vector<Template> groups = {
       bird_scenes::groupTemplate("CandyWall"), bird_scenes::groupTemplate("EnemyGroup"),
       bird_scenes::groupTemplate("GateGroup"), bird_scenes::groupTemplate("TwinGates")};
-  child(camera, "Spawner", {4.4f, -0.2f, kCameraZ})
+  engine::makeChild(camera, "Spawner", {4.4f, -0.2f, kCameraZ})
       ->addComponent<bird::SpawnerScript>()
       ->SpawnObjects = groups;
-  child(camera, "Spawner1", {4.4f, -0.2f, kCameraZ})
+  engine::makeChild(camera, "Spawner1", {4.4f, -0.2f, kCameraZ})
       ->addComponent<bird::SpawnerScript1>()
       ->SpawnObjects = groups;
 
@@ -425,7 +435,7 @@ void buildSpawnersAndZones(Object* camera) {
   };
   for (Zone z : {Zone{"CandyDestroyer", -4.6f}, Zone{"CandyDestroyer1", -4.2f},
                  Zone{"CandyScoreDes", -3.8f}}) {
-    Object* o = child(camera, z.name, {z.x, 0, kCameraZ});
+    Object* o = engine::makeChild(camera, z.name, {z.x, 0, kCameraZ});
     kinematicBody(o);
     box(o, {0.3f, 30}, true);
     if (z.x < -4.5f)
@@ -478,11 +488,17 @@ bird::BirdManager* buildBird(Object* camera) {
   body->setGravityScale(0.5f);
   body->setConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
   b->addComponent<engine::CircleCollider2D>()->setRadius(0.3f);
-  sprite(b, "Body", bird::birdTable()[0].picture, {}, {0.5f, 0.5f}, kBird);
-  SpriteRenderer* pupil =
-      sprite(b, "Pupil", "bird_pupil", {0.17f, 0.095f, 0}, {0.5f, 0.5f}, kPupil);
+  engine::makeSprite(b, {.name = "Body",
+                         .picture = bird::birdTable()[0].picture,
+                         .scale = {0.5f, 0.5f},
+                         .order = kBird});
+  SpriteRenderer* pupil = engine::makeSprite(b, {.name = "Pupil",
+                                                 .picture = "bird_pupil",
+                                                 .position = {0.17f, 0.095f, 0},
+                                                 .scale = {0.5f, 0.5f},
+                                                 .order = kPupil});
   auto* eye = pupil->object().addComponent<bird::Eye>();
-  eye->reference = child(camera, "EyeReference", {-3.5f, 0, kCameraZ});
+  eye->reference = engine::makeChild(camera, "EyeReference", {-3.5f, 0, kCameraZ});
   eye->bird = b;
   eye->factor = 0.012f;
   eye->limit = 0.045f;
@@ -509,17 +525,21 @@ bird::BirdManager* buildBird(Object* camera) {
 
 void buildDigits(Object* camera, bird::BirdManager* m) {
   // The top bar carries the score and the wallet; the flight stays under it (the ceiling).
-  sprite(child(camera, "TopBar", {0, kViewTop - kHudBand / 2, kCameraZ}), "Look", "bird_top_bar",
-         {}, native(), kDigits - 1);
+  engine::makeSprite(
+      engine::makeChild(camera, "TopBar", {0, kViewTop - kHudBand / 2, kCameraZ}),
+      {.name = "Look", .picture = "bird_top_bar", .scale = native(), .order = kDigits - 1});
   // Right of the wallet pill, clear of the sound button: three digits span 240 pixels.
-  Object* score = child(camera, "Score", {kScoreX, kViewTop - kHudBand / 2, kCameraZ});
+  Object* score = engine::makeChild(camera, "Score", {kScoreX, kViewTop - kHudBand / 2, kCameraZ});
   auto* display = score->addComponent<bird::ScoreManagerScript>();
   for (int d = 0; d < 10; ++d)
     display->numberSprites.push_back(engine::picture("bird_digit_" + std::to_string(d)));
   display->digitSpacing = 0.42f;
-  display->Units = sprite(score, "Units", "bird_digit_0", {}, native(), kDigits);
-  display->Tens = sprite(score, "Tens", "bird_digit_0", {}, native(), kDigits);
-  display->Hundreds = sprite(score, "Hundreds", "bird_digit_0", {}, native(), kDigits);
+  display->Units = engine::makeSprite(
+      score, {.name = "Units", .picture = "bird_digit_0", .scale = native(), .order = kDigits});
+  display->Tens = engine::makeSprite(
+      score, {.name = "Tens", .picture = "bird_digit_0", .scale = native(), .order = kDigits});
+  display->Hundreds = engine::makeSprite(
+      score, {.name = "Hundreds", .picture = "bird_digit_0", .scale = native(), .order = kDigits});
   display->Tens->object().setActive(false);
   display->Hundreds->object().setActive(false);
   m->Score = score;
@@ -582,7 +602,13 @@ eui::Toggle* modeToggle(Object* parent, const std::string& name, const char* pic
       build::panel(o, "Disc", {0.5f, 0.5f}, {-90, 0}, {130, 130}, kAccent, {"gallery_round", 32});
   disc->setRaycastTarget(false);
   icon(&disc->object(), "Icon", picture, {0.5f, 0.5f}, {0, 0}, {96, 96});
-  build::label(o, "Title", title, 56, style::ink, true, {0.5f, 0.5f}, {70, 0}, {170, 80});
+  build::label(o, {.name = "Title",
+                   .text = title,
+                   .size = 56,
+                   .colour = style::ink,
+                   .bold = true,
+                   .position = {70, 0},
+                   .box = {170, 80}});
   auto* t = o->addComponent<eui::Toggle>();
   t->setTargetGraphic(card);
   t->setGraphic(ring);
@@ -605,15 +631,25 @@ void buildStartScreen(Object* canvas, Refs& r) {
   start->logo_Shine = shine;
   Object* logo = build::node(screen, "logo", {0.5f, 1}, {0, -260}, {840, 300});
   icon(logo, "Ribbon", "bird_logo", {0.5f, 0.5f}, {0, 0}, {840, 300});
-  build::label(logo, "Title", engine::tr("bird.menu.title"), 104, Color::white(), true,
-               {0.5f, 0.5f}, {0, 8}, {760, 140});
+  build::label(logo, {.name = "Title",
+                      .text = engine::tr("bird.menu.title"),
+                      .size = 104,
+                      .bold = true,
+                      .position = {0, 8},
+                      .box = {760, 140}});
   start->logo = logo;
 
   // The mode card: voice or touch, with the hint of the chosen one.
   Object* card = build::node(screen, "Canvesn", {0.5f, 0}, {0, 420}, {900, 400});
   build::panel(card, "Back", {0.5f, 0.5f}, {0, 0}, {900, 400}, Color(1, 1, 1, 0.9f));
-  build::label(card, "Title", engine::tr("bird.menu.mode"), 48, kCardInk, true, {0.5f, 1}, {0, -22},
-               {600, 64});
+  build::label(card, {.name = "Title",
+                      .text = engine::tr("bird.menu.mode"),
+                      .size = 48,
+                      .colour = kCardInk,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -22},
+                      .box = {600, 64}});
   auto* group = card->addComponent<eui::ToggleGroup>();
   group->setAllowSwitchOff(true);
   eui::Toggle* voice = modeToggle(card, "VoiceButton", "bird_icon_mic",
@@ -633,10 +669,20 @@ void buildStartScreen(Object* canvas, Refs& r) {
   });
   r.bird->VoiceButton = voice;
   r.bird->TouchButton = touch;
-  eui::Text* soundHint = build::label(card, "SoundText", engine::tr("bird.menu.voice_hint"), 38,
-                                      kCardInk, false, {0.5f, 0}, {0, 24}, {840, 56});
-  eui::Text* clickHint = build::label(card, "ClickText", engine::tr("bird.menu.touch_hint"), 38,
-                                      kCardInk, false, {0.5f, 0}, {0, 24}, {840, 56});
+  eui::Text* soundHint = build::label(card, {.name = "SoundText",
+                                             .text = engine::tr("bird.menu.voice_hint"),
+                                             .size = 38,
+                                             .colour = kCardInk,
+                                             .anchor = {0.5f, 0},
+                                             .position = {0, 24},
+                                             .box = {840, 56}});
+  eui::Text* clickHint = build::label(card, {.name = "ClickText",
+                                             .text = engine::tr("bird.menu.touch_hint"),
+                                             .size = 38,
+                                             .colour = kCardInk,
+                                             .anchor = {0.5f, 0},
+                                             .position = {0, 24},
+                                             .box = {840, 56}});
   r.bird->SoundText = &soundHint->object();
   r.bird->ClickText = &clickHint->object();
   start->Canvesn = card;
@@ -656,8 +702,11 @@ void buildStartScreen(Object* canvas, Refs& r) {
                                      },
                                      {style::violet, style::violetEdge, Color::white(), 52});
   icon(build::face(shopBtn), "Bag", "bird_icon_shop", {0, 0.5f}, {22, 0}, {76, 76});
-  build::label(build::face(shopBtn), "Label", engine::tr("bird.menu.shop"), 52, Color::white(),
-               true, {0.5f, 0.5f}, {40, 0}, {150, 80});
+  build::label(build::face(shopBtn), {.text = engine::tr("bird.menu.shop"),
+                                      .size = 52,
+                                      .bold = true,
+                                      .position = {40, 0},
+                                      .box = {150, 80}});
 
   eui::Button* back =
       kit::button(screen, "BackBtn", "", {0, 1}, {48, -48}, {132, 132}, goBack, accent());
@@ -677,9 +726,15 @@ void buildFlightUi(Object* canvas, Refs& r) {
   eui::Image* pill =
       kit::panel(canvas, "Wallet", {0, 1}, {200, -54}, {330, 120}, Color(1, 1, 1, 0.92f));
   icon(&pill->object(), "Coin", "bird_icon_coin", {0, 0.5f}, {18, 0}, {88, 88});
-  eui::Text* bill = build::label(&pill->object(), "Bill", "0", 60, style::ink, true, {1, 0.5f},
-                                 {-28, 0}, {200, 90});
-  bill->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* bill = build::label(&pill->object(), {.name = "Bill",
+                                                   .text = "0",
+                                                   .size = 60,
+                                                   .colour = style::ink,
+                                                   .bold = true,
+                                                   .anchor = {1, 0.5f},
+                                                   .position = {-28, 0},
+                                                   .box = {200, 90},
+                                                   .align = engine::text::Anchor::MiddleRight});
   bill->setTabularDigits(true);
   canvas->addComponent<bird::MoneyManger>()->text = bill;
 
@@ -688,8 +743,12 @@ void buildFlightUi(Object* canvas, Refs& r) {
   build::panel(intro, "Back", {0.5f, 0.5f}, {0, 0}, {620, 100}, Color(0.17f, 0.17f, 0.23f, 0.55f))
       ->setRaycastTarget(false);
   icon(intro, "Hand", "bird_icon_hand", {0, 0.5f}, {30, 0}, {80, 80});
-  build::label(intro, "Text", engine::tr("bird.intro"), 48, Color::white(), true, {0.5f, 0.5f},
-               {40, 0}, {440, 80});
+  build::label(intro, {.name = "Text",
+                       .text = engine::tr("bird.intro"),
+                       .size = 48,
+                       .bold = true,
+                       .position = {40, 0},
+                       .box = {440, 80}});
   r.bird->IntroGUI = intro;
 
   // The in-flight sound button (the start screen has its own).
@@ -730,8 +789,12 @@ void buildFlightUi(Object* canvas, Refs& r) {
   build::panel(notice, "Back", {0.5f, 0.5f}, {0, 0}, {940, 120}, Color::hex(0x2b2b3a, 0.9f))
       ->setRaycastTarget(false);
   icon(notice, "Mic", "bird_icon_mic", {0, 0.5f}, {24, 0}, {80, 80});
-  build::label(notice, "Text", engine::tr("bird.no_mic"), 40, Color::white(), true, {0.5f, 0.5f},
-               {50, 0}, {800, 90});
+  build::label(notice, {.name = "Text",
+                        .text = engine::tr("bird.no_mic"),
+                        .size = 40,
+                        .bold = true,
+                        .position = {50, 0},
+                        .box = {800, 90}});
   r.bird->NoMicNotice = notice;
   notice->setActive(false);
 }
@@ -740,11 +803,24 @@ void buildFlightUi(Object* canvas, Refs& r) {
 
 void statRow(Object* panel, const std::string& name, const std::string& caption, float y,
              eui::Text** value, float size = 72) {
-  build::label(panel, name + "Caption", caption, 44, kCardInk, true, {0.5f, 1}, {-170, y},
-               {300, 100})
-      ->setAlignment(eui::Text::Anchor::MiddleLeft);
-  *value = build::label(panel, name, "0", size, style::ink, true, {0.5f, 1}, {170, y}, {300, 100});
-  (*value)->setAlignment(eui::Text::Anchor::MiddleRight);
+  build::label(panel, {.name = name + "Caption",
+                       .text = caption,
+                       .size = 44,
+                       .colour = kCardInk,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {-170, y},
+                       .box = {300, 100},
+                       .align = engine::text::Anchor::MiddleLeft});
+  *value = build::label(panel, {.name = name,
+                                .text = "0",
+                                .size = size,
+                                .colour = style::ink,
+                                .bold = true,
+                                .anchor = {0.5f, 1},
+                                .position = {170, y},
+                                .box = {300, 100},
+                                .align = engine::text::Anchor::MiddleRight});
   (*value)->setTabularDigits(true);
 }
 
@@ -754,8 +830,14 @@ void buildGameOver(Object* canvas, Refs& r) {
   Object* panel = build::node(dead, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1120});
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1120}, style::panel);
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", engine::tr("bird.over.title"), 92, style::ink, true, {0.5f, 1},
-               {0, -70}, {760, 130});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("bird.over.title"),
+                       .size = 92,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -70},
+                       .box = {760, 130}});
   auto* score = dead->addComponent<bird::Score>();
   eui::Text* final = nullptr;
   eui::Text* best = nullptr;
@@ -769,8 +851,12 @@ void buildGameOver(Object* canvas, Refs& r) {
   // The new-record tag sits in the score row, between its caption and the score.
   eui::Image* mark = kit::panel(panel, "NewScore", {0.5f, 1}, {20, -242}, {240, 76}, style::gold);
   mark->object().transform().setLocalEulerAngles({0, 0, -8});
-  build::label(&mark->object(), "Text", engine::tr("bird.over.record"), 40, style::ink, true,
-               {0.5f, 0.5f}, {0, 0}, {220, 60});
+  build::label(&mark->object(), {.name = "Text",
+                                 .text = engine::tr("bird.over.record"),
+                                 .size = 40,
+                                 .colour = style::ink,
+                                 .bold = true,
+                                 .box = {220, 60}});
   score->NewScore = &mark->object();
   mark->object().setActive(false);
 
@@ -809,17 +895,34 @@ Object* buildShop() {
   Object* panel = build::node(shop, "Panel", {0.5f, 0.5f}, {0, 0}, {1010, 1800});
   kit::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {1010, 1800}, style::panel);
   panel->addComponent<kit::PopupGrow>();
-  build::label(panel, "Title", engine::tr("bird.shop.title"), 84, style::ink, true, {0.5f, 1},
-               {0, -50}, {700, 110});
-  eui::Text* wallet = build::label(panel, "Money", engine::tr("bird.shop.wallet", {{"n", "0"}}), 44,
-                                   kCardInk, true, {0.5f, 1}, {0, -150}, {700, 60});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("bird.shop.title"),
+                       .size = 84,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -50},
+                       .box = {700, 110}});
+  eui::Text* wallet = build::label(panel, {.name = "Money",
+                                           .text = engine::tr("bird.shop.wallet", {{"n", "0"}}),
+                                           .size = 44,
+                                           .colour = kCardInk,
+                                           .bold = true,
+                                           .anchor = {0.5f, 1},
+                                           .position = {0, -150},
+                                           .box = {700, 60}});
   panel->addComponent<bird::Money>()->text = wallet;
   Ref<Object> self = shop;
   eui::Button* close = kit::button(panel, "CloseBtn", "", {1, 1}, {-30, -30}, {120, 120},
                                    [self] { kit::hidePanel(self.get()); },
                                    {style::grey, style::greyEdge, style::ink, 52});
-  build::label(build::face(close), "X", "×", 80, style::ink, true, {0.5f, 0.5f}, {0, 4},
-               {100, 100});
+  build::label(build::face(close), {.name = "X",
+                                    .text = "×",
+                                    .size = 80,
+                                    .colour = style::ink,
+                                    .bold = true,
+                                    .position = {0, 4},
+                                    .box = {100, 100}});
 
   auto* labels = panel->addComponent<bird::BirdsText>();
   labels->BirdUseColor = Color::white();
@@ -855,9 +958,11 @@ Object* buildShop() {
     select->onClick.add([selectRef] {
       if (selectRef) selectRef->OnClickButton();
     });
-    eui::Text* use = build::label(build::face(select), "B" + std::to_string(k + 1) + "T",
-                                  engine::tr("bird.shop.use"), 48, Color::white(), true,
-                                  {0.5f, 0.5f}, {0, 0}, {180, 80});
+    eui::Text* use = build::label(build::face(select), {.name = "B" + std::to_string(k + 1) + "T",
+                                                        .text = engine::tr("bird.shop.use"),
+                                                        .size = 48,
+                                                        .bold = true,
+                                                        .box = {180, 80}});
     labels->BT.push_back(use);
     if (k == 0) continue;
     labels->birdsButtonShop.push_back(&select->object());
@@ -869,9 +974,14 @@ Object* buildShop() {
                                    {style::violet, style::violetEdge, Color::white(), 48});
     Object* price = build::node(build::face(buy), "Price", {0.5f, 0.5f}, {0, 0}, {190, 90});
     icon(price, "Coin", "bird_icon_coin", {0, 0.5f}, {4, 0}, {60, 60});
-    eui::Text* amount = build::label(price, "Amount", std::to_string(table[size_t(k)].price), 48,
-                                     Color::white(), true, {1, 0.5f}, {-8, 0}, {120, 70});
-    amount->setAlignment(eui::Text::Anchor::MiddleRight);
+    eui::Text* amount = build::label(price, {.name = "Amount",
+                                             .text = std::to_string(table[size_t(k)].price),
+                                             .size = 48,
+                                             .bold = true,
+                                             .anchor = {1, 0.5f},
+                                             .position = {-8, 0},
+                                             .box = {120, 70},
+                                             .align = engine::text::Anchor::MiddleRight});
     amount->setTabularDigits(true);
     auto* panel1 = buy->object().addComponent<bird::ShopPanelOne>();
     panel1->BirdPrice = table[size_t(k)].price;

@@ -73,18 +73,6 @@ constexpr Color kCaption = Color::hex(0x5b5870);
 
 // --- sprites and birds ---------------------------------------------------------------------------
 
-SpriteRenderer* sprite(Object* parent, const std::string& name, const char* picture, Vec3 local,
-                       Vec2 scale, int order, bool flipX = false) {
-  Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition(local);
-  o->transform().setLocalScale({scale.x, scale.y, 1});
-  auto* s = o->addComponent<SpriteRenderer>();
-  s->setPicture(engine::picture(picture));
-  s->setSortingOrder(order);
-  s->setFlipX(flipX);
-  return s;
-}
-
 // Where a bird's parts sit, in its own units (100 pixels of its pictures per unit).
 struct BirdLook {
   const char* body;
@@ -104,14 +92,27 @@ constexpr BirdLook kChickLook{"chicken_chick", true,  -0.28f, 0.52f, {-1.3f, 0.2
 chicken::CGameManager* buildBird(const std::string& name, const BirdLook& look, float scale) {
   Object* root = engine::world().createObject(name);
   root->transform().setLocalScale({scale, scale, 1});
-  sprite(root, "Shadow", "shadow", {look.shadow.x, look.shadow.y, 0}, {2.6f, 0.8f}, look.order);
-  SpriteRenderer* legLeft = sprite(root, "LegLeft", "chicken_leg", {look.legLeftX, kLegRestY, 0},
-                                   {1, 1}, look.order + 1, look.facesLeft);
-  SpriteRenderer* legRight = sprite(root, "LegRight", "chicken_leg", {look.legRightX, kLegRestY, 0},
-                                    {1, 1}, look.order + 1, look.facesLeft);
-  sprite(root, "Body", look.body, {0, 0, 0}, {1, 1}, look.order + 2);
-  SpriteRenderer* beak = sprite(root, "Beak", "chicken_beak_closed", {look.beak.x, look.beak.y, 0},
-                                {1, 1}, look.order + 3, look.facesLeft);
+  engine::makeSprite(root, {.name = "Shadow",
+                            .picture = "shadow",
+                            .position = {look.shadow.x, look.shadow.y, 0},
+                            .scale = {2.6f, 0.8f},
+                            .order = look.order});
+  SpriteRenderer* legLeft = engine::makeSprite(root, {.name = "LegLeft",
+                                                      .picture = "chicken_leg",
+                                                      .position = {look.legLeftX, kLegRestY, 0},
+                                                      .order = look.order + 1,
+                                                      .flipX = look.facesLeft});
+  SpriteRenderer* legRight = engine::makeSprite(root, {.name = "LegRight",
+                                                       .picture = "chicken_leg",
+                                                       .position = {look.legRightX, kLegRestY, 0},
+                                                       .order = look.order + 1,
+                                                       .flipX = look.facesLeft});
+  engine::makeSprite(root, {.name = "Body", .picture = look.body, .order = look.order + 2});
+  SpriteRenderer* beak = engine::makeSprite(root, {.name = "Beak",
+                                                   .picture = "chicken_beak_closed",
+                                                   .position = {look.beak.x, look.beak.y, 0},
+                                                   .order = look.order + 3,
+                                                   .flipX = look.facesLeft});
   auto* legs = root->addComponent<chicken::CGameManager>();
   legs->left = &legLeft->object();
   legs->right = &legRight->object();
@@ -142,11 +143,23 @@ const engine::Template& eggTemplate() {
       "Egg", [] {
         Object* egg = engine::world().createObject("Egg");
         const Vec2 part{kEggPartScale, kEggPartScale};
-        sprite(egg, "Nest", "chicken_nest", {0, -0.17f, 0}, part, kNest);
+        engine::makeSprite(egg, {.name = "Nest",
+                                 .picture = "chicken_nest",
+                                 .position = {0, -0.17f, 0},
+                                 .scale = part,
+                                 .order = kNest});
         Object* pivot = engine::world().createObject("Pivot", &egg->transform());
         pivot->transform().setLocalPosition({0, -0.24f, 0});
-        SpriteRenderer* shell = sprite(pivot, "Shell", "chicken_egg", {0, 0.24f, 0}, part, kEgg);
-        sprite(egg, "NestFront", "chicken_nest_front", {0, -0.17f, 0}, part, kNestFront);
+        SpriteRenderer* shell = engine::makeSprite(pivot, {.name = "Shell",
+                                                           .picture = "chicken_egg",
+                                                           .position = {0, 0.24f, 0},
+                                                           .scale = part,
+                                                           .order = kEgg});
+        engine::makeSprite(egg, {.name = "NestFront",
+                                 .picture = "chicken_nest_front",
+                                 .position = {0, -0.17f, 0},
+                                 .scale = part,
+                                 .order = kNestFront});
 
         auto* manager = egg->addComponent<chicken::EggManager>();
         manager->audioGroup = chickenSounds();
@@ -182,18 +195,40 @@ const std::vector<Decoration>& yardDecorations() {
 void buildFarmyard() {
   Object* yard = engine::world().createObject("Farmyard");
   // Sky and grass are gradients, stretched well past a portrait view's sides.
-  sprite(yard, "Sky", "chicken_sky", {0, 0, 0}, {25, 2.1f}, kSky);
-  sprite(yard, "Sun", "chicken_sun", {1.75f, 3.7f, 0}, {kNative, kNative}, kSun);
-  sprite(yard, "Cloud", "chicken_cloud", {-1.5f, 3.75f, 0}, {kNative, kNative}, kCloud);
-  sprite(yard, "Cloud", "chicken_cloud", {0.9f, 2.95f, 0}, {kNative * 0.7f, kNative * 0.7f},
-         kCloud);
+  engine::makeSprite(yard,
+                     {.name = "Sky", .picture = "chicken_sky", .scale = {25, 2.1f}, .order = kSky});
+  engine::makeSprite(yard, {.name = "Sun",
+                            .picture = "chicken_sun",
+                            .position = {1.75f, 3.7f, 0},
+                            .scale = {kNative, kNative},
+                            .order = kSun});
+  engine::makeSprite(yard, {.name = "Cloud",
+                            .picture = "chicken_cloud",
+                            .position = {-1.5f, 3.75f, 0},
+                            .scale = {kNative, kNative},
+                            .order = kCloud});
+  engine::makeSprite(yard, {.name = "Cloud",
+                            .picture = "chicken_cloud",
+                            .position = {0.9f, 2.95f, 0},
+                            .scale = {kNative * 0.7f, kNative * 0.7f},
+                            .order = kCloud});
   // The farm's bottom edge sits at y 0.1; the grass reaches a little above it.
-  sprite(yard, "Farm", "chicken_farm", {0, 0.1f + 620 * kNative / 200, 0}, {kNative, kNative},
-         kFarm);
-  sprite(yard, "Ground", "chicken_ground", {0, -2.675f, 0}, {25, 5.65f / 5.12f}, kGround);
+  engine::makeSprite(yard, {.name = "Farm",
+                            .picture = "chicken_farm",
+                            .position = {0, 0.1f + 620 * kNative / 200, 0},
+                            .scale = {kNative, kNative},
+                            .order = kFarm});
+  engine::makeSprite(yard, {.name = "Ground",
+                            .picture = "chicken_ground",
+                            .position = {0, -2.675f, 0},
+                            .scale = {25, 5.65f / 5.12f},
+                            .order = kGround});
   for (const Decoration& d : yardDecorations())
-    sprite(yard, d.picture, d.picture, {d.at.x, d.at.y, 0}, {kNative * d.scale, kNative * d.scale},
-           kYard);
+    engine::makeSprite(yard, {.name = d.picture,
+                              .picture = d.picture,
+                              .position = {d.at.x, d.at.y, 0},
+                              .scale = {kNative * d.scale, kNative * d.scale},
+                              .order = kYard});
 }
 
 // --- UI ------------------------------------------------------------------------------------------
@@ -209,12 +244,24 @@ Pill counterPill(Object* canvas, const std::string& name, float left, float widt
                  const std::string& caption, const std::string& counterName) {
   Object* pill =
       &kit::panel(canvas, name, {0, 1}, {left, -54}, {width, 120}, Color(1, 1, 1, 0.92f))->object();
-  eui::Text* label =
-      build::label(pill, "Caption", caption, 40, kCaption, true, {0, 0.5f}, {132, 0}, {124, 80});
-  label->setAlignment(eui::Text::Anchor::MiddleLeft);
-  eui::Text* counter =
-      build::label(pill, counterName, "0", 64, style::ink, true, {1, 0.5f}, {-24, 0}, {120, 100});
-  counter->setAlignment(eui::Text::Anchor::MiddleRight);
+  build::label(pill, {.name = "Caption",
+                      .text = caption,
+                      .size = 40,
+                      .colour = kCaption,
+                      .bold = true,
+                      .anchor = {0, 0.5f},
+                      .position = {132, 0},
+                      .box = {124, 80},
+                      .align = engine::text::Anchor::MiddleLeft});
+  eui::Text* counter = build::label(pill, {.name = counterName,
+                                           .text = "0",
+                                           .size = 64,
+                                           .colour = style::ink,
+                                           .bold = true,
+                                           .anchor = {1, 0.5f},
+                                           .position = {-24, 0},
+                                           .box = {120, 100},
+                                           .align = engine::text::Anchor::MiddleRight});
   counter->setTabularDigits(true);
   return {pill, counter};
 }

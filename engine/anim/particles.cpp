@@ -229,4 +229,32 @@ void ParticleSystem::refreshWorldPositions() {
   for (Particle& p : particles_) p.position = toWorld.transformPoint(p.localPosition);
 }
 
+ParticleSystem* makeBurst(Object* o, const BurstDesc& desc) {
+  auto* ps = o->addComponent<ParticleSystem>();
+  ps->looping = false;
+  ps->playOnAwake = desc.playOnAwake;
+  ps->duration = desc.duration;
+  ps->startLifetime = desc.life;
+  ps->startSpeed = desc.speed;
+  ps->startSize = desc.size;
+  ps->startColor = desc.colour;
+  ps->startRotation = desc.rotation;
+  ps->angularVelocity = desc.spin;
+  ps->gravityModifier = desc.gravity;
+  ps->simulationSpace = SimulationSpace::World;
+  ps->emission.rateOverTime = 0;
+  ps->emission.bursts = {{.time = 0, .minCount = desc.count, .maxCount = desc.count}};
+  ps->shape = {.type = desc.shape, .radius = desc.radius};
+  if (!desc.picture.empty()) ps->picture = picture(desc.picture);
+  ps->sortingOrder = desc.order;
+  auto& keys = ps->colorOverLifetime.keys;
+  keys = {{0, Color::white()}};
+  if (desc.fadeFrom > 0) keys.push_back({desc.fadeFrom, Color::white()});
+  keys.push_back({1, Color::white().withAlpha(0)});
+  ps->sizeOverLifetime = Curve::linear(0, 1, 1, desc.endSize);
+  // On an active object the component started playing as it was added.
+  if (!desc.playOnAwake && ps->isPlaying()) ps->stop(true);
+  return ps;
+}
+
 }  // namespace engine

@@ -165,4 +165,28 @@ class ParticleSystem : public Component {
   float rateCarry_ = 0;
 };
 
+/// A one-shot burst: `count` particles thrown out from a circle (or sphere) in world space, at
+/// full colour for the first `fadeFrom` of their lives, then fading out while they shrink to
+/// `endSize` of their start size. Fields left out keep these defaults.
+struct BurstDesc {
+  int count = 10;
+  ParticleShape shape = ParticleShape::Circle;
+  float radius = 0;
+  FloatRange speed = 5;  // units per second
+  FloatRange life = 1;   // seconds
+  FloatRange size = 1;   // units
+  ColorRange colour = Color::white();
+  std::string picture;      // by name; empty: the white picture
+  float gravity = 0;        // times 9.81 units/s^2 downwards
+  FloatRange rotation = 0;  // start rotation, degrees
+  FloatRange spin = 0;      // degrees per second
+  float duration = 0.05f;   // seconds of the cycle the burst opens
+  float fadeFrom = 0.6f;
+  float endSize = 0.3f;
+  int order = 0;  // sorting order
+  bool playOnAwake = true;
+};
+/// Adds the burst's particle system to `o`.
+ParticleSystem* makeBurst(Object* o, const BurstDesc& desc);
+
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/assets/root.h"
 #include "engine/assets/sound.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/internal/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
 

@@ -2,7 +2,7 @@
 // (queued, drained by the game thread once a frame). The only file of the module that sees SDL.
 #include <SDL2/SDL.h>
 
-#include "engine/audio/audio_system.h"
+#include "engine/audio/internal/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
 

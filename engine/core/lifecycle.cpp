@@ -1,11 +1,11 @@
 // The lifecycle: waking, enabling and starting components, activation changes inside and
 // outside builds, and destruction (deferred, timed, at once, and the scene unload's sweep).
-#include "engine/core/lifecycle.h"
+#include "engine/core/internal/lifecycle.h"
 
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/scheduler.h"
+#include "engine/core/internal/scheduler.h"
 #include "engine/core/world.h"
 
 namespace engine::detail {

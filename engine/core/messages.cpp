@@ -1,6 +1,6 @@
 // Host messages: queued as (object name, method, argument) and delivered between frames to
 // the methods the object's components exposed under that name.
-#include "engine/core/messages.h"
+#include "engine/core/internal/messages.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/world_internal.h"
+#include "engine/core/internal/world_internal.h"
 
 namespace engine {
 

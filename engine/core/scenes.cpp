@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/lifecycle.h"
+#include "engine/core/internal/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 

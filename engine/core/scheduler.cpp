@@ -1,5 +1,5 @@
 // The scheduler: routines resumed at their phase of the frame, and delayed calls.
-#include "engine/core/scheduler.h"
+#include "engine/core/internal/scheduler.h"
 
 #include <algorithm>
 

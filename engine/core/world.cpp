@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/core/lifecycle.h"
-#include "engine/core/messages.h"
-#include "engine/core/scheduler.h"
+#include "engine/core/internal/lifecycle.h"
+#include "engine/core/internal/messages.h"
+#include "engine/core/internal/scheduler.h"
 
 namespace engine {
 
@@ -25,6 +25,12 @@ World& world() {
 }
 void setWorld(World* w) {
   gWorld = w;
+}
+
+Object* makeChild(Object* parent, std::string name, Vec3 localPosition) {
+  Object* o = world().createObject(std::move(name), parent ? &parent->transform() : nullptr);
+  o->transform().setLocalPosition(localPosition);
+  return o;
 }
 
 namespace detail {

@@ -1,7 +1,7 @@
 // The world: every object of the running process, the clock, input, the systems and the frame
 // loop. This header also gives games the scene registry (scenes.h) and engine::application
 // (application.h). The lifecycle, scheduler and message queue behind it are engine-internal
-// (lifecycle.h, scheduler.h, messages.h, reached through world_internal.h).
+// (internal/lifecycle.h, scheduler.h and messages.h, reached through internal/world_internal.h).
 //
 // One frame (World::step), in order:
 //   1. host messages queued since the last frame are delivered
@@ -156,7 +156,7 @@ class World {
     return it == systemIndex_.end() ? nullptr : static_cast<S*>(systems_[it->second].get());
   }
 
-  /// The engine-internal calls objects and components make (engine/core/world_internal.h).
+  /// The engine-internal calls objects and components make (engine/core/internal/world_internal.h).
   friend struct detail::WorldInternal;
 
  private:
@@ -229,6 +229,9 @@ class World {
 /// The world of the running (or simulated) process.
 World& world();
 void setWorld(World* w);
+
+/// A new object `name` under `parent` (null: at the root), at `localPosition`.
+Object* makeChild(Object* parent, std::string name, Vec3 localPosition = {});
 
 // Short forms for game code.
 inline Object* find(std::string_view name) {

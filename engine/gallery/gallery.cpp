@@ -138,14 +138,13 @@ class GalleryDriver : public Component {
 
 Object* spriteObject(const char* name, const char* pictureName, Vec3 position, float scale,
                      int order, Color color = Color::white()) {
-  Object* o = world().createObject(name);
-  o->transform().setPosition(position);
-  o->transform().setLocalScale({scale, scale, 1});
-  auto* s = o->addComponent<SpriteRenderer>();
-  s->setPicture(picture(pictureName));
-  s->setColor(color);
-  s->setSortingOrder(order);
-  return o;
+  return &makeSprite(nullptr, {.name = name,
+                               .picture = pictureName,
+                               .position = position,
+                               .scale = {scale, scale},
+                               .order = order,
+                               .colour = color})
+              ->object();
 }
 
 // A soft drop shadow (look: a 6-12 % black ellipse under objects).
@@ -173,8 +172,8 @@ void worldLabel(const char* text, Vec3 position) {
   auto* t = o->addComponent<TextMesh>();
   t->setText(text);
   t->setSize(0.34f);
-  t->setAnchor(TextMesh::Anchor::MiddleCenter);
-  t->setAlignment(TextMesh::Alignment::Center);
+  t->setAnchor(engine::text::Anchor::MiddleCenter);
+  t->setAlignment(engine::text::HAlign::Center);
   t->setColor(kSoftInk);
   t->setSortingOrder(5);
 }
@@ -204,12 +203,10 @@ ui::Image* roundImage(Object* parent, const std::string& name, const char* pictu
   return image;
 }
 
-ui::Text* label(Object* parent, const std::string& name, const std::string& text, float size,
-                Color color, bool bold, Vec2 anchor, Vec2 position, Vec2 box,
-                ui::Text::Anchor align = ui::Text::Anchor::MiddleCenter) {
-  ui::Text* t = ui::build::label(parent, name, text, size, color, bold, anchor, position, box);
+// A label placed by its centre, as every box here.
+ui::Text* label(Object* parent, const ui::build::LabelDesc& desc) {
+  ui::Text* t = ui::build::label(parent, desc);
   centred(&t->object());
-  t->setAlignment(align);
   return t;
 }
 
@@ -316,17 +313,43 @@ void buildUi(GalleryDriver& driver) {
   root->addComponent<ui::Canvas>();
   const Vec2 top{0.5f, 1};
 
-  label(root, "Title", tr("engine.gallery.title"), 80, Color::white(), true, top, {0, -110},
-        {1000, 110});
-  label(root, "Subtitle", tr("engine.gallery.subtitle"), 30, kSoftInk, false, top, {0, -190},
-        {1000, 50});
+  label(root, {.name = "Title",
+               .text = tr("engine.gallery.title"),
+               .size = 80,
+               .bold = true,
+               .anchor = top,
+               .position = {0, -110},
+               .box = {1000, 110}});
+  label(root, {.name = "Subtitle",
+               .text = tr("engine.gallery.subtitle"),
+               .size = 30,
+               .colour = kSoftInk,
+               .anchor = top,
+               .position = {0, -190},
+               .box = {1000, 50}});
 
-  label(root, "Level", tr("engine.gallery.level"), 96, Color::white(), true, top, {0, -1000},
-        {1000, 120});
-  driver.scoreText = label(root, "Score", tr("engine.gallery.best", {{"n", "345"}}), 48, kGold,
-                           true, top, {0, -1095}, {1000, 70});
-  label(root, "Body", tr("engine.gallery.body"), 36, Color::hex(0xe8e4ff), false, top, {0, -1160},
-        {1000, 56});
+  label(root, {.name = "Level",
+               .text = tr("engine.gallery.level"),
+               .size = 96,
+               .bold = true,
+               .anchor = top,
+               .position = {0, -1000},
+               .box = {1000, 120}});
+  driver.scoreText = label(root, {.name = "Score",
+                                  .text = tr("engine.gallery.best", {{"n", "345"}}),
+                                  .size = 48,
+                                  .colour = kGold,
+                                  .bold = true,
+                                  .anchor = top,
+                                  .position = {0, -1095},
+                                  .box = {1000, 70}});
+  label(root, {.name = "Body",
+               .text = tr("engine.gallery.body"),
+               .size = 36,
+               .colour = Color::hex(0xe8e4ff),
+               .anchor = top,
+               .position = {0, -1160},
+               .box = {1000, 56}});
 
   // The controls sit on a light card.
   ui::Image* card = panel(root, "Panel", {0.5f, 0}, {0, 110 + 290}, {984, 580}, kPanel);
@@ -342,8 +365,13 @@ void buildUi(GalleryDriver& driver) {
   centred(&b->object());
 
   // Switch: a pill track, its knob slides and the track turns green when on.
-  label(p, "SoundLabel", tr("engine.gallery.sound"), 40, kInk, false, {1, 1}, {-48 - 230, -110},
-        {120, 60});
+  label(p, {.name = "SoundLabel",
+            .text = tr("engine.gallery.sound"),
+            .size = 40,
+            .colour = kInk,
+            .anchor = {1, 1},
+            .position = {-48 - 230, -110},
+            .box = {120, 60}});
   Object* toggleObject = node(p, "Switch", {1, 1}, {-48 - 90, -110}, {168, 88});
   ui::Image* trackImage = panel(toggleObject, "Track", {0.5f, 0.5f}, {0, 0}, {168, 88}, kGreen);
   ui::Image* knob = roundImage(&trackImage->object(), "Knob", "circle", {0.5f, 0.5f}, {40, 0}, 68,
@@ -360,8 +388,13 @@ void buildUi(GalleryDriver& driver) {
   });
 
   // Slider: drives the ring's fill below.
-  label(p, "VolumeLabel", tr("engine.gallery.volume"), 40, kInk, false, {0, 1}, {48 + 60, -270},
-        {120, 60});
+  label(p, {.name = "VolumeLabel",
+            .text = tr("engine.gallery.volume"),
+            .size = 40,
+            .colour = kInk,
+            .anchor = {0, 1},
+            .position = {48 + 60, -270},
+            .box = {120, 60}});
   Object* sliderObject = node(p, "Slider", {0, 1}, {48 + 150 + 330, -270}, {660, 100});
   node(sliderObject, "HitArea", {0.5f, 0.5f}, {0, 0}, {660, 100})
       ->addComponent<ui::Image>()
@@ -399,12 +432,24 @@ void buildUi(GalleryDriver& driver) {
   ring->setFillOrigin(ui::Image::FromTop);
   ring->setRaycastTarget(false);
   driver.ring = ring;
-  driver.percentText =
-      label(p, "Percent", "75%", 44, kInk, true, {0, 0}, {48 + 110, 48 + 110}, {160, 70});
+  driver.percentText = label(p, {.name = "Percent",
+                                 .text = "75%",
+                                 .size = 44,
+                                 .colour = kInk,
+                                 .bold = true,
+                                 .anchor = {0, 0},
+                                 .position = {48 + 110, 48 + 110},
+                                 .box = {160, 70}});
 
   // Linear fill: a bar that fills over and over.
-  label(p, "LoadingLabel", tr("engine.gallery.loading"), 36, kInk, false, {0, 0},
-        {48 + 260 + 60, 48 + 150}, {200, 56}, ui::Text::Anchor::MiddleLeft);
+  label(p, {.name = "LoadingLabel",
+            .text = tr("engine.gallery.loading"),
+            .size = 36,
+            .colour = kInk,
+            .anchor = {0, 0},
+            .position = {48 + 260 + 60, 48 + 150},
+            .box = {200, 56},
+            .align = engine::text::Anchor::MiddleLeft});
   roundImage(p, "BarBack", "gallery_bar", {0, 0}, {48 + 260 + 200, 48 + 80}, 0, kTrack)
       ->setNativeSize();
   ui::Image* bar =
@@ -420,13 +465,29 @@ void buildUi(GalleryDriver& driver) {
   badge->addComponent<ui::CanvasGroup>()->setBlocksRaycasts(false);
   roundImage(badge, "Coin", "circle", {0.5f, 0.5f}, {0, 0}, 140, ui::style::goldRim);
   roundImage(badge, "CoinFace", "circle", {0.5f, 0.5f}, {0, 3}, 120, kGold);
-  label(badge, "New", tr("engine.gallery.new"), 64, kInk, true, {0.5f, 0.5f}, {0, 2}, {120, 120});
+  label(badge, {.name = "New",
+                .text = tr("engine.gallery.new"),
+                .size = 64,
+                .colour = kInk,
+                .bold = true,
+                .position = {0, 2},
+                .box = {120, 120}});
   badge->addComponent<GroupPulse>();
-  label(p, "FadeLabel", tr("engine.gallery.fade"), 30, kInk, false, {1, 0}, {-48 - 80, 30},
-        {150, 44});
+  label(p, {.name = "FadeLabel",
+            .text = tr("engine.gallery.fade"),
+            .size = 30,
+            .colour = kInk,
+            .anchor = {1, 0},
+            .position = {-48 - 80, 30},
+            .box = {150, 44}});
 
-  label(root, "Footer", tr("engine.gallery.footer"), 30, kSoftInk, false, {0.5f, 0}, {0, 55},
-        {1000, 44});
+  label(root, {.name = "Footer",
+               .text = tr("engine.gallery.footer"),
+               .size = 30,
+               .colour = kSoftInk,
+               .anchor = {0.5f, 0},
+               .position = {0, 55},
+               .box = {1000, 44}});
 
   slider->setValue(0.75f);
   driver.setLevel(0.75f);

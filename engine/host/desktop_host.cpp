@@ -81,8 +81,10 @@ std::string screenName(Screen s) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(Reports reports, std::filesystem::path memoryFile)
-    : reports_(reports),
+DesktopHost::DesktopHost(const Protocol& protocol, Reports reports,
+                         std::filesystem::path memoryFile)
+    : protocol_(&protocol),
+      reports_(reports),
       memoryFile_(std::move(memoryFile)),
       memory_(HostMemory::load(memoryFile_)) {
   // A player who rated is not offered the prompt again, in this run or any later one.
@@ -111,7 +113,7 @@ Object* DesktopHost::overlay() {
 // --- requests ------------------------------------------------------------------------------------
 
 void DesktopHost::call(const Call& call) {
-  const Request* request = findRequest(call.method);
+  const Request* request = protocol_->find(call.method);
   if (!request) {
     log("Host: no method '" + call.method + "'");
     return;
@@ -129,8 +131,11 @@ void DesktopHost::call(const Call& call) {
     case Screen::Toast:
       showToast(call.textArg(0));
       return;
-    case Screen::Notice:
-      showToast(tr(call.method == "JD_MoreGame" ? "engine.host.more_games" : "engine.host.promo"));
+    case Screen::MoreGames:
+      showToast(tr("engine.host.more_games"));
+      return;
+    case Screen::Promo:
+      showToast(tr("engine.host.promo"));
       return;
     case Screen::Exit:
       application::quit();
@@ -166,12 +171,12 @@ float DesktopHost::videoSecondsLeft() const {
 
 void DesktopHost::restore() {
   // One answer per payment the game never took, each handed over once; "0" for none.
+  const std::string answer(protocol_->firstOf(AnswerKind::Restore)->answer);
   if (memory_.undelivered.empty()) {
-    postAnswer(std::string(findRequest("check_Budan_Now")->answer), "0");
+    postAnswer(answer, "0");
     return;
   }
-  for (int order : memory_.undelivered)
-    postAnswer(std::string(findRequest("check_Budan_Now")->answer), std::to_string(order));
+  for (int order : memory_.undelivered) postAnswer(answer, std::to_string(order));
   memory_.undelivered.clear();
   delivering_.clear();
   memory_.save(memoryFile_);
@@ -281,7 +286,7 @@ void DesktopHost::showToast(const std::string& text) {
   Object* t = node(root, "HostToast", {0.5f, 0.0f}, {0, 360}, {width, 120});
   t->addComponent<ui::CanvasGroup>()->setBlocksRaycasts(false);
   box(t, "Back", {0.5f, 0.5f}, {0, 0}, {width, 120}, Color::hex(0x2b2b3a, 0.92f));
-  label(t, "Text", text, 40, Color::white(), false, {0.5f, 0.5f}, {0, 0}, {width - 48, 110});
+  label(t, {.name = "Text", .text = text, .size = 40, .box = {width - 48, 110}});
   toast_ = t;
   toastText_ = text;
   toastLeft_ = kToastSeconds;
@@ -298,14 +303,28 @@ void DesktopHost::buildScreen(const Pending& p) {
   switch (p.request->screen) {
     case Screen::Video: {
       dim->setColor(kAdBack);
-      label(s, "Title", tr("engine.host.video.title"), 80, Color::white(), true, {0.5f, 1},
-            {0, -260}, {900, 120});
-      label(s, "Note", tr("engine.host.video.note"), 40, kNote, false, {0.5f, 1}, {0, -380},
-            {900, 80});
+      label(s, {.name = "Title",
+                .text = tr("engine.host.video.title"),
+                .size = 80,
+                .bold = true,
+                .anchor = {0.5f, 1},
+                .position = {0, -260},
+                .box = {900, 120}});
+      label(s, {.name = "Note",
+                .text = tr("engine.host.video.note"),
+                .size = 40,
+                .colour = kNote,
+                .anchor = {0.5f, 1},
+                .position = {0, -380},
+                .box = {900, 80}});
       circle(s, "Ring", {0.5f, 0.5f}, {0, 160}, {360, 360}, gold);
       circle(s, "RingInner", {0.5f, 0.5f}, {0, 160}, {320, 320}, kAdFrame);
-      countdownText_ = &label(s, "Countdown", std::to_string(int(std::ceil(kVideoSeconds))), 160,
-                              Color::white(), true, {0.5f, 0.5f}, {0, 160}, {320, 320})
+      countdownText_ = &label(s, {.name = "Countdown",
+                                  .text = std::to_string(int(std::ceil(kVideoSeconds))),
+                                  .size = 160,
+                                  .bold = true,
+                                  .position = {0, 160},
+                                  .box = {320, 320}})
                             ->object();
       button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {-250, 360}, {420, 140}, no);
       watchedButton_ = button(s, "Watched", tr("engine.host.video.watched"), true, {0.5f, 0},
@@ -318,14 +337,32 @@ void DesktopHost::buildScreen(const Pending& p) {
       dim->setColor(kAdBack);
       box(s, "Frame", {0.5f, 0.5f}, {0, 140}, {860, 980}, kAdFrame);
       box(s, "Tag", {0.5f, 0.5f}, {-330, 575}, {140, 64}, gold);
-      label(s, "TagText", tr("engine.host.video.tag"), 36, ink, true, {0.5f, 0.5f}, {-330, 575},
-            {140, 64});
+      label(s, {.name = "TagText",
+                .text = tr("engine.host.video.tag"),
+                .size = 36,
+                .colour = ink,
+                .bold = true,
+                .position = {-330, 575},
+                .box = {140, 64}});
       circle(s, "Art", {0.5f, 0.5f}, {0, 260}, {300, 300}, ui::style::violet);
-      label(s, "Play", "▶", 120, Color::white(), true, {0.5f, 0.5f}, {12, 260}, {300, 300});
-      label(s, "Title", tr("engine.host.inter.title"), 80, Color::white(), true, {0.5f, 0.5f},
-            {0, -30}, {900, 120});
-      label(s, "Note", tr("engine.host.inter.note"), 40, kNote, false, {0.5f, 0.5f}, {0, -140},
-            {900, 80});
+      label(s, {.name = "Play",
+                .text = "▶",
+                .size = 120,
+                .bold = true,
+                .position = {12, 260},
+                .box = {300, 300}});
+      label(s, {.name = "Title",
+                .text = tr("engine.host.inter.title"),
+                .size = 80,
+                .bold = true,
+                .position = {0, -30},
+                .box = {900, 120}});
+      label(s, {.name = "Note",
+                .text = tr("engine.host.inter.note"),
+                .size = 40,
+                .colour = kNote,
+                .position = {0, -140},
+                .box = {900, 80}});
       button(s, "Closed", tr("engine.host.close"), false, {0.5f, 0}, {0, 360}, {480, 140}, no);
       break;
     }
@@ -351,11 +388,31 @@ void DesktopHost::buildScreen(const Pending& p) {
         yesText = tr("engine.host.mic.yes");
         noText = tr("engine.host.mic.no");
       }
-      label(sheet, "Title", title, 72, ink, true, {0.5f, 1}, {0, -90}, {980, 110});
+      label(sheet, {.name = "Title",
+                    .text = title,
+                    .size = 72,
+                    .colour = ink,
+                    .bold = true,
+                    .anchor = {0.5f, 1},
+                    .position = {0, -90},
+                    .box = {980, 110}});
       bool rating = p.request->screen == Screen::Rating;
-      label(sheet, "Body", body, 40, ink, false, {0.5f, 1}, {0, rating ? -320.0f : -250.0f},
-            {980, 160});
-      if (rating) label(sheet, "Stars", "★★★★★", 96, gold, true, {0.5f, 1}, {0, -200}, {980, 120});
+      label(sheet, {.name = "Body",
+                    .text = body,
+                    .size = 40,
+                    .colour = ink,
+                    .anchor = {0.5f, 1},
+                    .position = {0, rating ? -320.0f : -250.0f},
+                    .box = {980, 160}});
+      if (rating)
+        label(sheet, {.name = "Stars",
+                      .text = "★★★★★",
+                      .size = 96,
+                      .colour = gold,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -200},
+                      .box = {980, 120}});
       button(sheet, "No", noText, false, {0.5f, 0}, {-250, 120}, {420, 140}, no);
       button(sheet, "Yes", yesText, true, {0.5f, 0}, {250, 120}, {420, 140}, yes);
       break;

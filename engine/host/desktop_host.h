@@ -37,8 +37,9 @@ class DesktopHost : public Host {
   static constexpr float kAutoplayLookSeconds = 1.0f;
 
   /// `memoryFile`: where it keeps what it was told; by default beside the process's store.
-  explicit DesktopHost(Reports reports,
-                       std::filesystem::path memoryFile = HostMemory::defaultFile());
+  /// `protocol` must outlive the host.
+  DesktopHost(const Protocol& protocol, Reports reports,
+              std::filesystem::path memoryFile = HostMemory::defaultFile());
   ~DesktopHost() override;
   void call(const Call& call) override;
 
@@ -79,6 +80,7 @@ class DesktopHost : public Host {
   /// Drops an older undelivered payment of `order` (a new request of it was made).
   void forget(int order);
 
+  const Protocol* protocol_;
   Reports reports_;
   std::filesystem::path memoryFile_;
   HostMemory memory_;

@@ -1,5 +1,5 @@
-// The process's host, the protocol table of the host activity, and the scripted and
-// automatic hosts.
+// The process's host, lookups in the host activity's protocol, and the scripted and automatic
+// hosts.
 #include "engine/host/host.h"
 
 #include "engine/core/log.h"
@@ -50,38 +50,15 @@ void postAnswer(std::string method, std::string arg) {
   world().postMessage(std::string(kAnswerObject), std::move(method), std::move(arg));
 }
 
-const std::vector<Request>& requests() {
-  static const std::vector<Request> table = {
-      {"SDKPay", "GetPayCallback", AnswerKind::Confirm, nullptr, Screen::Pay},
-      {"show_Inter_Video_Ad", "GetVideoCallback", AnswerKind::Confirm, nullptr, Screen::Video},
-      {"show_Cm_Dialog", "GetCmCallback", AnswerKind::Confirm, nullptr, Screen::Rating},
-      {"show_Inter_Ad", "", AnswerKind::None, nullptr, Screen::Interstitial},
-      {"showToast", "", AnswerKind::None, nullptr, Screen::Toast},
-      {"get_UI_Type", "GetUIType", AnswerKind::Report, &Reports::uiType, Screen::None},
-      {"get_Show_Video_Button", "GetValueOfVideoCallback", AnswerKind::Report, &Reports::videos,
-       Screen::None},
-      {"get_Show_Cm_Button", "GetValueOfCommentCallback", AnswerKind::Report, &Reports::rating,
-       Screen::None},
-      {"get_Show_Hutui_Button", "GetValueOfHutuiCallback", AnswerKind::Report, &Reports::crossPromo,
-       Screen::None},
-      {"get_NoTest_BL", "GetPercentCallback", AnswerKind::Report, &Reports::percent, Screen::None},
-      {"get_Show_Ad_Level", "GetShowAdsLevel", AnswerKind::Report, &Reports::adsLevel,
-       Screen::None},
-      {"check_Budan_Now", "GetBudanCallback", AnswerKind::Restore, nullptr, Screen::None},
-      {"checkSendFlag_Again", "", AnswerKind::None, nullptr, Screen::None},
-      {"go_To_Hutui_App_Detail", "", AnswerKind::None, nullptr, Screen::Notice},
-      {"JD_MoreGame", "", AnswerKind::None, nullptr, Screen::Notice},
-      {"in_Maps_Screen", "", AnswerKind::None, nullptr, Screen::None},
-      {"in_Game_Screen", "", AnswerKind::None, nullptr, Screen::None},
-      {"show_Need_Recording_Permission_Dialog", "", AnswerKind::None, nullptr, Screen::Permission},
-      {"gameExit", "", AnswerKind::None, nullptr, Screen::Exit},
-  };
-  return table;
+const Request* Protocol::find(std::string_view method) const {
+  for (const Request& r : requests_)
+    if (r.method == method) return &r;
+  return nullptr;
 }
 
-const Request* findRequest(std::string_view method) {
-  for (const Request& r : requests())
-    if (r.method == method) return &r;
+const Request* Protocol::firstOf(AnswerKind kind) const {
+  for (const Request& r : requests_)
+    if (r.kind == kind) return &r;
   return nullptr;
 }
 
@@ -119,11 +96,11 @@ std::string automaticAnswer(const Request& request, const Reports& reports, bool
 
 void afterPositiveAnswer(const Request& request, Reports& reports) {
   // A player who has rated is not asked again, so the prompt is no longer offered.
-  if (request.method == "show_Cm_Dialog") reports.rating = 0;
+  if (request.screen == Screen::Rating) reports.rating = 0;
 }
 
 void AutoHost::call(const Call& call) {
-  const Request* request = findRequest(call.method);
+  const Request* request = protocol_->find(call.method);
   if (!request) {
     log("Host: no method '" + call.method + "'");
     return;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,6 +66,7 @@ inline constexpr std::string_view kAnswerObject = "Main Camera";
 void postAnswer(std::string method, std::string arg);
 
 // --- the activity's protocol -------------------------------------------------------------------
+// The method names themselves are the shell's (shell/protocol.h); a host is given the table.
 /// How the host answers a request.
 enum class AnswerKind {
   None,     // no answer message
@@ -72,8 +74,20 @@ enum class AnswerKind {
   Report,   // a decimal value from Reports
   Restore,  // a decimal order number to deliver again, "0" for none
 };
-/// What the desktop simulator shows for a request.
-enum class Screen { None, Video, Pay, Rating, Permission, Interstitial, Toast, Notice, Exit };
+/// What the desktop simulator shows for a request (MoreGames and Promo: a notice that the
+/// desktop has no store to open).
+enum class Screen {
+  None,
+  Video,
+  Pay,
+  Rating,
+  Permission,
+  Interstitial,
+  Toast,
+  MoreGames,
+  Promo,
+  Exit
+};
 
 struct Request {
   std::string_view method;
@@ -82,9 +96,18 @@ struct Request {
   int Reports::*report;  // for AnswerKind::Report
   Screen screen;
 };
-/// The request of that host method, or null for a method the host does not offer.
-const Request* findRequest(std::string_view method);
-const std::vector<Request>& requests();
+class Protocol {
+ public:
+  explicit Protocol(std::vector<Request> requests) : requests_(std::move(requests)) {}
+  /// The request of that host method, or null for a method the host does not offer.
+  const Request* find(std::string_view method) const;
+  /// The first request answered as `kind`, or null when none is.
+  const Request* firstOf(AnswerKind kind) const;
+  const std::vector<Request>& requests() const { return requests_; }
+
+ private:
+  std::vector<Request> requests_;
+};
 
 // --- implementations ---------------------------------------------------------------------------
 class ScriptedHost : public Host {
@@ -109,12 +132,15 @@ ScriptedHost* scripted();
 class AutoHost : public Host {
  public:
   enum class Mode { Yes, No, Silent };
-  AutoHost(Mode mode, Reports reports) : mode_(mode), reports_(reports) {}
+  /// `protocol` must outlive the host.
+  AutoHost(Mode mode, Reports reports, const Protocol& protocol)
+      : mode_(mode), reports_(reports), protocol_(&protocol) {}
   void call(const Call& call) override;
 
  private:
   Mode mode_;
   Reports reports_;
+  const Protocol* protocol_;
 };
 
 /// The answer text AutoHost::Mode::Yes or No gives for a request (empty when none is sent).

@@ -1,5 +1,5 @@
 // The layer collision matrix shared by the physics modules.
-#include "engine/physics/common.h"
+#include "engine/physics/internal/common.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Enter / stay / exit from consecutive lists of touching collider pairs.
-#include "engine/physics/contacts.h"
+#include "engine/physics/internal/contacts.h"
 
 namespace engine::physics_detail {
 

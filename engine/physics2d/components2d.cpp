@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics2d/physics2d.h"
-#include "engine/physics2d/world2d.h"
+#include "engine/physics2d/internal/world2d.h"
 
 namespace engine {
 

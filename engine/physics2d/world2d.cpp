@@ -2,7 +2,7 @@
 // the touching pairs.
 //
 // Sections: settings - records - the step (sync, solve, write back) - contacts.
-#include "engine/physics2d/world2d.h"
+#include "engine/physics2d/internal/world2d.h"
 
 #include <algorithm>
 #include <cmath>

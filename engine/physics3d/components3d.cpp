@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics3d/physics3d.h"
-#include "engine/physics3d/world3d.h"
+#include "engine/physics3d/internal/world3d.h"
 
 namespace engine {
 

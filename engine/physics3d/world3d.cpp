@@ -2,7 +2,7 @@
 // touching pairs and casting rays.
 //
 // Sections: helpers - records - sync (transforms to Bullet) - the step - contacts - ray casts.
-#include "engine/physics3d/world3d.h"
+#include "engine/physics3d/internal/world3d.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 

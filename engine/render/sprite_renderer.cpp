@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "engine/core/world.h"
+
 namespace engine {
 
 namespace {
@@ -63,6 +65,18 @@ Bounds SpriteRenderer::bounds() const {
   Bounds b(c[0], {});
   for (int i = 1; i < 4; ++i) b.encapsulate(c[i]);
   return b;
+}
+
+SpriteRenderer* makeSprite(Object* parent, const SpriteDesc& desc) {
+  Object* o = makeChild(parent, desc.name, desc.position);
+  o->transform().setLocalRotation(desc.rotation);
+  o->transform().setLocalScale({desc.scale.x, desc.scale.y, 1});
+  auto* s = o->addComponent<SpriteRenderer>();
+  if (!desc.picture.empty()) s->setPicture(picture(desc.picture));
+  s->setColor(desc.colour);
+  s->setSortingOrder(desc.order);
+  s->setFlipX(desc.flipX);
+  return s;
 }
 
 }  // namespace engine

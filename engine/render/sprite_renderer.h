@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/math/vec.h"
 #include "engine/render/picture.h"
@@ -39,5 +40,20 @@ class SpriteRenderer : public Renderer {
   Color color_ = Color::white();
   bool flipX_ = false, flipY_ = false;
 };
+
+/// A sprite on a new object of its own. Fields left out keep these defaults, so a call names
+/// only what differs: `makeSprite(root, {.name = "Moon", .picture = "moon", .order = 2})`.
+struct SpriteDesc {
+  std::string name = "Sprite";
+  std::string picture;  // by name; empty draws nothing
+  Vec3 position;        // local to the parent
+  Quat rotation;
+  Vec2 scale{1, 1};
+  int order = 0;  // sorting order
+  Color colour = Color::white();
+  bool flipX = false;
+};
+/// The new object is a child of `parent` (null: at the root).
+SpriteRenderer* makeSprite(Object* parent, const SpriteDesc& desc);
 
 }  // namespace engine

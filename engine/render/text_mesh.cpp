@@ -7,17 +7,6 @@
 #include "engine/core/log.h"
 
 namespace engine {
-namespace {
-
-int horizontalPart(TextMesh::Anchor a) {
-  return int(a) % 3;  // 0 left, 1 centre, 2 right
-}
-int verticalPart(TextMesh::Anchor a) {
-  return int(a) / 3;  // 0 upper, 1 middle, 2 lower
-}
-
-}  // namespace
-
 void TextMesh::setText(std::string s) {
   if (s == text_) return;
   text_ = std::move(s);
@@ -34,13 +23,13 @@ void TextMesh::setSize(float worldUnits) {
   changed();
 }
 
-void TextMesh::setAnchor(Anchor a) {
+void TextMesh::setAnchor(text::Anchor a) {
   if (a == anchor_) return;
   anchor_ = a;
   changed();
 }
 
-void TextMesh::setAlignment(Alignment a) {
+void TextMesh::setAlignment(text::HAlign a) {
   if (a == alignment_) return;
   alignment_ = a;
   changed();
@@ -65,7 +54,7 @@ void TextMesh::setLineSpacing(float s) {
 text::TextStyle TextMesh::style() const {
   // Rows come from the anchor, but lines line up by `alignment` (the anchor places the block).
   text::TextStyle st =
-      anchoredTextStyle(size_, bold_, lineSpacing_, verticalPart(anchor_) * 3 + int(alignment_));
+      anchoredTextStyle(size_, bold_, lineSpacing_, alignment_, text::verticalOf(anchor_));
   st.box = {0, 0};  // aligned around the origin
   return st;
 }
@@ -73,14 +62,15 @@ text::TextStyle TextMesh::style() const {
 // Lines are aligned around x = 0 by `alignment`; the anchor decides where the whole block sits.
 Vec2 TextMesh::blockShift(float width) const {
   const float offsets[3] = {0, -0.5f, -1};
-  return {(offsets[horizontalPart(anchor_)] - offsets[int(alignment_)]) * width, 0};
+  return {(offsets[int(text::horizontalOf(anchor_))] - offsets[int(alignment_)]) * width, 0};
 }
 
 Vec2 TextMesh::localMin() const {
   text::Size s = text::fonts().measure(style(), text_);
   const float bottoms[3] = {-s.height, -s.height * 0.5f, 0};
   const float lefts[3] = {0, -0.5f, -1};
-  return {lefts[horizontalPart(anchor_)] * s.width, bottoms[verticalPart(anchor_)]};
+  return {lefts[int(text::horizontalOf(anchor_))] * s.width,
+          bottoms[int(text::verticalOf(anchor_))]};
 }
 
 Vec2 TextMesh::localMax() const {

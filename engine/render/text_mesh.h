@@ -14,18 +14,14 @@
 namespace engine {
 
 /// The style world text and UI text both start from: em size, weight, line spacing as a
-/// multiple of the font's normal line height (1.25 em), and alignment from a 3 x 3 anchor grid
-/// numbered 0 (upper left) to 8 (lower right), as both anchor enums are.
-inline text::TextStyle anchoredTextStyle(float size, bool bold, float lineSpacing, int anchor) {
-  static constexpr text::HAlign kColumns[3] = {text::HAlign::Left, text::HAlign::Centre,
-                                               text::HAlign::Right};
-  static constexpr text::VAlign kRows[3] = {text::VAlign::Top, text::VAlign::Middle,
-                                            text::VAlign::Bottom};
+/// multiple of the font's normal line height (1.25 em), and alignment.
+inline text::TextStyle anchoredTextStyle(float size, bool bold, float lineSpacing,
+                                         text::HAlign across, text::VAlign down) {
   text::TextStyle style;
   style.size = size;
   style.bold = bold;
-  style.hAlign = kColumns[anchor % 3];
-  style.vAlign = kRows[anchor / 3];
+  style.hAlign = across;
+  style.vAlign = down;
   style.lineSpacing = 1.25f * lineSpacing;
   return style;
 }
@@ -67,20 +63,6 @@ void drawTextEffects(const TextEffects& e, Color textColour, Draw&& draw) {
 class TextMesh : public Renderer {
  public:
   TextMesh() : Renderer(Kind::Text) {}
-  /// Which point of the text block sits at the object's origin.
-  enum class Anchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-  };
-  /// How lines line up with each other inside the block.
-  enum class Alignment { Left, Center, Right };
 
   const std::string& text() const { return text_; }
   void setText(std::string s);
@@ -89,10 +71,12 @@ class TextMesh : public Renderer {
   void setSize(float worldUnits);
   Color color() const { return color_; }
   void setColor(Color c) { color_ = c; }
-  Anchor anchor() const { return anchor_; }
-  void setAnchor(Anchor a);
-  Alignment alignment() const { return alignment_; }
-  void setAlignment(Alignment a);
+  /// Which point of the text block sits at the object's origin.
+  text::Anchor anchor() const { return anchor_; }
+  void setAnchor(text::Anchor a);
+  /// How lines line up with each other inside the block.
+  text::HAlign alignment() const { return alignment_; }
+  void setAlignment(text::HAlign a);
   bool bold() const { return bold_; }
   void setBold(bool on);
   /// Baseline to baseline in multiples of the normal line height.
@@ -121,8 +105,8 @@ class TextMesh : public Renderer {
   std::string text_;
   float size_ = 1;
   Color color_ = Color::white();
-  Anchor anchor_ = Anchor::UpperLeft;
-  Alignment alignment_ = Alignment::Left;
+  text::Anchor anchor_ = text::Anchor::UpperLeft;
+  text::HAlign alignment_ = text::HAlign::Left;
   bool bold_ = false;
   float lineSpacing_ = 1;
   TextEffects effects_;

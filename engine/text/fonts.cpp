@@ -334,7 +334,7 @@ struct Fonts::Impl {
       line.width = sp.width;
       line.y = y;
       line.baseline = y + emTop + f->ascent * style.size;
-      if (style.hAlign == HAlign::Centre) line.x = (style.box.width - sp.width) / 2;
+      if (style.hAlign == HAlign::Center) line.x = (style.box.width - sp.width) / 2;
       if (style.hAlign == HAlign::Right) line.x = style.box.width - sp.width;
       line.firstQuad = static_cast<int>(out.quads.size());
       if (sp.begin < sp.end) {

@@ -31,8 +31,29 @@
 
 namespace engine::text {
 
-enum class HAlign { Left, Centre, Right };
+/// How lines line up across their box, and where the block sits down it.
+enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
+
+/// A point of the 3 x 3 grid over a text block, numbered 0 (upper left) to 8 (lower right): where
+/// UI text sits in its rect, and which point of world text sits at its object's origin.
+enum class Anchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+constexpr HAlign horizontalOf(Anchor a) {
+  return HAlign(int(a) % 3);
+}
+constexpr VAlign verticalOf(Anchor a) {
+  return VAlign(int(a) / 3);
+}
 
 struct Size {
   float width = 0, height = 0;

@@ -54,20 +54,19 @@ Image* dim(Object* parent) {
   return d;
 }
 
-Text* addText(Object* o, const std::string& text, float fontSize, Color colour, bool bold) {
+Text* addText(Object* o, const LabelDesc& desc) {
   auto* t = o->addComponent<Text>();
-  t->setText(text);
-  t->setFontSize(fontSize);
-  t->setColor(colour);
-  t->setBold(bold);
-  t->setAlignment(Text::Anchor::MiddleCenter);
+  t->setText(desc.text);
+  t->setFontSize(desc.size);
+  t->setColor(desc.colour);
+  t->setBold(desc.bold);
+  t->setAlignment(desc.align);
   t->setRaycastTarget(false);
   return t;
 }
 
-Text* label(Object* parent, const std::string& name, const std::string& text, float fontSize,
-            Color colour, bool bold, Vec2 anchor, Vec2 position, Vec2 size) {
-  return addText(node(parent, name, anchor, position, size), text, fontSize, colour, bold);
+Text* label(Object* parent, const LabelDesc& desc) {
+  return addText(node(parent, desc.name, desc.anchor, desc.position, desc.box), desc);
 }
 
 Button* button(Object* parent, const std::string& name, const std::string& text, Vec2 anchor,
@@ -79,8 +78,11 @@ Button* button(Object* parent, const std::string& name, const std::string& text,
   Image* faceImage = panel(o, "Face", {0.5f, 0.5f}, {0, half}, {size.x, size.y - style::buttonEdge},
                            look.face, look.round);
   if (!text.empty())
-    label(&faceImage->object(), "Label", text, look.fontSize, look.ink, true, {0.5f, 0.5f}, {0, 0},
-          {size.x - 32, size.y - style::buttonEdge});
+    label(&faceImage->object(), {.text = text,
+                                 .size = look.fontSize,
+                                 .colour = look.ink,
+                                 .bold = true,
+                                 .box = {size.x - 32, size.y - style::buttonEdge}});
   auto* b = o->addComponent<Button>();
   b->setTargetGraphic(faceImage);
   if (onClick) b->onClick.add(std::move(onClick));

@@ -27,13 +27,24 @@ Image* panel(Object* parent, const std::string& name, Vec2 anchor, Vec2 position
              Color colour, style::Rounded round = style::round);
 /// The dimming layer "Dim" filling `parent`; it also keeps taps from what lies below.
 Image* dim(Object* parent);
-/// A centred, bold-or-regular label that lets taps through.
-Text* label(Object* parent, const std::string& name, const std::string& text, float fontSize,
-            Color colour, bool bold, Vec2 anchor, Vec2 position, Vec2 size);
+/// A label: a UI text that lets taps through. Fields left out keep these defaults, so a call
+/// names only what differs: `label(panel, {.name = "Title", .text = "...", .size = 80})`.
+struct LabelDesc {
+  std::string name = "Label";
+  std::string text;
+  float size = 48;  // em size, reference pixels
+  Color colour = Color::white();
+  bool bold = false;
+  Vec2 anchor{0.5f, 0.5f};  // the point of the parent's rect it is placed from, and its pivot
+  Vec2 position;            // from that point, reference pixels
+  Vec2 box;                 // the label's rect, which the text aligns in
+  text::Anchor align = text::Anchor::MiddleCenter;  // where the text sits in that rect
+};
+Text* label(Object* parent, const LabelDesc& desc);
 
-/// The same on an object that is already placed.
+/// The same on an object that is already placed (the desc's name and placement are not used).
+Text* addText(Object* o, const LabelDesc& desc);
 Image* addSliced(Object* o, style::Rounded round);
-Text* addText(Object* o, const std::string& text, float fontSize, Color colour, bool bold);
 
 struct ButtonStyle {
   Color face = style::green;

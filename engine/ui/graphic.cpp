@@ -162,7 +162,7 @@ void Text::setFontSize(float size) {
   changed();
 }
 
-void Text::setAlignment(Anchor a) {
+void Text::setAlignment(text::Anchor a) {
   if (a == alignment_) return;
   alignment_ = a;
   changed();
@@ -206,7 +206,8 @@ void Text::setFitOneLine(bool on) {
 
 text::TextStyle Text::style() const {
   Rect r = rectTransform()->rect();
-  text::TextStyle s = anchoredTextStyle(fontSize_, bold_, lineSpacing_, int(alignment_));
+  text::TextStyle s = anchoredTextStyle(
+      fontSize_, bold_, lineSpacing_, text::horizontalOf(alignment_), text::verticalOf(alignment_));
   s.wrapWidth = horizontalOverflow_ == HorizontalOverflow::Wrap ? std::max(r.width, 0.0f) : 0;
   s.box = {std::max(r.width, 0.0f), std::max(r.height, 0.0f)};
   s.tabularDigits = tabularDigits_;

@@ -112,17 +112,6 @@ class Image : public Graphic {
 
 class Text : public Graphic {
  public:
-  enum class Anchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-  };
   enum class HorizontalOverflow { Wrap, Overflow };
   enum class VerticalOverflow { Truncate, Overflow };
 
@@ -131,8 +120,9 @@ class Text : public Graphic {
   float fontSize() const { return fontSize_; }
   /// Reference units; must be positive (others log one line and are ignored).
   void setFontSize(float size);
-  Anchor alignment() const { return alignment_; }
-  void setAlignment(Anchor a);
+  /// Where the text sits in its rect.
+  text::Anchor alignment() const { return alignment_; }
+  void setAlignment(text::Anchor a);
   bool bold() const { return bold_; }
   void setBold(bool on);
   /// Multiplies the font's normal line height (1.25 x fontSize).
@@ -176,7 +166,7 @@ class Text : public Graphic {
   }
   std::string text_;
   float fontSize_ = 48;
-  Anchor alignment_ = Anchor::UpperLeft;
+  text::Anchor alignment_ = text::Anchor::UpperLeft;
   bool bold_ = false;
   float lineSpacing_ = 1;
   HorizontalOverflow horizontalOverflow_ = HorizontalOverflow::Wrap;

@@ -32,22 +32,6 @@ constexpr float kQuarter = 0.25f;
 constexpr Vec3 kGraphicsAt{0, 0, 0};
 constexpr Vec3 kShoulder{-0.1f, 0.48f, 0};
 
-Object* child(Object* parent, const std::string& name, Vec3 local = {}) {
-  Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition(local);
-  return o;
-}
-
-SpriteRenderer* sprite(Object* parent, const std::string& name, const std::string& picture,
-                       Vec3 local, float scale, int order) {
-  Object* o = child(parent, name, local);
-  o->transform().setLocalScale({scale, scale, 1});
-  auto* s = o->addComponent<SpriteRenderer>();
-  s->setPicture(engine::picture(picture));
-  s->setSortingOrder(order);
-  return s;
-}
-
 engine::Rigidbody2D* kinematicBody(Object* o) {
   auto* b = o->addComponent<engine::Rigidbody2D>();
   b->setBodyType(engine::RigidbodyType2D::Kinematic);
@@ -72,29 +56,13 @@ std::vector<Vec2> flightOutline(const FlightShape& f) {
   return {p.rbegin(), p.rend()};
 }
 
-engine::ParticleSystem* burst(Object* o, int count, float radius, engine::FloatRange speed,
-                              engine::FloatRange life, engine::FloatRange size, Color colour,
-                              float gravity) {
-  auto* ps = o->addComponent<engine::ParticleSystem>();
-  ps->looping = false;
-  ps->duration = 0.05f;
-  ps->startLifetime = life;
-  ps->startSpeed = speed;
-  ps->startSize = size;
-  ps->startColor = colour;
-  ps->startRotation = {0, 360};
-  ps->angularVelocity = {-300, 300};
-  ps->gravityModifier = gravity;
-  ps->simulationSpace = engine::SimulationSpace::World;
-  ps->emission.rateOverTime = 0;
-  ps->emission.bursts = {{.time = 0, .minCount = count, .maxCount = count}};
-  ps->shape = {.type = engine::ParticleShape::Circle, .radius = radius};
-  ps->picture = engine::picture("gunman_dot");
-  ps->sortingOrder = kParticles;
-  ps->colorOverLifetime.keys = {
-      {0, Color::white()}, {0.6f, Color::white()}, {1, Color::white().withAlpha(0)}};
-  ps->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.3f);
-  return ps;
+// Every gunman burst is spinning dots over the characters; a call gives what differs.
+engine::ParticleSystem* burst(Object* o, engine::BurstDesc desc) {
+  desc.rotation = {0, 360};
+  desc.spin = {-300, 300};
+  desc.picture = "gunman_dot";
+  desc.order = kParticles;
+  return engine::makeBurst(o, desc);
 }
 
 }  // namespace
@@ -107,31 +75,39 @@ const std::vector<FlightShape>& flightShapes() {
 }
 
 engine::Template flightTemplate(const FlightShape& shape) {
-  return {"Stairs" + std::to_string(shape.steps), [shape] {
-            Object* root = engine::world().createObject("Stairs");
-            auto* stairs = root->addComponent<gunman::Stairs>();
-            const float h = float(shape.steps) * shape.rise;
-            const float d = (shape.width - shape.landing) / float(shape.steps - 1);
-            stairs->spriteRend = sprite(root, "Sprite", shape.picture(),
-                                        {0, (h - shape.thickness) / 2, 0}, kHalf, kFlightOrder);
-            // Treads, then the landing: the last step stands on the landing, the top
-            // point its outer end.
-            for (int i = 0; i < shape.steps; ++i) {
-              Vec3 at{-shape.width / 2 + (float(i) + 0.5f) * d, float(i + 1) * shape.rise, 0};
-              if (i == shape.steps - 1) at.x = shape.width / 2 - 0.45f;
-              Object* step = child(root, "Step" + std::to_string(i), at);
-              stairs->steps.push_back(step);
-              stairs->debugSprites.push_back(sprite(step, "Marker", "gunman_dot", {}, 0.5f, 500));
-            }
-            stairs->topPoint = child(root, "TopPoint", {shape.width / 2 - 0.35f, h, 0});
-            stairs->debugSprites.push_back(
-                sprite(stairs->topPoint.get(), "Marker", "gunman_dot", {}, 0.8f, 500));
-            auto* collider = root->addComponent<engine::PolygonCollider2D>();
-            collider->setPoints(flightOutline(shape));
-            collider->setEnabled(false);
-            stairs->collider = collider;
-            return root;
-          }};
+  return {
+      "Stairs" + std::to_string(shape.steps), [shape] {
+        Object* root = engine::world().createObject("Stairs");
+        auto* stairs = root->addComponent<gunman::Stairs>();
+        const float h = float(shape.steps) * shape.rise;
+        const float d = (shape.width - shape.landing) / float(shape.steps - 1);
+        stairs->spriteRend =
+            engine::makeSprite(root, {.name = "Sprite",
+                                      .picture = shape.picture(),
+                                      .position = {0, (h - shape.thickness) / 2, 0},
+                                      .scale = {kHalf, kHalf},
+                                      .order = kFlightOrder});
+        // Treads, then the landing: the last step stands on the landing, the top
+        // point its outer end.
+        for (int i = 0; i < shape.steps; ++i) {
+          Vec3 at{-shape.width / 2 + (float(i) + 0.5f) * d, float(i + 1) * shape.rise, 0};
+          if (i == shape.steps - 1) at.x = shape.width / 2 - 0.45f;
+          Object* step = engine::makeChild(root, "Step" + std::to_string(i), at);
+          stairs->steps.push_back(step);
+          stairs->debugSprites.push_back(engine::makeSprite(
+              step,
+              {.name = "Marker", .picture = "gunman_dot", .scale = {0.5f, 0.5f}, .order = 500}));
+        }
+        stairs->topPoint = engine::makeChild(root, "TopPoint", {shape.width / 2 - 0.35f, h, 0});
+        stairs->debugSprites.push_back(engine::makeSprite(
+            stairs->topPoint.get(),
+            {.name = "Marker", .picture = "gunman_dot", .scale = {0.8f, 0.8f}, .order = 500}));
+        auto* collider = root->addComponent<engine::PolygonCollider2D>();
+        collider->setPoints(flightOutline(shape));
+        collider->setEnabled(false);
+        stairs->collider = collider;
+        return root;
+      }};
 }
 
 // --- looks -----------------------------------------------------------------------------------
@@ -150,28 +126,35 @@ std::vector<Look> bossLooks() {
 }
 
 engine::Template lookTemplate(const Look& look, int order) {
-  return {"Look_" + look.look, [look, order] {
-            Object* root = engine::world().createObject("Graphics");
-            root->transform().setLocalScale({look.scale, look.scale, 1});
-            auto* g = root->addComponent<gunman::CharacterGraphics>();
-            g->enemyName = look.name;
-            g->bloodColor = look.blood;
-            SpriteRenderer* body =
-                sprite(root, "Body", "gunman_" + look.look + "_body", {0, 0.3f, 0}, kHalf, order);
-            // Each piece is its own body: a collision names the body's object, whose tag
-            // tells a body hit from a headshot.
-            body->object().setTag("EnemyBody");
-            kinematicBody(&body->object());
-            body->object().addComponent<engine::BoxCollider2D>()->setSize({0.62f, 1.1f});
-            SpriteRenderer* head = sprite(root, "Head", "gunman_" + look.look + "_head",
-                                          {0, 0.78f, 0}, kHalf, order + 1);
-            head->object().setTag("EnemyHead");
-            kinematicBody(&head->object());
-            head->object().addComponent<engine::CircleCollider2D>()->setRadius(0.42f);
-            g->body = &body->object();
-            g->head = &head->object();
-            return root;
-          }};
+  return {
+      "Look_" + look.look, [look, order] {
+        Object* root = engine::world().createObject("Graphics");
+        root->transform().setLocalScale({look.scale, look.scale, 1});
+        auto* g = root->addComponent<gunman::CharacterGraphics>();
+        g->enemyName = look.name;
+        g->bloodColor = look.blood;
+        SpriteRenderer* body = engine::makeSprite(root, {.name = "Body",
+                                                         .picture = "gunman_" + look.look + "_body",
+                                                         .position = {0, 0.3f, 0},
+                                                         .scale = {kHalf, kHalf},
+                                                         .order = order});
+        // Each piece is its own body: a collision names the body's object, whose tag
+        // tells a body hit from a headshot.
+        body->object().setTag("EnemyBody");
+        kinematicBody(&body->object());
+        body->object().addComponent<engine::BoxCollider2D>()->setSize({0.62f, 1.1f});
+        SpriteRenderer* head = engine::makeSprite(root, {.name = "Head",
+                                                         .picture = "gunman_" + look.look + "_head",
+                                                         .position = {0, 0.78f, 0},
+                                                         .scale = {kHalf, kHalf},
+                                                         .order = order + 1});
+        head->object().setTag("EnemyHead");
+        kinematicBody(&head->object());
+        head->object().addComponent<engine::CircleCollider2D>()->setRadius(0.42f);
+        g->body = &body->object();
+        g->head = &head->object();
+        return root;
+      }};
 }
 
 // --- guns, bullets and shots -----------------------------------------------------------------
@@ -193,14 +176,17 @@ engine::Template bulletTemplate() {
 }
 
 engine::Template muzzleFlashTemplate() {
-  return {"GunShot", [] {
-            Object* root = engine::world().createObject("GunShot");
-            SpriteRenderer* s = sprite(root, "Flash", "gunman_flash", {0, 0, 0}, 0.22f, kFlash);
-            auto* fade = s->object().addComponent<gunman::SpriteFade>();
-            fade->seconds = 0.09f;
-            fade->endScale = 1.6f;
-            return root;
-          }};
+  return {
+      "GunShot", [] {
+        Object* root = engine::world().createObject("GunShot");
+        SpriteRenderer* s = engine::makeSprite(
+            root,
+            {.name = "Flash", .picture = "gunman_flash", .scale = {0.22f, 0.22f}, .order = kFlash});
+        auto* fade = s->object().addComponent<gunman::SpriteFade>();
+        fade->seconds = 0.09f;
+        fade->endScale = 1.6f;
+        return root;
+      }};
 }
 
 engine::Template enemyBulletTemplate() {
@@ -216,41 +202,50 @@ engine::Template enemyBulletTemplate() {
 }
 
 engine::Template gunTemplate(const gunman::GunData& gun) {
-  return {
-      gun.name, [gun] {
-        Object* root = engine::world().createObject(gun.name);
-        auto* shooter = root->addComponent<gunman::GunShooter>();
-        shooter->bullet = bulletTemplate();
-        shooter->numberOfShots = gun.numberOfShots;
-        shooter->delayBetweenShots = gun.delayBetweenShots;
-        shooter->bulletDamage = gun.bulletDamage;
-        shooter->ySpread = gun.ySpread;
-        const engine::Picture* p = engine::picture(gun.picture);
-        const float length = p ? p->worldSize().x * kQuarter : 0.4f;
-        shooter->graphics =
-            sprite(root, "Graphics", gun.picture, {0.1f - length / 2, 0, 0}, kQuarter, kPlayer + 2);
-        shooter->tip =
-            sprite(root, "Tip", "gunman_dot", {0.1f - length, 0.04f, 0}, 0.3f, kPlayer + 2);
-        Object* line = child(root, "Line", {0.1f - length, 0.04f, 0});
-        auto* gl = line->addComponent<gunman::GunLine>();
-        gl->startingX = 1;
-        gl->maxXOffset = 1;
-        SpriteRenderer* dashes =
-            sprite(line, "Dashes", "gunman_line", {-1.0f, 0, 0}, kHalf, kPlayer + 3);
-        dashes->setColor(Color(1, 1, 1, 0.85f));
-        shooter->line = dashes;
-        auto* sound = root->addComponent<engine::AudioSource>();
-        sound->setPlayOnAwake(false);
-        sound->setClip(engine::audio::clip("gunman/shot_" + gun.name));
-        shooter->shotSound = sound;
-        auto recoil = std::make_shared<engine::AnimationClip>("recoil");
-        recoil->addCurve("Graphics", engine::ClipProperty::LocalPositionX,
-                         engine::Curve::linear(0, 0.16f - length / 2, 0.08f, 0.1f - length / 2));
-        auto* anim = root->addComponent<engine::Animation>();
-        anim->addClip(recoil);
-        shooter->recoilAnim = anim;
-        return root;
-      }};
+  return {gun.name, [gun] {
+            Object* root = engine::world().createObject(gun.name);
+            auto* shooter = root->addComponent<gunman::GunShooter>();
+            shooter->bullet = bulletTemplate();
+            shooter->numberOfShots = gun.numberOfShots;
+            shooter->delayBetweenShots = gun.delayBetweenShots;
+            shooter->bulletDamage = gun.bulletDamage;
+            shooter->ySpread = gun.ySpread;
+            const engine::Picture* p = engine::picture(gun.picture);
+            const float length = p ? p->worldSize().x * kQuarter : 0.4f;
+            shooter->graphics = engine::makeSprite(root, {.name = "Graphics",
+                                                          .picture = gun.picture,
+                                                          .position = {0.1f - length / 2, 0, 0},
+                                                          .scale = {kQuarter, kQuarter},
+                                                          .order = kPlayer + 2});
+            shooter->tip = engine::makeSprite(root, {.name = "Tip",
+                                                     .picture = "gunman_dot",
+                                                     .position = {0.1f - length, 0.04f, 0},
+                                                     .scale = {0.3f, 0.3f},
+                                                     .order = kPlayer + 2});
+            Object* line = engine::makeChild(root, "Line", {0.1f - length, 0.04f, 0});
+            auto* gl = line->addComponent<gunman::GunLine>();
+            gl->startingX = 1;
+            gl->maxXOffset = 1;
+            SpriteRenderer* dashes = engine::makeSprite(line, {.name = "Dashes",
+                                                               .picture = "gunman_line",
+                                                               .position = {-1.0f, 0, 0},
+                                                               .scale = {kHalf, kHalf},
+                                                               .order = kPlayer + 3});
+            dashes->setColor(Color(1, 1, 1, 0.85f));
+            shooter->line = dashes;
+            auto* sound = root->addComponent<engine::AudioSource>();
+            sound->setPlayOnAwake(false);
+            sound->setClip(engine::audio::clip("gunman/shot_" + gun.name));
+            shooter->shotSound = sound;
+            auto recoil = std::make_shared<engine::AnimationClip>("recoil");
+            recoil->addCurve(
+                "Graphics", engine::ClipProperty::LocalPositionX,
+                engine::Curve::linear(0, 0.16f - length / 2, 0.08f, 0.1f - length / 2));
+            auto* anim = root->addComponent<engine::Animation>();
+            anim->addClip(recoil);
+            shooter->recoilAnim = anim;
+            return root;
+          }};
 }
 
 // --- coins and particles ---------------------------------------------------------------------
@@ -272,23 +267,33 @@ engine::Template coinTemplate() {
 }
 
 engine::Template bloodTemplate() {
-  return {"Blood", [] {
-            Object* root = engine::world().createObject("Blood");
-            auto* hit = root->addComponent<gunman::HitPlayerParticle>();
-            for (int i = 0; i < 9; ++i) {
-              SpriteRenderer* piece = sprite(root, "Piece", "gunman_dot", {}, 0.45f, kParticles);
-              hit->particles.push_back(piece->object().addComponent<engine::Rigidbody2D>());
-            }
-            hit->expandCircle = sprite(root, "Ring", "gunman_ring", {}, 0.2f, kParticles);
-            return root;
-          }};
+  return {
+      "Blood", [] {
+        Object* root = engine::world().createObject("Blood");
+        auto* hit = root->addComponent<gunman::HitPlayerParticle>();
+        for (int i = 0; i < 9; ++i) {
+          SpriteRenderer* piece = engine::makeSprite(root, {.name = "Piece",
+                                                            .picture = "gunman_dot",
+                                                            .scale = {0.45f, 0.45f},
+                                                            .order = kParticles});
+          hit->particles.push_back(piece->object().addComponent<engine::Rigidbody2D>());
+        }
+        hit->expandCircle = engine::makeSprite(
+            root,
+            {.name = "Ring", .picture = "gunman_ring", .scale = {0.2f, 0.2f}, .order = kParticles});
+        return root;
+      }};
 }
 
 engine::Template stairHitTemplate() {
   return {"StairHit", [] {
             Object* root = engine::world().createObject("StairHit");
-            auto* ps = burst(root, 12, 0.05f, {1.5f, 4}, {0.3f, 0.6f}, {0.05f, 0.12f},
-                             Color::white(), 0.6f);
+            auto* ps = burst(root, {.count = 12,
+                                    .radius = 0.05f,
+                                    .speed = {1.5f, 4},
+                                    .life = {0.3f, 0.6f},
+                                    .size = {0.05f, 0.12f},
+                                    .gravity = 0.6f});
             root->addComponent<gunman::ParticleStairColor>()->particle = ps;
             return root;
           }};
@@ -297,8 +302,13 @@ engine::Template stairHitTemplate() {
 engine::Template walkPuffTemplate() {
   return {"WalkPuff", [] {
             Object* root = engine::world().createObject("WalkPuff");
-            burst(root, 4, 0.12f, {0.2f, 0.6f}, {0.25f, 0.4f}, {0.06f, 0.12f}, Color(1, 1, 1, 0.5f),
-                  -0.05f);
+            burst(root, {.count = 4,
+                         .radius = 0.12f,
+                         .speed = {0.2f, 0.6f},
+                         .life = {0.25f, 0.4f},
+                         .size = {0.06f, 0.12f},
+                         .colour = Color(1, 1, 1, 0.5f),
+                         .gravity = -0.05f});
             return root;
           }};
 }
@@ -309,7 +319,7 @@ engine::Template damageTextTemplate() {
             auto* t = root->addComponent<engine::TextMesh>();
             t->setSize(0.5f);
             t->setBold(true);
-            t->setAnchor(engine::TextMesh::Anchor::MiddleCenter);
+            t->setAnchor(engine::text::Anchor::MiddleCenter);
             t->setColor(Color::hex(0xff5a4d));
             t->setSortingOrder(kDamageText);
             root->addComponent<gunman::DamageText>()->textMesh = t;
@@ -335,9 +345,13 @@ engine::Template enemyTemplate() {
             c->Graphics = look;
             c->graphicsProperty = look->getComponent<gunman::CharacterGraphics>();
 
-            Object* gun = child(root, "EnemyGun", kShoulder);
-            sprite(gun, "Sprite", "gunman_gun_pistol", {-0.1f, 0, 0}, kQuarter, kCharacter + 2);
-            Object* tip = child(gun, "Tip", {-0.3f, 0.04f, 0});
+            Object* gun = engine::makeChild(root, "EnemyGun", kShoulder);
+            engine::makeSprite(gun, {.name = "Sprite",
+                                     .picture = "gunman_gun_pistol",
+                                     .position = {-0.1f, 0, 0},
+                                     .scale = {kQuarter, kQuarter},
+                                     .order = kCharacter + 2});
+            Object* tip = engine::makeChild(gun, "Tip", {-0.3f, 0.04f, 0});
             c->GunGraphics = gun;
             auto* shooter = root->addComponent<gunman::EnemyShooter>();
             shooter->EnemyGun = gun;

@@ -101,19 +101,18 @@ Object* panelRoot(Object* canvas, const std::string& name, bool dim) {
   return root;
 }
 
-eui::Text* text(Object* parent, const std::string& name, const std::string& s, float size,
-                Color colour, Vec2 anchor, Vec2 at, Vec2 box, bool bold = true) {
-  eui::Text* t = build::label(parent, name, s, size, colour, bold, anchor, at, box);
-  t->setRaycastTarget(false);
-  return t;
-}
-
 // A coin icon and its counter in a dark pill.
 eui::Text* coinPill(Object* parent, const std::string& name, Vec2 anchor, Vec2 at) {
   Object* pill = &sui::panel(parent, name, anchor, at, {300, 110}, Color(0, 0, 0, 0.35f))->object();
   build::image(pill, "Coin", "gunman_coin", {0, 0.5f}, {18, 0}, {76, 76})->setRaycastTarget(false);
-  eui::Text* t = text(pill, "Count", "0", 56, Color::white(), {1, 0.5f}, {-26, 0}, {190, 90});
-  t->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* t = build::label(pill, {.name = "Count",
+                                     .text = "0",
+                                     .size = 56,
+                                     .bold = true,
+                                     .anchor = {1, 0.5f},
+                                     .position = {-26, 0},
+                                     .box = {190, 90},
+                                     .align = engine::text::Anchor::MiddleRight});
   t->setTabularDigits(true);
   return t;
 }
@@ -326,7 +325,7 @@ void lockBadge(Object* item, gunman::ShopItem& shopItem) {
   auto* text = amount->addComponent<engine::TextMesh>();
   text->setSize(0.32f);
   text->setBold(true);
-  text->setAnchor(engine::TextMesh::Anchor::MiddleLeft);
+  text->setAnchor(engine::text::Anchor::MiddleLeft);
   text->setColor(style::gold);
   text->setSortingOrder(12);
   Object* video = piece(badge, "Video", "gunman_icon_video", {0.14f, 0}, 0.36f, 12);
@@ -393,16 +392,34 @@ void buildMenu(Object* canvas, Managers& m) {
   m.gui->mainMenuGUI = root;
 
   Object* title = build::node(root, "Title", {0.5f, 1}, {0, -250}, {900, 300});
-  text(title, "Name", engine::tr("gunman.menu.title"), 150, Color::white(), {0.5f, 0.5f}, {0, 30},
-       {900, 180});
-  text(title, "Tagline", engine::tr("gunman.menu.tagline"), 44, kMuted, {0.5f, 0.5f}, {0, -95},
-       {900, 60}, false);
+  build::label(title, {.name = "Name",
+                       .text = engine::tr("gunman.menu.title"),
+                       .size = 150,
+                       .bold = true,
+                       .position = {0, 30},
+                       .box = {900, 180}});
+  build::label(title, {.name = "Tagline",
+                       .text = engine::tr("gunman.menu.tagline"),
+                       .size = 44,
+                       .colour = kMuted,
+                       .position = {0, -95},
+                       .box = {900, 60}});
   growIn(title, 0, 0.08f);
 
-  menu->highscoreText = text(root, "HighScore", engine::tr("gunman.menu.best"), 48, Color::white(),
-                             {0.5f, 1}, {0, -640}, {800, 70});
-  menu->gamesPlayedText = text(root, "GamesPlayed", engine::tr("gunman.menu.games"), 38, kMuted,
-                               {0.5f, 1}, {0, -720}, {800, 60}, false);
+  menu->highscoreText = build::label(root, {.name = "HighScore",
+                                            .text = engine::tr("gunman.menu.best"),
+                                            .size = 48,
+                                            .bold = true,
+                                            .anchor = {0.5f, 1},
+                                            .position = {0, -640},
+                                            .box = {800, 70}});
+  menu->gamesPlayedText = build::label(root, {.name = "GamesPlayed",
+                                              .text = engine::tr("gunman.menu.games"),
+                                              .size = 38,
+                                              .colour = kMuted,
+                                              .anchor = {0.5f, 1},
+                                              .position = {0, -720},
+                                              .box = {800, 60}});
   menu->coinText = coinPill(root, "Coins", {1, 1}, {-48, -48});
 
   eui::Button* play =
@@ -437,9 +454,13 @@ void buildMenu(Object* canvas, Managers& m) {
   build::image(build::face(like->getComponent<eui::Button>()), "Icon", "gunman_icon_thumb",
                {0, 0.5f}, {34, 0}, {60, 60})
       ->setRaycastTarget(false);
-  eui::Text* caption =
-      text(build::face(like->getComponent<eui::Button>()), "Caption",
-           engine::tr("gunman.menu.like"), 42, Color::white(), {0.5f, 0.5f}, {30, 0}, {240, 80});
+  eui::Text* caption = build::label(build::face(like->getComponent<eui::Button>()),
+                                    {.name = "Caption",
+                                     .text = engine::tr("gunman.menu.like"),
+                                     .size = 42,
+                                     .bold = true,
+                                     .position = {30, 0},
+                                     .box = {240, 80}});
   auto* likeButton = like->addComponent<gunman::LikeUsButton>();
   likeButton->descriptionText = caption;
   likeButton->animationVelocity = 0.5f;
@@ -465,12 +486,22 @@ void buildHud(Object* canvas, Managers& m) {
   m.game->coinWallet = &hud->specialPointsText->transform().parent()->find("Coin")->object();
 
   Object* level = build::node(root, "LevelLabel", {0.5f, 1}, {0, -200}, {560, 150});
-  m.levels->levelText = text(level, "LevelText", engine::tr("gunman.hud.level", {{"n", "1"}}), 56,
-                             Color::white(), {0.5f, 1}, {0, -30}, {500, 70});
+  m.levels->levelText = build::label(level, {.name = "LevelText",
+                                             .text = engine::tr("gunman.hud.level", {{"n", "1"}}),
+                                             .size = 56,
+                                             .bold = true,
+                                             .anchor = {0.5f, 1},
+                                             .position = {0, -30},
+                                             .box = {500, 70}});
   m.bosses->slider = bar(level, "Progress", {0.5f, 1}, {0, -105}, {460, 30}, style::gold);
   m.bosses->levelLabel = level;
 
-  eui::Text* score = text(root, "Score", "", 120, Color::white(), {0.5f, 1}, {0, -380}, {700, 150});
+  eui::Text* score = build::label(root, {.name = "Score",
+                                         .size = 120,
+                                         .bold = true,
+                                         .anchor = {0.5f, 1},
+                                         .position = {0, -380},
+                                         .box = {700, 150}});
   score->setTabularDigits(true);
   hud->scoreText = score;
 }
@@ -493,8 +524,13 @@ void buildPause(Object* canvas, Managers& m) {
   m.gui->pauseGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {760, 760}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", engine::tr("gunman.pause.title"), 96, Color::white(), {0.5f, 1}, {0, -110},
-       {600, 120});
+  build::label(card, {.name = "Title",
+                      .text = engine::tr("gunman.pause.title"),
+                      .size = 96,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -110},
+                      .box = {600, 120}});
   sui::button(card, "ResumeButton", engine::tr("gunman.pause.resume"), {0.5f, 0.5f}, {0, 40},
               {520, 150}, on(pause, &gunman::PauseGUI::OnCloseButtonClick), kPrimary);
   eui::Button* home = sui::button(card, "HomeButton", "", {0.5f, 0.5f}, {-110, -190}, {140, 140},
@@ -512,17 +548,31 @@ void buildTutorial(Object* canvas, Managers& m) {
   m.gui->tutorialGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 40}, {880, 1120}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", engine::tr("gunman.help.title"), 96, Color::white(), {0.5f, 1}, {0, -110},
-       {600, 120});
+  build::label(card, {.name = "Title",
+                      .text = engine::tr("gunman.help.title"),
+                      .size = 96,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -110},
+                      .box = {600, 120}});
   const char* lines[] = {"gunman.help.1", "gunman.help.2", "gunman.help.3", "gunman.help.4",
                          "gunman.help.5"};
   for (int i = 0; i < 5; ++i) {
-    eui::Text* t = text(card, "Line" + std::to_string(i), engine::tr(lines[i]), 44, Color::white(),
-                        {0.5f, 1}, {0, -250 - 100.0f * float(i)}, {780, 90}, false);
+    eui::Text* t = build::label(card, {.name = "Line" + std::to_string(i),
+                                       .text = engine::tr(lines[i]),
+                                       .size = 44,
+                                       .anchor = {0.5f, 1},
+                                       .position = {0, -250 - 100.0f * float(i)},
+                                       .box = {780, 90}});
     if (i == 1) t->setColor(style::gold);
   }
-  Object* hint = &text(card, "Hint", engine::tr("gunman.help.hint"), 36, kMuted, {0.5f, 0},
-                       {0, 290}, {600, 60}, false)
+  Object* hint = &build::label(card, {.name = "Hint",
+                                      .text = engine::tr("gunman.help.hint"),
+                                      .size = 36,
+                                      .colour = kMuted,
+                                      .anchor = {0.5f, 0},
+                                      .position = {0, 290},
+                                      .box = {600, 60}})
                       ->object();
   hint->addComponent<gunman::FadeText>();
   sui::button(card, "CloseButton", engine::tr("gunman.help.close"), {0.5f, 0}, {-150, 120},
@@ -542,18 +592,56 @@ void buildGameOver(Object* canvas, Managers& m) {
   m.gui->gameOverGUI = root;
   Object* card = &sui::panel(root, "Card", {0.5f, 0.5f}, {0, 180}, {860, 1000}, kPanel)->object();
   growIn(card, 0);
-  text(card, "Title", engine::tr("gunman.over.title"), 96, Color::white(), {0.5f, 1}, {0, -60},
-       {700, 120});
-  text(card, "ScoreCaption", engine::tr("gunman.over.score"), 40, kMuted, {0.5f, 1}, {0, -200},
-       {400, 60}, false);
-  over->scoreText = text(card, "Score", "0", 140, Color::white(), {0.5f, 1}, {0, -260}, {600, 160});
-  text(card, "BestCaption", engine::tr("gunman.over.best"), 38, kMuted, {0.5f, 1}, {-200, -450},
-       {300, 60}, false);
-  over->highScoreText =
-      text(card, "HighScore", "0", 64, Color::white(), {0.5f, 1}, {-200, -510}, {300, 80});
-  text(card, "CoinCaption", engine::tr("gunman.over.coins"), 38, kMuted, {0.5f, 1}, {200, -450},
-       {300, 60}, false);
-  over->diamondText = text(card, "Coins", "0", 64, style::gold, {0.5f, 1}, {200, -510}, {300, 80});
+  build::label(card, {.name = "Title",
+                      .text = engine::tr("gunman.over.title"),
+                      .size = 96,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -60},
+                      .box = {700, 120}});
+  build::label(card, {.name = "ScoreCaption",
+                      .text = engine::tr("gunman.over.score"),
+                      .size = 40,
+                      .colour = kMuted,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -200},
+                      .box = {400, 60}});
+  over->scoreText = build::label(card, {.name = "Score",
+                                        .text = "0",
+                                        .size = 140,
+                                        .bold = true,
+                                        .anchor = {0.5f, 1},
+                                        .position = {0, -260},
+                                        .box = {600, 160}});
+  build::label(card, {.name = "BestCaption",
+                      .text = engine::tr("gunman.over.best"),
+                      .size = 38,
+                      .colour = kMuted,
+                      .anchor = {0.5f, 1},
+                      .position = {-200, -450},
+                      .box = {300, 60}});
+  over->highScoreText = build::label(card, {.name = "HighScore",
+                                            .text = "0",
+                                            .size = 64,
+                                            .bold = true,
+                                            .anchor = {0.5f, 1},
+                                            .position = {-200, -510},
+                                            .box = {300, 80}});
+  build::label(card, {.name = "CoinCaption",
+                      .text = engine::tr("gunman.over.coins"),
+                      .size = 38,
+                      .colour = kMuted,
+                      .anchor = {0.5f, 1},
+                      .position = {200, -450},
+                      .box = {300, 60}});
+  over->diamondText = build::label(card, {.name = "Coins",
+                                          .text = "0",
+                                          .size = 64,
+                                          .colour = style::gold,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {200, -510},
+                                          .box = {300, 80}});
   over->coinText = over->diamondText;
   sui::button(card, "PlayButton", engine::tr("gunman.over.again"), {0.5f, 0}, {0, 70}, {560, 160},
               on(over, &gunman::GameOverGUI::OnPlayButtonClick), kPrimary);
@@ -589,24 +677,39 @@ void buildShopPanel(Object* canvas, Managers& m) {
   root->setActive(false);
   auto* shop = root->addComponent<gunman::ShopGUI>();
   m.gui->shopGUI = root;
-  text(root, "Title", engine::tr("gunman.menu.shop"), 88, Color::white(), {0.5f, 1}, {0, -250},
-       {800, 120});
+  build::label(root, {.name = "Title",
+                      .text = engine::tr("gunman.menu.shop"),
+                      .size = 88,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -250},
+                      .box = {800, 120}});
   shop->specialPointsText = coinPill(root, "Coins", {1, 1}, {-48, -48});
   iconButton(root, "BackButton", "gunman_icon_back", {0, 1}, {48, -48}, 132, kQuiet,
              on(shop, &gunman::ShopGUI::OnBackButtonClick));
-  text(root, "Hint", engine::tr("gunman.shop.hint"), 36, kMuted, {0.5f, 0.5f}, {0, 420}, {600, 60},
-       false)
+  build::label(root, {.name = "Hint",
+                      .text = engine::tr("gunman.shop.hint"),
+                      .size = 36,
+                      .colour = kMuted,
+                      .position = {0, 420},
+                      .box = {600, 60}})
       ->object()
       .addComponent<gunman::FadeText>();
   Object* info = build::node(root, "Info", {0.5f, 0}, {0, 600}, {800, 200});
-  shop->selectedItemText =
-      text(info, "Name", "", 72, Color::white(), {0.5f, 0.5f}, {0, 50}, {700, 100});
+  shop->selectedItemText = build::label(
+      info, {.name = "Name", .size = 72, .bold = true, .position = {0, 50}, .box = {700, 100}});
   eui::Image* coin =
       build::image(info, "CoinIcon", "gunman_coin", {0.5f, 0.5f}, {-70, -50}, {64, 64});
   coin->setRaycastTarget(false);
   shop->bottomSpecialPointImage = &coin->object();
-  eui::Text* price = text(info, "Price", "0", 60, style::gold, {0.5f, 0.5f}, {110, -50}, {200, 80});
-  price->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* price = build::label(info, {.name = "Price",
+                                         .text = "0",
+                                         .size = 60,
+                                         .colour = style::gold,
+                                         .bold = true,
+                                         .position = {110, -50},
+                                         .box = {200, 80},
+                                         .align = engine::text::Anchor::MiddleLeft});
   shop->selectedItemPriceText = price;
   shop->unlockButton =
       &sui::button(root, "UnlockButton", engine::tr("gunman.shop.unlock"), {0.5f, 0}, {0, 330},
@@ -627,10 +730,21 @@ void buildBossSign(Object* canvas, Managers& m) {
   Object* banner = &sui::panel(root, "Banner", {0.5f, 0.5f}, {0, 0}, {820, 180},
                                Color(0.55f, 0.08f, 0.12f, 0.9f))
                         ->object();
-  text(banner, "Caption", engine::tr("gunman.boss.caption"), 40, style::gold, {0.5f, 1}, {0, -10},
-       {700, 50});
+  build::label(banner, {.name = "Caption",
+                        .text = engine::tr("gunman.boss.caption"),
+                        .size = 40,
+                        .colour = style::gold,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -10},
+                        .box = {700, 50}});
   auto* sign = root->addComponent<gunman::BossSign>();
-  sign->bossName = text(banner, "BossName", "", 64, Color::white(), {0.5f, 1}, {0, -52}, {760, 76});
+  sign->bossName = build::label(banner, {.name = "BossName",
+                                         .size = 64,
+                                         .bold = true,
+                                         .anchor = {0.5f, 1},
+                                         .position = {0, -52},
+                                         .box = {760, 76}});
   eui::Slider* health =
       bar(banner, "HealthBar", {0.5f, 0}, {0, 22}, {640, 30}, Color::hex(0xff4d4d));
   sign->healthBar = &health->object();
@@ -651,8 +765,12 @@ void buildHeadshot(Object* canvas, Managers& m) {
   // follows without overshooting), the next enemy stands above him and the in-game panel has
   // no buttons there, so the banner hides neither character while the player climbs on.
   Object* root = build::node(canvas, "Headshot", {0.5f, 0}, {0, 230}, {1000, 200});
-  eui::Text* t =
-      text(root, "Text", "HEADSHOT", 120, style::gold, {0.5f, 0.5f}, {0, 0}, {1000, 180});
+  eui::Text* t = build::label(root, {.name = "Text",
+                                     .text = "HEADSHOT",
+                                     .size = 120,
+                                     .colour = style::gold,
+                                     .bold = true,
+                                     .box = {1000, 180}});
   // A dark rim and a drop keep the gold letters readable over any flight colour.
   t->setEffects({.outlineColor = Color::hex(0x5a3a00),
                  .outlineWidth = 5,

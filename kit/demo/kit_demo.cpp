@@ -37,7 +37,7 @@ engine::ui::Text* text(Object* o, const std::string& s, float size, bool bold) {
   t->setText(s);
   t->setFontSize(size);
   t->setBold(bold);
-  t->setAlignment(engine::ui::Text::Anchor::MiddleCenter);
+  t->setAlignment(engine::text::Anchor::MiddleCenter);
   return t;
 }
 

@@ -28,22 +28,43 @@ Object* banner(Object* canvas, const std::string& name, const std::string& title
   build::image(b, "Ribbon", "knife_banner", {0.5f, 0.5f}, {0, 0}, {960, 300})
       ->setRaycastTarget(false);
   // Title and subtitle stacked inside the ribbon's band with a clear gap between them.
-  build::label(b, "Title", title, 84, Color::white(), true, {0.5f, 0.5f}, {0, 26}, {760, 100});
-  build::label(b, "Subtitle", subtitle, 36, Color::hex(0xffe3d8), true, {0.5f, 0.5f}, {0, -52},
-               {760, 48});
+  build::label(b, {.name = "Title",
+                   .text = title,
+                   .size = 84,
+                   .bold = true,
+                   .position = {0, 26},
+                   .box = {760, 100}});
+  build::label(b, {.name = "Subtitle",
+                   .text = subtitle,
+                   .size = 36,
+                   .colour = Color::hex(0xffe3d8),
+                   .bold = true,
+                   .position = {0, -52},
+                   .box = {760, 48}});
   b->setActive(false);
   return b;
 }
 
 void buildHud(knife::GamePlayManager& game) {
   Object* hud = build::canvas("Hud", 10);
-  eui::Text* score =
-      build::label(hud, "Score", "0", 120, Color::white(), true, {0, 1}, {60, -40}, {400, 150});
-  score->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* score = build::label(hud, {.name = "Score",
+                                        .text = "0",
+                                        .size = 120,
+                                        .bold = true,
+                                        .anchor = {0, 1},
+                                        .position = {60, -40},
+                                        .box = {400, 150},
+                                        .align = engine::text::Anchor::MiddleLeft});
   score->setTabularDigits(true);
   game.lblScore = score;
-  eui::Text* stage = build::label(hud, "Stage", engine::tr("knife.game.stage", {{"n", "1"}}), 52,
-                                  kIconNormal, true, {0.5f, 1}, {0, -140}, {700, 70});
+  eui::Text* stage = build::label(hud, {.name = "Stage",
+                                        .text = engine::tr("knife.game.stage", {{"n", "1"}}),
+                                        .size = 52,
+                                        .colour = kIconNormal,
+                                        .bold = true,
+                                        .anchor = {0.5f, 1},
+                                        .position = {0, -140},
+                                        .box = {700, 70}});
   game.lblStage = stage;
   Object* icons = build::node(hud, "StageIcons", {0.5f, 1}, {0, -225}, {520, 80});
   for (int i = 0; i < 5; ++i) {
@@ -78,12 +99,30 @@ void buildOffer(knife::GamePlayManager& game) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {900, 1180});
   knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 1180}, style::panel);
-  build::label(panel, "Title", engine::tr("knife.continue.title"), 88, style::ink, true, {0.5f, 1},
-               {0, -60}, {760, 120});
-  build::label(panel, "ScoreTitle", engine::tr("knife.continue.score"), 40, Color::hex(0x6b6790),
-               true, {0.5f, 1}, {0, -190}, {400, 60});
-  eui::Text* score =
-      build::label(panel, "Score", "0", 110, style::ink, true, {0.5f, 1}, {0, -250}, {500, 130});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("knife.continue.title"),
+                       .size = 88,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -60},
+                       .box = {760, 120}});
+  build::label(panel, {.name = "ScoreTitle",
+                       .text = engine::tr("knife.continue.score"),
+                       .size = 40,
+                       .colour = Color::hex(0x6b6790),
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -190},
+                       .box = {400, 60}});
+  eui::Text* score = build::label(panel, {.name = "Score",
+                                          .text = "0",
+                                          .size = 110,
+                                          .colour = style::ink,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -250},
+                                          .box = {500, 130}});
   score->setTabularDigits(true);
   game.adSocreLbl = score;
 
@@ -110,13 +149,24 @@ void buildOffer(knife::GamePlayManager& game) {
 
   Object* wallet = build::node(panel, "Wallet", {0.5f, 0}, {0, 250}, {500, 80});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-110, 0}, {70, 70})->setRaycastTarget(false);
-  eui::Text* coins =
-      build::label(wallet, "Coins", "0", 56, style::ink, true, {0.5f, 0.5f}, {60, 0}, {240, 80});
+  eui::Text* coins = build::label(wallet, {.name = "Coins",
+                                           .text = "0",
+                                           .size = 56,
+                                           .colour = style::ink,
+                                           .bold = true,
+                                           .position = {60, 0},
+                                           .box = {240, 80}});
   coins->setTabularDigits(true);
-  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+  coins->setAlignment(engine::text::Anchor::MiddleLeft);
   game.coinText = coins;
-  game.continueHint = build::label(panel, "Price", engine::tr("knife.continue.coins"), 36,
-                                   Color::hex(0x6b6790), true, {0.5f, 0}, {0, 190}, {500, 50});
+  game.continueHint = build::label(panel, {.name = "Price",
+                                           .text = engine::tr("knife.continue.coins"),
+                                           .size = 36,
+                                           .colour = Color::hex(0x6b6790),
+                                           .bold = true,
+                                           .anchor = {0.5f, 0},
+                                           .position = {0, 190},
+                                           .box = {500, 50}});
   eui::Button* skip =
       sui::button(panel, "Skip", engine::tr("knife.continue.skip"), {0.5f, 0}, {0, 60}, {440, 120},
                   [] { callGame(&knife::GamePlayManager::CancleAdsShow); },
@@ -133,30 +183,62 @@ void buildGameOver(knife::GamePlayManager& game) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 60}, {920, 1300});
   knifePanelGrow(panel);
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {920, 1300}, style::panel);
-  build::label(panel, "Title", engine::tr("knife.over.title"), 88, style::ink, true, {0.5f, 1},
-               {0, -60}, {760, 120});
-  eui::Text* stage = build::label(panel, "Stage", engine::tr("knife.game.stage", {{"n", "1"}}), 48,
-                                  Color::hex(0x6b6790), true, {0.5f, 1}, {0, -170}, {600, 70});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("knife.over.title"),
+                       .size = 88,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -60},
+                       .box = {760, 120}});
+  eui::Text* stage = build::label(panel, {.name = "Stage",
+                                          .text = engine::tr("knife.game.stage", {{"n", "1"}}),
+                                          .size = 48,
+                                          .colour = Color::hex(0x6b6790),
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -170},
+                                          .box = {600, 70}});
   game.gameOverStageLbl = stage;
-  eui::Text* score =
-      build::label(panel, "Score", "0", 160, kAccent, true, {0.5f, 1}, {0, -240}, {600, 180});
+  eui::Text* score = build::label(panel, {.name = "Score",
+                                          .text = "0",
+                                          .size = 160,
+                                          .colour = kAccent,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -240},
+                                          .box = {600, 180}});
   score->setTabularDigits(true);
   game.gameOverSocreLbl = score;
   Object* best = build::node(panel, "NewBest", {0.5f, 1}, {260, -250}, {240, 80});
   best->transform().setLocalEulerAngles({0, 0, 12});
   sui::panel(best, "Back", {0.5f, 0.5f}, {0, 0}, {240, 80}, style::gold)->setRaycastTarget(false);
-  build::label(best, "Text", engine::tr("knife.over.best_mark"), 44, style::ink, true, {0.5f, 0.5f},
-               {0, 0}, {220, 70});
+  build::label(best, {.name = "Text",
+                      .text = engine::tr("knife.over.best_mark"),
+                      .size = 44,
+                      .colour = style::ink,
+                      .bold = true,
+                      .box = {220, 70}});
   game.newBestScore = best;
-  game.gameoverHighScore =
-      build::label(panel, "HighScore", engine::tr("knife.over.best", {{"n", "0"}}), 44, style::ink,
-                   true, {0.5f, 1}, {0, -450}, {800, 64});
+  game.gameoverHighScore = build::label(panel, {.name = "HighScore",
+                                                .text = engine::tr("knife.over.best", {{"n", "0"}}),
+                                                .size = 44,
+                                                .colour = style::ink,
+                                                .bold = true,
+                                                .anchor = {0.5f, 1},
+                                                .position = {0, -450},
+                                                .box = {800, 64}});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -540}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-190, 0}, {64, 64})->setRaycastTarget(false);
   eui::Text* rewardText =
-      build::label(reward, "Text", engine::tr("knife.over.reward", {{"n", "0"}}), 44, style::ink,
-                   true, {0.5f, 0.5f}, {60, 0}, {420, 70});
-  rewardText->setAlignment(eui::Text::Anchor::MiddleLeft);
+      build::label(reward, {.name = "Text",
+                            .text = engine::tr("knife.over.reward", {{"n", "0"}}),
+                            .size = 44,
+                            .colour = style::ink,
+                            .bold = true,
+                            .position = {60, 0},
+                            .box = {420, 70},
+                            .align = engine::text::Anchor::MiddleLeft});
   game.gameOverCoinReward = rewardText;
 
   build::ButtonStyle green{style::green, style::greenEdge, Color::white(), 60};

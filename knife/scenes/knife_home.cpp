@@ -62,10 +62,21 @@ void buildHome() {
   Object* canvas = build::canvas("HomeCanvas", 10);
   auto* menu = canvas->addComponent<knife::MainMenu2>();
 
-  build::label(canvas, "Title", engine::tr("knife.home.title"), 110, Color::white(), true,
-               {0.5f, 1}, {0, -190}, {900, 150});
-  build::label(canvas, "Subtitle", engine::tr("knife.home.subtitle"), 40, Color::hex(0xa59ee0),
-               true, {0.5f, 1}, {0, -345}, {900, 60});
+  build::label(canvas, {.name = "Title",
+                        .text = engine::tr("knife.home.title"),
+                        .size = 110,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -190},
+                        .box = {900, 150}});
+  build::label(canvas, {.name = "Subtitle",
+                        .text = engine::tr("knife.home.subtitle"),
+                        .size = 40,
+                        .colour = Color::hex(0xa59ee0),
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -345},
+                        .box = {900, 60}});
 
   // The chosen knife, under the wheel.
   eui::Image* chosen =
@@ -92,8 +103,12 @@ void buildHome() {
   auto* group = labelObj->addComponent<eui::CanvasGroup>();
   sui::panel(labelObj, "Back", {0.5f, 0.5f}, {0, 0}, {260, 70}, Color(0, 0, 0, 0.3f))
       ->setRaycastTarget(false);
-  eui::Text* giftText = build::label(labelObj, "Text", engine::tr("knife.home.gift_ready"), 40,
-                                     style::gold, true, {0.5f, 0.5f}, {0, 0}, {250, 64});
+  eui::Text* giftText = build::label(labelObj, {.name = "Text",
+                                                .text = engine::tr("knife.home.gift_ready"),
+                                                .size = 40,
+                                                .colour = style::gold,
+                                                .bold = true,
+                                                .box = {250, 64}});
   giftText->setTabularDigits(true);
   menu->giftButton = giftButton;
   menu->giftLable = giftText;
@@ -101,8 +116,13 @@ void buildHome() {
 
   sui::iconButton(canvas, "Shop", "knife_cart", {1, 0}, {-90, 180}, 180, style::violet,
                   style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenShopUI); });
-  build::label(canvas, "ShopLabel", engine::tr("knife.home.shop"), 40, Color::white(), true, {1, 0},
-               {-90, 110}, {200, 60});
+  build::label(canvas, {.name = "ShopLabel",
+                        .text = engine::tr("knife.home.shop"),
+                        .size = 40,
+                        .bold = true,
+                        .anchor = {1, 0},
+                        .position = {-90, 110},
+                        .box = {200, 60}});
   sui::iconButton(canvas, "Settings", "knife_gear", {0, 1}, {220, -60}, 130, style::violet,
                   style::violetEdge, [] { callMenu(&knife::MainMenu2::OpenSettingUI); });
   eui::Button* star = sui::iconButton(canvas, "Star", "knife_star", {0, 1}, {380, -60}, 130,

@@ -29,31 +29,16 @@ namespace {
 constexpr float kSpriteOffsetY = -0.74f;
 constexpr float kWheelRadius = 2.92f;
 
-engine::ParticleSystem* burst(Object* o, int count, float radius, engine::FloatRange speed,
-                              engine::FloatRange life, engine::FloatRange size,
-                              engine::ColorRange colour, const std::string& picture,
-                              float gravity) {
-  auto* ps = o->addComponent<engine::ParticleSystem>();
-  ps->looping = false;
-  ps->playOnAwake = false;
-  ps->duration = 0.05f;
-  ps->startLifetime = life;
-  ps->startSpeed = speed;
-  ps->startSize = size;
-  ps->startColor = colour;
-  ps->startRotation = {0, 360};
-  ps->angularVelocity = {-400, 400};
-  ps->gravityModifier = gravity;
-  ps->simulationSpace = engine::SimulationSpace::World;
-  ps->emission.rateOverTime = 0;
-  ps->emission.bursts = {{.time = 0, .minCount = count, .maxCount = count}};
-  ps->shape = {.type = engine::ParticleShape::Circle, .radius = radius};
-  ps->picture = engine::picture(picture);
-  ps->sortingOrder = 30;
-  ps->colorOverLifetime.keys = {
-      {0, Color::white()}, {0.7f, Color::white()}, {1, Color::white().withAlpha(0)}};
-  ps->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.4f);
-  return ps;
+// Every knife burst is spinning pieces the game plays on a hit, fading late; a call gives what
+// differs.
+engine::ParticleSystem* burst(Object* o, engine::BurstDesc desc) {
+  desc.rotation = {0, 360};
+  desc.spin = {-400, 400};
+  desc.fadeFrom = 0.7f;
+  desc.endSize = 0.4f;
+  desc.order = 30;
+  desc.playOnAwake = false;
+  return engine::makeBurst(o, desc);
 }
 
 eui::Image* knifePicture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos,
@@ -207,8 +192,14 @@ engine::Template wheelTemplate(const knife::WheelData& data, bool boss) {
 engine::Template chipsEffect(Color colour) {
   return {"HitChips", [colour] {
             Object* o = engine::world().createObject("HitChips");
-            burst(o, 9, 0.15f, {2, 5}, {0.25f, 0.45f}, {0.12f, 0.2f},
-                  {colour, colour * 0.8f + Color(0, 0, 0, 0.2f)}, "knife_chip", 1.5f);
+            burst(o, {.count = 9,
+                      .radius = 0.15f,
+                      .speed = {2, 5},
+                      .life = {0.25f, 0.45f},
+                      .size = {0.12f, 0.2f},
+                      .colour = {colour, colour * 0.8f + Color(0, 0, 0, 0.2f)},
+                      .picture = "knife_chip",
+                      .gravity = 1.5f});
             return o;
           }};
 }
@@ -216,32 +207,59 @@ engine::Template chipsEffect(Color colour) {
 engine::Template dustEffect() {
   return {"HitDust", [] {
             Object* o = engine::world().createObject("HitDust");
-            burst(o, 14, 1.35f, {0.6f, 1.4f}, {0.25f, 0.4f}, {0.08f, 0.14f},
-                  {Color(1, 1, 1, 0.7f), Color(1, 0.9f, 0.7f, 0.5f)}, "knife_dot", 0);
+            burst(o, {.count = 14,
+                      .radius = 1.35f,
+                      .speed = {0.6f, 1.4f},
+                      .life = {0.25f, 0.4f},
+                      .size = {0.08f, 0.14f},
+                      .colour = {Color(1, 1, 1, 0.7f), Color(1, 0.9f, 0.7f, 0.5f)},
+                      .picture = "knife_dot"});
             return o;
           }};
 }
 
 engine::Template splinterEffect(const std::string& name, Color light, Color dark) {
-  return {
-      name, [name, light, dark] {
-        Object* o = engine::world().createObject(name);
-        burst(o, 36, 1.2f, {2, 7}, {0.7f, 1.2f}, {0.1f, 0.26f}, {light, dark}, "knife_chip", 1.4f);
-        Object* flash = engine::world().createObject("Flash", &o->transform());
-        burst(flash, 10, 0.6f, {1, 3}, {0.3f, 0.5f}, {0.25f, 0.5f},
-              {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)}, "knife_spark", 0);
-        return o;
-      }};
+  return {name, [name, light, dark] {
+            Object* o = engine::world().createObject(name);
+            burst(o, {.count = 36,
+                      .radius = 1.2f,
+                      .speed = {2, 7},
+                      .life = {0.7f, 1.2f},
+                      .size = {0.1f, 0.26f},
+                      .colour = {light, dark},
+                      .picture = "knife_chip",
+                      .gravity = 1.4f});
+            Object* flash = engine::world().createObject("Flash", &o->transform());
+            burst(flash, {.count = 10,
+                          .radius = 0.6f,
+                          .speed = {1, 3},
+                          .life = {0.3f, 0.5f},
+                          .size = {0.25f, 0.5f},
+                          .colour = {Color(1, 1, 1, 0.8f), Color(1, 0.95f, 0.8f, 0.6f)},
+                          .picture = "knife_spark"});
+            return o;
+          }};
 }
 
 engine::Template juiceEffect() {
   return {"Juice", [] {
             Object* o = engine::world().createObject("Juice");
-            burst(o, 14, 0.2f, {1.5f, 4.5f}, {0.3f, 0.6f}, {0.08f, 0.18f},
-                  {style::apple, Color::hex(0xfff4d6)}, "knife_dot", 1.2f);
+            burst(o, {.count = 14,
+                      .radius = 0.2f,
+                      .speed = {1.5f, 4.5f},
+                      .life = {0.3f, 0.6f},
+                      .size = {0.08f, 0.18f},
+                      .colour = {style::apple, Color::hex(0xfff4d6)},
+                      .picture = "knife_dot",
+                      .gravity = 1.2f});
             Object* halves = engine::world().createObject("Halves", &o->transform());
-            burst(halves, 2, 0.1f, {1.5f, 2.5f}, {0.6f, 0.8f}, {0.35f, 0.4f}, Color::white(),
-                  "knife_apple_half", 2.0f);
+            burst(halves, {.count = 2,
+                           .radius = 0.1f,
+                           .speed = {1.5f, 2.5f},
+                           .life = {0.6f, 0.8f},
+                           .size = {0.35f, 0.4f},
+                           .picture = "knife_apple_half",
+                           .gravity = 2.0f});
             return o;
           }};
 }
@@ -249,8 +267,14 @@ engine::Template juiceEffect() {
 engine::Template sparkleEffect() {
   return {"Sparkle", [] {
             Object* o = engine::world().createObject("Sparkle");
-            burst(o, 40, 0.5f, {2, 6}, {0.6f, 1.2f}, {0.15f, 0.35f}, {style::gold, Color::white()},
-                  "knife_spark", 0.5f);
+            burst(o, {.count = 40,
+                      .radius = 0.5f,
+                      .speed = {2, 6},
+                      .life = {0.6f, 1.2f},
+                      .size = {0.15f, 0.35f},
+                      .colour = {style::gold, Color::white()},
+                      .picture = "knife_spark",
+                      .gravity = 0.5f});
             return o;
           }};
 }
@@ -273,8 +297,13 @@ engine::Template shopCellTemplate() {
             eui::Image* silhouette = build::image(&k->object(), "Silhouette", "knife_blade_0",
                                                   {0.5f, 0.5f}, {0, 0}, {40, 150});
             silhouette->setRaycastTarget(false);
-            eui::Text* name =
-                build::label(cell, "Name", "", 26, style::ink, true, {0.5f, 0}, {0, 22}, {190, 36});
+            eui::Text* name = build::label(cell, {.name = "Name",
+                                                  .size = 26,
+                                                  .colour = style::ink,
+                                                  .bold = true,
+                                                  .anchor = {0.5f, 0},
+                                                  .position = {0, 22},
+                                                  .box = {190, 36}});
             eui::Image* frame = build::image(cell, "Frame", "knife_frame", {0.5f, 0.5f}, {0, 0},
                                              {216, 216}, kAccent);
             frame->setRaycastTarget(false);
@@ -307,9 +336,14 @@ void buildGeneralFunction() {
       ->setRaycastTarget(false);
   build::image(corner, "Apple", "knife_apple", {0, 0.5f}, {14, 4}, {84, 84})
       ->setRaycastTarget(false);
-  eui::Text* count =
-      build::label(corner, "Text", "0", 60, Color::white(), true, {1, 0.5f}, {-26, 0}, {180, 90});
-  count->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* count = build::label(corner, {.name = "Text",
+                                           .text = "0",
+                                           .size = 60,
+                                           .bold = true,
+                                           .anchor = {1, 0.5f},
+                                           .position = {-26, 0},
+                                           .box = {180, 90},
+                                           .align = engine::text::Anchor::MiddleRight});
   count->setTabularDigits(true);
   corner->setActive(false);
 
@@ -320,8 +354,14 @@ void buildGeneralFunction() {
       sui::panel(shopUI, "ParentBG", {0.5f, 0.5f}, {0, -20}, {1000, 1640}, style::panel);
   Object* parent = &bg->object();
   knifePanelGrow(parent);
-  build::label(parent, "Title", engine::tr("knife.shop.title"), 80, style::ink, true, {0.5f, 1},
-               {0, -40}, {600, 110});
+  build::label(parent, {.name = "Title",
+                        .text = engine::tr("knife.shop.title"),
+                        .size = 80,
+                        .colour = style::ink,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -40},
+                        .box = {600, 110}});
   auto* shop = root->addComponent<knife::KnifeShop>();
   sui::iconButton(parent, "Close", "knife_close", {1, 1}, {-30, -30}, 120, kAccent, kAccentEdge,
                   [] {
@@ -341,10 +381,21 @@ void buildGeneralFunction() {
   eui::Image* bigLocked = knifePicture(parent, "KnifeLocked", {0.5f, 1}, {0, -150}, 300);
   bigLocked->object().transform().setLocalEulerAngles({0, 0, -30});
   bigLocked->setColor(Color::hex(0x3a3558));
-  eui::Text* name =
-      build::label(parent, "KnifeName", "", 56, style::ink, true, {0.5f, 1}, {0, -470}, {800, 80});
-  eui::Text* counter = build::label(parent, "Counter", "1/12", 40, Color::hex(0x6b6790), true,
-                                    {0.5f, 1}, {0, -540}, {400, 60});
+  eui::Text* name = build::label(parent, {.name = "KnifeName",
+                                          .size = 56,
+                                          .colour = style::ink,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -470},
+                                          .box = {800, 80}});
+  eui::Text* counter = build::label(parent, {.name = "Counter",
+                                             .text = "1/12",
+                                             .size = 40,
+                                             .colour = Color::hex(0x6b6790),
+                                             .bold = true,
+                                             .anchor = {0.5f, 1},
+                                             .position = {0, -540},
+                                             .box = {400, 60}});
   Object* content = build::node(parent, "Content", {0.5f, 1}, {0, -600}, {940, 660});
 
   // Each unlock button: its face, then the price tag (the first child), then its title.
@@ -355,9 +406,19 @@ void buildGeneralFunction() {
     Object* tag = build::node(b, "Price", {0.5f, 0.5f}, {0, -30}, {300, 60});
     build::image(tag, "Apple", "knife_apple", {0.5f, 0.5f}, {-60, 0}, {52, 52})
         ->setRaycastTarget(false);
-    build::label(tag, "Value", "250", 44, Color::white(), true, {0.5f, 0.5f}, {30, 0}, {140, 60})
+    build::label(tag, {.name = "Value",
+                       .text = "250",
+                       .size = 44,
+                       .bold = true,
+                       .position = {30, 0},
+                       .box = {140, 60}})
         ->setTabularDigits(true);
-    build::label(b, "Title", title, 46, Color::white(), true, {0.5f, 0.5f}, {0, 28}, {380, 60});
+    build::label(b, {.name = "Title",
+                     .text = title,
+                     .size = 46,
+                     .bold = true,
+                     .position = {0, 28},
+                     .box = {380, 60}});
     return b->addComponent<eui::Button>();
   };
   eui::Button* now = priceButton("UnlockNow", engine::tr("knife.shop.unlock"), -230, style::green);
@@ -407,11 +468,23 @@ void buildSettings() {
   Object* panelObj = build::node(ui, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 760});
   knifePanelGrow(panelObj);
   sui::panel(panelObj, "Back", {0.5f, 0.5f}, {0, 0}, {860, 760}, style::panel);
-  build::label(panelObj, "Title", engine::tr("knife.settings.title"), 80, style::ink, true,
-               {0.5f, 1}, {0, -50}, {500, 110});
+  build::label(panelObj, {.name = "Title",
+                          .text = engine::tr("knife.settings.title"),
+                          .size = 80,
+                          .colour = style::ink,
+                          .bold = true,
+                          .anchor = {0.5f, 1},
+                          .position = {0, -50},
+                          .box = {500, 110}});
   auto toggleRow = [&](const std::string& name, const std::string& title, float y) {
-    build::label(panelObj, name + "Label", title, 56, style::ink, true, {0, 1}, {230, y},
-                 {300, 90});
+    build::label(panelObj, {.name = name + "Label",
+                            .text = title,
+                            .size = 56,
+                            .colour = style::ink,
+                            .bold = true,
+                            .anchor = {0, 1},
+                            .position = {230, y},
+                            .box = {300, 90}});
     Object* t = build::node(panelObj, name, {1, 1}, {-200, y}, {200, 100});
     auto* off = t->addComponent<eui::Image>();
     off->setPicture(engine::picture("knife_toggle_off"));

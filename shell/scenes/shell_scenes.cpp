@@ -52,9 +52,14 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
       &sui::panel(parent, "CoinPill", {0, 1}, {48, -48}, {360, 100}, Color(0, 0, 0, 0.28f))
            ->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {14, 0}, {84, 84});
-  eui::Text* text =
-      build::label(pill, "CoinText", "0", 52, Color::white(), true, {0, 0.5f}, {110, 0}, {170, 90});
-  text->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* text = build::label(pill, {.name = "CoinText",
+                                        .text = "0",
+                                        .size = 52,
+                                        .bold = true,
+                                        .anchor = {0, 0.5f},
+                                        .position = {110, 0},
+                                        .box = {170, 90},
+                                        .align = engine::text::Anchor::MiddleLeft});
   text->setTabularDigits(true);
   if (openShop)
     sui::button(pill, "ShopBtn", "+", {1, 0.5f}, {-10, 0}, {76, 76}, openShop,
@@ -63,7 +68,13 @@ eui::Text* coinPill(Object* parent, const std::function<void()>& openShop) {
 }
 
 void title(Object* parent, const std::string& text, float y) {
-  build::label(parent, "Title", text, 96, Color::white(), true, {0.5f, 1}, {0, y}, {900, 130});
+  build::label(parent, {.name = "Title",
+                        .text = text,
+                        .size = 96,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, y},
+                        .box = {900, 130}});
 }
 
 // --- "Launch" ------------------------------------------------------------------------------------
@@ -73,10 +84,20 @@ void buildLaunch() {
   Object* canvas = sui::canvas();
   background(canvas, "Background", "shell_splash_bg");
   build::image(canvas, "Logo", "shell_logo", kCentre, {0, 300}, {440, 440});
-  build::label(canvas, "ProductName", engine::tr("shell.start.product"), 120, Color::white(), true,
-               kCentre, {0, -40}, {900, 160});
-  build::label(canvas, "Tagline", engine::tr("shell.start.tagline"), 40, kSoftText, false, kCentre,
-               {0, -150}, {900, 70});
+  build::label(canvas, {.name = "ProductName",
+                        .text = engine::tr("shell.start.product"),
+                        .size = 120,
+                        .bold = true,
+                        .anchor = kCentre,
+                        .position = {0, -40},
+                        .box = {900, 160}});
+  build::label(canvas, {.name = "Tagline",
+                        .text = engine::tr("shell.start.tagline"),
+                        .size = 40,
+                        .colour = kSoftText,
+                        .anchor = kCentre,
+                        .position = {0, -150},
+                        .box = {900, 70}});
   sui::panel(canvas, "BarTrack", kCentre, {0, -560}, {720, 48}, Color(1, 1, 1, 0.18f));
   // Anchored at the track's left end, so it grows to the right.
   eui::Image* bar =
@@ -85,8 +106,13 @@ void buildLaunch() {
   bar->setBorder({24, 24, 24, 24});
   eui::rectOf(bar->object())->setPivot({0, 0.5f});
   bar->object().addComponent<shell::LoadingBar>();
-  build::label(canvas, "LoadingText", engine::tr("shell.start.loading"), 36, kSoftText, false,
-               kCentre, {0, -640}, {600, 60});
+  build::label(canvas, {.name = "LoadingText",
+                        .text = engine::tr("shell.start.loading"),
+                        .size = 36,
+                        .colour = kSoftText,
+                        .anchor = kCentre,
+                        .position = {0, -640},
+                        .box = {600, 60}});
   engine::world().createObject("Launcher")->addComponent<shell::LoadingUIType>();
 }
 
@@ -105,8 +131,14 @@ shell::CoinShop* buildShop(Object* menuBackground) {
       &sui::panel(shop, "MainMenuShop(Clone)", kCentre, {0, 0}, {960, 1460}, style::panel)
            ->object();
   panel->addComponent<sui::PopupGrow>();
-  build::label(panel, "Title", engine::tr("shell.shop.title"), 80, ink, true, {0.5f, 1}, {0, -50},
-               {860, 110});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("shell.shop.title"),
+                       .size = 80,
+                       .colour = ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -50},
+                       .box = {860, 110}});
   std::vector<shell::ShopPack> packs = shell::LoadShopPacks();
   for (size_t i = 0; i < packs.size(); ++i) {
     const shell::ShopPack& pack = packs[i];
@@ -115,15 +147,25 @@ shell::CoinShop* buildShop(Object* menuBackground) {
                               {880, 160}, Color::white())
                        ->object();
     build::image(row, "Coin", "coin", {0, 0.5f}, {40, 0}, {100, 100});
-    eui::Text* name = build::label(row, "Name", engine::tr(pack.title), 40, Color::hex(0x6b6880),
-                                   false, {0, 0.5f}, {170, 28}, {420, 56});
-    name->setAlignment(eui::Text::Anchor::MiddleLeft);
-    eui::Text* coins =
-        build::label(row, "Coins",
-                     engine::tr("shell.shop.coins",
-                                {{"n", std::to_string(shell::Service::PayPackCoins(pack.order))}}),
-                     52, ink, true, {0, 0.5f}, {170, -26}, {420, 64});
-    coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+    build::label(row, {.name = "Name",
+                       .text = engine::tr(pack.title),
+                       .size = 40,
+                       .colour = Color::hex(0x6b6880),
+                       .anchor = {0, 0.5f},
+                       .position = {170, 28},
+                       .box = {420, 56},
+                       .align = engine::text::Anchor::MiddleLeft});
+    build::label(
+        row, {.name = "Coins",
+              .text = engine::tr("shell.shop.coins",
+                                 {{"n", std::to_string(shell::Service::PayPackCoins(pack.order))}}),
+              .size = 52,
+              .colour = ink,
+              .bold = true,
+              .anchor = {0, 0.5f},
+              .position = {170, -26},
+              .box = {420, 64},
+              .align = engine::text::Anchor::MiddleLeft});
     int order = pack.order, product = pack.product;
     sui::button(row, "Buy" + n, pack.price, {1, 0.5f}, {-30, 0}, {220, 120},
                 [shopRef, order, product] {
@@ -153,14 +195,30 @@ const engine::Template& infoPopupTemplate() {
                                    style::panel)
                             ->object();
         build::image(card, "Art", "shell_info", {0.5f, 1}, {0, -40}, {820, 340});
-        build::label(card, "Title", engine::tr("shell.about.title"), 72, ink, true, {0.5f, 1},
-                     {0, -440}, {820, 100});
-        eui::Text* body = build::label(card, "Body", engine::tr("shell.about.body"), 40, ink, false,
-                                       {0.5f, 1}, {0, -570}, {780, 300});
+        build::label(card, {.name = "Title",
+                            .text = engine::tr("shell.about.title"),
+                            .size = 72,
+                            .colour = ink,
+                            .bold = true,
+                            .anchor = {0.5f, 1},
+                            .position = {0, -440},
+                            .box = {820, 100}});
+        eui::Text* body = build::label(card, {.name = "Body",
+                                              .text = engine::tr("shell.about.body"),
+                                              .size = 40,
+                                              .colour = ink,
+                                              .anchor = {0.5f, 1},
+                                              .position = {0, -570},
+                                              .box = {780, 300}});
         body->setLineSpacing(1.2f);
         if (keys)
-          build::label(card, "Keys", engine::tr("shell.about.keys"), 34, ink, false, {0.5f, 1},
-                       {0, -890}, {820, 200})
+          build::label(card, {.name = "Keys",
+                              .text = engine::tr("shell.about.keys"),
+                              .size = 34,
+                              .colour = ink,
+                              .anchor = {0.5f, 1},
+                              .position = {0, -890},
+                              .box = {820, 200}})
               ->setLineSpacing(1.3f);
         Ref<Object> rootRef = root;
         sui::button(card, "Close", engine::tr("shell.about.close"), {0.5f, 0}, {0, 90}, {440, 130},
@@ -221,8 +279,13 @@ Object* lockMark(eui::Button* card) {
   sui::panel(lock, "Shade", kCentre, {0, 30}, {268, 268}, Color(0.12f, 0.1f, 0.3f, 0.6f))
       ->setRaycastTarget(false);
   build::image(lock, "Mark", "shell_lock", kCentre, {0, 56}, {130, 130})->setRaycastTarget(false);
-  build::label(lock, "Hint", engine::tr("shell.hub.lock"), 38, Color::white(), true, kCentre,
-               {0, -50}, {260, 56});
+  build::label(lock, {.name = "Hint",
+                      .text = engine::tr("shell.hub.lock"),
+                      .size = 38,
+                      .bold = true,
+                      .anchor = kCentre,
+                      .position = {0, -50},
+                      .box = {260, 56}});
   return lock;
 }
 
@@ -269,8 +332,14 @@ void buildMain() {
   // Page one ("sound"): the featured voice game, the free-coin video and the way to the rest.
   Object* page1 = build::fill(bg, "Featured");
   manager->sound = page1;
-  build::label(page1, "Pick", engine::tr("shell.hub.pick"), 44, kSoftText, true, kCentre, {0, 540},
-               {600, 70});
+  build::label(page1, {.name = "Pick",
+                       .text = engine::tr("shell.hub.pick"),
+                       .size = 44,
+                       .colour = kSoftText,
+                       .bold = true,
+                       .anchor = kCentre,
+                       .position = {0, 540},
+                       .box = {600, 70}});
   for (const kit::HubCard* c : cardsOf("Main", 1)) card(page1, *c, manager);
   Object* free = &sui::button(page1, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
                               {0, -390}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
@@ -284,8 +353,12 @@ void buildMain() {
   // "other": the hint beside the way in, gone once the player has looked.
   Object* hint =
       &sui::panel(bg, "NewHint", kCentre, {250, -500}, {200, 70}, style::apple)->object();
-  build::label(hint, "Text", engine::tr("shell.hub.count"), 36, Color::white(), true, kCentre,
-               {0, 0}, {200, 70});
+  build::label(hint, {.name = "Text",
+                      .text = engine::tr("shell.hub.count"),
+                      .size = 36,
+                      .bold = true,
+                      .anchor = kCentre,
+                      .box = {200, 70}});
   manager->other = hint;
 
   // Page two: the other games and the way back.
@@ -350,8 +423,13 @@ void buildMain1() {
 
   // The reward panel, shown instead of the background.
   Object* reward = background(canvas, "Reward", "shell_reward_bg");
-  build::label(reward, "Title", engine::tr("shell.hub.reward"), 96, Color::white(), true, {0.5f, 1},
-               {0, -200}, {900, 130});
+  build::label(reward, {.name = "Title",
+                        .text = engine::tr("shell.hub.reward"),
+                        .size = 96,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -200},
+                        .box = {900, 130}});
   build::image(reward, "Chest", "shell_chest", kCentre, {0, 330}, {420, 420});
   Object* free = &sui::button(reward, "FreeMoney", engine::tr("shell.hub.free_money"), kCentre,
                               {0, -40}, {640, 140}, {}, {gold, style::goldRim, ink, 48})
@@ -383,12 +461,29 @@ void buildPlaceholder(const PlaceholderGame& game) {
   Object* card =
       &sui::panel(canvas, "Card", kCentre, {0, 120}, {880, 1000}, style::panel)->object();
   build::image(card, "Picture", game.picture, {0.5f, 1}, {0, -60}, {360, 360});
-  build::label(card, "Game", engine::tr(game.title), 72, ink, true, {0.5f, 1}, {0, -500},
-               {800, 100});
-  build::label(card, "Notice", engine::tr("shell.placeholder.notice"), 56, style::violet, true,
-               {0.5f, 1}, {0, -640}, {800, 90});
-  build::label(card, "More", engine::tr("shell.placeholder.more"), 40, Color::hex(0x6b6880), false,
-               {0.5f, 1}, {0, -740}, {800, 70});
+  build::label(card, {.name = "Game",
+                      .text = engine::tr(game.title),
+                      .size = 72,
+                      .colour = ink,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -500},
+                      .box = {800, 100}});
+  build::label(card, {.name = "Notice",
+                      .text = engine::tr("shell.placeholder.notice"),
+                      .size = 56,
+                      .colour = style::violet,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -640},
+                      .box = {800, 90}});
+  build::label(card, {.name = "More",
+                      .text = engine::tr("shell.placeholder.more"),
+                      .size = 40,
+                      .colour = Color::hex(0x6b6880),
+                      .anchor = {0.5f, 1},
+                      .position = {0, -740},
+                      .box = {800, 70}});
   auto* back = canvas->addComponent<shell::BackManager>();
   back->service = shell::Service::Find();
   sui::button(canvas, "BackBtn", engine::tr("shell.placeholder.back"), kCentre, {0, -640},

@@ -91,15 +91,13 @@ engine::MaterialRef unlit(Color c) {
 engine::SpriteRenderer* flatSprite(Object* parent, const std::string& name, const char* picture,
                                    Vec3 local, Vec2 scale, int order,
                                    Color colour = Color::white()) {
-  Object* o = engine::world().createObject(name, parent ? &parent->transform() : nullptr);
-  o->transform().setLocalPosition(local);
-  o->transform().setLocalRotation(kFaceUp);
-  o->transform().setLocalScale({scale.x, scale.y, 1});
-  auto* s = o->addComponent<engine::SpriteRenderer>();
-  s->setPicture(engine::picture(picture));
-  s->setColor(colour);
-  s->setSortingOrder(order);
-  return s;
+  return engine::makeSprite(parent, {.name = name,
+                                     .picture = picture,
+                                     .position = local,
+                                     .rotation = kFaceUp,
+                                     .scale = scale,
+                                     .order = order,
+                                     .colour = colour});
 }
 
 engine::TextMesh* flatText(Object* parent, const std::string& name, Vec3 local, Quat rotation,
@@ -111,8 +109,8 @@ engine::TextMesh* flatText(Object* parent, const std::string& name, Vec3 local, 
   t->setSize(size);
   t->setBold(true);
   t->setColor(Color::white());
-  t->setAnchor(engine::TextMesh::Anchor::MiddleCenter);
-  t->setAlignment(engine::TextMesh::Alignment::Center);
+  t->setAnchor(engine::text::Anchor::MiddleCenter);
+  t->setAlignment(engine::text::HAlign::Center);
   t->setSortingOrder(order);
   t->setText("0");
   return t;
@@ -354,9 +352,14 @@ std::function<void()> call(snake::PlayerMovment* p, Call method) {
 eui::Text* coinPill(Object* parent, const std::string& name, Vec2 anchor, Vec2 at) {
   Object* pill = &sui::panel(parent, name, anchor, at, {360, 104}, Color(0, 0, 0, 0.35f))->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {20, 0}, {72, 72})->setRaycastTarget(false);
-  eui::Text* t = build::label(pill, "Text", engine::tr("snake.hud.coins", {{"n", "0"}}), 40,
-                              Color::white(), true, {1, 0.5f}, {-24, 0}, {250, 80});
-  t->setAlignment(eui::Text::Anchor::MiddleRight);
+  eui::Text* t = build::label(pill, {.name = "Text",
+                                     .text = engine::tr("snake.hud.coins", {{"n", "0"}}),
+                                     .size = 40,
+                                     .bold = true,
+                                     .anchor = {1, 0.5f},
+                                     .position = {-24, 0},
+                                     .box = {250, 80},
+                                     .align = engine::text::Anchor::MiddleRight});
   t->setTabularDigits(true);
   return t;
 }
@@ -370,8 +373,8 @@ void buildHud(Object* gameplay, snake::PlayerMovment* p) {
   eui::Image* bar = build::image(gameplay, "TopBar", "", {0.5f, 1}, {0, 0}, {1080, 200},
                                  Color(0.04f, 0.05f, 0.14f, 0.82f));
   bar->setRaycastTarget(false);
-  eui::Text* score = build::label(&bar->object(), "Score", "0", 110, Color::white(), true,
-                                  {0.5f, 0.5f}, {0, 0}, {500, 150});
+  eui::Text* score = build::label(
+      &bar->object(), {.name = "Score", .text = "0", .size = 110, .bold = true, .box = {500, 150}});
   score->setTabularDigits(true);
   score->setRaycastTarget(false);
   p->_ScoreText = score;
@@ -398,10 +401,21 @@ void skinPreview(Object* parent, snake::PlayerMovment* p, Vec2 at) {
 void buildStartMenu(Object* menu, snake::PlayerMovment* p) {
   build::image(menu, "Shade", "", {0.5f, 0.5f}, {0, 0}, {1080, 1920},
                Color(0.03f, 0.04f, 0.12f, 0.55f));
-  build::label(menu, "Title", engine::tr("snake.menu.title"), 110, Color::white(), true, {0.5f, 1},
-               {0, -240}, {900, 150});
-  eui::Text* sub = build::label(menu, "Subtitle", engine::tr("snake.menu.subtitle"), 40,
-                                Color::hex(0xc9d2ff), true, {0.5f, 1}, {0, -380}, {900, 60});
+  build::label(menu, {.name = "Title",
+                      .text = engine::tr("snake.menu.title"),
+                      .size = 110,
+                      .bold = true,
+                      .anchor = {0.5f, 1},
+                      .position = {0, -240},
+                      .box = {900, 150}});
+  eui::Text* sub = build::label(menu, {.name = "Subtitle",
+                                       .text = engine::tr("snake.menu.subtitle"),
+                                       .size = 40,
+                                       .colour = Color::hex(0xc9d2ff),
+                                       .bold = true,
+                                       .anchor = {0.5f, 1},
+                                       .position = {0, -380},
+                                       .box = {900, 60}});
   // The hint sways gently between the board's pale blue and the accent.
   auto* sway = sub->object().addComponent<snake::ColorC>();
   sway->colorStart = Color::hex(0xc9d2ff);
@@ -446,17 +460,40 @@ Object* panelView(const std::string& canvasName, const std::string& name, int or
 void buildRelife(snake::PlayerMovment* p) {
   Object* panel = nullptr;
   Object* view = panelView("RelifeCanvas", "Relife", 80, {900, 1240}, &panel);
-  build::label(panel, "Title", engine::tr("snake.revive.title"), 88, style::ink, true, {0.5f, 1},
-               {0, -60}, {760, 120});
-  build::label(panel, "ScoreTitle", engine::tr("snake.revive.score"), 40, kSoft, true, {0.5f, 1},
-               {0, -190}, {400, 60});
-  eui::Text* score =
-      build::label(panel, "Score", "0", 110, style::ink, true, {0.5f, 1}, {0, -250}, {500, 130});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("snake.revive.title"),
+                       .size = 88,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -60},
+                       .box = {760, 120}});
+  build::label(panel, {.name = "ScoreTitle",
+                       .text = engine::tr("snake.revive.score"),
+                       .size = 40,
+                       .colour = kSoft,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -190},
+                       .box = {400, 60}});
+  eui::Text* score = build::label(panel, {.name = "Score",
+                                          .text = "0",
+                                          .size = 110,
+                                          .colour = style::ink,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -250},
+                                          .box = {500, 130}});
   score->setTabularDigits(true);
   p->showRelifeScore = score;
-  p->showRelifeHighScore =
-      build::label(panel, "HighScore", engine::tr("snake.over.best", {{"n", "0"}}), 40, kSoft, true,
-                   {0.5f, 1}, {0, -390}, {760, 60});
+  p->showRelifeHighScore = build::label(panel, {.name = "HighScore",
+                                                .text = engine::tr("snake.over.best", {{"n", "0"}}),
+                                                .size = 40,
+                                                .colour = kSoft,
+                                                .bold = true,
+                                                .anchor = {0.5f, 1},
+                                                .position = {0, -390},
+                                                .box = {760, 60}});
   eui::Image* ringBack = build::image(panel, "RingBack", "knife_ring", {0.5f, 0.5f}, {0, -70},
                                       {380, 380}, Color::hex(0xdcd8f2));
   ringBack->setRaycastTarget(false);
@@ -476,39 +513,83 @@ void buildRelife(snake::PlayerMovment* p) {
   p->RelifeBtn = button;
   p->relifeBtnSprite = {engine::picture("knife_continue_coin"),
                         engine::picture("knife_continue_video")};
-  p->timeOutText = build::label(panel, "TimeOut", "5", 56, kAccentEdge, true, {0.5f, 0.5f},
-                                {0, -310}, {200, 80});
+  p->timeOutText = build::label(panel, {.name = "TimeOut",
+                                        .text = "5",
+                                        .size = 56,
+                                        .colour = kAccentEdge,
+                                        .bold = true,
+                                        .position = {0, -310},
+                                        .box = {200, 80}});
   Object* wallet = build::node(panel, "Wallet", {0.5f, 0}, {0, 150}, {500, 80});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-120, 0}, {70, 70})->setRaycastTarget(false);
-  eui::Text* coins =
-      build::label(wallet, "Coins", "0", 56, style::ink, true, {0.5f, 0.5f}, {50, 0}, {240, 80});
-  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* coins = build::label(wallet, {.name = "Coins",
+                                           .text = "0",
+                                           .size = 56,
+                                           .colour = style::ink,
+                                           .bold = true,
+                                           .position = {50, 0},
+                                           .box = {240, 80},
+                                           .align = engine::text::Anchor::MiddleLeft});
   coins->setTabularDigits(true);
   p->showRelifeCoin = coins;
-  p->reviveHint = build::label(panel, "Price", engine::tr("snake.revive.coins", {{"n", "200"}}), 36,
-                               kSoft, true, {0.5f, 0}, {0, 80}, {600, 50});
+  p->reviveHint = build::label(panel, {.name = "Price",
+                                       .text = engine::tr("snake.revive.coins", {{"n", "200"}}),
+                                       .size = 36,
+                                       .colour = kSoft,
+                                       .bold = true,
+                                       .anchor = {0.5f, 0},
+                                       .position = {0, 80},
+                                       .box = {600, 50}});
   p->_Relife = view;
 }
 
 void buildGameOver(snake::PlayerMovment* p) {
   Object* panel = nullptr;
   Object* view = panelView("GameOverCanvas", "GameOver", 81, {920, 1340}, &panel);
-  build::label(panel, "Title", engine::tr("snake.over.title"), 88, style::ink, true, {0.5f, 1},
-               {0, -60}, {760, 120});
-  eui::Text* score =
-      build::label(panel, "Score", "0", 170, kAccentEdge, true, {0.5f, 1}, {0, -190}, {600, 190});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("snake.over.title"),
+                       .size = 88,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -60},
+                       .box = {760, 120}});
+  eui::Text* score = build::label(panel, {.name = "Score",
+                                          .text = "0",
+                                          .size = 170,
+                                          .colour = kAccentEdge,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -190},
+                                          .box = {600, 190}});
   score->setTabularDigits(true);
   p->_ScoreTextOnOver = score;
-  p->_HighScoreTextOver =
-      build::label(panel, "HighScore", engine::tr("snake.over.best", {{"n", "0"}}), 44, style::ink,
-                   true, {0.5f, 1}, {0, -400}, {800, 64});
-  p->RankText = build::label(panel, "RankText", engine::tr("snake.over.rank", {{"n", "0"}}), 44,
-                             Color::hex(0xb8326f), true, {0.5f, 1}, {0, -480}, {800, 64});
+  p->_HighScoreTextOver = build::label(panel, {.name = "HighScore",
+                                               .text = engine::tr("snake.over.best", {{"n", "0"}}),
+                                               .size = 44,
+                                               .colour = style::ink,
+                                               .bold = true,
+                                               .anchor = {0.5f, 1},
+                                               .position = {0, -400},
+                                               .box = {800, 64}});
+  p->RankText = build::label(panel, {.name = "RankText",
+                                     .text = engine::tr("snake.over.rank", {{"n", "0"}}),
+                                     .size = 44,
+                                     .colour = Color::hex(0xb8326f),
+                                     .bold = true,
+                                     .anchor = {0.5f, 1},
+                                     .position = {0, -480},
+                                     .box = {800, 64}});
   Object* reward = build::node(panel, "Reward", {0.5f, 1}, {0, -570}, {700, 80});
   build::image(reward, "Coin", "coin", {0.5f, 0.5f}, {-170, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* got = build::label(reward, "Text", engine::tr("snake.over.got", {{"n", "0"}}), 44,
-                                style::ink, true, {0.5f, 0.5f}, {60, 0}, {380, 70});
-  got->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* got = build::label(reward, {.name = "Text",
+                                         .text = engine::tr("snake.over.got", {{"n", "0"}}),
+                                         .size = 44,
+                                         .colour = style::ink,
+                                         .bold = true,
+                                         .position = {60, 0},
+                                         .box = {380, 70},
+                                         .align = engine::text::Anchor::MiddleLeft});
   p->_GetCoin = got;
   build::ButtonStyle green{kAccent, kAccentEdge, Color::white(), 60};
   sui::button(panel, "Restart", engine::tr("snake.over.restart"), {0.5f, 0}, {0, 420}, {600, 170},
@@ -532,13 +613,24 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 0}, {980, 1640});
   panel->addComponent<sui::PopupGrow>();
   sui::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {980, 1640}, style::panel);
-  build::label(panel, "Title", engine::tr("snake.shop.title"), 80, style::ink, true, {0.5f, 1},
-               {0, -50}, {700, 110});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("snake.shop.title"),
+                       .size = 80,
+                       .colour = style::ink,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -50},
+                       .box = {700, 110}});
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -170}, {500, 70});
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {60, 60})->setRaycastTarget(false);
-  eui::Text* coins = build::label(wallet, "Text", engine::tr("snake.hud.coins", {{"n", "0"}}), 44,
-                                  style::ink, true, {0.5f, 0.5f}, {40, 0}, {320, 70});
-  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* coins = build::label(wallet, {.name = "Text",
+                                           .text = engine::tr("snake.hud.coins", {{"n", "0"}}),
+                                           .size = 44,
+                                           .colour = style::ink,
+                                           .bold = true,
+                                           .position = {40, 0},
+                                           .box = {320, 70},
+                                           .align = engine::text::Anchor::MiddleLeft});
   p->_CoinText.push_back(coins);
 
   engine::Ref<snake::PlayerMovment> ref = p;
@@ -556,8 +648,14 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
                                      {-90.0f + 90.0f * float(k), -40}, {96, 96});
       img->setRaycastTarget(false);
     }
-    build::label(cell, "Name", engine::tr(skin.name), 38, style::ink, true, {0.5f, 1}, {0, -150},
-                 {360, 56});
+    build::label(cell, {.name = "Name",
+                        .text = engine::tr(skin.name),
+                        .size = 38,
+                        .colour = style::ink,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -150},
+                        .box = {360, 56}});
     const int index = int(i);
     build::ButtonStyle buy{style::gold, style::goldRim, style::ink, 40};
     eui::Button* buyBtn = sui::button(
@@ -597,8 +695,14 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   Object* ask = build::node(buyView, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 900});
   ask->addComponent<sui::PopupGrow>();
   sui::panel(ask, "Back", {0.5f, 0.5f}, {0, 0}, {820, 900}, style::panel);
-  build::label(ask, "Title", engine::tr("snake.buy.title"), 64, style::ink, true, {0.5f, 1},
-               {0, -70}, {700, 100});
+  build::label(ask, {.name = "Title",
+                     .text = engine::tr("snake.buy.title"),
+                     .size = 64,
+                     .colour = style::ink,
+                     .bold = true,
+                     .anchor = {0.5f, 1},
+                     .position = {0, -70},
+                     .box = {700, 100}});
   // The skin on offer: its head, body and tail on a light card, its name and its price.
   Object* card =
       &sui::panel(ask, "Skin", {0.5f, 1}, {0, -190}, {560, 220}, Color::hex(0xefedfa))->object();
@@ -611,13 +715,23 @@ void buildShop(snake::PlayerMovment* p, const snake::SnakeTables& tables) {
   p->buyHeadImage = balls[0];
   p->buyBodyImage = balls[1];
   p->buyTailImage = balls[2];
-  p->buyNameText =
-      build::label(ask, "Name", "", 48, style::ink, true, {0.5f, 1}, {0, -440}, {700, 70});
+  p->buyNameText = build::label(ask, {.name = "Name",
+                                      .size = 48,
+                                      .colour = style::ink,
+                                      .bold = true,
+                                      .anchor = {0.5f, 1},
+                                      .position = {0, -440},
+                                      .box = {700, 70}});
   Object* price = build::node(ask, "Price", {0.5f, 1}, {0, -540}, {500, 90});
   build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-150, 0}, {80, 80})->setRaycastTarget(false);
-  eui::Text* cost = build::label(price, "Text", engine::tr("snake.shop.price", {{"n", "0"}}), 56,
-                                 style::ink, true, {0.5f, 0.5f}, {60, 0}, {300, 90});
-  cost->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* cost = build::label(price, {.name = "Text",
+                                         .text = engine::tr("snake.shop.price", {{"n", "0"}}),
+                                         .size = 56,
+                                         .colour = style::ink,
+                                         .bold = true,
+                                         .position = {60, 0},
+                                         .box = {300, 90},
+                                         .align = engine::text::Anchor::MiddleLeft});
   cost->setTabularDigits(true);
   p->buyPriceText = cost;
   sui::button(ask, "Yes", engine::tr("snake.buy.yes"), {0.5f, 0}, {-190, 60}, {320, 130},

@@ -18,7 +18,7 @@
 #include "bird/scenery.h"
 #include "bird/scenes/bird_scenes.h"
 #include "bird/shop.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/internal/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/host/host.h"
 #include "engine/physics2d/physics2d.h"

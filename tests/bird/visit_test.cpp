@@ -7,6 +7,7 @@
 
 #include "bird_fixture.h"
 #include "engine/host/desktop_host.h"
+#include "shell/protocol.h"
 #include "shell/service.h"
 
 using bird::SGameState;
@@ -156,8 +157,8 @@ TEST(BirdVisit, TheDesktopHostRemembersTheMicrophoneAnswerBesideTheSettings) {
     audio_test::ScratchDir dir;
     const std::filesystem::path memory = dir.path() / "desktop_host.json";
     auto install = [&] {
-      engine::host::set(
-          std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}, memory));
+      engine::host::set(std::make_unique<engine::host::DesktopHost>(
+          shell::hostProtocol(), engine::host::Reports{}, memory));
     };
     {
       BirdGame g(install);

@@ -13,6 +13,7 @@
 #include "knife/home.h"
 #include "knife/shop.h"
 #include "knife_fixture.h"
+#include "shell/protocol.h"
 
 using knifetest::KnifeGame;
 
@@ -323,7 +324,8 @@ TEST(KnifeHomeBack, TheBackKeyLeavesForHubMainUnlessItClosesAHostScreen) {
   for (Case c : {Case{1, false}, Case{2, false}, Case{2, true}}) {
     SCOPED_TRACE(std::to_string(c.uiType) + (c.ratingSheet ? " with the rating sheet" : ""));
     engine::Sim sim;
-    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(),
+                                                                  engine::host::Reports{}));
     playbox::registerKnifeScenes();
     if (!engine::findScene("Main"))
       engine::registerScene({"Main", -1, [] {}});  // the hub's stand-in

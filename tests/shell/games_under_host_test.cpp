@@ -16,6 +16,7 @@
 #include "engine/testing/sim.h"
 #include "every_scene.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 #include "snake/player_movment.h"
 #include "tests/support/store_snapshot.h"
 #include "zigzag/y_game_manager.h"
@@ -63,7 +64,7 @@ class GamesUnderHost : public ::testing::TestWithParam<const char*> {
 
   void SetUp() override {
     playbox::registerAllScenes();
-    auto h = std::make_unique<DesktopHost>(engine::host::Reports{});
+    auto h = std::make_unique<DesktopHost>(shell::hostProtocol(), engine::host::Reports{});
     host = h.get();
     engine::host::set(std::move(h));
     sim.loadScene(GetParam());
@@ -154,7 +155,8 @@ TEST(AutoplayUnderTheDesktopHost, EveryGamePlaysForTenMinutes) {
     SCOPED_TRACE(c.scene);
     engine::Sim sim;
     playbox::registerAllScenes();
-    engine::host::set(std::make_unique<DesktopHost>(engine::host::Reports{}));
+    engine::host::set(
+        std::make_unique<DesktopHost>(shell::hostProtocol(), engine::host::Reports{}));
     engine::application::setAutoplay(true);
     sim.loadScene(c.scene);
     int runs = 0;

@@ -11,8 +11,10 @@
 #include "engine/host/desktop_host.h"
 #include "engine/host/host_memory.h"
 #include "engine/store/store.h"
+#include "engine/strings/strings.h"
 #include "scene_helpers.h"
 #include "shell/global_value.h"
+#include "shell/protocol.h"
 
 using engine::host::AutoHost;
 using engine::host::DesktopHost;
@@ -26,7 +28,8 @@ namespace {
 TEST(Hosts, EverySimulatedProcessStartsWithAFreshScriptedHost) {
   {
     engine::Sim sim;
-    engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Yes, engine::host::Reports{}));
+    engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Yes, engine::host::Reports{},
+                                                 shell::hostProtocol()));
     EXPECT_EQ(engine::host::scripted(), nullptr);
   }
   engine::Sim sim;
@@ -47,7 +50,7 @@ TEST(Hosts, AutomaticHostsAnswerOnTheNextFrameOrNever) {
     BridgeScene s;
     engine::host::Reports reports;
     reports.uiType = 2;
-    engine::host::set(std::make_unique<AutoHost>(c.mode, reports));
+    engine::host::set(std::make_unique<AutoHost>(c.mode, reports, shell::hostProtocol()));
     Service::CallVideo(1);
     EXPECT_EQ(GlobalValue::Coin(), 0);  // not within the call
     s.sim.frame();
@@ -63,7 +66,8 @@ TEST(Hosts, AutomaticHostsAnswerOnTheNextFrameOrNever) {
 
 TEST(Hosts, ARatedPlayerIsNotOfferedTheRatingAgain) {
   BridgeScene s;
-  engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Yes, engine::host::Reports{}));
+  engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Yes, engine::host::Reports{},
+                                               shell::hostProtocol()));
   Service::CallCommentAppeared();
   s.sim.frame();
   EXPECT_EQ(GlobalValue::CommentAppear(), 1);
@@ -75,7 +79,8 @@ TEST(Hosts, ARatedPlayerIsNotOfferedTheRatingAgain) {
 
 TEST(Hosts, GameExitEndsTheProgram) {
   BridgeScene s("Main");
-  engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Silent, engine::host::Reports{}));
+  engine::host::set(std::make_unique<AutoHost>(AutoHost::Mode::Silent, engine::host::Reports{},
+                                               shell::hostProtocol()));
   Service::GameExit();
   EXPECT_TRUE(engine::application::quitRequested());
 }
@@ -92,7 +97,7 @@ struct Desktop : ::testing::Test {
   DesktopHost* host = nullptr;
   PauseProbe* probe = nullptr;
   void SetUp() override {
-    auto h = std::make_unique<DesktopHost>(engine::host::Reports{});
+    auto h = std::make_unique<DesktopHost>(shell::hostProtocol(), engine::host::Reports{});
     host = h.get();
     engine::host::set(std::move(h));
     probe = s.sim.world().createObject("Probe")->addComponent<PauseProbe>();
@@ -315,6 +320,22 @@ TEST_F(Desktop, RequestsWaitTheirTurnAndQueriesAnswerAtOnce) {
   EXPECT_FALSE(host->choose(true));  // nothing left to answer
 }
 
+// The store pages the desktop cannot open: each says so in its own words, over the game.
+TEST_F(Desktop, StorePagesSayTheDesktopHasNoStore) {
+  struct Case {
+    void (*call)();
+    const char* text;
+  };
+  for (Case c : {Case{&Service::OpenMoreGame, "engine.host.more_games"},
+                 Case{&Service::CallHutui, "engine.host.promo"}}) {
+    c.call();
+    EXPECT_EQ(host->toastText(), engine::tr(c.text)) << c.text;
+    EXPECT_EQ(host->showing(), Screen::None) << c.text;
+    s.sim.runSeconds(DesktopHost::kToastSeconds + 0.2f);
+  }
+  EXPECT_NE(engine::tr("engine.host.more_games"), engine::tr("engine.host.promo"));
+}
+
 TEST_F(Desktop, ToastsShowWithoutPausingAndFade) {
   Service::CallShowToast("金币不足");
   EXPECT_EQ(host->toastText(), "金币不足");
@@ -356,7 +377,7 @@ TEST_F(Desktop, APaymentIsRememberedBesideTheStoreAndTheFileIsReplacedWhole) {
     if (entry.path().filename().string().rfind("desktop_host", 0) == 0) ++files;
   EXPECT_EQ(files, 1);
   // A new host (the next run) starts from what this one was told.
-  DesktopHost next(engine::host::Reports{});
+  DesktopHost next(shell::hostProtocol(), engine::host::Reports{});
   EXPECT_EQ(next.memory().bought, std::vector<int>{3});
 }
 
@@ -399,7 +420,8 @@ TEST(HostMemory, APaymentConfirmedButNotTakenIsDeliveredOnceOnTheNextRun) {
   engine::Sim::Options options;
   options.dataDir = dir;
   auto start = [] {
-    engine::host::set(std::make_unique<DesktopHost>(engine::host::Reports{}));
+    engine::host::set(
+        std::make_unique<DesktopHost>(shell::hostProtocol(), engine::host::Reports{}));
     shelltest::registerBridgeScene("BridgeTest");
     engine::world().loadSceneNow("BridgeTest");
   };

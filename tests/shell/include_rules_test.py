@@ -11,6 +11,7 @@ TOOL = pathlib.Path(__file__).resolve().parents[2] / "tools" / "include_rules"
 GAMES = ["bird", "gunman", "knife", "snake", "zigzag"]
 
 SHARE = "what is shared belongs in kit/ or engine/"
+INTERNAL = "only the engine includes it: use the module's public header"
 CASES = [
     # file, include line, expected output ("" when allowed)
     ("snake/player.cpp", '#include "knife/sound.h"',
@@ -27,7 +28,19 @@ CASES = [
     ("engine/core/world.h", '#include "kit/game.h"',
      'engine/core/world.h:2: the engine includes the kit\'s header "kit/game.h"; '
      "the engine sees only itself"),
+    ("kit/sound.cpp", '#include "engine/audio/internal/audio_system.h"',
+     'kit/sound.cpp:2: the kit includes the engine\'s internal header '
+     '"engine/audio/internal/audio_system.h"; ' + INTERNAL),
+    ("gunman/scenes/gunman_parts.cpp", '#include "engine/physics2d/internal/world2d.h"',
+     'gunman/scenes/gunman_parts.cpp:2: the gunman game includes the engine\'s internal header '
+     '"engine/physics2d/internal/world2d.h"; ' + INTERNAL),
+    ("shell/service.cpp", '#include "engine/core/internal/scheduler.h"',
+     'shell/service.cpp:2: the shell includes the engine\'s internal header '
+     '"engine/core/internal/scheduler.h"; ' + INTERNAL),
     # allowed
+    ("engine/core/world.cpp", '#include "engine/core/internal/lifecycle.h"', ""),
+    ("engine/physics2d/world2d.cpp", '#include "engine/physics/internal/common.h"', ""),
+    ("snake/run.cpp", '#include "engine/core/world.h"', ""),
     ("snake/scenes/snake_scene.cpp", '#include "snake/blocks.h"', ""),
     ("snake/player.cpp", '#include "kit/audio_controller.h"', ""),
     ("snake/player.cpp", '#include "shell/service.h"', ""),

@@ -16,6 +16,7 @@
 #include "engine/ui/ui.h"
 #include "every_scene.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 #include "tests/support/ui_click.h"
 #include "zigzag/services.h"
 
@@ -90,8 +91,8 @@ TEST_P(NumberLabels, StayOnOneLineInsideTheirBoxForEveryStoredValue) {
     {
       engine::Sim sim;
       // A host that answers at once, so play and game over go on without its screens.
-      engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
-                                                                 engine::host::Reports{}));
+      engine::host::set(std::make_unique<engine::host::AutoHost>(
+          engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
       engine::application::setAutoplay(true);
       loadWithCounts(sim, GetParam(), value);
       for (int i = 0; i < 90 && sim.world().activeSceneName() == GetParam(); ++i) {

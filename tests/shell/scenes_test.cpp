@@ -18,6 +18,7 @@
 #include "shell/global_value.h"
 #include "shell/hubs.h"
 #include "shell/navigation.h"
+#include "shell/protocol.h"
 #include "shell/scenes/shell_scenes.h"
 #include "shell/service.h"
 #include "tests/support/store_snapshot.h"
@@ -323,7 +324,8 @@ TEST(ShellDesktopHost, ARatingIsRememberedAcrossRunsSoTheHubStaysUnlocked) {
   };
   {
     engine::Sim sim(options);
-    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(),
+                                                                  engine::host::Reports{}));
     ASSERT_TRUE(snakeLocked(sim)) << "the host offers the rating on a fresh install";
     tapObject(sim, "Canvas/MainMenuBackground/View2Group/Snake");
     ASSERT_TRUE(engine::host::current().covering());
@@ -337,7 +339,8 @@ TEST(ShellDesktopHost, ARatingIsRememberedAcrossRunsSoTheHubStaysUnlocked) {
   EXPECT_TRUE(std::filesystem::exists(dir / "settings.sqlite3"));
   {
     engine::Sim sim(options);  // the next run, with the same command line
-    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(),
+                                                                  engine::host::Reports{}));
     EXPECT_FALSE(snakeLocked(sim)) << "the host remembers the player rated";
     EXPECT_EQ(GlobalValue::CommentAppear(), 0);
   }
@@ -394,7 +397,8 @@ TEST(ShellBackKey, TheBackKeyThatClosesAHostScreenIsUsedUpWhicheverStepsFirst) {
                  Case{"Block", true}}) {
     SCOPED_TRACE(std::string(c.scene) + (c.overlayFirst ? " overlay first" : " scene first"));
     engine::Sim sim;
-    engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+    engine::host::set(std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(),
+                                                                  engine::host::Reports{}));
     GlobalValue::SetUITpyeAppear(2);  // a game's back key leaves for "Main1"
     if (c.overlayFirst) {
       Service::CallShowToast("你好");

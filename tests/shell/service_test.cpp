@@ -19,6 +19,7 @@
 #include "engine/strings/strings.h"
 #include "shell/global_value.h"
 #include "shell/pay_journal.h"
+#include "shell/protocol.h"
 
 using shell::GlobalValue;
 using shell::PayJournal;
@@ -630,7 +631,7 @@ TEST(ServiceCalls, EachOperationCallsItsHostMethod) {
     ASSERT_EQ(s.host().calls().size(), 1u) << method;
     EXPECT_EQ(s.host().calls()[0].method, method);
     EXPECT_TRUE(s.host().calls()[0].args.empty());
-    EXPECT_NE(engine::host::findRequest(method), nullptr) << method;  // the hosts offer it
+    EXPECT_NE(shell::hostProtocol().find(method), nullptr) << method;  // the hosts offer it
   }
   s.host().clear();
   Service::CallShowToast("金币不足");

@@ -22,6 +22,7 @@
 #include "engine/testing/sim.h"
 #include "engine/ui/ui.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -230,8 +231,8 @@ TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::registerGalleryScene();
-  engine::host::set(std::make_unique<engine::host::AutoHost>(engine::host::AutoHost::Mode::No,
-                                                             engine::host::Reports{}));
+  engine::host::set(std::make_unique<engine::host::AutoHost>(
+      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
   engine::strings::setLanguage(language);
   std::vector<std::string> faults;
   sim.loadScene(scene);
@@ -261,8 +262,8 @@ TEST_P(HostScreenTexts, FitTheirBoxes) {
   engine::testing::Sim sim;
   playbox::registerAllScenes();
   engine::strings::setLanguage(GetParam());
-  auto owned = std::make_unique<engine::host::DesktopHost>(engine::host::Reports{},
-                                                           sim.dataDir() / "desktop_host.json");
+  auto owned = std::make_unique<engine::host::DesktopHost>(
+      shell::hostProtocol(), engine::host::Reports{}, sim.dataDir() / "desktop_host.json");
   engine::host::DesktopHost* host = owned.get();
   engine::host::set(std::move(owned));
   sim.loadScene("Main");

@@ -19,6 +19,7 @@
 #include "engine/platform/sdl/window.h"
 #include "engine/render/gl/textures.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::vector<int> pagesHeldAfter(const std::vector<Visit>& visits,
   } hostScope;
   engine::World world;
   engine::setWorld(&world);
-  engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+  engine::host::set(
+      std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(), engine::host::Reports{}));
   world.loadSceneNow(visits.front().scene);
   std::vector<int> ends;
   std::vector<int> visitEnds;

@@ -27,8 +27,9 @@ void build() {
   world().find("Main Camera")->getComponent<Camera>()->setBackgroundColor({0.5f, 0.5f, 0.5f, 1});
   Object* canvas = ui::build::canvas("Canvas");
   auto glyph = [&](const char* name, Vec2 at, TextEffects effects) {
-    ui::Text* t = ui::build::label(canvas, name, "工", 300, Color::white(), true, {0.5f, 0.5f}, at,
-                                   {400, 400});
+    ui::Text* t = ui::build::label(
+        canvas,
+        {.name = name, .text = "工", .size = 300, .bold = true, .position = at, .box = {400, 400}});
     t->setEffects(effects);
   };
   glyph("Plain", {-270, 480}, {});
@@ -40,8 +41,8 @@ void build() {
   t->setText("工");
   t->setSize(1.6f);
   t->setBold(true);
-  t->setAnchor(TextMesh::Anchor::MiddleCenter);
-  t->setAlignment(TextMesh::Alignment::Center);
+  t->setAnchor(engine::text::Anchor::MiddleCenter);
+  t->setAlignment(engine::text::HAlign::Center);
   t->setEffects({.outlineColor = Color::black(), .outlineWidth = 0.07f});
 }
 

@@ -28,6 +28,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
 #include "scenes/registry.h"
+#include "shell/protocol.h"
 #include "tests/support/image_probe.h"
 
 namespace {
@@ -87,7 +88,8 @@ bool runAt(int w, int h, const std::string& prefix) {
   } hostScope;
   engine::World world;
   engine::setWorld(&world);
-  engine::host::set(std::make_unique<engine::host::DesktopHost>(engine::host::Reports{}));
+  engine::host::set(
+      std::make_unique<engine::host::DesktopHost>(shell::hostProtocol(), engine::host::Reports{}));
   world.loadSceneNow("Main");
   KeyWatch* watch = world.createObject("KeyWatch")->addComponent<KeyWatch>();
   const engine::Color backdrop = engine::Camera::main(world)->backgroundColor();

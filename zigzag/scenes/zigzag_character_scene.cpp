@@ -63,22 +63,43 @@ void buildCharacter() {
   service->VodUdidCharacterScroller = row;
 
   Object* canvas = shell::ui::canvas(10);
-  build::label(canvas, "Title", engine::tr("zigzag.characters.title"), 80, kScoreInk, true,
-               {0.5f, 1}, {0, -250}, {900, 110});
-  build::label(canvas, "Hint", engine::tr("zigzag.characters.hint"), 40, kScoreInk.withAlpha(0.75f),
-               true, {0.5f, 1}, {0, -340}, {900, 60});
+  build::label(canvas, {.name = "Title",
+                        .text = engine::tr("zigzag.characters.title"),
+                        .size = 80,
+                        .colour = kScoreInk,
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -250},
+                        .box = {900, 110}});
+  build::label(canvas, {.name = "Hint",
+                        .text = engine::tr("zigzag.characters.hint"),
+                        .size = 40,
+                        .colour = kScoreInk.withAlpha(0.75f),
+                        .bold = true,
+                        .anchor = {0.5f, 1},
+                        .position = {0, -340},
+                        .box = {900, 60}});
   iconButton(canvas, "BackBtn", "zigzag_back", {0, 1}, {110, -110}, 130, kAccent, kAccentEdge, [] {
     if (auto* s = scroller()) s->BackBtn();
   });
   row->totalCoinsTxt = walletPill(canvas, {1, 1}, {-200, -110});
 
-  row->characterNameTxt =
-      build::label(canvas, "Name", "", 72, kScoreInk, true, {0.5f, 1}, {0, -470}, {800, 100});
+  row->characterNameTxt = build::label(canvas, {.name = "Name",
+                                                .size = 72,
+                                                .colour = kScoreInk,
+                                                .bold = true,
+                                                .anchor = {0.5f, 1},
+                                                .position = {0, -470},
+                                                .box = {800, 100}});
   Object* price = build::node(canvas, "PriceTag", {0.5f, 0}, {0, 590}, {360, 90});
   build::panel(price, "Back", {0.5f, 0.5f}, {0, 0}, {320, 90}, Color(0.16f, 0.12f, 0.4f, 0.32f));
   build::image(price, "Coin", "coin", {0.5f, 0.5f}, {-90, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* priceText =
-      build::label(price, "Price", "0", 52, Color::white(), true, {0.5f, 0.5f}, {40, 0}, {180, 70});
+  eui::Text* priceText = build::label(price, {.name = "Price",
+                                              .text = "0",
+                                              .size = 52,
+                                              .bold = true,
+                                              .position = {40, 0},
+                                              .box = {180, 70}});
   priceText->setTabularDigits(true);
   row->characterPriceUI = price;
   row->characterPriceTxt = priceText;

@@ -565,9 +565,14 @@ eui::Text* walletPill(Object* parent, Vec2 anchor, Vec2 position) {
                       ->object();
   build::image(pill, "Coin", "coin", {0, 0.5f}, {50, 0}, {76, 76})->setRaycastTarget(false);
   // Room for five digits beside the coin.
-  eui::Text* t =
-      build::label(pill, "Coins", "0", 56, Color::white(), true, {0, 0.5f}, {145, 0}, {180, 80});
-  t->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* t = build::label(pill, {.name = "Coins",
+                                     .text = "0",
+                                     .size = 56,
+                                     .bold = true,
+                                     .anchor = {0, 0.5f},
+                                     .position = {145, 0},
+                                     .box = {180, 80},
+                                     .align = engine::text::Anchor::MiddleLeft});
   t->setTabularDigits(true);
   return t;
 }

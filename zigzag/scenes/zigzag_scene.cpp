@@ -179,24 +179,17 @@ engine::Template burstTemplate(const std::string& name, int count, engine::Color
                                float speed, float life) {
   return {name, [=] {
             Object* o = engine::world().createObject(name);
-            auto* ps = o->addComponent<engine::ParticleSystem>();
-            ps->looping = false;
-            ps->playOnAwake = false;
-            ps->duration = 0.05f;
-            ps->startLifetime = {life * 0.6f, life};
-            ps->startSpeed = {speed * 0.5f, speed};
-            ps->startSize = {0.18f, 0.34f};
-            ps->startColor = colours;
-            ps->gravityModifier = 0.35f;
-            ps->simulationSpace = engine::SimulationSpace::World;
-            ps->emission.rateOverTime = 0;
-            ps->emission.bursts = {{.time = 0, .minCount = count, .maxCount = count}};
-            ps->shape = {.type = engine::ParticleShape::Sphere, .radius = 0.25f};
-            ps->picture = engine::picture("zigzag_spark");
-            ps->sortingOrder = 20;
-            ps->colorOverLifetime.keys = {
-                {0, Color::white()}, {0.6f, Color::white()}, {1, Color::white().withAlpha(0)}};
-            ps->sizeOverLifetime = engine::Curve::linear(0, 1, 1, 0.3f);
+            engine::makeBurst(o, {.count = count,
+                                  .shape = engine::ParticleShape::Sphere,
+                                  .radius = 0.25f,
+                                  .speed = {speed * 0.5f, speed},
+                                  .life = {life * 0.6f, life},
+                                  .size = {0.18f, 0.34f},
+                                  .colour = colours,
+                                  .picture = "zigzag_spark",
+                                  .gravity = 0.35f,
+                                  .order = 20,
+                                  .playOnAwake = false});
             return o;
           }};
 }
@@ -310,13 +303,6 @@ zigzag::UIManager* ui() {
   return zigzag::UIManager::Instance();
 }
 
-eui::Text* shadowedLabel(Object* parent, const std::string& name, const std::string& text,
-                         float size, Vec2 anchor, Vec2 pos, Vec2 box) {
-  eui::Text* t = build::label(parent, name, text, size, kScoreInk, true, anchor, pos, box);
-  t->setEffects({.shadowColor = Color(1, 1, 1, 0.7f), .shadowOffset = {0, 6}});
-  return t;
-}
-
 engine::ClipRef slide(const std::string& name, Object& group, float from, float to) {
   auto clip = std::make_shared<engine::AnimationClip>(name);
   float y = eui::rectOf(group)->anchoredPosition().y;
@@ -331,10 +317,21 @@ engine::ClipRef slide(const std::string& name, Object& group, float from, float 
 
 void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
   Object* title = build::node(canvas, "GameName", {0.5f, 1}, {0, -430}, {1000, 360});
-  shadowedLabel(title, "Title", engine::tr("zigzag.menu.title"), 150, {0.5f, 0.5f}, {0, 40},
-                {1000, 200});
-  build::label(title, "Hint", engine::tr("zigzag.menu.hint"), 44, kScoreInk.withAlpha(0.85f), true,
-               {0.5f, 0.5f}, {0, -110}, {1000, 70});
+  build::label(title, {.name = "Title",
+                       .text = engine::tr("zigzag.menu.title"),
+                       .size = 150,
+                       .colour = kScoreInk,
+                       .bold = true,
+                       .position = {0, 40},
+                       .box = {1000, 200}})
+      ->setEffects({.shadowColor = Color(1, 1, 1, 0.7f), .shadowOffset = {0, 6}});
+  build::label(title, {.name = "Hint",
+                       .text = engine::tr("zigzag.menu.hint"),
+                       .size = 44,
+                       .colour = kScoreInk.withAlpha(0.85f),
+                       .bold = true,
+                       .position = {0, -110},
+                       .box = {1000, 70}});
   u.gameName = title;
 
   // Below the ball, which waits on the first piece.
@@ -380,17 +377,35 @@ void buildStartMenu(Object* canvas, zigzag::UIManager& u) {
 
 void buildPlaying(Object* canvas, zigzag::UIManager& u) {
   Object* hud = build::fill(canvas, "GameplayUI");
-  eui::Text* score =
-      build::label(hud, "Score", "0", 150, kScoreInk, true, {0.5f, 1}, {0, -230}, {700, 180});
+  eui::Text* score = build::label(hud, {.name = "Score",
+                                        .text = "0",
+                                        .size = 150,
+                                        .colour = kScoreInk,
+                                        .bold = true,
+                                        .anchor = {0.5f, 1},
+                                        .position = {0, -230},
+                                        .box = {700, 180}});
   score->setTabularDigits(true);
   u.scoreTxt = score;
   // The label ends 12 left of the middle and the value starts 12 right of it.
-  build::label(hud, "BestTitle", engine::tr("zigzag.hud.best"), 44, kScoreInk, true, {0.5f, 1},
-               {-82, -415}, {140, 60})
-      ->setAlignment(eui::Text::Anchor::MiddleRight);
-  eui::Text* best =
-      build::label(hud, "Best", "0", 44, kScoreInk, true, {0.5f, 1}, {122, -415}, {220, 60});
-  best->setAlignment(eui::Text::Anchor::MiddleLeft);
+  build::label(hud, {.name = "BestTitle",
+                     .text = engine::tr("zigzag.hud.best"),
+                     .size = 44,
+                     .colour = kScoreInk,
+                     .bold = true,
+                     .anchor = {0.5f, 1},
+                     .position = {-82, -415},
+                     .box = {140, 60},
+                     .align = engine::text::Anchor::MiddleRight});
+  eui::Text* best = build::label(hud, {.name = "Best",
+                                       .text = "0",
+                                       .size = 44,
+                                       .colour = kScoreInk,
+                                       .bold = true,
+                                       .anchor = {0.5f, 1},
+                                       .position = {122, -415},
+                                       .box = {220, 60},
+                                       .align = engine::text::Anchor::MiddleLeft});
   best->setTabularDigits(true);
   u.bestScoreTxt = best;
   u.gameplayUI = hud;
@@ -402,8 +417,14 @@ void buildRevive(Object* canvas, zigzag::UIManager& u) {
   Object* panel = build::node(view, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 1000});
   panel->addComponent<shell::ui::PopupGrow>();
   build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {880, 1000}, style::panel);
-  build::label(panel, "Title", engine::tr("zigzag.revive.title"), 84, kInk, true, {0.5f, 1},
-               {0, -90}, {760, 120});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("zigzag.revive.title"),
+                       .size = 84,
+                       .colour = kInk,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -90},
+                       .box = {760, 120}});
   build::image(panel, "RingBack", "zigzag_ring", {0.5f, 0.5f}, {0, 60}, {380, 380},
                Color::hex(0xe3e0f7))
       ->setRaycastTarget(false);
@@ -433,23 +454,52 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   panel->addComponent<shell::ui::PopupGrow>();
   eui::rectOf(build::panel(panel, "Back", {0.5f, 0.5f}, {0, 0}, {900, 805}, style::panel)->object())
       ->stretch();
-  build::label(panel, "Title", engine::tr("zigzag.over.title"), 84, kInk, true, {0.5f, 1}, {0, -60},
-               {760, 120});
-  build::label(panel, "ScoreTitle", engine::tr("zigzag.over.score"), 40, Color::hex(0x6b6790), true,
-               {0.5f, 1}, {0, -185}, {400, 60});
-  eui::Text* score =
-      build::label(panel, "Score", "0", 150, kAccent, true, {0.5f, 1}, {0, -240}, {600, 170});
+  build::label(panel, {.name = "Title",
+                       .text = engine::tr("zigzag.over.title"),
+                       .size = 84,
+                       .colour = kInk,
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -60},
+                       .box = {760, 120}});
+  build::label(panel, {.name = "ScoreTitle",
+                       .text = engine::tr("zigzag.over.score"),
+                       .size = 40,
+                       .colour = Color::hex(0x6b6790),
+                       .bold = true,
+                       .anchor = {0.5f, 1},
+                       .position = {0, -185},
+                       .box = {400, 60}});
+  eui::Text* score = build::label(panel, {.name = "Score",
+                                          .text = "0",
+                                          .size = 150,
+                                          .colour = kAccent,
+                                          .bold = true,
+                                          .anchor = {0.5f, 1},
+                                          .position = {0, -240},
+                                          .box = {600, 170}});
   score->setTabularDigits(true);
   u.finalScoreTxt = score;
-  eui::Text* best = build::label(panel, "Best", engine::tr("zigzag.over.best", {{"n", "0"}}), 44,
-                                 kInk, true, {0.5f, 1}, {0, -415}, {700, 64});
+  eui::Text* best = build::label(panel, {.name = "Best",
+                                         .text = engine::tr("zigzag.over.best", {{"n", "0"}}),
+                                         .size = 44,
+                                         .colour = kInk,
+                                         .bold = true,
+                                         .anchor = {0.5f, 1},
+                                         .position = {0, -415},
+                                         .box = {700, 64}});
   u.finalBestTxt = best;
   Object* wallet = build::node(panel, "Wallet", {0.5f, 1}, {0, -505}, {500, 80});
   // The coin and a two-digit count sit centred together.
   build::image(wallet, "Coin", "coin", {0.5f, 0.5f}, {-40, 0}, {64, 64})->setRaycastTarget(false);
-  eui::Text* coins =
-      build::label(wallet, "Coins", "0", 52, kInk, true, {0.5f, 0.5f}, {95, 0}, {180, 70});
-  coins->setAlignment(eui::Text::Anchor::MiddleLeft);
+  eui::Text* coins = build::label(wallet, {.name = "Coins",
+                                           .text = "0",
+                                           .size = 52,
+                                           .colour = kInk,
+                                           .bold = true,
+                                           .position = {95, 0},
+                                           .box = {180, 70},
+                                           .align = engine::text::Anchor::MiddleLeft});
   coins->setTabularDigits(true);
   u.finalCoinsTxt = coins;
   u.VideoBtn = textButton(panel, "VideoBtn", engine::tr("zigzag.over.video"), {0.5f, 0}, {-205, 60},
@@ -494,8 +544,13 @@ void buildGameOver(Object* canvas, zigzag::UIManager& u) {
   Object* face = build::face(daily);
   build::image(face, "Gift", "zigzag_gift", {0.5f, 0.5f}, {-115, 4}, {100, 100})
       ->setRaycastTarget(false);
-  eui::Text* caption = build::label(face, "Caption", engine::tr("zigzag.daily.claim"), 48, kInk,
-                                    true, {0.5f, 0.5f}, {50, 0}, {240, 70});
+  eui::Text* caption = build::label(face, {.name = "Caption",
+                                           .text = engine::tr("zigzag.daily.claim"),
+                                           .size = 48,
+                                           .colour = kInk,
+                                           .bold = true,
+                                           .position = {50, 0},
+                                           .box = {240, 70}});
   caption->setTabularDigits(true);
   caption->setHorizontalOverflow(eui::Text::HorizontalOverflow::Overflow);  // one line
   u.rewardText = caption;
@@ -515,10 +570,19 @@ void buildRewardPanel(Object* canvas, zigzag::UIManager& u) {
   rays->getComponent<eui::Image>()->setRaycastTarget(false);
   build::image(content, "Coin", "coin", {0.5f, 0.5f}, {0, 100}, {280, 280})
       ->setRaycastTarget(false);
-  build::label(content, "Title", engine::tr("zigzag.daily.title"), 80, Color::white(), true,
-               {0.5f, 0.5f}, {0, 600}, {700, 110});
-  eui::Text* count = build::label(content, "Count", "0", 150, style::gold, true, {0.5f, 0.5f},
-                                  {0, -260}, {600, 180});
+  build::label(content, {.name = "Title",
+                         .text = engine::tr("zigzag.daily.title"),
+                         .size = 80,
+                         .bold = true,
+                         .position = {0, 600},
+                         .box = {700, 110}});
+  eui::Text* count = build::label(content, {.name = "Count",
+                                            .text = "0",
+                                            .size = 150,
+                                            .colour = style::gold,
+                                            .bold = true,
+                                            .position = {0, -260},
+                                            .box = {600, 180}});
   count->setTabularDigits(true);
   auto* r = view->addComponent<zigzag::RewardedCoinsController>();
   r->sunbrust = rays;

@@ -307,3 +307,47 @@ TEST_F(ParticlesTest, TheDrawnListFollowsWakesAndDestroys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one-shot burst the scene builders make: its count once, in world space, full colour until
+// `fadeFrom` of a life and then fading out, shrinking to `endSize`.
+TEST(MadeBurst, FadesFromItsShareOfALifeAndShrinksToItsEndSize) {
+  struct Case {
+    float fadeFrom, endSize, alphaAtHalf, sizeAtHalf;
+  };
+  for (Case c : {Case{0.6f, 0.3f, 1, 0.65f}, Case{0, 0.3f, 0.5f, 0.65f},
+                 Case{0.4f, 0.5f, 1 - 0.1f / 0.6f, 0.75f}}) {
+    Sim sim(Sim::Options{.frameSeconds = 0.02f});
+    Object* o = sim.world().createObject("Burst");
+    ParticleSystem* ps = makeBurst(o, {.count = 6,
+                                       .speed = 0,
+                                       .life = 1,
+                                       .size = 1,
+                                       .fadeFrom = c.fadeFrom,
+                                       .endSize = c.endSize});
+    sim.frame();
+    ASSERT_EQ(ps->particleCount(), 6) << "fade from " << c.fadeFrom;
+    o->transform().setPosition({5, 0, 0});  // world space: the particles stay where they were born
+    sim.runFrames(25);                      // half a life
+    ASSERT_EQ(ps->particleCount(), 6) << "one burst, no steady rate";
+    for (const Particle& p : ps->particles()) {
+      EXPECT_NEAR(p.color.a, c.alphaAtHalf, 1e-3f) << "fade from " << c.fadeFrom;
+      EXPECT_NEAR(p.size, c.sizeAtHalf, 1e-3f) << "end size " << c.endSize;
+      EXPECT_NEAR(p.position.x, 0, 1e-4f);
+    }
+  }
+}
+
+TEST(MadeBurst, OneThatWaitsToBePlayedEmitsOnlyWhenPlayed) {
+  Sim sim(Sim::Options{.frameSeconds = 0.02f});
+  ParticleSystem* ps =
+      makeBurst(sim.world().createObject("Chips"), {.count = 9, .playOnAwake = false});
+  sim.runFrames(5);
+  EXPECT_EQ(ps->particleCount(), 0);
+  ps->play();
+  sim.frame();
+  EXPECT_EQ(ps->particleCount(), 9);
+}
+
+}  // namespace

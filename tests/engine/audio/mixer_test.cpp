@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "audio_fixture.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/internal/audio_system.h"
 #include "engine/audio/mixer.h"
 
 namespace {

@@ -163,3 +163,42 @@ TEST(Sprite, AFullyTransparentPictureDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What scene builders make sprites with: each field lands where the sprite reads it, and a
+// description left empty makes a plain white, pictureless sprite at the root.
+TEST(MakeSprite, PlacesItsOwnObjectUnderTheParentAsDescribed) {
+  Sim sim;
+  Object* parent = sim.world().createObject("Sky");
+  parent->transform().setPosition({10, 20, 0});
+  parent->transform().setLocalScale({2, 2, 1});
+  SpriteRenderer* moon = makeSprite(parent, {.name = "Moon",
+                                             .picture = "circle",
+                                             .position = {1, 0, 0},
+                                             .scale = {0.5f, 0.25f},
+                                             .order = 7,
+                                             .colour = Color(1, 0, 0, 1),
+                                             .flipX = true});
+  Object& o = moon->object();
+  EXPECT_EQ(o.name(), "Moon");
+  EXPECT_EQ(o.transform().parent(), &parent->transform());
+  EXPECT_NEAR(o.transform().position().x, 12, 1e-4f);
+  EXPECT_NEAR(o.transform().lossyScale().x, 1, 1e-4f);
+  EXPECT_NEAR(o.transform().lossyScale().y, 0.5f, 1e-4f);
+  EXPECT_EQ(moon->picture(), picture("circle"));
+  EXPECT_NE(moon->picture(), nullptr);
+  EXPECT_EQ(moon->sortingOrder(), 7);
+  EXPECT_EQ(moon->color().g, 0);
+  EXPECT_TRUE(moon->flipX());
+
+  SpriteRenderer* plain = makeSprite(nullptr, {});
+  EXPECT_EQ(plain->object().name(), "Sprite");
+  EXPECT_EQ(plain->object().transform().parent(), nullptr);
+  EXPECT_EQ(plain->picture(), nullptr);
+  EXPECT_NEAR(plain->object().transform().lossyScale().y, 1, 1e-4f);
+  EXPECT_EQ(plain->sortingOrder(), 0);
+  EXPECT_FALSE(plain->flipX());
+}
+
+}  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 struct AnchorCase {
   const char* name;
-  TextMesh::Anchor anchor;
+  engine::text::Anchor anchor;
   float left, bottom;  // of the block, in fractions of its width and height
 };
 
@@ -35,10 +35,10 @@ TEST_P(TextMeshAnchor, PlacesTheBlockAroundTheOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Anchors, TextMeshAnchor,
-    ::testing::Values(AnchorCase{"UpperLeft", TextMesh::Anchor::UpperLeft, 0, -1},
-                      AnchorCase{"MiddleCenter", TextMesh::Anchor::MiddleCenter, -0.5f, -0.5f},
-                      AnchorCase{"LowerRight", TextMesh::Anchor::LowerRight, -1, 0},
-                      AnchorCase{"UpperRight", TextMesh::Anchor::UpperRight, -1, -1}),
+    ::testing::Values(AnchorCase{"UpperLeft", engine::text::Anchor::UpperLeft, 0, -1},
+                      AnchorCase{"MiddleCenter", engine::text::Anchor::MiddleCenter, -0.5f, -0.5f},
+                      AnchorCase{"LowerRight", engine::text::Anchor::LowerRight, -1, 0},
+                      AnchorCase{"UpperRight", engine::text::Anchor::UpperRight, -1, -1}),
     [](const ::testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
 
 TEST(TextMesh, GlyphsStayInsideTheBlockForEveryAlignment) {
@@ -46,9 +46,9 @@ TEST(TextMesh, GlyphsStayInsideTheBlockForEveryAlignment) {
   Sim sim;
   auto* t = sim.world().createObject("Label")->addComponent<TextMesh>();
   t->setText("欢迎\n来到游戏盒子");
-  t->setAnchor(TextMesh::Anchor::MiddleLeft);
+  t->setAnchor(engine::text::Anchor::MiddleLeft);
   for (auto align :
-       {TextMesh::Alignment::Left, TextMesh::Alignment::Center, TextMesh::Alignment::Right}) {
+       {engine::text::HAlign::Left, engine::text::HAlign::Center, engine::text::HAlign::Right}) {
     t->setAlignment(align);
     Vec2 lo = t->localMin(), hi = t->localMax();
     EXPECT_NEAR(lo.x, 0, 1e-4f);  // the anchor, not the alignment, places the block
@@ -66,9 +66,9 @@ TEST(TextMesh, GlyphsStayInsideTheBlockForEveryAlignment) {
     EXPECT_LE(maxX, hi.x + 0.2f);
   }
   // The short first line moves with the alignment: its first glyph starts further right.
-  t->setAlignment(TextMesh::Alignment::Left);
+  t->setAlignment(engine::text::HAlign::Left);
   float leftStart = t->layout(100).quads[0].x0;
-  t->setAlignment(TextMesh::Alignment::Right);
+  t->setAlignment(engine::text::HAlign::Right);
   float rightStart = t->layout(100).quads[0].x0;
   EXPECT_GT(rightStart - leftStart, 3.0f);  // four characters' width of slack, less slop
 }

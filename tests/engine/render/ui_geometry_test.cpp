@@ -180,7 +180,7 @@ TEST_F(UiGeometry, TextGlyphsStandUprightInsideTheirRect) {
   auto* t = o->addComponent<ui::Text>();
   t->setText("关卡 12");
   t->setFontSize(96);
-  t->setAlignment(ui::Text::Anchor::MiddleCenter);
+  t->setAlignment(engine::text::Anchor::MiddleCenter);
   const auto& v = record();
   ASSERT_FALSE(v.empty());
   for (size_t q = 0; q < v.size(); q += 6) {

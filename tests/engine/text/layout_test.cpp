@@ -154,9 +154,9 @@ TEST_F(TextLayoutTest, AlignsLinesAndQuadsInTheBox) {
   const float lineH = size * 1.25f;
   const Case cases[] = {
       {HAlign::Left, VAlign::Top, (w / 2) / boxW, (lineH / 2) / boxH},
-      {HAlign::Centre, VAlign::Middle, 0.5f, 0.5f},
+      {HAlign::Center, VAlign::Middle, 0.5f, 0.5f},
       {HAlign::Right, VAlign::Bottom, 1 - (w / 2) / boxW, 1 - (lineH / 2) / boxH},
-      {HAlign::Centre, VAlign::Top, 0.5f, (lineH / 2) / boxH},
+      {HAlign::Center, VAlign::Top, 0.5f, (lineH / 2) / boxH},
       {HAlign::Right, VAlign::Middle, 1 - (w / 2) / boxW, 0.5f},
   };
   for (const Case& c : cases) {
@@ -181,7 +181,7 @@ TEST_F(TextLayoutTest, AlignsLinesAndQuadsInTheBox) {
 
   // A zero-width box centres on its left edge, as for an anchor point.
   TextStyle s = style(size);
-  s.hAlign = HAlign::Centre;
+  s.hAlign = HAlign::Center;
   const TextLayout l = fonts().layout(s, "中中");
   ASSERT_EQ(l.lines.size(), 1u);
   EXPECT_FLOAT_EQ(l.lines[0].x, -size);
@@ -353,7 +353,7 @@ TEST(MissingFont, LogsThePackageOnceAndMeasuresZero) {
   Fonts f({"/nonexistent/NotoSansCJK-Regular.ttc", "/nonexistent/NotoSansCJK-Bold.ttc", 2});
   TextStyle s;
   s.wrapWidth = 100;
-  s.hAlign = HAlign::Centre;
+  s.hAlign = HAlign::Center;
   s.box = {200, 100};
   for (int i = 0; i < 3; ++i) {
     const Size m = f.measure(s, "关卡 12");

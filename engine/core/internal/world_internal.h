@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/lifecycle.h"
-#include "engine/core/scheduler.h"
+#include "engine/core/internal/lifecycle.h"
+#include "engine/core/internal/scheduler.h"
 #include "engine/core/world.h"
 
 namespace engine::detail {

@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/math/vec.h"
-#include "engine/physics/contacts.h"
+#include "engine/physics/internal/contacts.h"
 
 namespace engine::physics_detail {
 

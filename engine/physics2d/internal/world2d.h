@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/physics/common.h"
+#include "engine/physics/internal/common.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/shapes2d.h"
 

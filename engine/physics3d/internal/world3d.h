@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/physics/common.h"
+#include "engine/physics/internal/common.h"
 #include "engine/physics3d/physics3d.h"
 
 namespace engine::physics3d_detail {
