@@ -65,14 +65,19 @@ double FrameLog::ms(std::chrono::steady_clock::time_point t) const {
   return std::chrono::duration<double, std::milli>(t - zero_).count();
 }
 
-void FrameLog::write(const engine::platform::FrameTimes& t) {
+void FrameLog::write(const engine::platform::FrameTimes& t, const engine::render::FrameStats& d) {
   if (!file_.isOpen()) return;
   if (!headerDone_) {
-    put("# first presented frame: %.3f ms\nframe start_ms work_ms present_ms\n", ms(t.presented));
+    put("# first presented frame: %.3f ms\nframe start_ms work_ms present_ms spin_ms draws "
+        "programs textures blends buffers fragments first_use\n",
+        ms(t.presented));
     headerDone_ = true;
   }
   const double work = std::chrono::duration<double, std::milli>(t.workDone - t.start).count();
-  put("%d %.3f %.3f %.3f\n", t.frame, ms(t.start), work, ms(t.presented));
+  const double spun = std::chrono::duration<double, std::milli>(t.spun).count();
+  put("%d %.3f %.3f %.3f %.3f %d %d %d %d %d %ld %d\n", t.frame, ms(t.start), work, ms(t.presented),
+      spun, d.drawCalls, d.programChanges, d.textureChanges, d.blendChanges, d.bufferChanges,
+      d.fragments, d.firstUseDraws);
 }
 
 bool FrameLog::close() {

@@ -1,13 +1,18 @@
 // The frame log (--frame-log FILE): one line per presented frame with when it started, how long
-// its work (events, step, draw) took and when it was presented, in ms from the process start,
-// and a header with the time from the process start to the first presented frame. The report
-// command (tools/perf_report) reads it for frame times, late frames and start-up.
+// its work (events, step, draw) took, when it was presented, in ms from the process start, and
+// how long the pacer spun on the processor before the swap (spin_ms); then what the renderer did:
+// draw calls, state changes (programs, texture and sampler binds, blending, buffer binds) and draws
+// in a state combination new to the GL context, counted only in a build with
+// PLAYBOX_RENDER_COUNTERS (0 otherwise), and the fragments shaded (-1: not counted); a header gives
+// the time from the process start to the first presented frame. The report command
+// (tools/perf_report) reads it for frame times, late frames, start-up and counts.
 //
 //   # playbox frame log: times in ms from the process start
 //   # process start: 123456789012 ns on the monotonic clock
 //   # first presented frame: 371.204 ms
-//   frame start_ms work_ms present_ms
-//   0 290.113 75.020 371.204
+//   frame start_ms work_ms present_ms spin_ms draws programs textures blends buffers fragments
+//     first_use                                                            (one line in the file)
+//   0 290.113 75.020 371.204 0.412 12 14 24 4 18 530112 9
 #pragma once
 
 #include <chrono>
@@ -30,7 +35,7 @@ class FrameLog {
   /// at the name is replaced, never written through); false, with `why`, when it cannot.
   bool open(const std::filesystem::path& path, std::chrono::steady_clock::time_point zero,
             std::string* why = nullptr);
-  void write(const engine::platform::FrameTimes& t);
+  void write(const engine::platform::FrameTimes& t, const engine::render::FrameStats& drawn);
   /// Syncs the log and puts it in place; false when a write failed (a full disk).
   bool close();
   ~FrameLog() { close(); }

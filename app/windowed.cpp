@@ -29,6 +29,7 @@ struct WindowedRun {
   std::optional<ScriptRecorder> recorder;
   const std::filesystem::path placeFile;
   FrameLog frameLog;
+  engine::render::FrameStats drawn;  // the frame's, for its line in the frame log
   int framesBegun = 0;
   double lastNow = 0;
 };
@@ -78,8 +79,10 @@ int runInWindow(engine::World& world, const RunOptions& run) {
     r.lastNow = now;
     ++r.framesBegun;
   };
-  if (!run.frameLog.empty())
-    o.onPresented = [&r](const engine::platform::FrameTimes& t) { r.frameLog.write(t); };
+  if (!run.frameLog.empty()) {
+    o.afterFrame = [&r](const engine::render::FrameStats& s) { r.drawn = s; };
+    o.onPresented = [&r](const engine::platform::FrameTimes& t) { r.frameLog.write(t, r.drawn); };
+  }
   int code = engine::platform::runWindowed(world, o);
   if (code == engine::platform::kRunsInBrowser) return 0;
   if (!r.frameLog.close() && code == 0) code = 4;

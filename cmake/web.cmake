@@ -48,3 +48,8 @@ include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/engine/platform/web/comp
 # Exceptions (the JSON reader, the command line) as WebAssembly's own.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# -O2, not -O3: the program is a third of the page's download, and -O3's extra inlining made it
+# 0.06 MB larger (gzip) for no frame time gained; -Os would save 0.1 MB more but cost the games
+# about 40% more time per frame in the program (bench/README.md).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")

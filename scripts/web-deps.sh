@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the web toolchain (Debian's emscripten, chromium, fonttools) and builds the third-party
-# libraries for WebAssembly once, from Debian's source packages, into a cache outside the clone.
+# Installs the web toolchain (Debian's emscripten, chromium, fonttools, zopfli) and builds the
+# third-party libraries for WebAssembly once, from Debian's source packages, into a cache outside
+# the clone.
 # A later run finds the finished prefix and does nothing. Prints the prefix on its last line.
 #   scripts/web-deps.sh            # toolchain + libraries
 #   PLAYBOX_WEB_CACHE=DIR ...      # cache folder (default ~/.cache/playbox-web); the browser
 #                                  # tests find puppeteer-core under DIR/npm
 set -euo pipefail
 
-packages=(emscripten chromium python3-fonttools fonttools dpkg-dev tcl nodejs npm)
+packages=(emscripten chromium python3-fonttools fonttools dpkg-dev tcl nodejs npm zopfli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

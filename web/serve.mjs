@@ -1,6 +1,11 @@
 // Serves the built page on 127.0.0.1 only, compressed when the browser takes gzip, and prints
-// its address. `node web/serve.mjs SITE_DIR [PORT]` (PORT 0 picks a free one).
+// its address. `node web/serve.mjs SITE_DIR [PORT] [--log]` (PORT 0 picks a free one; --log
+// prints a line per answer: method, path, status and the bytes of its body).
 //
+// Every file has an ETag (its size and time, and the encoding), and a request that names the
+// one it holds is answered 304 without the body: the browser checks its copy (no-cache) and
+// downloads only what changed, and the service worker's copy of a file the page just
+// downloaded costs no second download.
 // Only GET and HEAD (405 for the rest); only for a Host header naming this server
 // (127.0.0.1 or localhost with its port) or none, so a page on another name that resolves here
 // cannot read the site; only regular files whose real path is inside the site (a link out of
@@ -14,8 +19,10 @@ import { pipeline } from 'node:stream/promises';
 import { createGzip } from 'node:zlib';
 import path from 'node:path';
 
-const site = realpathSync(path.resolve(process.argv[2] ?? 'build/web/site'));
-const port = Number(process.argv[3] ?? 8640);
+const args = process.argv.slice(2).filter((a) => a !== '--log');
+const logAnswers = process.argv.includes('--log');
+const site = realpathSync(path.resolve(args[0] ?? 'build/web/site'));
+const port = Number(args[1] ?? 8640);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.ico': 'image/x-icon',
@@ -69,6 +76,10 @@ async function siteFile(name) {
   }
 }
 
+function logAnswer(req, status, bytes) {
+  if (logAnswers) console.log(`${req.method} ${req.url} ${status} ${bytes}`);
+}
+
 const server = createServer(async (req, res) => {
   res.on('error', () => {});
   if (!allowedHost(req.headers.host, server.address().port)) {
@@ -90,27 +101,44 @@ const server = createServer(async (req, res) => {
     return;
   }
   const { real, info } = found;
-  const headers = { 'Content-Type': types[path.extname(real)] ?? 'application/octet-stream',
-                    'Cache-Control': 'no-cache' };
   const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] ?? '');
+  const version = `${info.size.toString(16)}-${Math.round(info.mtimeMs * 1000).toString(16)}`;
+  const etag = `"${version}${gzip ? '-gz' : ''}"`;
+  const headers = { 'Content-Type': types[path.extname(real)] ?? 'application/octet-stream',
+                    'Cache-Control': 'no-cache', ETag: etag, Vary: 'Accept-Encoding' };
+  const held = (req.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
+  if (held.includes(etag) || held.includes('*')) {
+    res.writeHead(304, headers).end();
+    logAnswer(req, 304, 0);
+    return;
+  }
+  let sent = 0;
+  const counted = async function* (source) {
+    for await (const chunk of source) {
+      sent += chunk.length;
+      yield chunk;
+    }
+  };
   try {
     if (gzip && info.size <= kMaxPacked) {
-      const body = await pack(real, `${info.size}:${info.mtimeMs}`);  // a rebuilt file is packed again
+      const body = await pack(real, version);  // a rebuilt file is packed again
       headers['Content-Encoding'] = 'gzip';
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
+      if (req.method !== 'HEAD') sent = body.length;
     } else if (gzip) {
       headers['Content-Encoding'] = 'gzip';
       res.writeHead(200, headers);
       if (req.method === 'HEAD') res.end();
-      else await pipeline(createReadStream(real), createGzip({ level: 6 }), res);
+      else await pipeline(createReadStream(real), createGzip({ level: 6 }), counted, res);
     } else {
       headers['Content-Length'] = info.size;
       res.writeHead(200, headers);
       if (req.method === 'HEAD') res.end();
-      else await pipeline(createReadStream(real), res);
+      else await pipeline(createReadStream(real), counted, res);
     }
+    logAnswer(req, 200, sent);
   } catch {
     if (!res.headersSent) res.writeHead(404);
     res.destroy();

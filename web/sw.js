@@ -8,9 +8,10 @@ const FILES = @FILES@;
 const CACHE = 'playbox-' + VERSION;
 
 self.addEventListener('install', (event) => {
-  // `cache: 'reload'` skips the HTTP cache, so the files stored are this version's.
+  // `cache: 'no-cache'` asks the server whether the HTTP cache's copy is current, so the files
+  // stored are this version's, and those the page has just downloaded are not downloaded again.
   event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+    cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
 });
 
 self.addEventListener('activate', (event) => {

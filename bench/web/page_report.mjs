@@ -1,7 +1,7 @@
 // The browser page's figures: what it downloads, its first frame on a first and a repeat visit
 // (on this machine's network and on emulated slow 4G), and the frame rate of every game on an
-// emulated 3x phone. Headless chromium (Debian's, driven by puppeteer-core as the browser tests
-// are), the page served by web/serve.mjs.
+// emulated 3x phone, with the program's own time per frame. Headless chromium (Debian's,
+// driven by puppeteer-core as the browser tests are), the page served by web/serve.mjs.
 //
 //   node bench/web/page_report.mjs SITE_DIR [--slow-only] [--no-slow]
 import { spawn } from 'node:child_process';
@@ -30,10 +30,15 @@ for (const f of readdirSync(site)) {
 }
 console.log(`download: ${(raw / 1e6).toFixed(2)} MB, ${(packed / 1e6).toFixed(2)} MB gzip`);
 
-const server = spawn(process.execPath, [path.join(here, '../../web/serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// The server logs each answer: what a visit downloaded is the sum of the bodies it was sent.
+const server = spawn(process.execPath, [path.join(here, '../../web/serve.mjs'), site, '0', '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+let served = 0, pending = '';
 const url = await new Promise((resolve) => server.stdout.on('data', (d) => {
   const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
   if (m) resolve(m[0]);
+  const lines = (pending + d).split('\n');
+  pending = lines.pop();
+  for (const line of lines) served += Number(/^\S+ \S+ 200 (\d+)$/.exec(line)?.[1] ?? 0);
 }));
 
 async function firstFrame(page, link) {
@@ -43,6 +48,7 @@ async function firstFrame(page, link) {
 }
 
 async function visits(network) {
+  const servedBefore = served;
   const profile = mkdtempSync(path.join(os.tmpdir(), 'playbox-report-'));
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'] });
@@ -52,10 +58,16 @@ async function visits(network) {
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     if (network) await cdp.send('Network.emulateNetworkConditions', network);
-    // The first visit as a new player's: the network only (a service worker's own fetches
-    // would not be slowed by the emulation).
+    // The first visit as a new player's: the network only. The worker is kept from starting
+    // (its own fetches would not be slowed by the emulation, and the page's requests would
+    // share their downloads through the HTTP cache).
     await page.setBypassServiceWorker(true);
+    const noWorker = await page.evaluateOnNewDocument(() => {
+      if (window.ServiceWorkerContainer)
+        ServiceWorkerContainer.prototype.register = () => Promise.reject(new Error('not on the first visit'));
+    });
     const first = await firstFrame(page, url);
+    await page.removeScriptToEvaluateOnNewDocument(noWorker.identifier);
     await page.setBypassServiceWorker(false);
     await page.goto('about:blank');
     await firstFrame(page, url);  // the worker, where the page has one, installs
@@ -65,9 +77,11 @@ async function visits(network) {
       const names = await caches.keys();
       return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 8;
     }, { polling: 500, timeout: 240000 }).catch(() => {});
+    await sleep(500);  // the server's last log lines
+    const downloaded = served - servedBefore;
     await page.goto('about:blank');
     const repeat = await firstFrame(page, url);
-    return { first, repeat };
+    return { first, repeat, downloaded };
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -77,6 +91,7 @@ async function visits(network) {
 const fmt = (ms) => `${(ms / 1000).toFixed(2)} s`;
 if (!flags.includes('--slow-only')) {
   const v = await visits(null);
+  console.log(`a new player downloads ${(v.downloaded / 1e6).toFixed(2)} MB as served (gzip) up to a whole offline copy`);
   console.log(`first frame, this machine's network: first visit ${fmt(v.first)}, repeat visit ${fmt(v.repeat)}`);
 }
 if (!flags.includes('--no-slow')) {
@@ -96,13 +111,23 @@ if (!flags.includes('--slow-only')) {
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await firstFrame(page, `${url}?a=--scene&a=${scene}&a=--autoplay&a=--host&a=auto-yes`);
     await sleep(3000);
-    const fps = await page.evaluate(async () => {
+    // The frame rate, and the program's own time per frame (from the main loop's start to its
+    // end: the game and the renderer's calls, not the browser's drawing), which is what the
+    // program's optimisation changes.
+    const { fps, workMs } = await page.evaluate(async () => {
+      const after = Module['postMainLoop'];
+      let started = 0, work = 0, frames = 0;
+      Module['preMainLoop'] = () => { started = performance.now(); };
+      Module['postMainLoop'] = () => {
+        if (started) { work += performance.now() - started; frames++; }
+        if (after) after();
+      };
       const f0 = Module._playbox_frames(), t0 = performance.now();
       await new Promise((r) => setTimeout(r, 8000));
-      return (Module._playbox_frames() - f0) / ((performance.now() - t0) / 1000);
+      return { fps: (Module._playbox_frames() - f0) / ((performance.now() - t0) / 1000), workMs: work / frames };
     });
     const drawn = await page.evaluate(() => `${Module.canvas.width} x ${Module.canvas.height}`);
-    rows.push(`${scene} ${fps.toFixed(1)} fps (${drawn})`);
+    rows.push(`${scene} ${fps.toFixed(1)} fps (${drawn}, program ${workMs.toFixed(2)} ms a frame)`);
     await page.close();
   }
   await browser.close();

@@ -132,18 +132,37 @@ TEST_F(Cli, TheFrameLogHasEveryWindowedFrameInOrder) {
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
-    if (line == "frame start_ms work_ms present_ms") {
+    if (line ==
+        "frame start_ms work_ms present_ms spin_ms draws programs textures blends buffers "
+        "fragments first_use") {
       sawColumns = true;
       continue;
     }
     std::istringstream f(line);
     int frame = -1;
-    double start = 0, work = -1, present = 0;
-    ASSERT_TRUE(f >> frame >> start >> work >> present) << line;
+    double start = 0, work = -1, present = 0, spin = -1;
+    int draws = -1, programs = -1, textures = -1, blends = -1, buffers = -1, firstUse = -1;
+    long fragments = -2;
+    ASSERT_TRUE(f >> frame >> start >> work >> present >> spin >> draws >> programs >> textures >>
+                blends >> buffers >> fragments >> firstUse)
+        << line;
+    // Every frame of the game draws and shades at least half of the window's pixels.
+    EXPECT_GT(draws, 0) << line;
+    if (fragments != -1) {  // a counting build (the dev preset's) on a GL that counts
+      EXPECT_GE(fragments, 270 * 480 / 2) << line;
+      EXPECT_GE(programs, 1) << line;
+      EXPECT_GE(textures, draws) << line;
+      EXPECT_GE(blends, 1) << line;
+      EXPECT_GE(buffers, 1) << line;
+      if (frame == 0) EXPECT_GT(firstUse, 0) << line;
+    }
     EXPECT_EQ(frame, frames) << line;
     EXPECT_GT(start, lastStart) << line;
     EXPECT_GE(work, 0) << line;
     EXPECT_GE(present, start + work - 0.002) << line;  // printed to a microsecond
+    // The spin is part of the wait between the work and the present.
+    EXPECT_GE(spin, 0) << line;
+    EXPECT_LE(spin, present - start - work + 0.003) << line;
     EXPECT_GT(present, lastPresent) << line;
     if (frame == 0) {
       EXPECT_DOUBLE_EQ(present, firstPresent) << line;

@@ -6,7 +6,7 @@
 //   node browser_test.mjs SITE_DIR CASE
 //   CASE: startup | knife | chicken | gallery | share_knife | share_zigzag | voice_loud | voice_quiet
 //         | phone_sound | two_tabs | storage_blocked | close_after_purchase | back | landscape
-//         | context_lost | offline | update | english
+//         | context_lost | offline | update | english | download
 //
 // Exit codes: 0 passed, 1 failed, 77 skipped (no chromium, no web build or no puppeteer-core).
 import { spawn, spawnSync } from 'node:child_process';
@@ -39,13 +39,22 @@ const check = (ok, what) => { if (!ok) failures.push(what); return ok; };
 
 // --- the page -------------------------------------------------------------------------------
 
+// The server, with what it answered so far: { method, path, status, bytes } (bytes of the body).
 function serve(dir = site) {
   return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), dir, '0'],
+    const server = spawn(process.execPath, [path.join(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../web/serve.mjs'), dir, '0', '--log'],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.answers = [];
+    let pending = '';
     server.stdout.on('data', (d) => {
       const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(d));
       if (m) resolve({ server, url: m[0] });
+      const lines = (pending + d).split('\n');
+      pending = lines.pop();
+      for (const line of lines) {
+        const a = /^(\S+) (\S+) (\d+) (\d+)$/.exec(line);
+        if (a) server.answers.push({ method: a[1], path: a[2], status: +a[3], bytes: +a[4] });
+      }
     });
     server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
   });
@@ -763,6 +772,32 @@ async function offline(p, url, out, server) {
   probe(s, 'the grass, offline', 300, 920, grass);
 }
 
+// A new player's first visit on a phone: all it downloads, up to its offline copy being whole,
+// fits in 5 MB as served (gzip), with no file downloaded twice (the service worker keeps what
+// the page has just downloaded); the next visit downloads nothing again.
+async function download(p, url, out, server) {
+  await p.open(url);
+  await p.waitScene('Main');
+  await pageWait(p.page, 'the offline copy', async () => {
+    const reg = await navigator.serviceWorker.ready;
+    if (!reg.active || !navigator.serviceWorker.controller) return false;
+    const names = await caches.keys();
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 8;
+  });
+  const first = server.answers.filter((a) => a.status === 200);
+  const total = first.reduce((sum, a) => sum + a.bytes, 0);
+  console.log(`The first visit downloaded ${(total / 1e6).toFixed(2)} MB: ` +
+              first.map((a) => `${a.path} ${(a.bytes / 1e6).toFixed(2)}`).join(', '));
+  check(total <= 5e6, `the first visit downloaded ${(total / 1e6).toFixed(2)} MB, over 5 MB`);
+  const twice = first.filter((a, i) => first.findIndex((b) => b.path === a.path) !== i);
+  check(!twice.length, `the first visit downloaded again: ${twice.map((a) => a.path).join(', ')}`);
+  const seen = server.answers.length;
+  await p.open(url);
+  await p.waitScene('Main');
+  const again = server.answers.slice(seen).filter((a) => a.status === 200 && a.bytes > 0);
+  check(!again.length, `the next visit downloaded again: ${again.map((a) => a.path).join(', ')}`);
+}
+
 // A new build on the server while the game runs: it is fetched in the background and used
 // from the next start, never in the game already open (a copy of the site stands in for the
 // server's, so the build can change under it).
@@ -803,7 +838,7 @@ async function update(p, url, out) {
 
 const cases = { english, startup, knife, chicken, gallery, share_knife, share_zigzag, voice_loud, voice_quiet,
                 phone_sound, two_tabs, storage_blocked, close_after_purchase, back, landscape, context_lost, offline,
-                update };
+                update, download };
 // A phone held upright and on its side, touch only.
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
@@ -813,6 +848,7 @@ const viewports = {
   back: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true },
   phone_sound: phone,
   landscape: phoneSideways,
+  download: phone,
 };
 if (!cases[which]) {
   console.error(`usage: browser_test.mjs SITE_DIR (${Object.keys(cases).join(' | ')})`);

@@ -1,6 +1,7 @@
 // The local web server (web/serve.mjs) as a browser, and a page on another name, would reach
-// it: only GET and HEAD, only for its own Host name, only real files inside the site, and
-// files streamed rather than read whole for each request.
+// it: only GET and HEAD, only for its own Host name, only real files inside the site, files
+// streamed rather than read whole for each request, and a copy the browser holds checked by
+// its ETag rather than downloaded again.
 //
 //   node serve_test.mjs
 import { spawn } from 'node:child_process';
@@ -25,22 +26,26 @@ const bigSize = 48 << 20;
 writeFileSync(path.join(site, 'big.data'), Buffer.alloc(bigSize, 7));
 
 const failures = [];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const check = (ok, what) => { if (!ok) failures.push(what); };
 
-const server = spawn(process.execPath, [path.join(here, '../../web/serve.mjs'), site, '0'],
+const server = spawn(process.execPath, [path.join(here, '../../web/serve.mjs'), site, '0', '--log'],
                      { stdio: ['ignore', 'pipe', 'inherit'] });
+let log = '';
 const port = await new Promise((resolve, reject) => {
   server.stdout.on('data', (d) => {
+    log += d;
     const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(d));
     if (m) resolve(Number(m[1]));
   });
   server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
 });
 
-function get(pathname, { method = 'GET', host = `127.0.0.1:${port}`, gzip = false, read = true } = {}) {
+function get(pathname, { method = 'GET', host = `127.0.0.1:${port}`, gzip = false, read = true, held } = {}) {
   return new Promise((resolve, reject) => {
     const headers = { Host: host };
     if (gzip) headers['Accept-Encoding'] = 'gzip';
+    if (held) headers['If-None-Match'] = held;
     const req = request({ host: '127.0.0.1', port, path: pathname, method, headers }, (res) => {
       const chunks = [];
       let size = 0;
@@ -86,6 +91,34 @@ try {
   const packed = await get('/sub/a.js', { gzip: true });
   check(packed.headers['content-encoding'] === 'gzip' &&
         gunzipSync(packed.body).toString() === 'let a = 1;', 'a gzip answer that unpacks');
+
+  // A copy the browser holds is checked, not downloaded again, while the file is the same; each
+  // encoding is a version of its own; a changed file is downloaded.
+  const plain = await get('/sub/a.js');
+  check(/^"[^"]+"$/.test(plain.headers.etag ?? ''), `GET /sub/a.js: the ETag '${plain.headers.etag}'`);
+  check(packed.headers.etag && packed.headers.etag !== plain.headers.etag, 'the gzip answer has its own ETag');
+  check(plain.headers.vary === 'Accept-Encoding', `GET /sub/a.js: Vary '${plain.headers.vary}'`);
+  const checks = [
+    ['the ETag held', { held: plain.headers.etag }, 304, 0],
+    ['the gzip ETag held', { held: packed.headers.etag, gzip: true }, 304, 0],
+    ['a list with the ETag', { held: `"other", ${plain.headers.etag}` }, 304, 0],
+    ['the weak form of it', { held: `W/${plain.headers.etag}` }, 304, 0],
+    ['any', { held: '*' }, 304, 0],
+    ['another ETag', { held: '"other"' }, 200, 10],
+    ['the identity ETag for gzip', { held: plain.headers.etag, gzip: true }, 200, packed.body.length],
+  ];
+  for (const [what, options, status, size] of checks) {
+    const r = await get('/sub/a.js', options);
+    check(r.status === status && r.size === size, `${what}: ${r.status} with ${r.size} bytes, not ${status} with ${size}`);
+  }
+  writeFileSync(path.join(site, 'sub', 'a.js'), 'let a = 22;');
+  const changed = await get('/sub/a.js', { held: plain.headers.etag });
+  check(changed.status === 200 && changed.body.toString() === 'let a = 22;', `a changed file: ${changed.status} '${changed.body}'`);
+  check(changed.headers.etag !== plain.headers.etag, 'a changed file keeps its ETag');
+  // The log: one line per answer, with the body's bytes (its lines may come a little after).
+  const lines = [[200, 10], [304, 0], [200, 11], [200, packed.body.length]].map(([st, n]) => `GET /sub/a.js ${st} ${n}\n`);
+  for (let waited = 0; !lines.every((l) => log.includes(l)) && waited < 10000; waited += 50) await sleep(50);
+  check(lines.every((l) => log.includes(l)), `the log lacks some of ${JSON.stringify(lines)}:\n${log}`);
 
   for (const method of ['POST', 'PUT', 'DELETE', 'OPTIONS', 'PATCH']) {
     const r = await get('/', { method });

@@ -42,6 +42,7 @@ void FramePacer::presented(Clock::duration swapTook, Clock::duration period) {
 FramePacer::Clock::time_point FramePacer::waitForNext(Clock::duration period) {
   Clock::time_point now = waits_.now();
   deadline_ += period;
+  lastSpin_ = {};
   if (displayPaces_ && now + period / 4 >= deadline_) {
     // The swap already waited for the display; the deadline follows it. (A target slower than
     // the display still waits below.)
@@ -64,10 +65,12 @@ FramePacer::Clock::time_point FramePacer::waitForNext(Clock::duration period) {
                       std::chrono::microseconds(200);
     margin_ = std::clamp(want, kMinMargin, kMaxMargin);
   }
+  const Clock::time_point spinFrom = now;
   while (now < deadline_) {
     waits_.spin();
     now = waits_.now();
   }
+  lastSpin_ = now - spinFrom;
   return now;
 }
 

@@ -49,6 +49,8 @@ class FramePacer {
   /// How long before a deadline the pacer stops sleeping and starts spinning.
   Clock::duration margin() const { return margin_; }
   bool displayPaces() const { return displayPaces_; }
+  /// How long the last waitForNext spun (busy, on the processor) after its sleep.
+  Clock::duration lastSpin() const { return lastSpin_; }
 
   static constexpr Clock::duration kMinMargin = std::chrono::microseconds(300);
   static constexpr Clock::duration kMaxMargin = std::chrono::milliseconds(4);
@@ -57,6 +59,7 @@ class FramePacer {
   Waits waits_;
   Clock::time_point deadline_{};
   Clock::duration margin_ = std::chrono::milliseconds(1);
+  Clock::duration lastSpin_{};
   double lateWake_ = 0;    // a slowly fading maximum of how late sleeps woke, in seconds
   int blockingSwaps_ = 0;  // of the last kSwapWindow swaps, those that waited for the display
   int swapsSeen_ = 0;

@@ -552,8 +552,9 @@ class Run {
   render::GlRenderer& renderer() { return window_.renderer(); }
   /// Tells the frame log when the frame just shown began, was drawn and was shown.
   void presented(std::chrono::steady_clock::time_point workDone,
-                 std::chrono::steady_clock::time_point shown) {
-    if (o_.onPresented) o_.onPresented({frames_ - 1, start_, workDone, shown});
+                 std::chrono::steady_clock::time_point shown,
+                 std::chrono::steady_clock::duration spun) {
+    if (o_.onPresented) o_.onPresented({frames_ - 1, start_, workDone, shown, spun});
   }
 
   int finish() {
@@ -623,7 +624,7 @@ int runWindowed(World& world, const WindowedRunOptions& o) {
     run.present();
     const Clock::time_point shown = Clock::now();
     pacer.presented(shown - swapAt, period);
-    run.presented(workDone, shown);
+    run.presented(workDone, shown, pacer.lastSpin());
   }
   return run.finish();
 }

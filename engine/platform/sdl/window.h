@@ -36,6 +36,7 @@ struct FrameTimes {
   std::chrono::steady_clock::time_point start;      // the frame began (events, step)
   std::chrono::steady_clock::time_point workDone;   // stepped and drawn, before the swap
   std::chrono::steady_clock::time_point presented;  // the swap returned
+  std::chrono::steady_clock::duration spun{};       // the pacer's busy wait before the swap
 };
 
 struct WindowPlace {

@@ -174,25 +174,40 @@ void Batcher::command(int index) {
 void Batcher::useSpriteProgram(const Mat4& viewProjection) {
   for (const Program& p : programs_) {
     glUseProgram(p.id);
+    countProgram();
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
   }
   current_ = -1;
   glBindVertexArray(vao_);
+  countBuffer();
 }
 
 void Batcher::applyState(const DrawState& s, Textures& textures) {
   glActiveTexture(GL_TEXTURE0);
+  const bool mipmapped = s.texture == TextureId::kMipmapped;
   GLuint tex = s.texture >= 0                   ? textures.page(s.texture)
                : s.texture == TextureId::kWhite ? textures.white()
+               : mipmapped                      ? textures.mipmapped()
                                                 : textures.glyphPage(-2 - s.texture);
   glBindTexture(GL_TEXTURE_2D, tex);
-  const bool chain = s.shrunk && s.texture >= 0 && textures.hasChain(s.texture);
+  const bool chain = mipmapped || (s.shrunk && s.texture >= 0 && textures.hasChain(s.texture));
   glBindSampler(0, chain ? textures.chainSampler() : 0);
+  countTexture();
+  countTexture();
   const bool writesMask = s.stencil == StencilMode::Push || s.stencil == StencilMode::Pop;
   const int program = writesMask ? 1 : 0;
   if (program != current_) {
     glUseProgram(programs_[program].id);
+    countProgram();
     current_ = program;
+  }
+  if (combinations_) {
+    using Texture = DrawCombination::Texture;
+    const Texture kind = s.texture >= 0 || mipmapped ? (chain ? Texture::PageChain : Texture::Page)
+                         : s.texture == TextureId::kWhite ? Texture::White
+                                                          : Texture::Glyphs;
+    combinations_->note({programs_[program].id, targetSamples_, kind, true, s.depthTest, false,
+                         !writesMask, uint8_t(s.stencil)});
   }
   glUniform1i(programs_[program].coverage, s.coverage ? 1 : 0);
   if (s.scissor && clipW_ > 0) {
@@ -253,6 +268,8 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
   for (const int page : shrunkPages()) textures.wantChain(page);
   const size_t bytes = vertices_.size() * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  countBuffer();
+  countBuffer();                                                     // the upload below
   if (bytes > bufferCapacity_) bufferCapacity_ = bytes + bytes / 2;  // grows, never shrinks
   // Fresh storage each flush, so the driver need not wait for draws still reading the old.
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity_), nullptr, GL_STREAM_DRAW);
@@ -260,6 +277,7 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  countBlend();
   glDisable(GL_CULL_FACE);
   useSpriteProgram(viewProjection);
   for (const Command& c : commands_) {
@@ -268,6 +286,7 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
       useSpriteProgram(viewProjection);
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      countBlend();
       glDisable(GL_CULL_FACE);
       continue;
     }
@@ -280,6 +299,7 @@ void Batcher::flush(const Mat4& viewProjection, Textures& textures, CommandRunne
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
+  countBuffer();
   checkError("batch flush");
   commands_.clear();
   vertices_.clear();

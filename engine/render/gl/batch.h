@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/render/gl/counters.h"
 #include "engine/render/gl/gl.h"
 
 namespace engine::render::gl {
@@ -24,6 +25,8 @@ struct Vertex {
 /// be filling while commands are recorded).
 struct TextureId {
   static constexpr int kWhite = -1;
+  // Textures::mipmapped() through the chain sampler (preparing a scene's shader variants).
+  static constexpr int kMipmapped = -1000;
   static int glyphPage(int i) { return -2 - i; }
 };
 
@@ -101,6 +104,12 @@ class Batcher {
     clipW_ = w;
     clipH_ = h;
   }
+  /// The samples of the target the following flushes draw into, and where their state
+  /// combinations are noted (none: not noted).
+  void setTarget(int samples, DrawCombinations* combinations) {
+    targetSamples_ = samples;
+    combinations_ = combinations;
+  }
   int drawCalls() const { return drawCalls_; }
   /// What has been recorded since begin() (for checks of the geometry).
   const std::vector<Vertex>& vertices() const { return vertices_; }
@@ -133,6 +142,8 @@ class Batcher {
   int drawCalls_ = 0;
   int originX_ = 0, originY_ = 0;
   int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
+  int targetSamples_ = 0;
+  DrawCombinations* combinations_ = nullptr;
   // Where the current list lands, for telling shrunk quads (no textures: none are).
   Mat4 viewProjection_;
   float viewportW_ = 0, viewportH_ = 0;

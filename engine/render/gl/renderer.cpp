@@ -23,6 +23,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/batch.h"
+#include "engine/render/gl/counters.h"
 #include "engine/render/gl/gl.h"
 #include "engine/render/gl/meshes.h"
 #include "engine/render/gl/textures.h"
@@ -215,6 +216,11 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   int width = 0, height = 0;  // the targets: the drawable
   PictureRect picture;        // where the picture goes in them
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  int boundSamples = 0;  // of the target bound for drawing
+  // Counting builds: the state combinations drawn in this context, and the query of the
+  // fragments a frame shades (0: the GL cannot count them).
+  DrawCombinations combinations;
+  GLuint fragmentQuery = 0;
   int originX = 0, originY = 0;  // the nudge, in pixels
   bool hasFrame = false;         // drawn since the last swap
 
@@ -243,6 +249,9 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void shutdown();
   void ensureTargets(int w, int h, bool multisample);
   void destroyTargets();
+  void bindTarget(GLuint framebuffer);
+  void prepareScene(World& world, int targetW, int targetH);
+  std::string preparedScene;  // the scene whose draw combinations were last drawn ahead
   void render(World& world, int targetW, int targetH, PictureRect into);
   void drawCamera(World& world, Camera& camera, bool isMain, bool cleared);
   PixelRect viewportOf(const Camera& camera) const;
@@ -251,7 +260,9 @@ struct GlRenderer::Impl : Batcher::CommandRunner {
   void warmTexts(World& world);
   std::string warmedScene;  // the scene whose texts were last rasterised ahead of time
   std::string pagesScene;   // the scene the held atlas pages are counted for
-  void drawMesh(const MeshDraw& d, bool transparent);
+  // throughChain: a textured surface drawn from Textures::mipmapped() through the chain
+  // sampler instead of its page (preparing a scene).
+  void drawMesh(const MeshDraw& d, bool transparent, bool throughChain = false);
   void emitSprite(const SpriteRenderer& s);
   void emitText(const TextMesh& t, const Camera& camera);
   void emitParticles(const ParticleSystem& ps, const Camera& camera);
@@ -282,6 +293,9 @@ bool GlRenderer::Impl::init(int wantedSamples) {
   fogRangeLoc = glGetUniformLocation(meshProgram, "uFogRange");
   glUseProgram(meshProgram);
   glUniform1i(glGetUniformLocation(meshProgram, "uTexture"), 0);
+#ifdef PLAYBOX_COUNTS_FRAGMENTS
+  if (epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &fragmentQuery);
+#endif
   checkError("renderer init");
   ready = true;
   return true;
@@ -295,6 +309,8 @@ void GlRenderer::Impl::shutdown() {
   batcher.shutdown();
   if (meshProgram) glDeleteProgram(meshProgram);
   meshProgram = 0;
+  if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
+  fragmentQuery = 0;
   ready = false;
 }
 
@@ -342,9 +358,89 @@ void GlRenderer::Impl::ensureTargets(int w, int h, bool multisample) {
   checkError("frame targets");
 }
 
+void GlRenderer::Impl::bindTarget(GLuint framebuffer) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  boundSamples = framebuffer != 0 && framebuffer == msaaFbo ? samples : 0;
+  batcher.setTarget(boundSamples, kCounting ? &combinations : nullptr);
+}
+
+// Software GL compiles a shader variant for each new combination of program, target and state
+// at its first draw: the lit, multisampled mesh shaders take tens of milliseconds, the sprite
+// shader with a mipmap chain a few. So each scene draws the combinations its frames will use
+// while it loads, all into one pixel that the frame then clears: the sprite program with each
+// kind of texture, a chain's included, with and without the depth test; and in a scene with
+// meshes, shown yet or not, every sub-mesh (and a textured one through a chain) into the
+// multisampled target and the back buffer, the sprite program over them, and a resolve.
+void GlRenderer::Impl::prepareScene(World& world, int targetW, int targetH) {
+  preparedScene = world.activeSceneName();
+  const std::vector<MeshRenderer*> renderers =
+      samples > 0 ? world.findObjectsOfType<MeshRenderer>(true) : std::vector<MeshRenderer*>{};
+  if (!renderers.empty()) ensureTargets(targetW, targetH, true);
+  const bool withMeshes = !renderers.empty() && msaaFbo;
+  std::vector<int> spriteTextures{TextureId::kWhite, TextureId::glyphPage(0),
+                                  TextureId::kMipmapped};
+  for (const SpriteRenderer* s : world.findObjectsOfType<SpriteRenderer>(true)) {
+    const Picture* p = s->picture();
+    if (p && p->page >= 0) {
+      spriteTextures.push_back(p->page);
+      break;
+    }
+  }
+  const FrameStats kept = stats;
+  viewProjection = Mat4::identity();
+  settings = renderSettings(world);
+  const Vec3 corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  std::vector<GLuint> framebuffers{0};
+  if (withMeshes) framebuffers.insert(framebuffers.begin(), msaaFbo);
+  for (const GLuint framebuffer : framebuffers) {
+    bindTarget(framebuffer);
+    glViewport(0, 0, targetW, targetH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (const MeshRenderer* mr : renderers) {
+      const auto* filter = mr->getComponent<MeshFilter>();
+      if (!filter || !filter->sharedMesh()) continue;
+      const GpuMesh& gpu = meshes.get(filter->sharedMesh());
+      for (int sub = 0; sub < int(gpu.subMeshes.size()); ++sub) {
+        const Material* mat = mr->materialFor(sub);
+        if (!mat) mat = &defaultMaterial();
+        drawMesh({mr, &gpu, mat, sub}, mat->transparent());
+        if (mat->mainTexture() && mat->mainTexture()->page >= 0)
+          drawMesh({mr, &gpu, mat, sub}, mat->transparent(), true);
+      }
+    }
+    batcher.begin(viewProjection, targetW, targetH, &textures);
+    batcher.setClip(0, 0, 1, 1);
+    for (const bool depthTest : {true, false}) {
+      // Over meshes only world sprites, texts and canvases are drawn: all depth tested.
+      if (framebuffer != 0 && !depthTest) continue;
+      for (const int texture : spriteTextures) {
+        DrawState st;
+        st.texture = texture;
+        st.coverage = texture < TextureId::kWhite && texture != TextureId::kMipmapped;
+        st.depthTest = depthTest;
+        batcher.setState(st);
+        batcher.quad(corners, {0, 0}, {1, 1}, Color::white(), false);
+      }
+    }
+    batcher.flush(viewProjection, textures, nullptr);
+    batcher.setClip(0, 0, 0, 0);
+  }
+  if (withMeshes) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  bindTarget(0);
+  glDisable(GL_SCISSOR_TEST);
+  stats = kept;
+  batcher.resetStats();
+  checkError("scene preparation");
+}
+
 // --- meshes ----------------------------------------------------------------------------------
 
-void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
+void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent, bool throughChain) {
   const GpuMesh& gpu = *d.gpu;
   if (d.subMesh >= int(gpu.subMeshes.size()) || gpu.subMeshes[size_t(d.subMesh)].count == 0) return;
   const Mat4& model = d.renderer->transform().drawnToWorld();
@@ -352,6 +448,7 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   float normals[9];
   normalMatrix(model, normals);
   glUseProgram(meshProgram);
+  countProgram();
   glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, mvp.m);
   glUniformMatrix3fv(normalLoc, 1, GL_FALSE, normals);
   const Material& mat = *d.material;
@@ -378,12 +475,20 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   glActiveTexture(GL_TEXTURE0);
   // A surface without a picture skips the sampling (software GL pays for every lookup).
   glUniform1i(texturedLoc, tex && tex->page >= 0 ? 1 : 0);
-  if (tex && tex->page >= 0) {
+  countTexture();
+  countTexture();
+  bool chain = false;
+  if (tex && tex->page >= 0 && throughChain) {
+    glBindTexture(GL_TEXTURE_2D, textures.mipmapped());
+    glBindSampler(0, textures.chainSampler());
+    chain = true;
+  } else if (tex && tex->page >= 0) {
     glBindTexture(GL_TEXTURE_2D, textures.page(tex->page));
     // A surface in perspective shrinks its picture with distance: trilinear, once the chain is
     // there.
     textures.wantChain(tex->page);
-    glBindSampler(0, textures.hasChain(tex->page) ? textures.chainSampler() : 0);
+    chain = textures.hasChain(tex->page);
+    glBindSampler(0, chain ? textures.chainSampler() : 0);
     // Mesh v runs upwards; atlas rows run downwards from v0 (the picture's top).
     glUniform4f(uvRectLoc, tex->u0, tex->v1, tex->u1 - tex->u0, tex->v0 - tex->v1);
   } else {
@@ -399,16 +504,26 @@ void GlRenderer::Impl::drawMesh(const MeshDraw& d, bool transparent) {
   } else {
     glDisable(GL_BLEND);
   }
+  countBlend();
+  using Texture = DrawCombination::Texture;
+  combinations.note({meshProgram, boundSamples,
+                     !tex || tex->page < 0 ? Texture::White
+                     : chain               ? Texture::PageChain
+                                           : Texture::Page,
+                     transparent, true, !transparent, true, 0});
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   // Front faces wind clockwise; a mirroring scale turns them round.
   glFrontFace(determinant3(model) < 0 ? GL_CCW : GL_CW);
   glBindVertexArray(gpu.vao);
+  countBuffer();
   const GpuMesh::Range& r = gpu.subMeshes[size_t(d.subMesh)];
   glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(size_t(r.first) * sizeof(uint32_t)));
   glBindVertexArray(0);
   glBindSampler(0, 0);
+  countBuffer();
+  countTexture();
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   ++stats.meshes;
@@ -678,6 +793,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   if (!ready || targetW <= 0 || targetH <= 0 || into.width <= 0 || into.height <= 0) return;
   stats = {};
   batcher.resetStats();
+  stateCounts() = {};
   // Multisampling smooths mesh edges; sprites and text carry soft edges in their pictures, so a
   // frame without meshes draws straight into the back buffer at a quarter of the work.
   const bool multisample = samples > 0 && drawsMeshes(world);
@@ -695,6 +811,10 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   textures.uploadReadyChains();
   collectParticles(world);
   if (world.activeSceneName() != warmedScene) warmTexts(world);
+  if (world.activeSceneName() != preparedScene) prepareScene(world, targetW, targetH);
+#ifdef PLAYBOX_COUNTS_FRAGMENTS
+  if (fragmentQuery) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQuery);
+#endif
 
   Camera::allCameras(cameras);
   // One full clear, in the backdrop colour (the first camera's, when it clears to a colour):
@@ -733,7 +853,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   const GLuint target = smoothed.empty() ? 0 : msaaFbo;
   stats.multisampledArea = smoothed.area();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, partial ? 0 : target);  // 0, the back buffer
+  bindTarget(partial ? 0 : target);  // 0, the back buffer
   glViewport(0, 0, targetW, targetH);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -754,7 +874,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
     const FrameStats plain = stats;
     const int uiItems = uiDrawer.takeItemsDrawn();
     const int batchDraws = batcher.drawCalls();
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    bindTarget(target);
     glViewport(0, 0, targetW, targetH);
     glEnable(GL_SCISSOR_TEST);
     glScissor(smoothed.x0, smoothed.y0, smoothed.x1 - smoothed.x0, smoothed.y1 - smoothed.y0);
@@ -781,7 +901,7 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(smoothed.x0, smoothed.y0, smoothed.x1, smoothed.y1, smoothed.x0, smoothed.y0,
                       smoothed.x1, smoothed.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bindTarget(0);
     // The UI's masks need a cleared stencil in the back buffer too.
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -799,6 +919,20 @@ void GlRenderer::Impl::render(World& world, int targetW, int targetH, PictureRec
   stats.uiItems = uiDrawer.takeItemsDrawn();
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#ifdef PLAYBOX_COUNTS_FRAGMENTS
+  if (fragmentQuery) {
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 shaded = 0;
+    glGetQueryObjectui64v(fragmentQuery, GL_QUERY_RESULT, &shaded);  // waits: counting builds only
+    stats.fragments = long(shaded);
+  }
+#endif
+  const StateCounts& counted = stateCounts();
+  stats.programChanges = counted.programs;
+  stats.textureChanges = counted.textures;
+  stats.blendChanges = counted.blends;
+  stats.bufferChanges = counted.buffers;
+  stats.firstUseDraws = combinations.takeFirstUses();
   checkError("frame");
   hasFrame = true;
   stats.drawCalls += batcher.drawCalls() - repeatedBatches;

@@ -37,6 +37,14 @@ struct FrameStats {
   int atlasPages = 0;     // atlas pages held on the GPU after the frame
   int pagesAwaited = 0;   // atlas pages the frame waited for before it could draw them
   int pagesDecoding = 0;  // atlas pages still decoding in the background after the frame
+  // Counted only in a build with PLAYBOX_RENDER_COUNTERS (the dev preset; the performance
+  // report reads them from its frame log), 0 in any other:
+  int programChanges = 0;  // programs made current
+  int textureChanges = 0;  // texture and sampler binds
+  int blendChanges = 0;    // blending switched on or off or its function set
+  int bufferChanges = 0;   // vertex array and buffer binds and uploads
+  int firstUseDraws = 0;   // draws in a state combination this GL context had never drawn
+  long fragments = -1;     // fragment shader runs (a pipeline statistics query); -1: not counted
 };
 
 class GlRenderer {

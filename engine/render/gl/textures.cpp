@@ -29,6 +29,19 @@ void Textures::init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // A 2 x 2 picture with its 1 x 1 level, sampled through the chain sampler only when a scene
+  // is prepared: software GL compiles the trilinear variants on it as for a page's chain.
+  glGenTextures(1, &mipmapped_);
+  glBindTexture(GL_TEXTURE_2D, mipmapped_);
+  const unsigned char texels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                    255, 255, 255, 255, 255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glGenSamplers(1, &chainSampler_);
   glSamplerParameteri(chainSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glSamplerParameteri(chainSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -60,6 +73,8 @@ void Textures::shutdown() {
     if (t) glDeleteTextures(1, &t);
   for (GLuint t : glyphPages_) glDeleteTextures(1, &t);
   if (white_) glDeleteTextures(1, &white_);
+  if (mipmapped_) glDeleteTextures(1, &mipmapped_);
+  mipmapped_ = 0;
   if (chainSampler_) glDeleteSamplers(1, &chainSampler_);
   chainSampler_ = 0;
   pages_.clear();

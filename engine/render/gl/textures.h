@@ -40,6 +40,9 @@ class Textures {
   /// side, and the call returns when all are uploaded (or have failed).
   void need(std::span<const int> indices);
   GLuint white() const { return white_; }
+  /// A tiny picture with a mipmap chain, for drawing through chainSampler() while a scene is
+  /// prepared (TextureId::kMipmapped).
+  GLuint mipmapped() const { return mipmapped_; }
   /// Before each frame: uploads (at most) one page that finished decoding in the background
   /// (none before a scene's first frame), and starts decoding the pages the active scene has
   /// looked pictures up on that are not held, a few at a time. The frame does not wait for
@@ -116,6 +119,7 @@ class Textures {
   std::deque<ChainInFlight> chainJobs_;
   std::deque<int> chainQueue_;  // pages waiting for a worker
   GLuint chainSampler_ = 0;
+  GLuint mipmapped_ = 0;
   void trimHeap();
   std::vector<uint64_t> freedAt_;   // the lookup count when a page was freed
   std::vector<bool> drawnInScene_;  // drawn since the active scene began

@@ -62,8 +62,11 @@ TEST(FramePacer, FramesStartOnTheirDeadlinesHoweverLateSleepsWake) {
     for (int frame = 1; frame <= 120; ++frame) {
       clock.now += milliseconds(5);  // the work
       pacer.presented(microseconds(100), kPeriod);
+      const int spinsBefore = clock.spins;
       const Clock::time_point start = pacer.waitForNext(kPeriod);
       lateBy.push_back(ms(start - (t0 + frame * kPeriod)));
+      // What the frame log reports as spun is the busy wait's whole length.
+      EXPECT_EQ(pacer.lastSpin(), (clock.spins - spinsBefore) * clock.spinTakes) << frame;
     }
     // The first frames teach the pacer how late sleeps wake; after them no frame starts more
     // than a spin after its deadline, and none before it.
