@@ -230,16 +230,22 @@ std::vector<std::string> everyScene() {
   return names;
 }
 
-class ScreenTexts : public ::testing::TestWithParam<std::tuple<std::string, Language>> {};
+class ScreenTexts : public ::testing::TestWithParam<std::tuple<std::string, Language>> {
+ protected:
+  // Every scene, the gallery and a host that says no, in the case's language.
+  static void startIn(Language language) {
+    playbox::registerAllScenes();
+    engine::registerGalleryScene();
+    engine::host::set(std::make_unique<engine::host::AutoHost>(
+        engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
+    engine::strings::setLanguage(language);
+  }
+};
 
 TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
   const auto& [scene, language] = GetParam();
   engine::testing::Sim sim;
-  playbox::registerAllScenes();
-  engine::registerGalleryScene();
-  engine::host::set(std::make_unique<engine::host::AutoHost>(
-      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
-  engine::strings::setLanguage(language);
+  startIn(language);
   std::vector<std::string> faults;
   sim.loadScene(scene);
   sim.frame();
@@ -255,12 +261,8 @@ TEST_P(ScreenTexts, FitTheirBoxesAndNameOnlyKeysTheTablesHold) {
 TEST_P(ScreenTexts, FitTheirBoxesThroughPlay) {
   const auto& [scene, language] = GetParam();
   engine::testing::Sim sim;
-  playbox::registerAllScenes();
-  engine::registerGalleryScene();
-  engine::host::set(std::make_unique<engine::host::AutoHost>(
-      engine::host::AutoHost::Mode::No, engine::host::Reports{}, shell::hostProtocol()));
+  startIn(language);
   engine::application::setAutoplay(true);
-  engine::strings::setLanguage(language);
   std::vector<std::string> faults;
   sim.loadScene(scene);
   for (int i = 0; i < 60 && sim.world().activeSceneName() == scene; ++i) {
